@@ -1,0 +1,47 @@
+// Fuzz target for every reader of the format table. The first input byte picks the row; the
+// rest is written to a temporary file that the row's reader reads. What was read is then
+// written by a few writers, so that odd itineraries reach them too.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "core/format_registry.h"
+#include "core/itinerary.h"
+#include "core/output_file.h"
+
+namespace {
+
+std::string scratchFolder() {
+    static const std::string folder = [] {
+        std::string pattern = "/tmp/mirovan-fuzz-XXXXXX";
+        const char* made = mkdtemp(pattern.data());
+        return std::string(made ? made : "/tmp");
+    }();
+    return folder;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    using namespace mirovan;
+    if (size < 1) return 0;
+    const auto table = formatTable();
+    const FormatEntry& row = table[data[0] % table.size()];
+    if (!row.reader) return 0;
+
+    const std::string input = scratchFolder() + "/input." + row.extension;
+    if (writeWholeFile(input, std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1)) != 0) return 0;
+    Itinerary itinerary;
+    row.reader(input, itinerary);
+
+    // Writing exercises the writers on whatever the reader produced.
+    for (size_t r = 0; r < table.size(); ++r) {
+        if (!table[r].writer) continue;
+        const std::string output = scratchFolder() + "/output." + table[r].extension;
+        table[r].writer(output, itinerary, data[0] & 1);
+        unlink(output.c_str());
+    }
+    return 0;
+}

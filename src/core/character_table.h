@@ -1,0 +1,23 @@
+// The character table: markup characters and the accented and special letters of
+// Windows-1252, each with its HTML entity and a plain-ASCII replacement.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace mirovan {
+
+struct CharacterEntry {
+    const char* character;  // one Windows-1252 byte
+    const char* entity;     // such as "&eacute;"
+    const char* plain;      // such as "e"; "" deletes the character
+};
+
+// 98 rows, then a row whose `character` is null.
+extern const CharacterEntry characterTable[];
+
+// Replaces every character of the table by its plain form (plain non-zero) or its entity.
+void replaceCharacters(std::string& text, int plain);
+std::string replaceCharactersCopy(std::string_view text, int plain);
+
+}  // namespace mirovan

@@ -1,0 +1,94 @@
+#include "core/format_registry.h"
+
+#include <new>
+
+#include "core/file_names.h"
+#include "core/numbers.h"
+#include "core/texts.h"
+
+namespace mirovan {
+namespace {
+
+std::string filterTextOf(const FormatEntry& row) { return row.filterTextId ? text(row.filterTextId) : ""; }
+
+}  // namespace
+
+DispatchResult loadFile(const std::string& path, Itinerary& itinerary) {
+    itinerary.clear();
+    const std::string extension = extensionOf(path);
+    bool readerExists = false;
+    try {
+        for (const FormatEntry& row : formatTable()) {
+            if (!row.reader || !equalsIgnoringCase(row.extension, extension)) continue;
+            readerExists = true;
+            if (row.reader(path, itinerary) != 0) continue;
+            if (itinerary.isEmpty()) return {1, messageNoItinerary, true};
+            return {0, 0, false};
+        }
+    } catch (const std::bad_alloc&) {
+        // A reader that ran out of memory refused the file.
+    }
+    return {1, readerExists ? uint32_t(messageReadFailed) : uint32_t(messageUnknownFormat), false};
+}
+
+DispatchResult exportFile(const std::string& path, const Itinerary& itinerary, size_t row, int32_t option) {
+    std::span<const FormatEntry> table = formatTable();
+    if (row >= table.size() || !table[row].writer) return {1, messageWriteFailed, false};
+    int32_t result = 1;
+    try {
+        result = table[row].writer(path, itinerary, option);
+    } catch (const std::bad_alloc&) {
+        result = 1;
+    }
+    return {result, result ? uint32_t(messageWriteFailed) : 0u, false};
+}
+
+int32_t splitCountFromText(const std::string& text) {
+    // Leading digits only: no blank or sign is taken, as the export panel holds digits only.
+    if (text.empty() || text[0] < '0' || text[0] > '9') return 0;
+    return readInt(text);
+}
+
+int32_t writerRowFor(const std::string& name) {
+    std::span<const FormatEntry> table = formatTable();
+    for (const bool byKey : {false, true})
+        for (size_t row = 0; row < table.size(); ++row)
+            if (table[row].writer && equalsIgnoringCase(byKey ? table[row].key : table[row].extension, name))
+                return int32_t(row);
+    return -1;
+}
+
+std::string openFilter() {
+    std::string patterns;
+    for (const FormatEntry& row : formatTable()) {
+        if (!row.reader) continue;
+        std::string filter = filterTextOf(row);
+        size_t bar = filter.find('|');
+        std::string pattern = bar == std::string::npos ? std::string() : filter.substr(bar + 1);
+        if (patterns.find(pattern) == std::string::npos) patterns += pattern;
+    }
+    for (char& c : patterns)
+        if (c == '|') c = ';';
+    size_t last = patterns.rfind(';');
+    if (last != std::string::npos) patterns.resize(last);
+
+    std::string filter = textWith(105, patterns);
+    for (const FormatEntry& row : formatTable())
+        if (row.reader) filter += filterTextOf(row);
+    filter += text(140);
+    return filter;
+}
+
+std::string exportFilter(size_t row) {
+    std::span<const FormatEntry> table = formatTable();
+    return (row < table.size() ? filterTextOf(table[row]) : std::string()) + text(140);
+}
+
+std::string formatDescription(size_t row) {
+    std::span<const FormatEntry> table = formatTable();
+    if (row >= table.size()) return {};
+    std::string filter = filterTextOf(table[row]);
+    return filter.substr(0, filter.find('|'));
+}
+
+}  // namespace mirovan

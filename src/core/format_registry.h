@@ -1,0 +1,64 @@
+// The format table's types, the dispatch that reads and writes through it, and the filters of
+// the file dialogs. The table itself lives in src/formats/format_table.cpp, beside the units
+// it names.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "core/itinerary.h"
+
+namespace mirovan {
+
+// Reads a file into an empty itinerary. 0 accepts the file (even without waypoints); any other
+// value refuses it. A reader of a shared extension refuses a foreign file before adding anything.
+using FormatReader = int32_t (*)(const std::string& path, Itinerary& itinerary);
+// Writes the itinerary; the option is the itn split count or the export check box (0 or 1).
+// 0, or non-zero (mostly the system's error number) on failure.
+using FormatWriter = int32_t (*)(const std::string& path, const Itinerary& itinerary, int32_t option);
+
+struct FormatEntry {
+    const char* extension;  // lower case, no dot
+    uint32_t filterTextId;  // interface text "description|patterns|", or 0
+    FormatReader reader;    // null: not readable
+    FormatWriter writer;    // null: not writable
+    const char* key;        // command-line name of the row
+};
+
+// Every row, in table order (the order readers are tried and lists are shown).
+std::span<const FormatEntry> formatTable();
+
+// Interface text ids of the dispatch messages.
+enum : uint32_t {
+    messageReadFailed = 108,
+    messageWriteFailed = 109,
+    messageNoItinerary = 110,
+    messageUnknownFormat = 164,
+};
+
+struct DispatchResult {
+    int32_t result = 0;      // 0 for success
+    uint32_t messageId = 0;  // the message to show, 0 for none
+    bool isWarning = false;  // 110 is a warning, the others errors
+};
+
+// Clears the itinerary and tries every reader of the path's extension in table order.
+DispatchResult loadFile(const std::string& path, Itinerary& itinerary);
+// Calls the writer of `row`; the caller passes only rows that have a writer.
+DispatchResult exportFile(const std::string& path, const Itinerary& itinerary, size_t row, int32_t option);
+
+// The split count typed in the export panel: its leading digits, 0 when there are none.
+int32_t splitCountFromText(const std::string& text);
+
+// First row, in table order, with a writer whose extension or key equals `name` without
+// regard to case; -1 when none.
+int32_t writerRowFor(const std::string& name);
+
+// Filters of the file dialogs in the current language, in "text|pattern|...|" form.
+std::string openFilter();
+std::string exportFilter(size_t row);
+// The row's filter text up to its first bar: its name in lists.
+std::string formatDescription(size_t row);
+
+}  // namespace mirovan

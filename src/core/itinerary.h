@@ -1,0 +1,104 @@
+// The in-memory route: an ordered list of waypoints, a route name and, for routes read from a
+// journey document, the raw journey stream kept for writing it back unchanged.
+// Every index is checked: out of range gives a neutral result (0, 0.0, null, -1), never a trap.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace mirovan {
+
+// Kinds of points as this program writes them; readers may keep any other value.
+enum : int32_t { kindOrdinary = 1, kindDestination = 3, kindDeparture = 4 };
+
+struct Waypoint {
+    float longitude = 0.0f;  // degrees, east positive, WGS 84
+    float latitude = 0.0f;   // degrees, north positive
+    int32_t kind = kindOrdinary;
+    // Windows-1252 bytes; absent until first set (absent and empty differ).
+    std::optional<std::string> comment;
+};
+
+// Replaces the comment with `length` bytes. 1, or 0 when memory is exhausted (no comment then).
+int setWaypointComment(Waypoint& waypoint, const char* bytes, size_t length);
+// Copies position and comment (an absent comment arrives as an empty one), never the kind.
+int copyWaypoint(const Waypoint* from, Waypoint* to);
+
+class Itinerary {
+public:
+    Itinerary() = default;
+    Itinerary(const Itinerary&) = delete;
+    Itinerary& operator=(const Itinerary&) = delete;
+    virtual ~Itinerary() = default;
+
+    int32_t count() const { return static_cast<int32_t>(waypoints_.size()); }
+    int32_t lastIndex() const { return count() - 1; }
+    int isEmpty() const { return waypoints_.empty() ? 1 : 0; }
+    // Drops waypoints, name and source.
+    void clear();
+
+    Waypoint* waypointAt(int32_t i);
+    const Waypoint* waypointAt(int32_t i) const;
+    int removeAt(int32_t i);
+    // Puts a new waypoint (or the given one) at the end; its index, or -1 when memory is exhausted.
+    int32_t append();
+    int32_t append(Waypoint waypoint);
+    // Appends a copy of position and comment; kind stays 1. -1 when `waypoint` is null.
+    int32_t appendCopy(const Waypoint* waypoint);
+    // Inserts before index i, which must lie in 0 .. count-1. 1, or 0.
+    int insertAt(int32_t i);
+    int insertAt(int32_t i, Waypoint waypoint);
+    // Copies position and comment into the waypoint at i, keeping its kind.
+    int assignAt(int32_t i, const Waypoint* waypoint);
+    // Takes the waypoint at `from` and inserts it before position `to` (0 .. count).
+    int move(int32_t from, int32_t to);
+    // Reverses the order; kinds untouched. Always 1.
+    int invert();
+
+    int setLongitude(int32_t i, float value);
+    int setLatitude(int32_t i, float value);
+    int setKind(int32_t i, int32_t kind);
+    int setComment(int32_t i, const char* bytes, size_t length);
+    int setCommentText(int32_t i, const char* text);
+    float longitudeAt(int32_t i) const;
+    float latitudeAt(int32_t i) const;
+    int32_t kindAt(int32_t i) const;
+    uint32_t commentLengthAt(int32_t i) const;
+    // The zero-terminated comment, or null when absent or i is out of range.
+    const char* commentAt(int32_t i, uint32_t* length = nullptr) const;
+    // With a buffer: copies min(commentLength, *length) bytes, no terminator (0 when absent).
+    // Without: 1. Either way *length receives the count. 0 when i is out of range.
+    int copyCommentAt(int32_t i, char* buffer, uint32_t* length) const;
+
+    // length -1 takes the whole text; the name ends early at a zero byte. Always 1.
+    int setName(const char* text, int32_t length = -1);
+    int setName(std::string_view text) { return setName(text.data(), static_cast<int32_t>(text.size())); }
+    const char* getName(uint32_t* length = nullptr) const;
+    uint32_t nameLength() const;
+
+    // Keeps a copy of the journey stream; tag -1 leaves the tag at 0.
+    int setSource(const uint8_t* bytes, uint32_t size, int32_t tag);
+    const uint8_t* getSource(uint32_t* size = nullptr, int32_t* tag = nullptr) const;
+    void clearSource();
+
+    // On an empty itinerary: n new waypoints, for readers that fill slots by index.
+    void resize(int32_t n, int32_t growthStep = -1);
+    void reserve(size_t n) { waypoints_.reserve(n); }
+    // Becomes a copy of other's waypoints first .. first+maximum-1 (maximum -1: to the end),
+    // normalised without drop, with no name and no source. 1, or 0 when first is out of range.
+    int copyRange(const Itinerary& other, int32_t first, int32_t maximum);
+    // With drop, removes (0, 0) points and makes the others ordinary; then the first point is
+    // the departure and the last (when there are two or more) the destination.
+    void normalise(bool drop);
+
+private:
+    std::optional<std::string> name_;
+    std::vector<Waypoint> waypoints_;
+    std::vector<uint8_t> source_;
+    int32_t sourceTag_ = 0;
+};
+
+}  // namespace mirovan

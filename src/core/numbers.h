@@ -1,0 +1,34 @@
+// Numbers as the C library reads and writes them in the C locale, whatever the process
+// locale is (Qt sets it from the environment; a French locale would write 2,350000).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace mirovan {
+
+// atoi: leading white space, a sign, digits up to the first non-digit; 0 when none.
+// Saturates instead of overflowing.
+int32_t readInt(std::string_view text);
+// atof: leading white space, then the longest decimal number (sign, digits, point, exponent,
+// "inf", "nan"); 0.0 when there is none.
+double readDouble(std::string_view text);
+// sscanf("%f") straight into a float: false when no number starts the text (after blanks).
+bool scanFloat(std::string_view text, float& value);
+
+// "%.<decimals>f", with the C rounding of the exact binary value.
+void appendFixed(std::string& out, double value, int decimals = 6);
+std::string formatFixed(double value, int decimals = 6);
+// "%d"
+void appendInt(std::string& out, long long value);
+// "%+0<width>d": the sign always, zero-padded to at least `width` characters with the sign.
+void appendSignedPadded(std::string& out, long long value, int width);
+
+// A double converted to a 32-bit integer without undefined behaviour: truncation towards
+// zero, saturation at the limits, 0 for NaN.
+int32_t saturateToInt32(double value);
+// floor(value), saturated the same way.
+int32_t floorToInt32(double value);
+
+}  // namespace mirovan

@@ -1,0 +1,110 @@
+#include "formats/text/tomtom.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "core/file_names.h"
+#include "core/mapped_file.h"
+#include "core/numbers.h"
+#include "core/output_file.h"
+
+namespace mirovan {
+namespace {
+
+constexpr float unitDegrees = 0.00001f;
+
+// Cuts the text before the next bar off `line`; false when the line has no bar left.
+bool nextField(std::string_view& line, std::string_view& field) {
+    size_t bar = line.find('|');
+    if (bar == std::string_view::npos) return false;
+    field = line.substr(0, bar);
+    line.remove_prefix(bar + 1);
+    return true;
+}
+
+void readLine(std::string_view line, Itinerary& itinerary, int32_t index) {
+    std::string_view field;
+    if (!nextField(line, field)) return;
+    itinerary.setLongitude(index, float(readInt(field) * double(unitDegrees)));
+    if (!nextField(line, field)) return;
+    itinerary.setLatitude(index, float(readInt(field) * double(unitDegrees)));
+    if (!nextField(line, field)) return;
+    itinerary.setComment(index, field.data(), field.size());
+    if (!nextField(line, field)) return;
+    itinerary.setKind(index, readInt(field));
+}
+
+int32_t toUnits(float degrees) { return floorToInt32(double(degrees) * 100000.0 + 0.5); }
+
+// A bar or a line break would end the field or the line early: they become blanks.
+void appendComment(std::string& out, const std::string& comment) {
+    for (char c : comment) out.push_back(c == '|' || c == '\n' || c == '\r' ? ' ' : c);
+}
+
+}  // namespace
+
+int32_t readTomTom(const std::string& path, Itinerary& itinerary) {
+    MappedFile file;
+    if (!file.open(path)) return 1;
+    const char* at = file.data();
+    const char* end = at + file.size();
+    while (at < end) {
+        const char* feed = static_cast<const char*>(std::memchr(at, '\n', size_t(end - at)));
+        if (!feed) break;  // text after the last line feed is not a line
+        int32_t index = itinerary.append();
+        if (index < 0) return 1;
+        readLine(std::string_view(at, size_t(feed - at)), itinerary, index);
+        at = feed + 1;
+        if (at < end && *at == '\r') ++at;
+    }
+    if (!itinerary.isEmpty()) itinerary.setName(fileTitleCopy(path));
+    return 0;
+}
+
+std::string tomTomText(const Itinerary& itinerary) {
+    std::string out;
+    out.reserve(size_t(itinerary.count()) * 32);
+    for (int32_t i = 0; i < itinerary.count(); ++i) {
+        const Waypoint& w = *itinerary.waypointAt(i);
+        appendSignedPadded(out, toUnits(w.longitude), 7);
+        out.push_back('|');
+        appendSignedPadded(out, toUnits(w.latitude), 8);
+        out.push_back('|');
+        if (w.comment) appendComment(out, *w.comment);
+        out.push_back('|');
+        appendInt(out, w.kind);
+        out += "|\n";
+    }
+    return out;
+}
+
+int32_t writeTomTomFile(const std::string& path, const Itinerary& itinerary) {
+    return writeWholeFile(path, tomTomText(itinerary));
+}
+
+std::string tomTomPartPath(const std::string& path, int part) {
+    size_t dot = path.rfind('.');
+    std::string suffix = "_" + std::to_string(part);
+    if (dot == std::string::npos) return path + suffix;
+    return path.substr(0, dot) + suffix + path.substr(dot);
+}
+
+int32_t writeTomTom(const std::string& path, const Itinerary& itinerary, int32_t option) {
+    const int32_t total = itinerary.count();
+    // A count of 1 would add no new waypoint per part and never end: one file, like 0.
+    if (option == 0 || option == 1 || uint32_t(option) >= uint32_t(total)) return writeTomTomFile(path, itinerary);
+
+    int32_t firstFailure = 0;
+    int32_t start = 0;
+    for (int part = 1; start < total; ++part) {
+        if (part > 1) --start;  // the last point of a part is the first of the next
+        Itinerary stretch;
+        stretch.copyRange(itinerary, start, option);
+        int32_t result = writeTomTomFile(tomTomPartPath(path, part), stretch);
+        if (result != 0 && firstFailure == 0) firstFailure = result;
+        start += stretch.count();
+    }
+    return firstFailure;
+}
+
+}  // namespace mirovan

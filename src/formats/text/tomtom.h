@@ -1,0 +1,23 @@
+// TomTom itinerary (.itn): one waypoint a line, "lon|lat|comment|kind|" with coordinates in
+// whole 0.00001 degrees, lines ended by a line feed alone. No header, no route name.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/itinerary.h"
+
+namespace mirovan {
+
+int32_t readTomTom(const std::string& path, Itinerary& itinerary);
+// option: the split count; 0 (or a count of at least the route's length) writes one file,
+// otherwise parts Trip_1.itn, Trip_2.itn ... overlapping by one waypoint.
+int32_t writeTomTom(const std::string& path, const Itinerary& itinerary, int32_t option);
+int32_t writeTomTomFile(const std::string& path, const Itinerary& itinerary);
+
+// The bytes of the single-file form.
+std::string tomTomText(const Itinerary& itinerary);
+// The path of split part `part` (from 1): "_<part>" before the path's last dot.
+std::string tomTomPartPath(const std::string& path, int part);
+
+}  // namespace mirovan

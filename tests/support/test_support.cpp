@@ -1,0 +1,142 @@
+#include "support/test_support.h"
+
+#include <gtest/gtest.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <vector>
+
+extern char** environ;
+
+namespace mirovan::test {
+
+TemporaryFolder::TemporaryFolder() {
+    std::random_device random;
+    path_ = std::filesystem::temp_directory_path() / ("mirovan-test-" + std::to_string(getpid()) + "-" + std::to_string(random()));
+    std::filesystem::create_directories(path_);
+}
+
+TemporaryFolder::~TemporaryFolder() {
+    std::error_code error;
+    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, error);
+    std::filesystem::remove_all(path_, error);
+}
+
+std::string readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+void writeBytes(const std::string& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+}
+
+std::string fixturePath(std::string_view name) { return std::string(MIROVAN_FIXTURES_DIR) + "/" + std::string(name); }
+
+static std::string hexAround(std::string_view bytes, size_t at) {
+    std::string out;
+    size_t from = at >= 16 ? at - 16 : 0;
+    size_t to = std::min(bytes.size(), at + 16);
+    char buffer[8];
+    for (size_t i = from; i < to; ++i) {
+        std::snprintf(buffer, sizeof buffer, i == at ? "[%02x]" : "%02x ", unsigned(uint8_t(bytes[i])));
+        out += buffer;
+    }
+    return out;
+}
+
+std::string describeDifference(std::string_view expected, std::string_view actual) {
+    if (expected == actual) return {};
+    size_t at = 0;
+    while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) ++at;
+    std::ostringstream message;
+    message << "first difference at byte " << at << " (expected " << expected.size() << " bytes, got "
+            << actual.size() << ")\n  expected: " << hexAround(expected, at) << "\n  actual:   " << hexAround(actual, at);
+    return message.str();
+}
+
+void expectMatchesGolden(std::string_view name, std::string_view actual) {
+    const std::string path = fixturePath("golden/" + std::string(name));
+    const char* update = std::getenv("MIROVAN_UPDATE_GOLDEN");
+    if (update && std::string(update) == "1") {
+        std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+        writeBytes(path, actual);
+        return;
+    }
+    ASSERT_TRUE(std::filesystem::exists(path)) << "missing golden file " << path << " (MIROVAN_UPDATE_GOLDEN=1 writes it)";
+    std::string difference = describeDifference(readBytes(path), actual);
+    EXPECT_TRUE(difference.empty()) << name << ": " << difference;
+}
+
+void fillItinerary(Itinerary& itinerary, std::initializer_list<Point> points, const char* name) {
+    itinerary.clear();
+    for (const Point& point : points) {
+        int32_t i = itinerary.append();
+        itinerary.setLongitude(i, point.longitude);
+        itinerary.setLatitude(i, point.latitude);
+        if (point.comment) itinerary.setCommentText(i, point.comment);
+        itinerary.setKind(i, point.kind);
+    }
+    if (name) itinerary.setName(name);
+}
+
+static std::string readAll(int descriptor) {
+    std::string content;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = read(descriptor, buffer, sizeof buffer)) > 0) content.append(buffer, size_t(n));
+    return content;
+}
+
+ProcessResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::vector<std::string>& environment, const std::string& workingFolder) {
+    ProcessResult result;
+    int outPipe[2], errorPipe[2];
+    if (pipe(outPipe) != 0 || pipe(errorPipe) != 0) return result;
+    std::vector<std::string> environmentTexts;
+    for (char** variable = environ; *variable; ++variable) environmentTexts.emplace_back(*variable);
+    for (const std::string& extra : environment) environmentTexts.push_back(extra);
+    std::vector<char*> environmentPointers;
+    for (std::string& variable : environmentTexts) environmentPointers.push_back(variable.data());
+    environmentPointers.push_back(nullptr);
+    std::vector<std::string> argumentTexts{program};
+    argumentTexts.insert(argumentTexts.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argumentPointers;
+    for (std::string& argument : argumentTexts) argumentPointers.push_back(argument.data());
+    argumentPointers.push_back(nullptr);
+
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, outPipe[1], 1);
+    posix_spawn_file_actions_adddup2(&actions, errorPipe[1], 2);
+    posix_spawn_file_actions_addclose(&actions, outPipe[0]);
+    posix_spawn_file_actions_addclose(&actions, errorPipe[0]);
+    if (!workingFolder.empty()) posix_spawn_file_actions_addchdir_np(&actions, workingFolder.c_str());
+    pid_t child = 0;
+    int spawned = posix_spawn(&child, program.c_str(), &actions, nullptr, argumentPointers.data(), environmentPointers.data());
+    posix_spawn_file_actions_destroy(&actions);
+    close(outPipe[1]);
+    close(errorPipe[1]);
+    if (spawned == 0) {
+        // Standard error is small in every test; read it after standard output.
+        result.out = readAll(outPipe[0]);
+        result.errors = readAll(errorPipe[0]);
+        int status = 0;
+        waitpid(child, &status, 0);
+        result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    close(outPipe[0]);
+    close(errorPipe[0]);
+    return result;
+}
+
+}  // namespace mirovan::test

@@ -1,0 +1,56 @@
+// Shared test helpers: temporary folders, whole-file reading and writing, golden files.
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "core/itinerary.h"
+
+namespace mirovan::test {
+
+// A fresh folder under the system's temporary folder, removed with the object.
+class TemporaryFolder {
+public:
+    TemporaryFolder();
+    ~TemporaryFolder();
+    TemporaryFolder(const TemporaryFolder&) = delete;
+    TemporaryFolder& operator=(const TemporaryFolder&) = delete;
+    const std::filesystem::path& path() const { return path_; }
+    std::string file(std::string_view name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_;
+};
+
+std::string readBytes(const std::string& path);
+void writeBytes(const std::string& path, std::string_view bytes);
+std::string fixturePath(std::string_view name);
+
+// Compares bytes exactly; on a difference, says where and shows both sides around it in hex.
+// Returns an empty text when equal.
+std::string describeDifference(std::string_view expected, std::string_view actual);
+// Compares `actual` with the golden file tests/fixtures/golden/<name>; with
+// MIROVAN_UPDATE_GOLDEN=1 in the environment it rewrites the golden file instead.
+void expectMatchesGolden(std::string_view name, std::string_view actual);
+
+struct Point {
+    float longitude;
+    float latitude;
+    const char* comment;  // null: no comment
+    int32_t kind = 1;
+};
+// An itinerary of these points, kinds as given.
+void fillItinerary(Itinerary& itinerary, std::initializer_list<Point> points, const char* name = nullptr);
+
+// Result of running a program: exit status and what it printed.
+struct ProcessResult {
+    int status = -1;
+    std::string out;
+    std::string errors;
+};
+// Runs the executable with the arguments (no shell) and the extra environment "NAME=VALUE".
+ProcessResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
+                         const std::vector<std::string>& environment = {}, const std::string& workingFolder = "");
+
+}  // namespace mirovan::test
