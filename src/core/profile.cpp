@@ -1,0 +1,143 @@
+#include "core/profile.h"
+
+#include "core/mapped_file.h"
+#include "core/output_file.h"
+
+namespace mirovan {
+namespace {
+
+std::string_view trimBlanks(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t' || text.back() == '\r')) text.remove_suffix(1);
+    return text;
+}
+
+std::string keyOf(const std::string& section, std::string_view key, std::string (*lower)(std::string_view)) {
+    std::string combined = section;
+    combined.push_back('\0');
+    combined += lower(key);
+    return combined;
+}
+
+}  // namespace
+
+std::string ProfileDocument::lowered(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return out;
+}
+
+bool ProfileDocument::load(const std::string& path) {
+    sections_.clear();
+    keys_.clear();
+    sectionIndex_.clear();
+    MappedFile file;
+    if (!file.open(path)) return false;
+    parse(file.view());
+    return true;
+}
+
+void ProfileDocument::parse(std::string_view text) {
+    sections_.clear();
+    keys_.clear();
+    sectionIndex_.clear();
+    sections_.push_back(Section{});  // lines before the first section header
+    size_t current = 0;
+    while (!text.empty()) {
+        size_t end = text.find('\n');
+        std::string_view line = trimBlanks(text.substr(0, end));
+        text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+
+        if (!line.empty() && line.front() == '[') {
+            size_t close = line.find(']');
+            std::string_view name = trimBlanks(line.substr(1, close == std::string_view::npos ? close : close - 1));
+            // A repeated header goes on with the section of that name.
+            current = size_t(&sectionFor(name) - sections_.data());
+            continue;
+        }
+        Section& section = sections_[current];
+        size_t equals = line.find('=');
+        std::string_view key = equals == std::string_view::npos ? std::string_view() : trimBlanks(line.substr(0, equals));
+        if (current == 0 || key.empty()) {
+            section.lines.push_back(Line{{}, std::string(line), false});
+            continue;
+        }
+        // The first of two equal keys is the one that is read.
+        keys_.try_emplace(keyOf(lowered(section.name), key, lowered), current, section.lines.size());
+        section.lines.push_back(Line{std::string(key), std::string(trimBlanks(line.substr(equals + 1))), false});
+    }
+}
+
+std::optional<std::string> ProfileDocument::value(std::string_view section, std::string_view key) const {
+    auto found = keys_.find(keyOf(lowered(section), key, lowered));
+    if (found == keys_.end()) return std::nullopt;
+    const Line& line = sections_[found->second.first].lines[found->second.second];
+    if (line.removed) return std::nullopt;
+    return line.value;
+}
+
+ProfileDocument::Section& ProfileDocument::sectionFor(std::string_view name) {
+    std::string lower = lowered(name);
+    auto found = sectionIndex_.find(lower);
+    if (found != sectionIndex_.end()) return sections_[found->second];
+    if (sections_.empty()) sections_.push_back(Section{});
+    sections_.push_back(Section{std::string(name), {}});
+    sectionIndex_[lower] = sections_.size() - 1;
+    return sections_.back();
+}
+
+void ProfileDocument::setValue(std::string_view section, std::string_view key, const std::string* value) {
+    const std::string combined = keyOf(lowered(section), key, lowered);
+    auto found = keys_.find(combined);
+    if (found != keys_.end()) {
+        Line& line = sections_[found->second.first].lines[found->second.second];
+        if (value) {
+            line.value = *value;
+            line.removed = false;
+        } else {
+            line.removed = true;
+        }
+        return;
+    }
+    if (!value) return;
+    Section& target = sectionFor(section);
+    size_t sectionIndex = size_t(&target - sections_.data());
+    keys_[combined] = {sectionIndex, target.lines.size()};
+    target.lines.push_back(Line{std::string(key), *value, false});
+}
+
+std::string ProfileDocument::text() const {
+    std::string out;
+    for (size_t s = 0; s < sections_.size(); ++s) {
+        const Section& section = sections_[s];
+        if (s > 0) out += "[" + section.name + "]\r\n";
+        for (const Line& line : section.lines) {
+            if (line.removed) continue;
+            out += line.key.empty() ? line.value : line.key + "=" + line.value;
+            out += "\r\n";
+        }
+    }
+    return out;
+}
+
+int32_t ProfileDocument::save(const std::string& path) const { return writeWholeFile(path, text()); }
+
+std::string readProfileString(const std::string& path, std::string_view section, std::string_view key,
+                              std::string_view defaultValue) {
+    ProfileDocument document;
+    std::optional<std::string> value = document.load(path) ? document.value(section, key) : std::nullopt;
+    std::string result = value ? *value : std::string(defaultValue);
+    if (result.size() > profileValueLimit) result.resize(profileValueLimit);
+    return result;
+}
+
+int32_t writeProfileString(const std::string& path, std::string_view section, std::string_view key,
+                           const std::string* value) {
+    ProfileDocument document;
+    document.load(path);  // a missing file starts empty
+    document.setValue(section, key, value);
+    return document.save(path);
+}
+
+}  // namespace mirovan
