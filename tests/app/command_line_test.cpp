@@ -1,0 +1,123 @@
+#include "app/command_line.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <sstream>
+
+#include "core/texts.h"
+#include "support/test_support.h"
+
+namespace mirovan {
+namespace {
+
+struct SplitCase {
+    const char* commandLine;
+    std::vector<std::string> arguments;
+};
+
+class CommandLineSplit : public ::testing::TestWithParam<SplitCase> {};
+
+TEST_P(CommandLineSplit, FollowsTheQuotingRules) {
+    std::vector<std::string> arguments{"left over"};
+    EXPECT_EQ(parseCommandLine(GetParam().commandLine, arguments), int32_t(GetParam().arguments.size()));
+    EXPECT_EQ(arguments, GetParam().arguments);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CommandLineSplit,
+    ::testing::Values(SplitCase{"mirovan.exe", {}},
+                      SplitCase{"  mirovan.exe   a.itn  ", {"a.itn"}},
+                      SplitCase{"\"C:\\Program Files\\mirovan.exe\" LANG_FRENCH x.gpx", {"LANG_FRENCH", "x.gpx"}},
+                      SplitCase{"m \"C:\\My Routes\\*.gpx\" itn", {"C:\\My Routes\\*.gpx", "itn"}},
+                      SplitCase{"m a\tb c", {"a\tb", "c"}},                 // a tab does not end an argument
+                      SplitCase{"m \"\" b", {"b"}},                          // an empty quoted argument is dropped
+                      SplitCase{"m ab\"cd\"ef g", {"ab\"cd\"ef", "g"}},      // inner quotes stay
+                      SplitCase{"m \"open quote to the end", {"open quote to the end"}},
+                      SplitCase{"\"unclosed program name", {}}));
+
+TEST(CommandLine, ArgvIsTrimmedOfBlanksAndQuotes) {
+    const char* argv[] = {"mirovan", " \"a b\" ", "", "\"\"", "itn"};
+    EXPECT_EQ(argumentsFromArgv(5, argv), (std::vector<std::string>{"a b", "itn"}));
+}
+
+class LanguageChoice : public ::testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+            const char* value = getenv(name);
+            saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+            unsetenv(name);
+        }
+    }
+    void TearDown() override {
+        for (auto& [name, value] : saved_) value ? (void)setenv(name, value->c_str(), 1) : (void)unsetenv(name);
+        setLanguage(Language::English);
+    }
+    std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+};
+
+TEST_F(LanguageChoice, NamesAreMatchedExactlyElseEnglish) {
+    setenv("LANG", "fr_FR.UTF-8", 1);
+    chooseLanguage("LANG_FRENCH");
+    EXPECT_EQ(currentLanguage(), Language::French);
+    for (const char* name : {"LANG_ENGLISH", "LANG_french", "LANG_GERMAN"}) {
+        chooseLanguage(name);
+        EXPECT_EQ(currentLanguage(), Language::English) << name;
+    }
+}
+
+TEST_F(LanguageChoice, WithoutANameTheLocaleDecides) {
+    struct Case {
+        const char* variable;
+        const char* value;
+        Language expected;
+    };
+    const Case cases[] = {{"LANG", "fr_FR.UTF-8", Language::French}, {"LANG", "fr", Language::French},
+                          {"LC_MESSAGES", "fr_CA@euro", Language::French}, {"LANG", "de_DE.UTF-8", Language::English},
+                          {"LANG", "fry_NL", Language::English}, {"LC_ALL", "", Language::English}};
+    for (const Case& c : cases) {
+        for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) unsetenv(name);
+        setenv(c.variable, c.value, 1);
+        chooseLanguage(nullptr);
+        EXPECT_EQ(currentLanguage(), c.expected) << c.variable << "=" << c.value;
+    }
+    setenv("LC_ALL", "en_GB.UTF-8", 1);  // the first non-empty one wins
+    setenv("LANG", "fr_FR.UTF-8", 1);
+    chooseLanguage(nullptr);
+    EXPECT_EQ(currentLanguage(), Language::English);
+}
+
+TEST_F(LanguageChoice, OnlyALeadingLangArgumentIsTaken) {
+    std::vector<std::string> arguments{"LANG_FRENCH", "a.itn"};
+    chooseLanguageFromArguments(arguments);
+    EXPECT_EQ(currentLanguage(), Language::French);
+    EXPECT_EQ(arguments, std::vector<std::string>{"a.itn"});
+    arguments = {"*.itn", "LANG_FRENCH"};
+    chooseLanguageFromArguments(arguments);
+    EXPECT_EQ(currentLanguage(), Language::English);
+    EXPECT_EQ(arguments.size(), 2u);
+}
+
+TEST(Wildcards, MatchWithoutRegardToCase) {
+    struct Case {
+        const char* pattern;
+        const char* name;
+        bool matches;
+    };
+    const Case cases[] = {{"*.itn", "Route.ITN", true}, {"*.itn", "route.itn.bak", false}, {"r?ute.*", "ROUTE.gpx", true},
+                          {"*", "anything", true},      {"a*b*c", "aXbYc", true},         {"a*b*c", "aXbY", false},
+                          {"exact.gpx", "exact.gpx", true}, {"?", "", false},             {"**.x", ".x", true}};
+    for (const Case& c : cases) EXPECT_EQ(wildcardMatches(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
+}
+
+TEST(Wildcards, MatchingPathsAreSortedByName) {
+    test::TemporaryFolder folder;
+    for (const char* name : {"c.itn", "A.ITN", "b.itn", "d.gpx"}) test::writeBytes(folder.file(name), "x");
+    std::vector<std::string> expected{folder.file("A.ITN"), folder.file("b.itn"), folder.file("c.itn")};
+    EXPECT_EQ(matchingPaths(folder.file("*.itn")), expected);
+    EXPECT_TRUE(matchingPaths(folder.file("none/*.itn")).empty());
+}
+
+}  // namespace
+}  // namespace mirovan
