@@ -1,0 +1,22 @@
+// The application object of the window: created only when the command line asks for the
+// window, after the batch front has chosen the language.
+#pragma once
+
+#include <QApplication>
+#include <string>
+#include <vector>
+
+namespace mirovan {
+
+class ConverterApp : public QApplication {
+    Q_OBJECT
+public:
+    ConverterApp(int& argc, char** argv);
+
+    // Creates the main window, loads the file named by a single argument when something
+    // exists there (nothing is reported otherwise), and runs the window until it ends.
+    // The exit status: 0.
+    int run(const std::vector<std::string>& arguments);
+};
+
+}  // namespace mirovan
