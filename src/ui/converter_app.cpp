@@ -16,12 +16,15 @@ ConverterApp::ConverterApp(int& argc, char** argv) : QApplication(argc, argv) {
     setWindowIcon(programIcon());
 }
 
+void loadStartFile(MainDialog& window, const std::vector<std::string>& arguments) {
+    if (arguments.size() != 1) return;
+    std::error_code error;
+    if (std::filesystem::exists(arguments[0], error)) window.loadFile(arguments[0]);
+}
+
 int ConverterApp::run(const std::vector<std::string>& arguments) {
     MainDialog window(journeyTemplateHooks());
-    if (arguments.size() == 1) {
-        std::error_code error;
-        if (std::filesystem::exists(arguments[0], error)) window.loadFile(arguments[0]);
-    }
+    loadStartFile(window, arguments);
     window.exec();
     return 0;
 }

@@ -8,6 +8,12 @@
 
 namespace mirovan {
 
+class MainDialog;
+
+// With a single argument naming something that exists, loads it (with the load's messages);
+// otherwise does nothing and reports nothing.
+void loadStartFile(MainDialog& window, const std::vector<std::string>& arguments);
+
 class ConverterApp : public QApplication {
     Q_OBJECT
 public:

@@ -268,8 +268,11 @@ void MainDialog::buildControls() {
 
     optionCheck = new QCheckBox(content_);
     optionCheck->setGeometry(units.rect(250, 200, 50, 27));
-    checkWidth_ = optionCheck->width() - style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, optionCheck) -
-                  style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, nullptr, optionCheck) - 2;
+    // What the box takes beside its text (indicator, spacing, margins) is left for the text.
+    optionCheck->setText(QStringLiteral("x"));
+    checkWidth_ = optionCheck->width() -
+                  (optionCheck->sizeHint().width() - optionCheck->fontMetrics().horizontalAdvance(QStringLiteral("x")));
+    optionCheck->setText(QString());
     optionPanel = new QGroupBox(content_);
     optionPanel->setGeometry(units.rect(245, 190, 60, 45));
     formatList = makeDropDown(84, 242, 153, 67);

@@ -1,11 +1,15 @@
-// The test classes of the window, each registered by its own file.
+// The test classes of the window; ui_test_main.cpp runs them in this order.
 #pragma once
 
 #include <QObject>
-#include <vector>
 
 namespace mirovan::uitest {
 
-std::vector<QObject*> allTestObjects();
+QObject* makeMainDialogTests();
+QObject* makeEditingTests();
+QObject* makeExportPanelTests();
+QObject* makeWaypointDialogTests();
+QObject* makeAboutTests();
+QObject* makeRoundTripTests();
 
 }  // namespace mirovan::uitest
