@@ -329,7 +329,10 @@ int32_t MainDialog::selectedFormatRow() const {
 
 void MainDialog::refreshList(int32_t select) {
     const int32_t n = itinerary_.count();
-    model_->matchItinerary();
+    const QRect shown = waypointList->viewport()->rect();
+    const QModelIndex first = waypointList->indexAt(shown.topLeft());
+    const QModelIndex last = waypointList->indexAt(shown.bottomLeft());
+    model_->matchItinerary(first.isValid() ? first.row() : 0, last.isValid() ? last.row() : model_->rowCount() - 1);
     QItemSelectionModel* selection = waypointList->selectionModel();
     selection->clearSelection();
     if (select >= 0 && select < model_->rowCount())

@@ -1,5 +1,6 @@
 #include "ui/waypoint_list_model.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/numbers.h"
@@ -52,14 +53,16 @@ void WaypointListModel::removeAllRows() {
     endResetModel();
 }
 
-void WaypointListModel::matchItinerary() {
+void WaypointListModel::matchItinerary(int firstShown, int lastShown) {
     const int n = itinerary_.count();
     if (n < rows_) {
         beginRemoveRows(QModelIndex(), n, rows_ - 1);
         rows_ = n;
         endRemoveRows();
     }
-    if (rows_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, 2), {Qt::DisplayRole});
+    firstShown = std::max(firstShown, 0);
+    lastShown = std::min(lastShown, rows_ - 1);
+    if (firstShown <= lastShown) emit dataChanged(index(firstShown, 0), index(lastShown, 2), {Qt::DisplayRole});
     if (n > rows_) {
         beginInsertRows(QModelIndex(), rows_, n - 1);
         rows_ = n;

@@ -22,8 +22,10 @@ public:
     // Deletes every row.
     void removeAllRows();
     // Rows from the itinerary's count on are removed, the others rewritten, the missing ones
-    // added at the end.
-    void matchItinerary();
+    // added at the end. Texts are made on demand, so only the rows the view shows,
+    // firstShown .. lastShown, are announced as changed: announcing a million rows makes the
+    // view measure every one of them.
+    void matchItinerary(int firstShown, int lastShown);
 
     // Column texts: the comment up to its first zero byte, and "%f" of each coordinate.
     static QString commentText(const Itinerary& itinerary, int32_t row);
