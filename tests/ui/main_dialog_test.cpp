@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QScreen>
 #include <QTreeView>
 
 #include "core/format_registry.h"
@@ -136,6 +137,34 @@ private slots:
         QCOMPARE(f->countLine->text(), QStringLiteral("Waypoints : 0"));
         QVERIFY(!f->exportButton->isEnabled());
         QVERIFY(!f->invertButton->isEnabled());
+    }
+
+    void refreshRepaintsTheRowsOnScreen() {
+        DialogFixture f;
+        Itinerary& route = f->itinerary();
+        for (int i = 0; i < 500; ++i) {
+            const int32_t at = route.append();
+            route.setLongitude(at, float(i) * 0.01f);
+            route.setLatitude(at, 45.0f);
+            route.setCommentText(at, "Same");
+        }
+        f->refreshList(-1);
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window()));
+        f->waypointList->scrollToBottom();
+        QApplication::processEvents();
+        // What the screen shows, not a fresh rendering: a row that is not repainted stays old.
+        auto onScreen = [&f] { return f->screen()->grabWindow(f->winId()).toImage(); };
+        const QImage before = onScreen();
+        route.setCommentText(499, "Changed at the end");
+        f->refreshList(-1);
+        QApplication::processEvents();
+        QVERIFY(onScreen() != before);
+        // A row off screen shows its new text once it is scrolled to.
+        route.setCommentText(0, "Changed at the start");
+        f->refreshList(-1);
+        f->waypointList->scrollToTop();
+        QCOMPARE(f.cell(0, 0), QStringLiteral("Changed at the start"));
     }
 
     void refreshListSelectsOnlyARowItHas() {
