@@ -71,8 +71,6 @@ TEST(Batch, NothingToDoExitsWithTwo) {
         {{folder.file("*.xyz"), "itn"}, "no file matches"},
         {{folder.file("*.itn"), folder.file("a.itn")}, "names an existing file"},
         {{folder.file("*.itn"), "itn", "many"}, "must be a whole number"},
-        {{}, "Usage: mirovan"},
-        {{folder.file("a.itn")}, "Usage: mirovan"},
     };
     for (const Case& c : cases) {
         test::ProcessResult run = runMirovan(c.arguments);

@@ -1,0 +1,110 @@
+// The window with a route of a million waypoints: loading it into the list, refreshing the
+// list after a command, and scrolling from one end to the other. Offscreen platform.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QTreeView>
+#include <cstdio>
+
+#include "bench_support.h"
+#include "formats/text/tomtom.h"
+#include "ui/main_dialog.h"
+
+namespace mirovan::bench {
+namespace {
+
+constexpr int32_t routeSize = 1000000;
+
+// Runs the delayed layout and paints the list, as the event loop does after a command.
+void settle(MainDialog& window) {
+    QApplication::processEvents();
+    window.waypointList->viewport()->repaint();
+}
+
+struct MillionWindow {
+    MillionWindow() : path(scratchPath("window.itn")) {
+        Itinerary route;
+        makeRoute(route, routeSize);
+        writeTomTom(path, route, 0);
+        window.show();
+        QApplication::processEvents();
+    }
+    ~MillionWindow() { std::remove(path.c_str()); }
+    std::string path;
+    MainDialog window;
+};
+
+void loadMillionIntoWindow(benchmark::State& state) {
+    MillionWindow fixture;
+    for (auto _ : state) {
+        if (fixture.window.loadFile(fixture.path) != 0) state.SkipWithError("load failed");
+        settle(fixture.window);
+    }
+    state.SetItemsProcessed(state.iterations() * routeSize);
+}
+BENCHMARK(loadMillionIntoWindow)->Unit(benchmark::kMillisecond);
+
+void refreshMillionRows(benchmark::State& state) {
+    MillionWindow fixture;
+    fixture.window.loadFile(fixture.path);
+    settle(fixture.window);
+    for (auto _ : state) {
+        fixture.window.refreshList(-1);
+        settle(fixture.window);
+    }
+    state.SetItemsProcessed(state.iterations() * routeSize);
+}
+BENCHMARK(refreshMillionRows)->Unit(benchmark::kMillisecond);
+
+void invertMillionRoute(benchmark::State& state) {
+    MillionWindow fixture;
+    fixture.window.loadFile(fixture.path);
+    settle(fixture.window);
+    for (auto _ : state) {
+        fixture.window.invertRoute();
+        settle(fixture.window);
+    }
+    state.SetItemsProcessed(state.iterations() * routeSize);
+}
+BENCHMARK(invertMillionRoute)->Unit(benchmark::kMillisecond);
+
+void removeFirstOfMillion(benchmark::State& state) {
+    MillionWindow fixture;
+    fixture.window.loadFile(fixture.path);
+    settle(fixture.window);
+    for (auto _ : state) {
+        fixture.window.refreshList(0);
+        fixture.window.removeWaypoint();
+        settle(fixture.window);
+    }
+}
+BENCHMARK(removeFirstOfMillion)->Unit(benchmark::kMillisecond);
+
+void scrollMillionEndToEnd(benchmark::State& state) {
+    MillionWindow fixture;
+    fixture.window.loadFile(fixture.path);
+    settle(fixture.window);
+    QScrollBar* bar = fixture.window.waypointList->verticalScrollBar();
+    for (auto _ : state) {
+        bar->setValue(bar->maximum());
+        fixture.window.waypointList->viewport()->repaint();
+        bar->setValue(bar->maximum() / 2);
+        fixture.window.waypointList->viewport()->repaint();
+        bar->setValue(0);
+        fixture.window.waypointList->viewport()->repaint();
+    }
+}
+BENCHMARK(scrollMillionEndToEnd)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace mirovan::bench
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,31 @@
+// The About box: name and version, two fixed credit lines, the home-page link and the
+// donation badge.
+#pragma once
+
+#include <QDialog>
+#include <QUrl>
+#include <functional>
+
+class QLabel;
+class QPushButton;
+
+namespace mirovan {
+
+// Hands a web address to the desktop without waiting; failures show nothing.
+void openWebAddress(const QUrl& address);
+// The home page (text 132) and the donation page (text 133).
+QUrl homePageAddress();
+QUrl donationPageAddress();
+
+class AboutDialog : public QDialog {
+    Q_OBJECT
+public:
+    AboutDialog(QWidget* owner, std::function<void(const QUrl&)> openUrl);
+
+    QLabel* versionLabel;
+    QPushButton* okButton;
+    QPushButton* homeButton;
+    QPushButton* donateButton;
+};
+
+}  // namespace mirovan

@@ -1,0 +1,92 @@
+#include "ui/ui_support.h"
+
+#include <QFile>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QStringList>
+#include <QSvgRenderer>
+#include <vector>
+
+#include "core/code_page.h"
+
+// The resources live in a static library: register them explicitly, or the linker drops them.
+static void registerPictures() { Q_INIT_RESOURCE(mirovan); }
+
+namespace mirovan {
+
+QString uiText(uint32_t id) { return QString::fromUtf8(text(id)); }
+
+QString uiTextWithRange(uint32_t id, int low, int high) {
+    QString result = uiText(id);
+    for (int value : {low, high}) {
+        qsizetype at = result.indexOf(QLatin1String("%d"));
+        if (at < 0) break;
+        result.replace(at, 2, QString::fromStdString(std::to_string(value)));
+    }
+    return result;
+}
+
+QString fromCp1252(std::string_view bytes) { return QString::fromStdString(cp1252ToUtf8(bytes)); }
+
+std::string toCp1252(const QString& text) { return utf8ToCp1252(text.toStdString()); }
+
+QString fromPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
+
+std::string toPath(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+DialogUnits::DialogUnits(const QFont& font) {
+    const QFontMetrics metrics(font);
+    // The average width over the 52 letters, rounded, as dialog base units are measured.
+    const int letters = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    averageWidth_ = std::max(1, (letters / 26 + 1) / 2);
+    height_ = std::max(1, metrics.height());
+}
+
+int DialogUnits::x(int units) const { return (units * averageWidth_ + 2) / 4; }
+
+int DialogUnits::y(int units) const { return (units * height_ + 4) / 8; }
+
+QRect DialogUnits::rect(int left, int top, int width, int height) const {
+    return QRect(x(left), y(top), x(width), y(height));
+}
+
+QPixmap picture(const char* name, int width, int height) {
+    registerPictures();
+    QSvgRenderer renderer(QStringLiteral(":/mirovan/%1.svg").arg(QLatin1String(name)));
+    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+    QPixmap pixmap(QSize(width, height) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    renderer.render(&painter, QRectF(0, 0, width, height));
+    return pixmap;
+}
+
+QPixmap donationPicture(Language language) {
+    return picture(language == Language::French ? "donate-fr" : "donate-en", 67, 31);
+}
+
+QIcon programIcon() {
+    QIcon icon;
+    for (int size : {16, 24, 32, 48, 64, 128}) icon.addPixmap(picture("icon", size, size));
+    return icon;
+}
+
+QString qtFilter(std::string_view barFilter) {
+    const QStringList parts = QString::fromUtf8(barFilter.data(), qsizetype(barFilter.size())).split(QLatin1Char('|'));
+    QStringList filters;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString description = parts[i];
+        if (description.isEmpty() && parts[i + 1].isEmpty()) continue;
+        qsizetype open = description.lastIndexOf(QLatin1String(" ("));
+        if (open >= 0 && description.endsWith(QLatin1Char(')'))) description.truncate(open);
+        QStringList patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        for (QString& pattern : patterns)
+            if (pattern == QLatin1String("*.*")) pattern = QStringLiteral("*");
+        filters << description + QLatin1String(" (") + patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
+    }
+    return filters.join(QLatin1String(";;"));
+}
+
+}  // namespace mirovan

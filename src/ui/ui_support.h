@@ -1,0 +1,55 @@
+// Small bridges between the core and Qt: interface texts, Windows-1252 bytes, paths, dialog
+// units, the pictures of resources/ and the file-dialog filters.
+#pragma once
+
+#include <QFont>
+#include <QIcon>
+#include <QPixmap>
+#include <QRect>
+#include <QString>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/texts.h"
+
+namespace mirovan {
+
+// Interface text `id` in the current language (the table is UTF-8).
+QString uiText(uint32_t id);
+// A text with its first "%d" replaced by `low` and its second by `high`.
+QString uiTextWithRange(uint32_t id, int low, int high);
+
+// Comments and route names are Windows-1252 bytes inside the program.
+QString fromCp1252(std::string_view bytes);
+std::string toCp1252(const QString& text);
+// Paths are the system's own bytes.
+QString fromPath(const std::string& path);
+std::string toPath(const QString& path);
+
+// Dialog units of a font: a horizontal unit is a quarter of the average character width, a
+// vertical unit an eighth of the character height, as dialog templates measure them.
+class DialogUnits {
+public:
+    explicit DialogUnits(const QFont& font);
+    int x(int units) const;
+    int y(int units) const;
+    QRect rect(int x, int y, int width, int height) const;
+
+private:
+    int averageWidth_;
+    int height_;
+};
+
+// A picture of resources/ ("insert", "remove", "up", "down", "invert", "donate-en",
+// "donate-fr", "icon") drawn at `width` x `height` device-independent pixels.
+QPixmap picture(const char* name, int width, int height);
+QPixmap donationPicture(Language language);
+QIcon programIcon();
+
+// A "description|patterns|...|" filter turned into Qt's "description (p1 p2);;..." form. The
+// pattern list in the description is rebuilt from the real patterns, and "*.*" becomes "*" so
+// that files without an extension are listed too.
+QString qtFilter(std::string_view barFilter);
+
+}  // namespace mirovan

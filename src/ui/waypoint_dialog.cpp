@@ -1,0 +1,139 @@
+#include "ui/waypoint_dialog.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+
+#include "core/numbers.h"
+#include "ui/ui_support.h"
+#include "ui/waypoint_list_model.h"
+
+namespace mirovan {
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The part of the text that strtod would take, without its hexadecimal, inf and nan forms.
+std::string_view decimalPrefix(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+    const size_t start = i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    size_t digits = 0;
+    while (i < text.size() && isDigit(text[i])) ++i, ++digits;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && isDigit(text[i])) ++i, ++digits;
+    }
+    if (digits == 0) return {};
+    // "0x1p3" stops after its "0": the x does not fit the decimal form.
+    size_t end = i;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        size_t j = i + 1;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+        if (j < text.size() && isDigit(text[j])) {
+            while (j < text.size() && isDigit(text[j])) ++j;
+            end = j;
+        }
+    }
+    return text.substr(start, end - start);
+}
+
+bool inRange(float value, float limit) { return !std::isnan(value) && value >= -limit && value <= limit; }
+
+}  // namespace
+
+float readCoordinate(std::string_view text) {
+    const std::string_view number = decimalPrefix(text);
+    if (number.empty()) return 0.0f;
+    const double value = readDouble(number);
+    // Beyond the float range the conversion would be undefined: it is infinite there.
+    if (std::fabs(value) > double(std::numeric_limits<float>::max()))
+        return std::copysign(std::numeric_limits<float>::infinity(), float(value < 0 ? -1 : 1));
+    return float(value);
+}
+
+WaypointDialog::WaypointDialog(Waypoint* existing, QWidget* owner)
+    : QDialog(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), existing_(existing) {
+    const DialogUnits units(font());
+    auto makeEdit = [&](int top, int width, int maximum) {
+        auto* edit = new QLineEdit(this);
+        edit->setGeometry(units.rect(63, top, width, 13));
+        if (maximum > 0) edit->setMaxLength(maximum);
+        return edit;
+    };
+    auto makeLabel = [&](int top, uint32_t textId) {
+        auto* label = new QLabel(uiText(textId), this);
+        label->setGeometry(units.rect(7, top, 52, 13));
+        label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        return label;
+    };
+
+    // Creation order is the tab order: OK, Cancel, then the three fields.
+    okButton = new QPushButton(QStringLiteral("OK"), this);
+    okButton->setGeometry(units.rect(162, 7, 50, 14));
+    okButton->setDefault(true);
+    cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    cancelButton->setGeometry(units.rect(162, 24, 50, 14));
+    latitudeEdit = makeEdit(7, 67, 15);
+    longitudeEdit = makeEdit(24, 67, 15);
+    commentEdit = makeEdit(41, 149, 0);
+    makeLabel(7, 103);
+    makeLabel(24, 102);
+    makeLabel(41, 104);
+    setFixedSize(units.x(219), units.y(62));
+
+    connect(okButton, &QPushButton::clicked, this, &WaypointDialog::accept);
+    connect(cancelButton, &QPushButton::clicked, this, &WaypointDialog::reject);
+
+    if (existing_) {
+        const char* comment = existing_->comment ? existing_->comment->c_str() : "";
+        commentEdit->setText(fromCp1252(std::string_view(comment, std::strlen(comment))));
+        latitudeEdit->setText(WaypointListModel::coordinateText(existing_->latitude));
+        longitudeEdit->setText(WaypointListModel::coordinateText(existing_->longitude));
+        setWindowTitle(uiText(145));
+    } else {
+        setWindowTitle(uiText(143));
+    }
+    okButton->setFocus();
+
+    showError = [this](const QString& message) {
+        QMessageBox box(QMessageBox::Critical, windowTitle(), message, QMessageBox::Ok, this);
+        box.exec();
+    };
+}
+
+void WaypointDialog::accept() {
+    const float latitude = readCoordinate(latitudeEdit->text().toStdString());
+    const float longitude = readCoordinate(longitudeEdit->text().toStdString());
+    if (!inRange(latitude, 90.0f)) {
+        showError(uiTextWithRange(146, -90, 90));
+        latitudeEdit->setFocus();
+        return;
+    }
+    if (!inRange(longitude, 180.0f)) {
+        showError(uiTextWithRange(147, -180, 180));
+        longitudeEdit->setFocus();
+        return;
+    }
+    Waypoint& target = existing_ ? *existing_ : created_;
+    target.longitude = longitude;
+    target.latitude = latitude;
+    const std::string comment = toCp1252(commentEdit->text());
+    setWaypointComment(target, comment.data(), comment.size());
+    QDialog::accept();
+}
+
+bool editWaypointInDialog(QWidget* owner, Waypoint& waypoint, bool isNew) {
+    WaypointDialog dialog(isNew ? nullptr : &waypoint, owner);
+    if (dialog.exec() != QDialog::Accepted) return false;
+    if (isNew) waypoint = std::move(dialog.accepted());
+    return true;
+}
+
+}  // namespace mirovan

@@ -1,0 +1,54 @@
+// The waypoint dialog: latitude, longitude and comment of one waypoint, with the range checks
+// made before the values are taken.
+#pragma once
+
+#include <QDialog>
+#include <functional>
+#include <string_view>
+
+#include "core/itinerary.h"
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace mirovan {
+
+// A coordinate as the dialog reads it, C rules whatever the locale: blanks, a sign, digits
+// with "." as the point, an optional exponent; reading stops at the first character that does
+// not fit, no digit gives 0. No hexadecimal form, no inf or nan; too large gives infinity.
+// Rounded to single precision.
+float readCoordinate(std::string_view text);
+
+class WaypointDialog : public QDialog {
+    Q_OBJECT
+public:
+    // With `existing`, the dialog shows and, on OK, changes that waypoint; without, the values
+    // go into a new waypoint that the caller takes with `accepted()`.
+    WaypointDialog(Waypoint* existing, QWidget* owner);
+
+    // The new waypoint after OK when none was given.
+    Waypoint& accepted() { return created_; }
+
+    // Shows an error text; a message box unless a test replaces it.
+    std::function<void(const QString&)> showError;
+
+    QPushButton* okButton;
+    QPushButton* cancelButton;
+    QLineEdit* latitudeEdit;
+    QLineEdit* longitudeEdit;
+    QLineEdit* commentEdit;
+
+public slots:
+    void accept() override;
+
+private:
+    Waypoint* existing_;
+    Waypoint created_;
+};
+
+// Shows the dialog modally over `owner`; on OK `waypoint` carries the accepted values. With
+// isNew the fields start empty and the caption reads "Insert", else "Modify".
+bool editWaypointInDialog(QWidget* owner, Waypoint& waypoint, bool isNew);
+
+}  // namespace mirovan

@@ -1,0 +1,102 @@
+#include "dialog_fixture.h"
+
+#include <QApplication>
+#include <QItemSelectionModel>
+#include <QPushButton>
+#include <QTreeView>
+#include <cstring>
+
+#include "core/code_page.h"
+
+namespace mirovan::uitest {
+namespace {
+
+QString next(std::deque<QString>& answers) {
+    if (answers.empty()) return QString();
+    QString answer = answers.front();
+    answers.pop_front();
+    return answer;
+}
+
+}  // namespace
+
+DialogFixture::DialogFixture(Language language, JourneyTemplateHooks hooks) {
+    setLanguage(language);
+    window_ = std::make_unique<MainDialog>(std::move(hooks));
+    MainDialog& w = *window_;
+    w.showMessage = [this](QMessageBox::Icon icon, const QString& text) { messages.push_back({icon, text}); };
+    w.openUrl = [this](const QUrl& address) { openedAddresses.push_back(address); };
+    w.chooseFileToOpen = [this](const QString& filter) {
+        openFilters.push_back(filter);
+        return next(openAnswers);
+    };
+    w.chooseFileToSave = [this](const QString& filter, const QString& suffix, const QString& name) {
+        saveFilters.push_back(filter);
+        saveSuffixes.push_back(suffix);
+        saveNames.push_back(name);
+        return next(saveAnswers);
+    };
+    w.chooseTemplate = [this](const QString&) { return next(templateAnswers); };
+    w.editWaypoint = [this](Waypoint& waypoint, bool isNew) {
+        editsWereNew.push_back(isNew);
+        enabledDuringEdit.push_back(window_->openButton->isEnabled());
+        const QCursor* cursor = QApplication::overrideCursor();
+        cursorDuringEdit.push_back(cursor ? cursor->shape() : Qt::ArrowCursor);
+        if (edits.empty() || !edits.front().ok) {
+            if (!edits.empty()) edits.pop_front();
+            return false;
+        }
+        const PlannedEdit edit = edits.front();
+        edits.pop_front();
+        waypoint.longitude = edit.longitude;
+        waypoint.latitude = edit.latitude;
+        setWaypointComment(waypoint, edit.comment, std::strlen(edit.comment));
+        return true;
+    };
+}
+
+DialogFixture::~DialogFixture() = default;
+
+void DialogFixture::setRoute(std::initializer_list<PlannedPoint> points) {
+    Itinerary& route = window_->itinerary();
+    route.clear();
+    for (const PlannedPoint& point : points) {
+        const int32_t at = route.append();
+        route.setLongitude(at, point.longitude);
+        route.setLatitude(at, point.latitude);
+        if (point.comment) route.setCommentText(at, point.comment);
+    }
+    route.normalise(false);
+    window_->refreshList(-1);
+}
+
+std::vector<std::string> DialogFixture::comments() const {
+    std::vector<std::string> result;
+    const Itinerary& route = window_->itinerary();
+    for (int32_t i = 0; i < route.count(); ++i) {
+        const char* comment = route.commentAt(i);
+        result.push_back(comment ? comment : "-");
+    }
+    return result;
+}
+
+std::vector<int32_t> DialogFixture::kinds() const {
+    std::vector<int32_t> result;
+    for (int32_t i = 0; i < window_->itinerary().count(); ++i) result.push_back(window_->itinerary().kindAt(i));
+    return result;
+}
+
+QString DialogFixture::cell(int row, int column) const {
+    const QAbstractItemModel* model = window_->waypointList->model();
+    return model->data(model->index(row, column)).toString();
+}
+
+int DialogFixture::listRows() const { return window_->waypointList->model()->rowCount(); }
+
+void DialogFixture::selectRow(int row) {
+    QTreeView* list = window_->waypointList;
+    list->selectionModel()->select(list->model()->index(row, 0),
+                                   QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+}  // namespace mirovan::uitest

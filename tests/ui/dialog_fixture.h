@@ -1,0 +1,68 @@
+// A main window with its desktop seams replaced: messages, web addresses, file dialogs and
+// the waypoint dialog are recorded or answered from plans instead of shown.
+#pragma once
+
+#include <QString>
+#include <deque>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/texts.h"
+#include "ui/main_dialog.h"
+
+namespace mirovan::uitest {
+
+struct ShownMessage {
+    QMessageBox::Icon icon;
+    QString text;
+};
+
+// What the planned waypoint dialog answers: OK with these values, or Cancel.
+struct PlannedEdit {
+    bool ok;
+    float longitude = 0.0f;
+    float latitude = 0.0f;
+    const char* comment = "";
+};
+
+struct PlannedPoint {
+    float longitude;
+    float latitude;
+    const char* comment;  // null: no comment
+};
+
+class DialogFixture {
+public:
+    explicit DialogFixture(Language language = Language::English, JourneyTemplateHooks hooks = {});
+    ~DialogFixture();
+
+    MainDialog& window() { return *window_; }
+    MainDialog* operator->() { return window_.get(); }
+
+    // Fills the itinerary (normalised, kinds 4, 1, ..., 3) and refreshes with no selection.
+    void setRoute(std::initializer_list<PlannedPoint> points);
+    // The comments of the itinerary, in order, "-" for an absent one.
+    std::vector<std::string> comments() const;
+    std::vector<int32_t> kinds() const;
+    // The text of a list cell as the view shows it.
+    QString cell(int row, int column) const;
+    int listRows() const;
+    void selectRow(int row);
+
+    std::vector<ShownMessage> messages;
+    std::vector<QUrl> openedAddresses;
+    std::deque<QString> openAnswers, saveAnswers, templateAnswers;
+    std::deque<PlannedEdit> edits;
+    // What the seams were asked.
+    std::vector<QString> openFilters, saveFilters, saveSuffixes, saveNames;
+    std::vector<bool> editsWereNew;
+    // The window's state while a seam ran: enabled, and the override cursor's shape.
+    std::vector<bool> enabledDuringEdit;
+    std::vector<Qt::CursorShape> cursorDuringEdit;
+
+private:
+    std::unique_ptr<MainDialog> window_;
+};
+
+}  // namespace mirovan::uitest

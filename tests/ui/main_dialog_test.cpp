@@ -1,0 +1,377 @@
+// The main window: start-up states in both languages, the list, its refresh and selection
+// rules, loading with its messages, Open and Export with their filters, and closing.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QScreen>
+#include <QTreeView>
+
+#include "core/format_registry.h"
+#include "dialog_fixture.h"
+#include "ui/converter_app.h"
+#include "ui/ui_support.h"
+#include "ui_test_support.h"
+#include "ui_tests.h"
+
+Q_DECLARE_METATYPE(mirovan::Language)
+
+namespace mirovan::uitest {
+namespace {
+
+class MainDialogTests : public QObject {
+    Q_OBJECT
+private slots:
+    void startUpStates_data() {
+        QTest::addColumn<Language>("language");
+        QTest::addColumn<QStringList>("texts");  // Exit, Open, Export, format label, name, Up .. Invert, split
+        QTest::newRow("English") << Language::English
+                                 << QStringList{"Exit", "Open", "Export", "Export file format :", "Name :", "Up",
+                                                "Down", "Insert", "Remove", "Invert", "Split", "No", "Comment"};
+        QTest::newRow("French") << Language::French
+                                << QStringList{"Quitter", "Ouvrir", "Exporter", "Format d'exportation :", "Nom :",
+                                               "Monter", "Descendre", "Ajouter", "Supprimer", "Inverser", "Scinder",
+                                               "Non", "Description"};
+    }
+    void startUpStates() {
+        QFETCH(Language, language);
+        QFETCH(QStringList, texts);
+        DialogFixture f(language);
+        MainDialog& w = f.window();
+        QCOMPARE(w.windowTitle(), QStringLiteral("Mirovan v1.55"));
+        const QStringList shown{w.exitButton->text(), w.openButton->text(), w.exportButton->text(),
+                                w.formatLabel->text(), w.nameLabel->text(), w.upLabel->text(), w.downLabel->text(),
+                                w.insertLabel->text(), w.removeLabel->text(), w.invertLabel->text(),
+                                w.optionPanel->title(), w.splitPresetList->currentText(),
+                                w.waypointList->model()->headerData(0, Qt::Horizontal).toString()};
+        QCOMPARE(shown, texts);
+        QCOMPARE(f.listRows(), 0);
+        QVERIFY(w.fileLine->text().isEmpty());
+        QVERIFY(w.countLine->text().isEmpty());
+        QVERIFY(w.routeNameEdit->text().isEmpty());
+        for (QPushButton* off : {w.exportButton, w.upButton, w.downButton, w.removeButton, w.invertButton})
+            QVERIFY2(!off->isEnabled(), qPrintable(off->toolTip() + off->text()));
+        QVERIFY(w.insertButton->isEnabled());
+        QCOMPARE(w.selectedFormatRow(), writerRowFor("itn"));
+        QVERIFY(w.optionPanel->isVisibleTo(&w));
+        QVERIFY(!w.optionCheck->isVisibleTo(&w));
+        QVERIFY(!w.optionCheck->isChecked());
+        QCOMPARE(w.splitCountEdit->text(), QStringLiteral("0"));
+        QVERIFY(!w.splitCountEdit->isEnabled());
+        QVERIFY(!w.changeTemplateButton->isVisibleTo(&w));
+        QVERIFY(!w.templateKindLabel->isVisibleTo(&w));
+        QVERIFY(w.openButton->isDefault());
+        // A fixed size.
+        QCOMPARE(w.minimumSize(), w.maximumSize());
+        QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
+        // The About entry sits in the context menu, under text 101, and F1 opens it.
+        QCOMPARE(w.contextMenuPolicy(), Qt::ActionsContextMenu);
+        QCOMPARE(w.actions().size(), 1);
+        QCOMPARE(w.actions().first()->text(), QString::fromUtf8(text(101)));
+        QCOMPARE(w.actions().first()->shortcut(), QKeySequence(Qt::Key_F1));
+    }
+
+    void tabOrderFollowsCreationAndFocusStartsOnExit() {
+        DialogFixture f;
+        MainDialog& w = f.window();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.activateWindow();
+        QCOMPARE(QApplication::focusWidget(), w.exitButton);
+        const std::vector<QWidget*> expected{w.exitButton,     w.openButton,     w.exportButton,   w.waypointList,
+                                             w.optionCheck,    w.formatList,     w.splitPresetList, w.splitCountEdit,
+                                             w.insertButton,   w.removeButton,   w.upButton,        w.downButton,
+                                             w.donateButton,   w.invertButton,   w.changeTemplateButton,
+                                             w.routeNameEdit};
+        std::vector<QWidget*> chain;
+        for (QWidget* at = w.exitButton->nextInFocusChain(); at != w.exitButton; at = at->nextInFocusChain())
+            if (at->focusPolicy() & Qt::TabFocus && at->parentWidget() && at->parentWidget()->parentWidget() == &w)
+                chain.push_back(at);
+        chain.insert(chain.begin(), w.exitButton);
+        QCOMPARE(chain, expected);
+    }
+
+    void listShowsWaypointsInTheNumberFormat() {
+        DialogFixture f;
+        f.setRoute({{2.35f, -0.5f, "Pont-Neuf"}, {0.0f, 1.0f, nullptr}});
+        QCOMPARE(f.cell(0, 0), QStringLiteral("Pont-Neuf"));
+        QCOMPARE(f.cell(0, 1), QStringLiteral("2.350000"));
+        QCOMPARE(f.cell(0, 2), QStringLiteral("-0.500000"));
+        QCOMPARE(f.cell(1, 0), QString());
+        QCOMPARE(f.cell(1, 1), QStringLiteral("0.000000"));
+        const QAbstractItemModel* model = f->waypointList->model();
+        QCOMPARE(model->data(model->index(0, 1), Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask,
+                 Qt::AlignRight);
+    }
+
+    void commentsAreWindows1252AndEndAtAZeroByte() {
+        DialogFixture f;
+        f.setRoute({{1, 1, nullptr}});
+        f->itinerary().setComment(0, "H\xf4tel\0rest", 10);
+        f->refreshList(-1);
+        QCOMPARE(f.cell(0, 0), QString::fromUtf8("Hôtel"));
+    }
+
+    void refreshListShrinksAndGrows() {
+        DialogFixture f;
+        f.setRoute({{1, 1, "A"}, {2, 2, "B"}, {3, 3, "C"}, {4, 4, "D"}, {5, 5, "E"}});
+        QCOMPARE(f.listRows(), 5);
+        f.setRoute({{7, 7, "F"}, {8, 8, "G"}});
+        QCOMPARE(f.listRows(), 2);
+        QCOMPARE(f.cell(0, 0), QStringLiteral("F"));
+        QCOMPARE(f.cell(1, 1), QStringLiteral("8.000000"));
+        QCOMPARE(f->countLine->text(), QStringLiteral("Waypoints : 2"));
+        f.setRoute({{1, 1, "A"}, {2, 2, "B"}, {3, 3, "C"}});
+        QCOMPARE(f.listRows(), 3);
+        QCOMPARE(f.cell(2, 0), QStringLiteral("C"));
+        QVERIFY(f->invertButton->isEnabled());
+        QVERIFY(f->exportButton->isEnabled());
+        f.setRoute({});
+        QCOMPARE(f.listRows(), 0);
+        QCOMPARE(f->countLine->text(), QStringLiteral("Waypoints : 0"));
+        QVERIFY(!f->exportButton->isEnabled());
+        QVERIFY(!f->invertButton->isEnabled());
+    }
+
+    void refreshRepaintsTheRowsOnScreen() {
+        DialogFixture f;
+        Itinerary& route = f->itinerary();
+        for (int i = 0; i < 500; ++i) {
+            const int32_t at = route.append();
+            route.setLongitude(at, float(i) * 0.01f);
+            route.setLatitude(at, 45.0f);
+            route.setCommentText(at, "Same");
+        }
+        f->refreshList(-1);
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window()));
+        f->waypointList->scrollToBottom();
+        QApplication::processEvents();
+        // What the screen shows, not a fresh rendering: a row that is not repainted stays old.
+        auto onScreen = [&f] { return f->screen()->grabWindow(f->winId()).toImage(); };
+        const QImage before = onScreen();
+        route.setCommentText(499, "Changed at the end");
+        f->refreshList(-1);
+        QApplication::processEvents();
+        QVERIFY(onScreen() != before);
+        // A row off screen shows its new text once it is scrolled to.
+        route.setCommentText(0, "Changed at the start");
+        f->refreshList(-1);
+        f->waypointList->scrollToTop();
+        QCOMPARE(f.cell(0, 0), QStringLiteral("Changed at the start"));
+    }
+
+    void refreshListSelectsOnlyARowItHas() {
+        DialogFixture f;
+        f.setRoute({{1, 1, "A"}, {2, 2, "B"}});
+        f->refreshList(1);
+        QCOMPARE(f->selectedRow(), 1);
+        QVERIFY(f->upButton->isEnabled());
+        QVERIFY(!f->downButton->isEnabled());
+        f->refreshList(2);
+        QCOMPARE(f->selectedRow(), -1);
+        QVERIFY(!f->removeButton->isEnabled());
+    }
+
+    void selectionEnablesUpDownRemove_data() {
+        QTest::addColumn<int>("points");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<bool>("up");
+        QTest::addColumn<bool>("down");
+        QTest::newRow("first of three") << 3 << 0 << false << true;
+        QTest::newRow("middle") << 3 << 1 << true << true;
+        QTest::newRow("last") << 3 << 2 << true << false;
+        QTest::newRow("only") << 1 << 0 << false << false;
+    }
+    void selectionEnablesUpDownRemove() {
+        QFETCH(int, points);
+        QFETCH(int, row);
+        QFETCH(bool, up);
+        QFETCH(bool, down);
+        DialogFixture f;
+        if (points == 1)
+            f.setRoute({{1, 1, "A"}});
+        else
+            f.setRoute({{1, 1, "A"}, {2, 2, "B"}, {3, 3, "C"}});
+        f.selectRow(row);
+        QCOMPARE(f->upButton->isEnabled(), up);
+        QCOMPARE(f->downButton->isEnabled(), down);
+        QVERIFY(f->removeButton->isEnabled());
+        f->waypointList->selectionModel()->clearSelection();
+        QVERIFY(!f->upButton->isEnabled() && !f->downButton->isEnabled() && !f->removeButton->isEnabled());
+    }
+
+    void loadReportsWhatTheDispatchSays_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("messageId");
+        QTest::addColumn<int>("icon");
+        QTest::newRow("unknown extension") << "notes.xyz" << QByteArray("x") << 164 << int(QMessageBox::Critical);
+        QTest::newRow("empty itn") << "empty.itn" << QByteArray() << 108 << int(QMessageBox::Critical);
+        QTest::newRow("itn without a line") << "short.itn" << QByteArray("text") << 110 << int(QMessageBox::Warning);
+    }
+    void loadReportsWhatTheDispatchSays() {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(int, messageId);
+        QFETCH(int, icon);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(name);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        DialogFixture f(Language::French);
+        f.setRoute({{1, 1, "A"}});
+        QVERIFY(f->loadFile(path.toStdString()) != 0);
+        QCOMPARE(f.messages.size(), size_t(1));
+        QCOMPARE(f.messages[0].text, QString::fromUtf8(text(uint32_t(messageId))));
+        QCOMPARE(int(f.messages[0].icon), icon);
+        QCOMPARE(f.listRows(), 0);
+        QVERIFY(f->currentPath().empty());
+    }
+
+    void loadShowsTheRoute() {
+        QTemporaryDir folder;
+        const std::string path = folder.filePath(QStringLiteral("Trip.itn")).toStdString();
+        QVERIFY(writeTomTomRoute(path, {{2.35f, 48.85f, "Paris"}}));
+        DialogFixture f;
+        QCOMPARE(f->loadFile(path), 0);
+        QVERIFY(f.messages.empty());
+        QCOMPARE(f->currentPath(), path);
+        QCOMPARE(f->fileLine->text(), QStringLiteral("File : ") + QString::fromStdString(path));
+        QCOMPARE(f->routeNameEdit->text(), QStringLiteral("Trip"));
+        QCOMPARE(f->countLine->text(), QStringLiteral("Waypoints : 1"));
+        QVERIFY(f->exportButton->isEnabled());
+        QVERIFY(!f->invertButton->isEnabled());
+        QCOMPARE(f->selectedRow(), -1);
+        QVERIFY(f->openButton->isEnabled());
+    }
+
+    void startFileIsLoadedOnlyWhenItExists() {
+        QTemporaryDir folder;
+        const std::string path = folder.filePath(QStringLiteral("Trip.itn")).toStdString();
+        QVERIFY(writeTomTomRoute(path, {{2.35f, 48.85f, "Paris"}, {3, 47, "Auxerre"}}));
+        DialogFixture f;
+        loadStartFile(f.window(), {path + ".missing"});
+        QCOMPARE(f.listRows(), 0);
+        QVERIFY(f.messages.empty());
+        loadStartFile(f.window(), {path});
+        QCOMPARE(f.listRows(), 2);
+    }
+
+    void aLongRouteNameIsShownWholeButTypingStopsAtOneHundred() {
+        QTemporaryDir folder;
+        const std::string longTitle(120, 'n');
+        const std::string path = folder.filePath(QString::fromStdString(longTitle + ".itn")).toStdString();
+        QVERIFY(writeTomTomRoute(path, {{1, 1, "A"}}));
+        DialogFixture f;
+        QCOMPARE(f->loadFile(path), 0);
+        QCOMPARE(f->routeNameEdit->text().size(), 120);
+        f->routeNameEdit->setFocus();
+        f->routeNameEdit->end(false);
+        QTest::keyClicks(f->routeNameEdit, "xy");
+        QCOMPARE(f->routeNameEdit->text().size(), 120);
+        QTest::keyClick(f->routeNameEdit, Qt::Key_Backspace);
+        QCOMPARE(f->routeNameEdit->text().size(), 119);
+        f->routeNameEdit->selectAll();
+        QTest::keyClicks(f->routeNameEdit, QString(99, QLatin1Char('a')) + QStringLiteral("bc"));
+        QCOMPARE(f->routeNameEdit->text(), QString(99, QLatin1Char('a')) + QStringLiteral("b"));
+    }
+
+    void openFilterInQtForm() {
+        DialogFixture f(Language::French);
+        f->openCommand();  // cancelled: nothing loads
+        QCOMPARE(f.openFilters.size(), size_t(1));
+        const QStringList filters = f.openFilters[0].split(QStringLiteral(";;"));
+        QVERIFY(filters.first().startsWith(QStringLiteral("Tous les formats (")));
+        QVERIFY(filters.first().contains(QStringLiteral("*.itn")));
+        QVERIFY(filters.contains(QStringLiteral("TomTom 3, 5 & 6, Go, Rider, One (*.itn)")));
+        QCOMPARE(filters.last(), QStringLiteral("Tous les fichiers (*)"));
+        QCOMPARE(qtFilter("MapSource (*.mps, *.gdb)|*.mps;*.gdb|All files (*.*)|*.*||"),
+                 QStringLiteral("MapSource (*.mps *.gdb);;All files (*)"));
+    }
+
+    void openClearsTheLinesBeforeLoading() {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("Trip.itn"));
+        QVERIFY(writeTomTomRoute(path.toStdString(), {{1, 1, "A"}, {2, 2, "B"}}));
+        DialogFixture f;
+        f.openAnswers = {path, folder.filePath(QStringLiteral("broken.itn"))};
+        f->openCommand();
+        QCOMPARE(f.listRows(), 2);
+        f->openCommand();  // the second file does not exist
+        QCOMPARE(f.messages.size(), size_t(1));
+        QVERIFY(f->fileLine->text().isEmpty());
+        QVERIFY(f->countLine->text().isEmpty());
+        QVERIFY(f->routeNameEdit->text().isEmpty());
+        QVERIFY(!f->exportButton->isEnabled());
+        QCOMPARE(f.listRows(), 0);
+    }
+
+    void exportProposesTheRouteNameOrTheFileTitle() {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("Trip.itn"));
+        QVERIFY(writeTomTomRoute(path.toStdString(), {{1, 1, "A"}, {2, 2, "B"}}));
+        DialogFixture f;
+        QCOMPARE(f->loadFile(path.toStdString()), 0);
+        f->routeNameEdit->clear();
+        f->exportCommand();  // cancelled
+        QCOMPARE(f.saveNames.back(), QStringLiteral("Trip"));
+        QCOMPARE(f.saveSuffixes.back(), QStringLiteral("itn"));
+        QCOMPARE(f.saveFilters.back(), QStringLiteral("TomTom 3, 5 & 6, Go, Rider, One (*.itn);;All files (*)"));
+        QCOMPARE(QString::fromLatin1(f->itinerary().getName()), QStringLiteral("Trip"));
+        f->routeNameEdit->setText(QString::fromUtf8("Côte d'Azur"));
+        f->exportCommand();
+        QCOMPARE(f.saveNames.back(), QString::fromUtf8("Côte d'Azur"));
+        QCOMPARE(std::string(f->itinerary().getName()), std::string("C\xf4te d'Azur"));
+    }
+
+    void closingClearsTheDocument() {
+        DialogFixture f;
+        f.setRoute({{1, 1, "A"}});
+        f->exitButton->click();
+        QCOMPARE(f->result(), int(QDialog::Accepted));
+        QCOMPARE(f->itinerary().count(), 0);
+
+        DialogFixture g;
+        g.setRoute({{1, 1, "A"}});
+        g->show();
+        QVERIFY(QTest::qWaitForWindowExposed(&g.window()));
+        QTest::keyClick(&g.window(), Qt::Key_Escape);
+        QCOMPARE(g->result(), int(QDialog::Rejected));
+        g.setRoute({{1, 1, "A"}});
+        g->show();
+        g->close();
+        QCOMPARE(g->itinerary().count(), 0);
+    }
+
+    void theBatchRunsWithoutADisplay() {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(name);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("Trip.itn"));
+        QVERIFY(writeTomTomRoute(path.toStdString(), {{1, 1, "A"}, {2, 2, "B"}}));
+        QProcess batch;
+        batch.setProcessEnvironment(environment);
+        batch.start(QStringLiteral(MIROVAN_EXECUTABLE), {folder.filePath(QStringLiteral("*.ITN")), QStringLiteral("itn")});
+        QVERIFY(batch.waitForFinished(20000));
+        QCOMPARE(batch.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(batch.exitCode(), 0);
+        QCOMPARE(batch.readAllStandardError(), QByteArray());
+    }
+};
+
+}  // namespace
+
+QObject* makeMainDialogTests() { return new MainDialogTests; }
+
+}  // namespace mirovan::uitest
+
+#include "main_dialog_test.moc"

@@ -1,0 +1,89 @@
+// Real files through the window: open a TomTom itinerary, edit it, export it, with the file
+// dialogs answered at their seams; the option of the panel reaching the writer.
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+#include "dialog_fixture.h"
+#include "ui_test_support.h"
+#include "ui_tests.h"
+
+namespace mirovan::uitest {
+namespace {
+
+class RoundTripTests : public QObject {
+    Q_OBJECT
+private slots:
+    void openEditAndExport() {
+        QTemporaryDir folder;
+        const QString source = folder.filePath(QStringLiteral("Trip.itn"));
+        // Coordinates exact in binary, so that the expected lines do not depend on rounding.
+        QVERIFY(writeTomTomRoute(source.toStdString(), {{2.5f, 48.75f, "Paris"}, {4.25f, 45.5f, "Lyon"},
+                                                         {5.375f, 43.25f, "Marseille"}}));
+        DialogFixture f;
+        f.openAnswers.push_back(source);
+        f->openButton->click();
+        QCOMPARE(f.listRows(), 3);
+
+        f.selectRow(2);
+        f->upButton->click();  // Paris, Marseille, Lyon; Marseille selected
+        f.edits.push_back({true, 6.125f, 45.625f, "Chamb\xe9ry"});
+        f->insertButton->click();  // before Marseille
+        f.selectRow(0);
+        QTest::keyClick(f->waypointList, Qt::Key_Delete);
+        f->routeNameEdit->setText(QStringLiteral("Alpes"));
+
+        const QString target = folder.filePath(QStringLiteral("Alpes.itn"));
+        f.saveAnswers.push_back(target);
+        f->exportButton->click();
+        QVERIFY(f.messages.empty());
+        QCOMPARE(f.saveNames.back(), QStringLiteral("Alpes"));
+        QCOMPARE(readWholeFile(target.toStdString()), std::string("+612500|+4562500|Chamb\xe9ry|4|\n"
+                                                                  "+537500|+4325000|Marseille|1|\n"
+                                                                  "+425000|+4550000|Lyon|3|\n"));
+    }
+
+    void theSplitCountReachesTheWriter() {
+        QTemporaryDir folder;
+        const QString source = folder.filePath(QStringLiteral("Long.itn"));
+        std::vector<SamplePoint> points;
+        for (int i = 0; i < 40; ++i) points.push_back({1.0f + float(i), 45.0f, "P"});
+        QVERIFY(writeTomTomRoute(source.toStdString(), points));
+        DialogFixture f;
+        QCOMPARE(f->loadFile(source.toStdString()), 0);
+        f->splitPresetList->setCurrentIndex(1);  // Tomtom 3: 16 waypoints a file
+        f.saveAnswers.push_back(folder.filePath(QStringLiteral("out.itn")));
+        f->exportCommand();
+        QVERIFY(f.messages.empty());
+        const QStringList written = QDir(folder.path()).entryList({QStringLiteral("out*")}, QDir::Files, QDir::Name);
+        QCOMPARE(written, (QStringList{"out_1.itn", "out_2.itn", "out_3.itn"}));
+        const std::string firstPart = readWholeFile(folder.filePath(QStringLiteral("out_1.itn")).toStdString());
+        QCOMPARE(std::count(firstPart.begin(), firstPart.end(), '\n'), 16);
+    }
+
+    void aFailedExportShowsItsMessage() {
+        QTemporaryDir folder;
+        const QString source = folder.filePath(QStringLiteral("Trip.itn"));
+        QVERIFY(writeTomTomRoute(source.toStdString(), {{1, 1, "A"}}));
+        DialogFixture f(Language::French);
+        QCOMPARE(f->loadFile(source.toStdString()), 0);
+        f.saveAnswers.push_back(folder.filePath(QStringLiteral("missing/folder/out.itn")));
+        f->exportCommand();
+        QCOMPARE(f.messages.size(), size_t(1));
+        QCOMPARE(f.messages[0].text, QString::fromUtf8("Erreur d'ecriture du fichier."));
+        QCOMPARE(f.messages[0].icon, QMessageBox::Critical);
+        QVERIFY(f->exportButton->isEnabled());
+    }
+};
+
+}  // namespace
+
+QObject* makeRoundTripTests() { return new RoundTripTests; }
+
+}  // namespace mirovan::uitest
+
+#include "round_trip_test.moc"

@@ -1,0 +1,60 @@
+// Takes the screenshots of the window for the README and for looking at the layout: the main
+// window with a route loaded, the waypoint dialog and the About box, in one language.
+// Usage: mirovan_screenshots FOLDER en|fr   (run under a display, such as Xvfb)
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QPixmap>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+
+#include "core/texts.h"
+#include "ui/about_dialog.h"
+#include "ui/main_dialog.h"
+#include "ui/waypoint_dialog.h"
+#include "ui_test_support.h"
+
+namespace {
+
+bool save(QWidget& widget, const QString& path) {
+    widget.show();
+    widget.raise();
+    for (int i = 0; i < 10; ++i) QApplication::processEvents();
+    const bool saved = widget.grab().save(path);
+    std::printf("%s %s\n", saved ? "wrote" : "could not write", qPrintable(path));
+    return saved;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: mirovan_screenshots FOLDER en|fr\n");
+        return 2;
+    }
+    const QString language = QString::fromLocal8Bit(argv[2]);
+    mirovan::setLanguage(language == QLatin1String("fr") ? mirovan::Language::French : mirovan::Language::English);
+    QApplication application(argc, argv);
+    const QString folder = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(folder);
+
+    QTemporaryDir scratch;
+    const std::string route = (scratch.path() + QStringLiteral("/Paris-Marseille.itn")).toStdString();
+    if (!mirovan::uitest::writeTomTomRoute(route, mirovan::uitest::roadTrip())) return 1;
+
+    bool saved = true;
+    mirovan::MainDialog window;
+    window.loadFile(route);
+    window.refreshList(3);
+    window.splitPresetList->setCurrentIndex(2);
+    saved &= save(window, folder + QStringLiteral("/main-%1.png").arg(language));
+
+    mirovan::WaypointDialog waypoint(window.itinerary().waypointAt(3), &window);
+    saved &= save(waypoint, folder + QStringLiteral("/waypoint-%1.png").arg(language));
+    waypoint.hide();
+
+    mirovan::AboutDialog about(&window, [](const QUrl&) {});
+    saved &= save(about, folder + QStringLiteral("/about-%1.png").arg(language));
+    return saved ? 0 : 1;
+}

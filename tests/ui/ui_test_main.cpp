@@ -1,0 +1,19 @@
+// Runs every test class of the window, on the offscreen platform unless another is set.
+#include <QApplication>
+#include <QTest>
+#include <memory>
+
+#include "ui_tests.h"
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    int failures = 0;
+    for (auto make : {mirovan::uitest::makeMainDialogTests, mirovan::uitest::makeEditingTests,
+                      mirovan::uitest::makeExportPanelTests, mirovan::uitest::makeWaypointDialogTests,
+                      mirovan::uitest::makeAboutTests, mirovan::uitest::makeRoundTripTests}) {
+        std::unique_ptr<QObject> tests(make());
+        failures += QTest::qExec(tests.get(), argc, argv);
+    }
+    return failures == 0 ? 0 : 1;
+}

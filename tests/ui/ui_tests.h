@@ -1,0 +1,15 @@
+// The test classes of the window; ui_test_main.cpp runs them in this order.
+#pragma once
+
+#include <QObject>
+
+namespace mirovan::uitest {
+
+QObject* makeMainDialogTests();
+QObject* makeEditingTests();
+QObject* makeExportPanelTests();
+QObject* makeWaypointDialogTests();
+QObject* makeAboutTests();
+QObject* makeRoundTripTests();
+
+}  // namespace mirovan::uitest
