@@ -4,8 +4,7 @@
 
 #include <vector>
 
-#include "core/code_page.h"
-#include "core/numbers.h"
+#include "core/format_registry.h"
 #include "formats/vendor/binary_prefixes.h"
 #include "formats/vendor/gdb_builder.h"
 #include "support/test_support.h"
@@ -119,6 +118,18 @@ TEST(MapSource, WaypointsOnlyInFileOrderNamedAfterTheFile) {
         EXPECT_STREQ(itinerary.getName(), "Mes points");
         expectWaypoints(itinerary, {{45.764, 4.8357, "Lyon"}, {48.8566, 2.3547, "Caf\xe9 de Flore"}, {90.0, -180.0, ""}});
         EXPECT_EQ(itinerary.latitudeAt(2), 90.0f);
+    }
+}
+
+TEST(MapSource, BothExtensionsReadThroughTheFormatTable) {
+    GdbBuilder gdb(2);
+    gdb.waypoint("P", paris, "Paris");
+    test::TemporaryFolder folder;
+    for (const char* name : {"a.gdb", "b.MPS"}) {
+        test::writeBytes(folder.file(name), gdb.bytes());
+        Itinerary itinerary;
+        EXPECT_EQ(loadFile(folder.file(name), itinerary).result, 0) << name;
+        EXPECT_EQ(itinerary.count(), 1) << name;
     }
 }
 
