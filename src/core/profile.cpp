@@ -1,5 +1,8 @@
 #include "core/profile.h"
 
+#include <cerrno>
+#include <filesystem>
+
 #include "core/mapped_file.h"
 #include "core/output_file.h"
 
@@ -17,6 +20,14 @@ std::string keyOf(const std::string& section, std::string_view key, std::string 
     combined.push_back('\0');
     combined += lower(key);
     return combined;
+}
+
+// A line break in a value would end it and start a line of its own: it becomes a blank.
+std::string oneLine(const std::string& value) {
+    std::string out = value;
+    for (char& c : out)
+        if (c == '\r' || c == '\n') c = ' ';
+    return out;
 }
 
 }  // namespace
@@ -77,6 +88,14 @@ std::optional<std::string> ProfileDocument::value(std::string_view section, std:
     return line.value;
 }
 
+std::string ProfileDocument::readString(std::string_view section, std::string_view key,
+                                        std::string_view defaultValue) const {
+    std::optional<std::string> found = value(section, key);
+    std::string result = found ? std::move(*found) : std::string(defaultValue);
+    if (result.size() > profileValueLimit) result.resize(profileValueLimit);
+    return result;
+}
+
 ProfileDocument::Section& ProfileDocument::sectionFor(std::string_view name) {
     std::string lower = lowered(name);
     auto found = sectionIndex_.find(lower);
@@ -91,20 +110,29 @@ void ProfileDocument::setValue(std::string_view section, std::string_view key, c
     const std::string combined = keyOf(lowered(section), key, lowered);
     auto found = keys_.find(combined);
     if (found != keys_.end()) {
-        Line& line = sections_[found->second.first].lines[found->second.second];
+        const auto [sectionIndex, lineIndex] = found->second;
+        std::vector<Line>& lines = sections_[sectionIndex].lines;
         if (value) {
-            line.value = *value;
-            line.removed = false;
-        } else {
-            line.removed = true;
+            lines[lineIndex].value = oneLine(*value);
+            return;
         }
+        lines[lineIndex].removed = true;
+        // A later line with the same key is the one that is read from now on.
+        const std::string lowerKey = lowered(key);
+        for (size_t later = lineIndex + 1; later < lines.size(); ++later) {
+            if (!lines[later].removed && !lines[later].key.empty() && lowered(lines[later].key) == lowerKey) {
+                found->second.second = later;
+                return;
+            }
+        }
+        keys_.erase(found);
         return;
     }
     if (!value) return;
     Section& target = sectionFor(section);
     size_t sectionIndex = size_t(&target - sections_.data());
     keys_[combined] = {sectionIndex, target.lines.size()};
-    target.lines.push_back(Line{std::string(key), *value, false});
+    target.lines.push_back(Line{std::string(key), oneLine(*value), false});
 }
 
 std::string ProfileDocument::text() const {
@@ -126,16 +154,18 @@ int32_t ProfileDocument::save(const std::string& path) const { return writeWhole
 std::string readProfileString(const std::string& path, std::string_view section, std::string_view key,
                               std::string_view defaultValue) {
     ProfileDocument document;
-    std::optional<std::string> value = document.load(path) ? document.value(section, key) : std::nullopt;
-    std::string result = value ? *value : std::string(defaultValue);
-    if (result.size() > profileValueLimit) result.resize(profileValueLimit);
-    return result;
+    document.load(path);  // a missing file reads as an empty one
+    return document.readString(section, key, defaultValue);
 }
 
 int32_t writeProfileString(const std::string& path, std::string_view section, std::string_view key,
                            const std::string* value) {
     ProfileDocument document;
-    document.load(path);  // a missing file starts empty
+    if (!document.load(path)) {
+        // A missing or empty file starts empty; one that exists but cannot be read is kept.
+        std::error_code error;
+        if (std::filesystem::file_size(path, error) > 0 && !error) return EACCES;
+    }
     document.setValue(section, key, value);
     return document.save(path);
 }

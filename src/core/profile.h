@@ -27,8 +27,11 @@ public:
     // The value (blanks around it trimmed, not cut to the limit), or nothing when the section
     // or the key is missing.
     std::optional<std::string> value(std::string_view section, std::string_view key) const;
+    // As readProfileString does on the file: the value cut to 199 characters, or the default.
+    std::string readString(std::string_view section, std::string_view key, std::string_view defaultValue) const;
     // Replaces the value in place, or adds the key at the end of its section (the section at
-    // the end of the document). A null value removes the key.
+    // the end of the document). A null value removes the key. Line breaks in the value
+    // become blanks, so that it stays one line.
     void setValue(std::string_view section, std::string_view key, const std::string* value);
 
     // The file's bytes, lines ended by CR LF.
@@ -60,7 +63,8 @@ private:
 std::string readProfileString(const std::string& path, std::string_view section, std::string_view key,
                               std::string_view defaultValue);
 // WritePrivateProfileString: creates the file as needed; a null value removes the key.
-// 0 or the system's error number.
+// 0 or the system's error number (EACCES for a file that exists but cannot be read, which is
+// left as it is rather than replaced by the one key).
 int32_t writeProfileString(const std::string& path, std::string_view section, std::string_view key,
                            const std::string* value);
 

@@ -3,6 +3,9 @@
 // have no reader and no writer.
 #include "core/format_registry.h"
 #include "formats/text/tomtom.h"
+#include "formats/vendor/bcr.h"
+#include "formats/vendor/destinator.h"
+#include "formats/vendor/mapsource.h"
 
 namespace mirovan {
 namespace {
@@ -13,8 +16,8 @@ constexpr FormatEntry rows[] = {
     {"axg", 136, nullptr, nullptr, "autoroute-gb"},   // 1
     {"ptm", 137, nullptr, nullptr, "mappoint"},       // 2
     {"est", 138, nullptr, nullptr, "streets-trips"},  // 3
-    {"gdb", 139, nullptr, nullptr, "mapsource"},      // 4  MapSource
-    {"mps", 0, nullptr, nullptr, "mapsource-mps"},    // 5
+    {"gdb", 139, readMapSource, nullptr, "mapsource"},      // 4  MapSource
+    {"mps", 0, readMapSource, nullptr, "mapsource-mps"},    // 5
     {"rte", 111, nullptr, nullptr, "pcx5"},           // 6  PCX5
     {"gpx", 107, nullptr, nullptr, "gpx"},            // 7
     {"itn", 106, readTomTom, writeTomTom, "tomtom"},  // 8
@@ -24,10 +27,10 @@ constexpr FormatEntry rows[] = {
     {"upt", 0, nullptr, nullptr, "magellan-upt"},     // 12
     {"mag", 152, nullptr, nullptr, "magellan"},       // 13 Magellan, written
     {"rte", 131, nullptr, nullptr, "navigon"},        // 14 Navigon and Mio
-    {"dat", 130, nullptr, nullptr, "destinator"},     // 15
+    {"dat", 130, readDestinator, writeDestinator, "destinator"},     // 15
     {"csv", 116, nullptr, nullptr, "csv"},            // 16
     {"kml", 117, nullptr, nullptr, "kml"},            // 17
-    {"bcr", 135, nullptr, nullptr, "bcr"},            // 18 Marco Polo and Falk
+    {"bcr", 135, readBcr, writeBcr, "bcr"},            // 18 Marco Polo and Falk
     {"rdn", 134, nullptr, nullptr, "rdn"},            // 19 IGN Rando
 };
 

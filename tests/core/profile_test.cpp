@@ -1,6 +1,9 @@
 #include "core/profile.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
 
 #include "support/test_support.h"
 
@@ -45,6 +48,40 @@ TEST(Profile, RepeatedSectionsAndKeysReadTheFirstValue) {
     document.parse("[s]\nk=first\nk=second\n[t]\nx=1\n[S]\nj=later\n");
     EXPECT_EQ(document.value("s", "k").value_or("?"), "first");
     EXPECT_EQ(document.value("s", "j").value_or("?"), "later");
+}
+
+TEST(Profile, RemovingAKeyShowsALaterOneAndAddingItAgainAppends) {
+    ProfileDocument document;
+    document.parse("[s]\nk=first\nj=1\nK=second\n");
+    document.setValue("s", "k", nullptr);
+    EXPECT_EQ(document.value("s", "k").value_or("?"), "second");
+    document.setValue("s", "k", nullptr);
+    EXPECT_FALSE(document.value("s", "k"));
+    const std::string again = "again";
+    document.setValue("S", "k", &again);
+    EXPECT_EQ(document.text(), "[s]\r\nj=1\r\nk=again\r\n");
+}
+
+TEST(Profile, LineBreaksInAValueBecomeBlanks) {
+    ProfileDocument document;
+    const std::string broken = "one\r\n[evil]\ntwo=2";
+    document.setValue("s", "k", &broken);
+    EXPECT_EQ(document.text(), "[s]\r\nk=one  [evil] two=2\r\n");
+    document.parse(document.text());
+    EXPECT_EQ(document.value("s", "k").value_or("?"), "one  [evil] two=2");
+    EXPECT_FALSE(document.value("evil", "two"));
+}
+
+TEST(Profile, AFileThatCannotBeReadIsNotReplaced) {
+    if (geteuid() == 0) GTEST_SKIP() << "the superuser reads every file";
+    test::TemporaryFolder folder;
+    const std::string path = folder.file("locked.ini");
+    test::writeBytes(path, "[keep]\nk=v\n");
+    std::filesystem::permissions(path, std::filesystem::perms::owner_write);
+    const std::string value = "x";
+    EXPECT_NE(writeProfileString(path, "s", "k", &value), 0);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(test::readBytes(path), "[keep]\nk=v\n");
 }
 
 }  // namespace

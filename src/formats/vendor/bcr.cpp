@@ -1,0 +1,155 @@
+#include "formats/vendor/bcr.h"
+
+#include <cerrno>
+#include <cmath>
+#include <new>
+#include <optional>
+#include <string_view>
+
+#include "core/file_names.h"
+#include "core/numbers.h"
+#include "core/output_file.h"
+#include "core/profile.h"
+
+namespace mirovan {
+namespace {
+
+// The constants of the route planners, kept as they are so that positions match theirs.
+constexpr double earthRadius = 6371000.0;
+constexpr double inverseRadius = 1.5696123057604772e-7;
+constexpr double radiansPerDegree = 0.017453292519943393;
+constexpr double quarterPi = 0.7853981625;
+constexpr double degreesPerMetre = 8.993216059187255e-6;
+constexpr double degreesPerHalfRadian = 114.591559026164;  // 360 / pi
+
+constexpr std::string_view clientSection = "CLIENT";
+constexpr std::string_view coordinatesSection = "COORDINATES";
+constexpr std::string_view descriptionSection = "DESCRIPTION";
+constexpr std::string_view missingValue = "R_ERROR";
+
+std::string stationKey(int32_t number) {
+    std::string key = "STATION";
+    appendInt(key, number);
+    return key;
+}
+
+// sscanf("%d") without its undefined overflow: blanks, a sign, at least one digit.
+bool scanInteger(std::string_view& text, int32_t& value) {
+    size_t at = 0;
+    while (at < text.size() && (text[at] == ' ' || (text[at] >= '\t' && text[at] <= '\r'))) ++at;
+    size_t digits = at;
+    if (digits < text.size() && (text[digits] == '+' || text[digits] == '-')) ++digits;
+    size_t end = digits;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
+    if (end == digits) return false;
+    value = readInt(text.substr(at, end - at));
+    text.remove_prefix(end);
+    return true;
+}
+
+// "x,y"; anything else reads as 0,0.
+MercatorMetres parseStation(std::string_view text) {
+    MercatorMetres metres{0, 0};
+    int32_t x = 0, y = 0;
+    if (!scanInteger(text, x) || text.empty() || text.front() != ',') return metres;
+    text.remove_prefix(1);
+    if (!scanInteger(text, y)) return metres;
+    return {x, y};
+}
+
+// A station is read while its value is there and not empty.
+std::optional<std::string> stationValue(const ProfileDocument& document, std::string_view section, int32_t number) {
+    std::string value = document.readString(section, stationKey(number), missingValue);
+    if (value.empty() || value == missingValue) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
+MercatorMetres degreesToMercator(float longitude, float latitude) {
+    const double x = std::floor(double(longitude) * radiansPerDegree * earthRadius + 0.5);
+    const double y = std::floor(std::log(std::tan(double(latitude) * radiansPerDegree * 0.5 + quarterPi)) * earthRadius + 0.5);
+    return {floorToInt32(x), floorToInt32(y)};
+}
+
+void mercatorToDegrees(int32_t x, int32_t y, float& longitude, float& latitude) {
+    longitude = float(double(x) * degreesPerMetre);
+    latitude = float((std::atan(std::exp(double(y) * inverseRadius)) - quarterPi) * degreesPerHalfRadian);
+}
+
+int32_t readBcr(const std::string& path, Itinerary& itinerary) {
+    try {
+        ProfileDocument document;
+        if (!document.load(path)) return ENOENT;
+        const std::string request = document.readString(clientSection, "REQUEST", missingValue);
+        if (request == missingValue) return ENOENT;
+        if (request.empty()) return EINVAL;
+
+        const std::string name = document.readString(clientSection, "ROUTENAME", missingValue);
+        if (!name.empty() && name != missingValue) itinerary.setName(name);
+        else itinerary.setName(fileTitleCopy(path));
+
+        for (int32_t number = 1;; ++number) {
+            std::optional<std::string> value = stationValue(document, coordinatesSection, number);
+            if (!value) break;
+            const int32_t index = itinerary.append();
+            if (index < 0) return ENOMEM;
+            const MercatorMetres metres = parseStation(*value);
+            float longitude = 0.0f, latitude = 0.0f;
+            mercatorToDegrees(metres.x, metres.y, longitude, latitude);
+            itinerary.setLatitude(index, latitude);
+            itinerary.setLongitude(index, longitude);
+        }
+        // A description without its station would change nothing: stop at the last waypoint.
+        for (int32_t number = 1; number <= itinerary.count(); ++number) {
+            std::optional<std::string> value = stationValue(document, descriptionSection, number);
+            if (!value) break;
+            itinerary.setComment(number - 1, value->data(), value->size());
+        }
+        itinerary.normalise(false);
+        return 0;
+    } catch (const std::bad_alloc&) {
+        return ENOMEM;
+    }
+}
+
+std::string bcrText(const Itinerary& itinerary) {
+    ProfileDocument document;
+    const std::string request = "TRUE";
+    document.setValue(clientSection, "REQUEST", &request);
+    // An absent name writes no key, as a null value does.
+    std::optional<std::string> name;
+    if (const char* text = itinerary.getName()) name.emplace(text);
+    document.setValue(clientSection, "ROUTENAME", name ? &*name : nullptr);
+
+    const std::string placeholder = "Standort,999999999";
+    for (int32_t i = 0; i < itinerary.count(); ++i) document.setValue(clientSection, stationKey(i + 1), &placeholder);
+    for (int32_t i = 0; i < itinerary.count(); ++i) {
+        const MercatorMetres metres = degreesToMercator(itinerary.longitudeAt(i), itinerary.latitudeAt(i));
+        std::string value;
+        appendInt(value, metres.x);
+        value.push_back(',');
+        appendInt(value, metres.y);
+        document.setValue(coordinatesSection, stationKey(i + 1), &value);
+    }
+    for (int32_t i = 0; i < itinerary.count(); ++i) {
+        // An absent comment gets no key, an empty one an empty value; like any text handed
+        // to the profile functions, it ends at its first zero byte.
+        const char* comment = itinerary.commentAt(i);
+        if (!comment) continue;
+        const std::string value(comment);
+        document.setValue(descriptionSection, stationKey(i + 1), &value);
+    }
+    return document.text();
+}
+
+int32_t writeBcr(const std::string& path, const Itinerary& itinerary, int32_t) {
+    try {
+        // The file is built whole and replaces the old one: no station of it survives.
+        return writeWholeFile(path, bcrText(itinerary));
+    } catch (const std::bad_alloc&) {
+        return ENOMEM;
+    }
+}
+
+}  // namespace mirovan

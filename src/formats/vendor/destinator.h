@@ -1,0 +1,21 @@
+// Destinator PN favourites and routes (.dat): destination records one after another, no
+// header. Texts are zero-terminated UTF-16LE, coordinates 64-bit float degrees.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/itinerary.h"
+
+namespace mirovan {
+
+// 0 when the file could be mapped (whatever it held), 1 otherwise. Reading stops at the first
+// record of an unknown kind and after the last record that the file holds whole.
+int32_t readDestinator(const std::string& path, Itinerary& itinerary);
+// Every waypoint as a "City->Street" record. 0, or the system's error number.
+int32_t writeDestinator(const std::string& path, const Itinerary& itinerary, int32_t option);
+
+// The bytes of the written file.
+std::string destinatorBytes(const Itinerary& itinerary);
+
+}  // namespace mirovan
