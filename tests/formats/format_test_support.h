@@ -36,6 +36,14 @@ inline int32_t readBytesWith(FormatReader reader, const TemporaryFolder& folder,
     return reader(path, itinerary);
 }
 
+// Writes the route with `writer` to `fileName` in `folder`, then reads that file into `back`.
+inline void writeThenRead(FormatWriter writer, FormatReader reader, const TemporaryFolder& folder,
+                          std::string_view fileName, const Itinerary& route, Itinerary& back, int32_t option = 0) {
+    const std::string path = folder.file(fileName);
+    ASSERT_EQ(writer(path, route, option), 0);
+    ASSERT_EQ(reader(path, back), 0);
+}
+
 // A waypoint as a test expects it; no comment when `comment` is empty.
 struct ExpectedPoint {
     double longitude;

@@ -3,17 +3,15 @@
 #include "core/file_names.h"
 #include "core/mapped_file.h"
 #include "core/numbers.h"
-#include "core/output_file.h"
 #include "formats/text/line_text.h"
 
 namespace mirovan {
 namespace {
 
 std::string_view trimComment(std::string_view text) {
-    size_t first = text.find_first_not_of(" \"");
-    if (first == std::string_view::npos) return {};
-    size_t last = text.find_last_not_of(" \"\r\n");
-    return text.substr(first, last + 1 - first);
+    while (!text.empty() && (text.front() == ' ' || text.front() == '"')) text.remove_prefix(1);
+    while (!text.empty() && std::string_view(" \"\r\n").find(text.back()) != std::string_view::npos) text.remove_suffix(1);
+    return text;
 }
 
 // `terminated`: the line had its line feed, which counts as something after a second comma.
@@ -63,11 +61,7 @@ std::string csvText(const Itinerary& itinerary) {
 }
 
 int32_t writeCsv(const std::string& path, const Itinerary& itinerary, int32_t) {
-    try {
-        return writeWholeFile(path, csvText(itinerary));
-    } catch (const std::bad_alloc&) {
-        return 1;
-    }
+    return writeBuiltFile(path, [&] { return csvText(itinerary); });
 }
 
 }  // namespace mirovan

@@ -3,7 +3,6 @@
 #include "core/file_names.h"
 #include "core/mapped_file.h"
 #include "core/numbers.h"
-#include "core/output_file.h"
 #include "formats/text/line_text.h"
 
 namespace mirovan {
@@ -54,11 +53,7 @@ std::string navigonText(const Itinerary& itinerary) {
 }
 
 int32_t writeNavigon(const std::string& path, const Itinerary& itinerary, int32_t) {
-    try {
-        return writeWholeFile(path, navigonText(itinerary));
-    } catch (const std::bad_alloc&) {
-        return 1;
-    }
+    return writeBuiltFile(path, [&] { return navigonText(itinerary); });
 }
 
 }  // namespace mirovan

@@ -5,7 +5,6 @@
 #include "core/file_names.h"
 #include "core/mapped_file.h"
 #include "core/numbers.h"
-#include "core/output_file.h"
 #include "formats/text/line_text.h"
 
 namespace mirovan {
@@ -34,16 +33,30 @@ bool readPointLine(std::string_view line, const RouteRead& read, Itinerary& itin
     if (index < 0) return false;
     // Fields 3 and 4 are point numbers, not read.
     if (!nextField(line, ',', field) || !nextField(line, ',', field)) return true;
-    if (!nextField(line, ',', field)) return true;
+    return readOziPointFields(line, itinerary, index);
+}
+
+}  // namespace
+
+bool readOziPointFields(std::string_view& fields, Itinerary& itinerary, int32_t index) {
+    std::string_view field;
+    if (!nextField(fields, ',', field)) return true;
     if (!itinerary.setComment(index, field.data(), field.size())) return false;
-    if (!nextField(line, ',', field)) return true;
+    if (!nextField(fields, ',', field)) return true;
     itinerary.setLatitude(index, float(readDouble(field)));
-    if (!nextField(line, ',', field)) return true;
+    if (!nextField(fields, ',', field)) return true;
     itinerary.setLongitude(index, float(readDouble(field)));
     return true;
 }
 
-}  // namespace
+void appendOziPointFields(std::string& out, const Waypoint& waypoint) {
+    if (waypoint.comment) appendOnOneLine(out, *waypoint.comment, ',');
+    out.push_back(',');
+    appendFixed(out, double(waypoint.latitude), 7);
+    out.push_back(',');
+    appendFixed(out, double(waypoint.longitude), 7);
+    out.push_back(',');
+}
 
 int32_t readOzi(const std::string& path, Itinerary& itinerary) {
     MappedFile file;
@@ -73,28 +86,19 @@ std::string oziText(const Itinerary& itinerary) {
     if (const char* name = itinerary.getName()) appendOnOneLine(out, name, ',');
     out += ",,\r\n";
     for (int32_t i = 0; i < itinerary.count(); ++i) {
-        const Waypoint& w = *itinerary.waypointAt(i);
         out += "W,0,";
         appendInt(out, i + 1);
         out.push_back(',');
         appendInt(out, i + 1);
         out.push_back(',');
-        if (w.comment) appendOnOneLine(out, *w.comment, ',');
-        out.push_back(',');
-        appendFixed(out, double(w.latitude), 7);
-        out.push_back(',');
-        appendFixed(out, double(w.longitude), 7);
-        out += ",,0,1,3,0,65535,,0,0\r\n";
+        appendOziPointFields(out, *itinerary.waypointAt(i));
+        out += ",0,1,3,0,65535,,0,0\r\n";
     }
     return out;
 }
 
 int32_t writeOzi(const std::string& path, const Itinerary& itinerary, int32_t) {
-    try {
-        return writeWholeFile(path, oziText(itinerary));
-    } catch (const std::bad_alloc&) {
-        return 1;
-    }
+    return writeBuiltFile(path, [&] { return oziText(itinerary); });
 }
 
 }  // namespace mirovan

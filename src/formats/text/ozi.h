@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/itinerary.h"
 
@@ -15,5 +16,11 @@ int32_t readOzi(const std::string& path, Itinerary& itinerary);
 int32_t writeOzi(const std::string& path, const Itinerary& itinerary, int32_t option);
 
 std::string oziText(const Itinerary& itinerary);
+
+// The "name,latitude,longitude," fields that both OziExplorer route forms put in their point
+// lines. Reading sets what has its closing comma (false when memory runs out); writing drops
+// the commas of the name and gives seven decimals.
+bool readOziPointFields(std::string_view& fields, Itinerary& itinerary, int32_t index);
+void appendOziPointFields(std::string& out, const Waypoint& waypoint);
 
 }  // namespace mirovan

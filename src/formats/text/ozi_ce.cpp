@@ -2,9 +2,8 @@
 
 #include "core/file_names.h"
 #include "core/mapped_file.h"
-#include "core/numbers.h"
-#include "core/output_file.h"
 #include "formats/text/line_text.h"
+#include "formats/text/ozi.h"
 
 namespace mirovan {
 namespace {
@@ -14,15 +13,8 @@ constexpr std::string_view headerLine = "H1,OziExplorer CE Route2 File Version 1
 bool readPointLine(std::string_view line, Itinerary& itinerary) {
     int32_t index = itinerary.append();
     if (index < 0) return false;
-    std::string_view field;
-    nextField(line, ',', field);  // the tag
-    if (!nextField(line, ',', field)) return true;
-    if (!itinerary.setComment(index, field.data(), field.size())) return false;
-    if (!nextField(line, ',', field)) return true;
-    itinerary.setLatitude(index, float(readDouble(field)));
-    if (!nextField(line, ',', field)) return true;
-    itinerary.setLongitude(index, float(readDouble(field)));
-    return true;
+    std::string_view fields = line.substr(2);  // after "W,"
+    return readOziPointFields(fields, itinerary, index);
 }
 
 }  // namespace
@@ -55,24 +47,15 @@ std::string oziCeText(const Itinerary& itinerary) {
     if (const char* name = itinerary.getName()) appendOnOneLine(out, name, ',');
     out += ",,0\r\n";
     for (int32_t i = 0; i < itinerary.count(); ++i) {
-        const Waypoint& w = *itinerary.waypointAt(i);
         out += "W,";
-        if (w.comment) appendOnOneLine(out, *w.comment, ',');
-        out.push_back(',');
-        appendFixed(out, double(w.latitude), 7);
-        out.push_back(',');
-        appendFixed(out, double(w.longitude), 7);
-        out += ",0\r\n";
+        appendOziPointFields(out, *itinerary.waypointAt(i));
+        out += "0\r\n";
     }
     return out;
 }
 
 int32_t writeOziCe(const std::string& path, const Itinerary& itinerary, int32_t) {
-    try {
-        return writeWholeFile(path, oziCeText(itinerary));
-    } catch (const std::bad_alloc&) {
-        return 1;
-    }
+    return writeBuiltFile(path, [&] { return oziCeText(itinerary); });
 }
 
 }  // namespace mirovan

@@ -9,7 +9,6 @@
 #include "core/file_names.h"
 #include "core/mapped_file.h"
 #include "core/numbers.h"
-#include "core/output_file.h"
 #include "formats/text/line_text.h"
 
 namespace mirovan {
@@ -201,13 +200,10 @@ std::string magellanText(const Itinerary& itinerary, std::string_view routeName,
 }
 
 int32_t writeMagellan(const std::string& path, const Itinerary& itinerary, int32_t option) {
-    try {
+    return writeBuiltFile(path, [&] {
         const bool withRouteName = option != 0;
-        const std::string routeName = withRouteName ? cleanText(fileTitleCopy(path)) : std::string();
-        return writeWholeFile(path, magellanText(itinerary, routeName, withRouteName));
-    } catch (const std::bad_alloc&) {
-        return 1;
-    }
+        return magellanText(itinerary, withRouteName ? cleanText(fileTitleCopy(path)) : std::string(), withRouteName);
+    });
 }
 
 }  // namespace mirovan

@@ -8,7 +8,6 @@
 #include "core/file_names.h"
 #include "core/mapped_file.h"
 #include "core/numbers.h"
-#include "core/output_file.h"
 #include "core/texts.h"
 #include "formats/text/line_text.h"
 
@@ -239,11 +238,7 @@ std::string pcx5Text(const Itinerary& itinerary) {
 }
 
 int32_t writePcx5(const std::string& path, const Itinerary& itinerary, int32_t) {
-    try {
-        return writeWholeFile(path, pcx5Text(itinerary));
-    } catch (const std::bad_alloc&) {
-        return 1;
-    }
+    return writeBuiltFile(path, [&] { return pcx5Text(itinerary); });
 }
 
 }  // namespace mirovan

@@ -65,9 +65,7 @@ TEST(CsvRoundTrip, KeepsPositionsAndCommentsBarTheirEndQuotes) {
     TemporaryFolder folder;
     Itinerary route, back;
     fillSampleRoute(route);
-    const std::string path = folder.file("round.csv");
-    ASSERT_EQ(writeCsv(path, route, 0), 0);
-    ASSERT_EQ(readCsv(path, back), 0);
+    writeThenRead(writeCsv, readCsv, folder, "round.csv", route, back);
     expectWaypoints(back, {
                               {2.3522, 48.8566, "Paris, France"},
                               {-1.5536, 47.2184, "Nantes \xE9t\xE9 \"Loire"},  // its closing quote is trimmed

@@ -41,9 +41,7 @@ TEST(NavigonRoundTrip, GivesDashCommentsAndTheFileTitle) {
     TemporaryFolder folder;
     Itinerary route, back;
     fillSampleRoute(route);
-    const std::string path = folder.file("Loire.rte");
-    ASSERT_EQ(writeNavigon(path, route, 0), 0);
-    ASSERT_EQ(readNavigon(path, back), 0);
+    writeThenRead(writeNavigon, readNavigon, folder, "Loire.rte", route, back);
     EXPECT_STREQ(back.getName(), "Loire");
     expectWaypoints(back, {{2.3522, 48.8566, "-"}, {-1.5536, 47.2184, "-"}, {0.6848, 47.3941, "-"},
                            {-0.5, -5.5, "-"}, {-70.25, -33.4489, "-"}},

@@ -71,25 +71,6 @@ TEST(OziReader, RefusesEmptyFile) {
     EXPECT_EQ(readBytesWith(readOzi, folder, "empty.rte", "", route), 1);
 }
 
-TEST(OziRoundTrip, KeepsNameCommentsWithoutCommasAndSevenDecimals) {
-    TemporaryFolder folder;
-    Itinerary route, back;
-    fillSampleRoute(route);
-    const std::string path = folder.file("round.rte");
-    ASSERT_EQ(writeOzi(path, route, 0), 0);
-    ASSERT_EQ(readOzi(path, back), 0);
-    // Commas leave the route name as they leave the comments, so the name survives whole.
-    EXPECT_STREQ(back.getName(), "Loire tour");
-    expectWaypoints(back, {
-                              {2.3522, 48.8566, "Paris France"},
-                              {-1.5536, 47.2184, "Nantes \xE9t\xE9 \"Loire\""},
-                              {0.6848, 47.3941, "Tours  second line"},
-                              {-0.5, -5.5, ""},
-                              {-70.25, -33.4489, "A comment much longer than forty bytes cut by PCX5"},
-                          },
-                    1e-6);
-}
-
 TEST(OziCeWriter, WritesHeaderNameAndShortPointLines) {
     Itinerary route;
     fillSampleRoute(route);
@@ -120,13 +101,21 @@ TEST(OziCeReader, RefusesFilesWithoutHeader) {
     EXPECT_EQ(route.getName(), nullptr);
 }
 
-TEST(OziCeRoundTrip, KeepsNameAndCommentsWithoutCommas) {
+struct OziForm {
+    const char* label;
+    FormatWriter writer;
+    FormatReader reader;
+    const char* fileName;
+};
+
+class OziRoundTrip : public testing::TestWithParam<OziForm> {};
+
+TEST_P(OziRoundTrip, KeepsNameCommentsWithoutCommasAndSevenDecimals) {
     TemporaryFolder folder;
     Itinerary route, back;
     fillSampleRoute(route);
-    const std::string path = folder.file("round.rt2");
-    ASSERT_EQ(writeOziCe(path, route, 0), 0);
-    ASSERT_EQ(readOziCe(path, back), 0);
+    writeThenRead(GetParam().writer, GetParam().reader, folder, GetParam().fileName, route, back);
+    // Commas leave the route name as they leave the comments, so the name survives whole.
     EXPECT_STREQ(back.getName(), "Loire tour");
     expectWaypoints(back, {
                               {2.3522, 48.8566, "Paris France"},
@@ -136,7 +125,13 @@ TEST(OziCeRoundTrip, KeepsNameAndCommentsWithoutCommas) {
                               {-70.25, -33.4489, "A comment much longer than forty bytes cut by PCX5"},
                           },
                     1e-6);
+    expectNormalisedKinds(back);
 }
+
+INSTANTIATE_TEST_SUITE_P(Forms, OziRoundTrip,
+                         testing::Values(OziForm{"Desktop", writeOzi, readOzi, "round.rte"},
+                                         OziForm{"Pocket", writeOziCe, readOziCe, "round.rt2"}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 }  // namespace
 }  // namespace mirovan::test

@@ -182,9 +182,7 @@ TEST_F(FrozenClock, Pcx5RoundTripKeepsPositionsAndPaddedComments) {
     TemporaryFolder folder;
     Itinerary route, back;
     fillSampleRoute(route);
-    const std::string path = folder.file("round.rte");
-    ASSERT_EQ(writePcx5(path, route, 0), 0);
-    ASSERT_EQ(readPcx5(path, back), 0);
+    writeThenRead(writePcx5, readPcx5, folder, "round.rte", route, back);
     EXPECT_STREQ(back.getName(), "Loire, tour");
     auto padded = [](std::string text) { return text.append(40 - text.size(), ' '); };
     expectWaypoints(back,
