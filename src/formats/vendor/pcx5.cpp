@@ -1,7 +1,7 @@
 #include "formats/vendor/pcx5.h"
 
+#include <algorithm>
 #include <array>
-#include <cstring>
 #include <ctime>
 
 #include "core/clock.h"
@@ -58,11 +58,17 @@ bool readNotation(std::string_view line, Pcx5Read& read) {
     size_t at = line.find("LAT LON");
     if (at == std::string_view::npos) return false;
     std::string_view notation = skipBlanks(line.substr(at + 7));
-    auto names = [&](std::string_view name) { return notation.size() >= name.size() && equalsIgnoringCase(notation.substr(0, name.size()), name); };
-    if (names("DEG")) read.notation = Pcx5Notation::degrees;
-    else if (names("DMS")) read.notation = Pcx5Notation::degreesMinutesSeconds;
-    else if (names("DM")) read.notation = Pcx5Notation::degreesMinutes;
-    else return false;
+    auto startsWith = [&](std::string_view name) {
+        return notation.size() >= name.size() && equalsIgnoringCase(notation.substr(0, name.size()), name);
+    };
+    if (startsWith("DEG"))
+        read.notation = Pcx5Notation::degrees;
+    else if (startsWith("DMS"))  // before "DM", which it starts with
+        read.notation = Pcx5Notation::degreesMinutesSeconds;
+    else if (startsWith("DM"))
+        read.notation = Pcx5Notation::degreesMinutes;
+    else
+        return false;
     return true;
 }
 
@@ -83,18 +89,18 @@ bool readWaypointLine(std::string_view line, const Pcx5Read& read, Itinerary& it
     return itinerary.setComment(index, description.data(), description.size()) != 0;
 }
 
-// sscanf's "%<width>d": blanks, then at most `width` characters of sign and digits. 0 and the
-// text untouched when no digit is there.
-int scanDigits(std::string_view& text, size_t width) {
+// sscanf's "%<width>d": blanks, then at most `width` characters of sign and digits. false,
+// and the text untouched, when no digit is there: the conversions behind it are not made.
+bool scanDigits(std::string_view& text, size_t width, int& value) {
     std::string_view rest = skipBlanks(text);
     size_t length = 0;
     if (length < rest.size() && (rest[0] == '+' || rest[0] == '-')) ++length;
     size_t digitsFrom = length;
     while (length < width && length < rest.size() && rest[length] >= '0' && rest[length] <= '9') ++length;
-    if (length == digitsFrom) return 0;
-    int value = readInt(rest.substr(0, length));
+    if (length == digitsFrom) return false;
+    value = readInt(rest.substr(0, length));
     text = rest.substr(length);
-    return value;
+    return true;
 }
 
 const char* const monthNames[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
@@ -127,17 +133,16 @@ float pcx5Coordinate(std::string_view field, Pcx5Notation notation, bool isLatit
     float value = 0.0f;
     if (notation == Pcx5Notation::degrees) {
         value = float(readDouble(field));
+    } else if (notation == Pcx5Notation::degreesMinutesSeconds) {
+        int degrees = 0, minutes = 0;
+        float seconds = 0.0f;
+        if (scanDigits(field, degreeDigits, degrees) && scanDigits(field, 2, minutes)) scanFloat(field, seconds);
+        value = float(degrees) + float(minutes) * sixtieth + seconds * thirtySixHundredth;
     } else {
-        float degrees = float(scanDigits(field, degreeDigits));
-        float minutes = 0.0f, seconds = 0.0f;
-        if (notation == Pcx5Notation::degreesMinutesSeconds) {
-            minutes = float(scanDigits(field, 2));
-            scanFloat(field, seconds);
-            value = degrees + minutes * sixtieth + seconds * thirtySixHundredth;
-        } else {
-            scanFloat(field, minutes);
-            value = degrees + minutes * sixtieth;
-        }
+        int degrees = 0;
+        float minutes = 0.0f;
+        if (scanDigits(field, degreeDigits, degrees)) scanFloat(field, minutes);
+        value = float(degrees) + minutes * sixtieth;
     }
     return negative ? -value : value;
 }

@@ -116,6 +116,9 @@ INSTANTIATE_TEST_SUITE_P(
                     CoordinateCase{"W12.25", Pcx5Notation::degrees, true, 0.0},  // W is no latitude prefix
                     CoordinateCase{" N48.856601", Pcx5Notation::degrees, true, 48.856601},  // behind WPT1000
                     CoordinateCase{"Nxx", Pcx5Notation::degreesMinutes, true, 0.0},
+                    // Once a part does not parse, the parts behind it are not read.
+                    CoordinateCase{"-.5", Pcx5Notation::degreesMinutesSeconds, true, 0.0},
+                    CoordinateCase{"N48x30", Pcx5Notation::degreesMinutesSeconds, true, 48.0},
                     CoordinateCase{"", Pcx5Notation::degreesMinutesSeconds, false, 0.0}));
 
 TEST(Pcx5Reader, ReadsColumnsFromHeaderAndDmsNotation) {
