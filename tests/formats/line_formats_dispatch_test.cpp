@@ -2,6 +2,7 @@
 // order, each refusing what is not its own, and the writers under a comma-decimal locale.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 
@@ -92,6 +93,25 @@ TEST(LineFormatRows, KeysChooseTheWritersOfSharedExtensions) {
     EXPECT_EQ(table[size_t(writerRowFor("magellan"))].writer, &writeMagellan);
     EXPECT_EQ(table[size_t(writerRowFor("mag"))].writer, &writeMagellan);
     EXPECT_EQ(table[size_t(writerRowFor("csv"))].writer, &writeCsv);
+}
+
+// No text breaks its file: a route name and comments holding line breaks give the lines that
+// plain ones give.
+TEST(LineFormatWriters, KeepNamesAndCommentsOnTheirLine) {
+    setenv("SOURCE_DATE_EPOCH", "1166704496", 1);
+    Itinerary plain, broken;
+    fillItinerary(plain, {{1, 2, "one"}, {3, 4, "two"}}, "name");
+    fillItinerary(broken, {{1, 2, "o\r\nn\ne"}, {3, 4, "t\rwo"}}, "na\r\nme");
+    using TextOf = std::string (*)(const Itinerary&);
+    for (TextOf textOf : {TextOf(csvText), TextOf(oziText), TextOf(oziCeText), TextOf(pcx5Text)}) {
+        const std::string expected = textOf(plain), actual = textOf(broken);
+        EXPECT_EQ(std::count(actual.begin(), actual.end(), '\n'), std::count(expected.begin(), expected.end(), '\n'));
+        EXPECT_EQ(std::count(actual.begin(), actual.end(), '\r'), std::count(expected.begin(), expected.end(), '\r'));
+    }
+    const std::string magellan = magellanText(broken, "", false);
+    EXPECT_EQ(std::count(magellan.begin(), magellan.end(), '\n'), 3);
+    EXPECT_NE(magellan.find(",WPT001,o  n e,a*"), std::string::npos);
+    unsetenv("SOURCE_DATE_EPOCH");
 }
 
 // Qt sets the process locale from the environment; the written numbers must not follow it.
