@@ -17,20 +17,22 @@ namespace {
 constexpr std::string_view waypointTag = "$PMGNWPL";
 constexpr std::string_view routeTag = "$PMGNRTE";
 
+enum : int32_t { noUnnamedYet = -1, unnamedRegistered = -2 };
+
 struct MagellanRead {
     Itinerary waypointList;  // every waypoint sentence, in file order
     // Name (field 7) to the first waypoint carrying it, for route sentences. Views into the
     // mapped file. A waypoint without a name counts as named "" once a later waypoint has a
     // name, as in a list of names that grows up to the last index set.
     std::unordered_map<std::string_view, int32_t> firstWithName;
-    int32_t firstUnnamed = -1;
+    int32_t firstUnnamed = noUnnamedYet;  // or unnamedRegistered once it answers to ""
     int nameOffset = 0;  // 1 when route sentences carry a route name in field 5
 };
 
 void rememberName(MagellanRead& read, std::string_view name, int32_t index) {
     if (read.firstUnnamed >= 0 && read.firstUnnamed < index) {
         read.firstWithName.try_emplace(std::string_view(), read.firstUnnamed);
-        read.firstUnnamed = -2;  // registered
+        read.firstUnnamed = unnamedRegistered;
     }
     read.firstWithName.try_emplace(name, index);
 }
@@ -56,7 +58,7 @@ void parseWaypointSentence(std::string_view line, MagellanRead& read) {
         list.setLongitude(index, float(longitude));
     }
     if (fieldCount <= 7) {
-        if (read.firstUnnamed == -1) read.firstUnnamed = index;
+        if (read.firstUnnamed == noUnnamedYet) read.firstUnnamed = index;
         return;
     }
     rememberName(read, fields[7], index);
