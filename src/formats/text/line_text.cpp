@@ -19,8 +19,10 @@ bool LineCursor::next(std::string_view& line) {
 }
 
 bool nextField(std::string_view& line, char separator, std::string_view& field) {
-    size_t at = line.find(separator);
-    if (at == std::string_view::npos) return false;
+    // Fields are short: a plain scan beats a memchr call per field.
+    size_t at = 0;
+    while (at < line.size() && line[at] != separator) ++at;
+    if (at == line.size()) return false;
     field = line.substr(0, at);
     line.remove_prefix(at + 1);
     return true;
