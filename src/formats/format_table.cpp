@@ -2,10 +2,16 @@
 // filters are listed and the output-format list is filled. Rows of formats not built yet
 // have no reader and no writer.
 #include "core/format_registry.h"
+#include "formats/text/csv.h"
+#include "formats/text/navigon.h"
+#include "formats/text/ozi.h"
+#include "formats/text/ozi_ce.h"
 #include "formats/text/tomtom.h"
 #include "formats/vendor/bcr.h"
 #include "formats/vendor/destinator.h"
+#include "formats/vendor/magellan.h"
 #include "formats/vendor/mapsource.h"
+#include "formats/vendor/pcx5.h"
 
 namespace mirovan {
 namespace {
@@ -16,19 +22,19 @@ constexpr FormatEntry rows[] = {
     {"axg", 136, nullptr, nullptr, "autoroute-gb"},   // 1
     {"ptm", 137, nullptr, nullptr, "mappoint"},       // 2
     {"est", 138, nullptr, nullptr, "streets-trips"},  // 3
-    {"gdb", 139, readMapSource, nullptr, "mapsource"},      // 4  MapSource
-    {"mps", 0, readMapSource, nullptr, "mapsource-mps"},    // 5
-    {"rte", 111, nullptr, nullptr, "pcx5"},           // 6  PCX5
-    {"gpx", 107, nullptr, nullptr, "gpx"},            // 7
-    {"itn", 106, readTomTom, writeTomTom, "tomtom"},  // 8
-    {"rte", 149, nullptr, nullptr, "ozi"},            // 9  OziExplorer
-    {"rt2", 150, nullptr, nullptr, "ozice"},          // 10 OziExplorer CE
-    {"rte", 152, nullptr, nullptr, "magellan-rte"},   // 11 Magellan, read
-    {"upt", 0, nullptr, nullptr, "magellan-upt"},     // 12
-    {"mag", 152, nullptr, nullptr, "magellan"},       // 13 Magellan, written
-    {"rte", 131, nullptr, nullptr, "navigon"},        // 14 Navigon and Mio
-    {"dat", 130, readDestinator, writeDestinator, "destinator"},     // 15
-    {"csv", 116, nullptr, nullptr, "csv"},            // 16
+    {"gdb", 139, readMapSource, nullptr, "mapsource"},           // 4  MapSource
+    {"mps", 0, readMapSource, nullptr, "mapsource-mps"},         // 5
+    {"rte", 111, readPcx5, writePcx5, "pcx5"},                   // 6  PCX5
+    {"gpx", 107, nullptr, nullptr, "gpx"},                       // 7
+    {"itn", 106, readTomTom, writeTomTom, "tomtom"},             // 8
+    {"rte", 149, readOzi, writeOzi, "ozi"},                      // 9  OziExplorer
+    {"rt2", 150, readOziCe, writeOziCe, "ozice"},                // 10 OziExplorer CE
+    {"rte", 152, readMagellan, nullptr, "magellan-rte"},         // 11 Magellan, read
+    {"upt", 0, readMagellan, nullptr, "magellan-upt"},           // 12
+    {"mag", 152, nullptr, writeMagellan, "magellan"},            // 13 Magellan, written
+    {"rte", 131, readNavigon, writeNavigon, "navigon"},          // 14 Navigon and Mio
+    {"dat", 130, readDestinator, writeDestinator, "destinator"}, // 15
+    {"csv", 116, readCsv, writeCsv, "csv"},                      // 16
     {"kml", 117, nullptr, nullptr, "kml"},            // 17
     {"bcr", 135, readBcr, writeBcr, "bcr"},            // 18 Marco Polo and Falk
     {"rdn", 134, nullptr, nullptr, "rdn"},            // 19 IGN Rando

@@ -1,0 +1,67 @@
+#include "formats/text/csv.h"
+
+#include "core/file_names.h"
+#include "core/mapped_file.h"
+#include "core/numbers.h"
+#include "formats/text/line_text.h"
+
+namespace mirovan {
+namespace {
+
+std::string_view trimComment(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '"')) text.remove_prefix(1);
+    while (!text.empty() && std::string_view(" \"\r\n").find(text.back()) != std::string_view::npos) text.remove_suffix(1);
+    return text;
+}
+
+// `terminated`: the line had its line feed, which counts as something after a second comma.
+bool readLine(std::string_view line, bool terminated, Itinerary& itinerary) {
+    std::string_view rest = line;
+    std::string_view field;
+    if (!nextField(rest, ',', field)) return true;  // no comma: not a waypoint
+    int32_t index = itinerary.append();
+    if (index < 0) return false;
+    itinerary.setLongitude(index, float(readDouble(line)));
+    std::string_view afterFirstComma = rest;
+    if (!nextField(rest, ',', field)) return true;
+    itinerary.setLatitude(index, float(readDouble(afterFirstComma)));
+    if (rest.empty() && !terminated) return true;
+    std::string_view comment = trimComment(rest);
+    return itinerary.setComment(index, comment.data(), comment.size()) != 0;
+}
+
+}  // namespace
+
+int32_t readCsv(const std::string& path, Itinerary& itinerary) {
+    MappedFile file;
+    if (!file.open(path)) return 1;
+    LineCursor lines(file.view());
+    std::string_view line;
+    while (lines.next(line))
+        if (!readLine(line, true, itinerary)) return 1;
+    if (!lines.rest().empty() && !readLine(lines.rest(), false, itinerary)) return 1;
+    if (!itinerary.isEmpty()) itinerary.setName(fileTitleCopy(path));
+    itinerary.normalise(false);
+    return 0;
+}
+
+std::string csvText(const Itinerary& itinerary) {
+    std::string out;
+    out.reserve(size_t(itinerary.count()) * 40);
+    for (int32_t i = 0; i < itinerary.count(); ++i) {
+        const Waypoint& w = *itinerary.waypointAt(i);
+        appendFixed(out, double(w.longitude));
+        out.push_back(',');
+        appendFixed(out, double(w.latitude));
+        out += ",\"";
+        if (w.comment) appendOnOneLine(out, *w.comment);
+        out += "\"\r\n";
+    }
+    return out;
+}
+
+int32_t writeCsv(const std::string& path, const Itinerary& itinerary, int32_t) {
+    return writeBuiltFile(path, [&] { return csvText(itinerary); });
+}
+
+}  // namespace mirovan

@@ -1,0 +1,19 @@
+// Comma-separated values (.csv): "longitude,latitude,comment" a line. The comment runs to the
+// end of the line, commas included, and may be wrapped in double quotes (never escaped).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/itinerary.h"
+
+namespace mirovan {
+
+int32_t readCsv(const std::string& path, Itinerary& itinerary);
+// The option is not used.
+int32_t writeCsv(const std::string& path, const Itinerary& itinerary, int32_t option);
+
+// The bytes the writer writes.
+std::string csvText(const Itinerary& itinerary);
+
+}  // namespace mirovan

@@ -1,0 +1,59 @@
+#include "formats/text/navigon.h"
+
+#include "core/file_names.h"
+#include "core/mapped_file.h"
+#include "core/numbers.h"
+#include "formats/text/line_text.h"
+
+namespace mirovan {
+namespace {
+
+constexpr int commentField = 6;
+constexpr int longitudeField = 12;
+constexpr int latitudeField = 13;
+
+bool readLine(std::string_view line, Itinerary& itinerary) {
+    int32_t index = itinerary.append();
+    if (index < 0) return false;
+    std::string_view field;
+    for (int number = 1; number <= latitudeField && nextField(line, '|', field); ++number) {
+        if (number == commentField && !itinerary.setComment(index, field.data(), field.size())) return false;
+        if (number == longitudeField) itinerary.setLongitude(index, float(readDouble(field)));
+        if (number == latitudeField) itinerary.setLatitude(index, float(readDouble(field)));
+    }
+    return true;
+}
+
+}  // namespace
+
+int32_t readNavigon(const std::string& path, Itinerary& itinerary) {
+    MappedFile file;
+    if (!file.open(path)) return 1;
+    LineCursor lines(file.view());
+    std::string_view line;
+    while (lines.next(line))
+        if (!readLine(line, itinerary)) return 1;
+    if (!itinerary.isEmpty()) itinerary.setName(fileTitleCopy(path));
+    itinerary.normalise(false);
+    return 0;
+}
+
+std::string navigonText(const Itinerary& itinerary) {
+    std::string out;
+    out.reserve(size_t(itinerary.count()) * 48);
+    for (int32_t i = 0; i < itinerary.count(); ++i) {
+        const Waypoint& w = *itinerary.waypointAt(i);
+        out += "-|-|16|-|-|-|-|-|-|-|-|";
+        appendFixed(out, double(w.longitude), 5);
+        out.push_back('|');
+        appendFixed(out, double(w.latitude), 5);
+        out += "|-|-|\r\n";
+    }
+    return out;
+}
+
+int32_t writeNavigon(const std::string& path, const Itinerary& itinerary, int32_t) {
+    return writeBuiltFile(path, [&] { return navigonText(itinerary); });
+}
+
+}  // namespace mirovan

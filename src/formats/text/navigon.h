@@ -1,0 +1,19 @@
+// Navigon and Mio route (.rte): one point a line, fields ended by bars; field 6 is the name,
+// fields 12 and 13 longitude and latitude. The reader checks nothing: it is the last of the
+// rte readers and takes every file that is not empty. The writer writes positions only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/itinerary.h"
+
+namespace mirovan {
+
+int32_t readNavigon(const std::string& path, Itinerary& itinerary);
+// The option is not used.
+int32_t writeNavigon(const std::string& path, const Itinerary& itinerary, int32_t option);
+
+std::string navigonText(const Itinerary& itinerary);
+
+}  // namespace mirovan

@@ -1,0 +1,104 @@
+#include "formats/text/ozi.h"
+
+#include <optional>
+
+#include "core/file_names.h"
+#include "core/mapped_file.h"
+#include "core/numbers.h"
+#include "formats/text/line_text.h"
+
+namespace mirovan {
+namespace {
+
+constexpr std::string_view headerLine = "OziExplorer Route File Version 1.0";
+
+struct RouteRead {
+    bool headerSeen = false;
+    std::optional<int32_t> routeNumber;  // of the first route line; later routes are skipped
+};
+
+void readRouteLine(std::string_view line, RouteRead& read, Itinerary& itinerary) {
+    std::string_view field;
+    nextField(line, ',', field);  // the tag
+    if (!nextField(line, ',', field)) return;
+    read.routeNumber = readInt(field);
+    if (nextField(line, ',', field)) itinerary.setName(field);
+}
+
+bool readPointLine(std::string_view line, const RouteRead& read, Itinerary& itinerary) {
+    std::string_view field;
+    nextField(line, ',', field);  // the tag
+    if (!nextField(line, ',', field) || readInt(field) != *read.routeNumber) return true;
+    int32_t index = itinerary.append();
+    if (index < 0) return false;
+    // Fields 3 and 4 are point numbers, not read.
+    if (!nextField(line, ',', field) || !nextField(line, ',', field)) return true;
+    return readOziPointFields(line, itinerary, index);
+}
+
+}  // namespace
+
+bool readOziPointFields(std::string_view& fields, Itinerary& itinerary, int32_t index) {
+    std::string_view field;
+    if (!nextField(fields, ',', field)) return true;
+    if (!itinerary.setComment(index, field.data(), field.size())) return false;
+    if (!nextField(fields, ',', field)) return true;
+    itinerary.setLatitude(index, float(readDouble(field)));
+    if (!nextField(fields, ',', field)) return true;
+    itinerary.setLongitude(index, float(readDouble(field)));
+    return true;
+}
+
+void appendOziPointFields(std::string& out, const Waypoint& waypoint) {
+    if (waypoint.comment) appendOnOneLine(out, *waypoint.comment, ',');
+    out.push_back(',');
+    appendFixed(out, double(waypoint.latitude), 7);
+    out.push_back(',');
+    appendFixed(out, double(waypoint.longitude), 7);
+    out.push_back(',');
+}
+
+int32_t readOzi(const std::string& path, Itinerary& itinerary) {
+    MappedFile file;
+    if (!file.open(path)) return 1;
+    RouteRead read;
+    LineCursor lines(file.view());
+    std::string_view line;
+    while (lines.next(line)) {
+        if (!read.headerSeen) {
+            read.headerSeen = line.starts_with(headerLine);
+        } else if (line.starts_with("R,")) {
+            if (!read.routeNumber) readRouteLine(line, read, itinerary);
+        } else if (line.starts_with("W,") && read.routeNumber) {
+            if (!readPointLine(line, read, itinerary)) return 1;
+        }
+    }
+    if (!read.headerSeen) return 1;
+    if (!itinerary.isEmpty() && itinerary.nameLength() == 0) itinerary.setName(fileTitleCopy(path));
+    itinerary.normalise(false);
+    return 0;
+}
+
+std::string oziText(const Itinerary& itinerary) {
+    std::string out = "OziExplorer Route File Version 1.0\r\nWGS 84\r\nReserved 1\r\nReserved 2\r\n";
+    out.reserve(out.size() + size_t(itinerary.count()) * 72);
+    out += "R,0,";
+    if (const char* name = itinerary.getName()) appendOnOneLine(out, name, ',');
+    out += ",,\r\n";
+    for (int32_t i = 0; i < itinerary.count(); ++i) {
+        out += "W,0,";
+        appendInt(out, i + 1);
+        out.push_back(',');
+        appendInt(out, i + 1);
+        out.push_back(',');
+        appendOziPointFields(out, *itinerary.waypointAt(i));
+        out += ",0,1,3,0,65535,,0,0\r\n";
+    }
+    return out;
+}
+
+int32_t writeOzi(const std::string& path, const Itinerary& itinerary, int32_t) {
+    return writeBuiltFile(path, [&] { return oziText(itinerary); });
+}
+
+}  // namespace mirovan

@@ -1,0 +1,26 @@
+// OziExplorer route (.rte): a four-line header, "R," route lines and "W," point lines, fields
+// ended by commas. Only the first route of a file is read.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/itinerary.h"
+
+namespace mirovan {
+
+// Refuses (1) a file without the header line, before adding anything.
+int32_t readOzi(const std::string& path, Itinerary& itinerary);
+// The option is not used.
+int32_t writeOzi(const std::string& path, const Itinerary& itinerary, int32_t option);
+
+std::string oziText(const Itinerary& itinerary);
+
+// The "name,latitude,longitude," fields that both OziExplorer route forms put in their point
+// lines. Reading sets what has its closing comma (false when memory runs out); writing drops
+// the commas of the name and gives seven decimals.
+bool readOziPointFields(std::string_view& fields, Itinerary& itinerary, int32_t index);
+void appendOziPointFields(std::string& out, const Waypoint& waypoint);
+
+}  // namespace mirovan

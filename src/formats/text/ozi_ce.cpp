@@ -1,0 +1,61 @@
+#include "formats/text/ozi_ce.h"
+
+#include "core/file_names.h"
+#include "core/mapped_file.h"
+#include "formats/text/line_text.h"
+#include "formats/text/ozi.h"
+
+namespace mirovan {
+namespace {
+
+constexpr std::string_view headerLine = "H1,OziExplorer CE Route2 File Version 1.0";
+
+bool readPointLine(std::string_view line, Itinerary& itinerary) {
+    int32_t index = itinerary.append();
+    if (index < 0) return false;
+    std::string_view fields = line.substr(2);  // after "W,"
+    return readOziPointFields(fields, itinerary, index);
+}
+
+}  // namespace
+
+int32_t readOziCe(const std::string& path, Itinerary& itinerary) {
+    MappedFile file;
+    if (!file.open(path)) return 1;
+    bool headerSeen = false;
+    LineCursor lines(file.view());
+    std::string_view line;
+    while (lines.next(line)) {
+        if (!headerSeen) {
+            headerSeen = line.starts_with(headerLine);
+        } else if (line.starts_with("H3,")) {
+            std::string_view rest = line.substr(3), name;
+            if (nextField(rest, ',', name)) itinerary.setName(name);
+        } else if (line.starts_with("W,")) {
+            if (!readPointLine(line, itinerary)) return 1;
+        }
+    }
+    if (!headerSeen) return 1;
+    if (!itinerary.isEmpty() && itinerary.nameLength() == 0) itinerary.setName(fileTitleCopy(path));
+    itinerary.normalise(false);
+    return 0;
+}
+
+std::string oziCeText(const Itinerary& itinerary) {
+    std::string out = "H1,OziExplorer CE Route2 File Version 1.0\r\nWGS 84\r\nH3,";
+    out.reserve(out.size() + size_t(itinerary.count()) * 40);
+    if (const char* name = itinerary.getName()) appendOnOneLine(out, name, ',');
+    out += ",,0\r\n";
+    for (int32_t i = 0; i < itinerary.count(); ++i) {
+        out += "W,";
+        appendOziPointFields(out, *itinerary.waypointAt(i));
+        out += "0\r\n";
+    }
+    return out;
+}
+
+int32_t writeOziCe(const std::string& path, const Itinerary& itinerary, int32_t) {
+    return writeBuiltFile(path, [&] { return oziCeText(itinerary); });
+}
+
+}  // namespace mirovan

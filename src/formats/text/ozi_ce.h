@@ -1,0 +1,19 @@
+// OziExplorer CE route (.rt2): a header line and a datum line, "H3," route-name lines and
+// short "W,name,lat,lon," point lines, fields ended by commas. The last route name wins.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/itinerary.h"
+
+namespace mirovan {
+
+// Refuses (1) a file without the header line, before adding anything.
+int32_t readOziCe(const std::string& path, Itinerary& itinerary);
+// The option is not used.
+int32_t writeOziCe(const std::string& path, const Itinerary& itinerary, int32_t option);
+
+std::string oziCeText(const Itinerary& itinerary);
+
+}  // namespace mirovan

@@ -1,0 +1,249 @@
+#include "formats/vendor/pcx5.h"
+
+#include <algorithm>
+#include <array>
+#include <ctime>
+
+#include "core/clock.h"
+#include "core/file_names.h"
+#include "core/mapped_file.h"
+#include "core/numbers.h"
+#include "core/texts.h"
+#include "formats/text/line_text.h"
+
+namespace mirovan {
+namespace {
+
+constexpr std::array<std::string_view, 9> columnNames = {
+    "IDNT", "LATITUDE", "LONGITUDE", "DATE", "TIME", "ALT", "DESCRIPTION", "PROXIMITY", "SYMBOL"};
+enum { latitudeColumn = 1, longitudeColumn = 2, descriptionColumn = 6 };
+
+constexpr size_t descriptionWidth = 40;
+
+struct Column {
+    size_t position = 0;  // 0: not found yet
+    long length = 0;      // negative when the next column is unknown: up to the line end
+};
+
+struct Pcx5Read {
+    bool recognised = false;
+    Pcx5Notation notation = Pcx5Notation::degrees;
+    std::array<Column, columnNames.size()> columns{};
+};
+
+void findColumns(std::string_view line, Pcx5Read& read) {
+    for (size_t c = 0; c < columnNames.size(); ++c) {
+        size_t at = line.find(columnNames[c]);
+        if (at != std::string_view::npos) read.columns[c].position = at;
+    }
+    // SYMBOL, the last, keeps length 0.
+    for (size_t c = 0; c + 1 < columnNames.size(); ++c)
+        if (read.columns[c].position != 0)
+            read.columns[c].length = long(read.columns[c + 1].position) - long(read.columns[c].position) - 1;
+}
+
+std::string_view columnOf(std::string_view line, const Column& column) {
+    if (column.position >= line.size()) return {};
+    if (column.length < 0) return line.substr(column.position);
+    return line.substr(column.position, size_t(column.length));
+}
+
+std::string_view skipBlanks(std::string_view text) {
+    while (!text.empty() && text[0] == ' ') text.remove_prefix(1);
+    return text;
+}
+
+// false for a "U" line without "LAT LON" and a known notation: reading stops there.
+bool readNotation(std::string_view line, Pcx5Read& read) {
+    size_t at = line.find("LAT LON");
+    if (at == std::string_view::npos) return false;
+    std::string_view notation = skipBlanks(line.substr(at + 7));
+    auto startsWith = [&](std::string_view name) {
+        return notation.size() >= name.size() && equalsIgnoringCase(notation.substr(0, name.size()), name);
+    };
+    if (startsWith("DEG"))
+        read.notation = Pcx5Notation::degrees;
+    else if (startsWith("DMS"))  // before "DM", which it starts with
+        read.notation = Pcx5Notation::degreesMinutesSeconds;
+    else if (startsWith("DM"))
+        read.notation = Pcx5Notation::degreesMinutes;
+    else
+        return false;
+    return true;
+}
+
+// "R", blanks, a two-character route number, blanks, the name.
+void readRouteLine(std::string_view line, Itinerary& itinerary) {
+    std::string_view rest = skipBlanks(line.substr(1));
+    rest.remove_prefix(std::min<size_t>(2, rest.size()));
+    rest = skipBlanks(rest);
+    itinerary.setName(rest);
+}
+
+bool readWaypointLine(std::string_view line, const Pcx5Read& read, Itinerary& itinerary) {
+    int32_t index = itinerary.append();
+    if (index < 0) return false;
+    itinerary.setLatitude(index, pcx5Coordinate(columnOf(line, read.columns[latitudeColumn]), read.notation, true));
+    itinerary.setLongitude(index, pcx5Coordinate(columnOf(line, read.columns[longitudeColumn]), read.notation, false));
+    std::string_view description = columnOf(line, read.columns[descriptionColumn]);
+    return itinerary.setComment(index, description.data(), description.size()) != 0;
+}
+
+// sscanf's "%<width>d": blanks, then at most `width` characters of sign and digits. false,
+// and the text untouched, when no digit is there: the conversions behind it are not made.
+bool scanDigits(std::string_view& text, size_t width, int& value) {
+    std::string_view rest = skipBlanks(text);
+    size_t length = 0;
+    if (length < rest.size() && (rest[0] == '+' || rest[0] == '-')) ++length;
+    size_t digitsFrom = length;
+    while (length < width && length < rest.size() && rest[length] >= '0' && rest[length] <= '9') ++length;
+    if (length == digitsFrom) return false;
+    value = readInt(rest.substr(0, length));
+    text = rest.substr(length);
+    return true;
+}
+
+const char* const monthNames[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+
+// "%+0<width>.7f" with the sign replaced by the hemisphere letter.
+void appendHemisphereCoordinate(std::string& out, float value, int width, char positive, char negative) {
+    size_t from = out.size();
+    appendPaddedFixed(out, double(value), 7, width, true);
+    out[from] = out[from] == '-' ? negative : positive;
+}
+
+void appendTwoDigits(std::string& out, int value) { appendPaddedCount(out, value, 2); }
+
+}  // namespace
+
+float pcx5Coordinate(std::string_view field, Pcx5Notation notation, bool isLatitude) {
+    // A blank ahead of the letter comes from a point number of four digits (WPT1000), which
+    // pushes the rest of its line one column on.
+    field = skipBlanks(field);
+    bool negative = false;
+    if (!field.empty()) {
+        char first = field[0];
+        bool positive = first == '+' || first == (isLatitude ? 'N' : 'E');
+        negative = first == '-' || first == (isLatitude ? 'S' : 'W');
+        if (positive || negative) field.remove_prefix(1);
+    }
+    constexpr float sixtieth = 1.0f / 60.0f;
+    constexpr float thirtySixHundredth = 1.0f / 3600.0f;
+    const size_t degreeDigits = isLatitude ? 2 : 3;
+    float value = 0.0f;
+    if (notation == Pcx5Notation::degrees) {
+        value = float(readDouble(field));
+    } else if (notation == Pcx5Notation::degreesMinutesSeconds) {
+        int degrees = 0, minutes = 0;
+        float seconds = 0.0f;
+        if (scanDigits(field, degreeDigits, degrees) && scanDigits(field, 2, minutes)) scanFloat(field, seconds);
+        value = float(degrees) + float(minutes) * sixtieth + seconds * thirtySixHundredth;
+    } else {
+        int degrees = 0;
+        float minutes = 0.0f;
+        if (scanDigits(field, degreeDigits, degrees)) scanFloat(field, minutes);
+        value = float(degrees) + minutes * sixtieth;
+    }
+    return negative ? -value : value;
+}
+
+namespace {
+
+enum class LineOutcome { goOn, stop, failed };
+
+LineOutcome readLine(std::string_view line, Pcx5Read& read, Itinerary& itinerary) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // the CR of CR LF
+    if (line.empty()) return LineOutcome::goOn;
+    if (line[0] == 'H') {
+        if (line.find("SOFTWARE NAME & VERSION") != std::string_view::npos) read.recognised = true;
+        else if (read.recognised) findColumns(line, read);
+        return LineOutcome::goOn;
+    }
+    if (!read.recognised) return LineOutcome::goOn;  // nothing counts before the software line
+    switch (line[0]) {
+    case 'R':
+        readRouteLine(line, itinerary);
+        return LineOutcome::goOn;
+    case 'U':
+        return readNotation(line, read) ? LineOutcome::goOn : LineOutcome::stop;
+    case 'W':
+        return readWaypointLine(line, read, itinerary) ? LineOutcome::goOn : LineOutcome::failed;
+    default:
+        return LineOutcome::goOn;
+    }
+}
+
+}  // namespace
+
+int32_t readPcx5(const std::string& path, Itinerary& itinerary) {
+    MappedFile file;
+    if (!file.open(path)) return 1;
+    Pcx5Read read;
+    LineCursor lines(file.view());
+    std::string_view line;
+    LineOutcome outcome = LineOutcome::goOn;
+    while (outcome == LineOutcome::goOn && lines.next(line)) outcome = readLine(line, read, itinerary);
+    // Read as text, the last line needs no line feed.
+    if (outcome == LineOutcome::goOn && !lines.rest().empty()) outcome = readLine(lines.rest(), read, itinerary);
+    if (outcome == LineOutcome::failed) return 1;
+    if (!read.recognised) return 1;
+    // A grid instead of "LAT LON" ends the reading as it stands, not normalised.
+    if (outcome == LineOutcome::goOn) itinerary.normalise(false);
+    return 0;
+}
+
+std::string pcx5Text(const Itinerary& itinerary) {
+    const std::tm now = currentUtcTime();
+    std::string dateAndTime;
+    appendTwoDigits(dateAndTime, now.tm_mday);
+    dateAndTime.push_back('-');
+    dateAndTime += now.tm_mon >= 0 && now.tm_mon < 12 ? monthNames[now.tm_mon] : "JAN";
+    dateAndTime.push_back('-');
+    appendTwoDigits(dateAndTime, (now.tm_year + 1900) % 100);
+    dateAndTime.push_back(' ');
+    appendTwoDigits(dateAndTime, now.tm_hour);
+    dateAndTime.push_back(':');
+    appendTwoDigits(dateAndTime, now.tm_min);
+    dateAndTime.push_back(':');
+    appendTwoDigits(dateAndTime, now.tm_sec);
+
+    std::string out;
+    out.reserve(1024 + size_t(itinerary.count()) * 128);
+    out += "H  SOFTWARE NAME & VERSION\r\n";
+    out += "I  PCX5 2.09 by Mirovan ";
+    out += programVersion;
+    out += " (";
+    out += text(132, Language::English);  // the home-page address
+    out += ")\r\n\r\n";
+    out += "H  R DATUM                IDX DA            DF            DX            DY            DZ\r\n";
+    out += "M  G WGS 84               121 +0.000000e+00 +0.000000e+00 +0.000000e+00 +0.000000e+00 +0.000000e+00\r\n";
+    out += "\r\nH  COORDINATE SYSTEM\r\nU  LAT LON DEG\r\n\r\nR  01 ";
+    if (const char* name = itinerary.getName()) appendOnOneLine(out, name);
+    out += "\r\n\r\n";
+    out += "H  IDNT   LATITUDE    LONGITUDE    DATE      TIME     ALT   DESCRIPTION                              "
+           "PROXIMITY     SYMBOL ;waypts\r\n";
+    for (int32_t i = 0; i < itinerary.count(); ++i) {
+        const Waypoint& w = *itinerary.waypointAt(i);
+        out += "W  WPT";
+        appendPaddedCount(out, i + 1, 3);
+        out.push_back(' ');
+        appendHemisphereCoordinate(out, w.latitude, 11, 'N', 'S');
+        out.push_back(' ');
+        appendHemisphereCoordinate(out, w.longitude, 12, 'E', 'W');
+        out.push_back(' ');
+        out += dateAndTime;
+        out += " -9999 ";
+        std::string_view comment = w.comment ? std::string_view(*w.comment) : std::string_view();
+        comment = comment.substr(0, descriptionWidth);
+        appendOnOneLine(out, comment);
+        out.append(descriptionWidth - comment.size(), ' ');
+        out += " 0.00000e+000  00018\r\n";
+    }
+    return out;
+}
+
+int32_t writePcx5(const std::string& path, const Itinerary& itinerary, int32_t) {
+    return writeBuiltFile(path, [&] { return pcx5Text(itinerary); });
+}
+
+}  // namespace mirovan

@@ -1,0 +1,80 @@
+#include "formats/text/csv.h"
+
+#include <gtest/gtest.h>
+
+#include "formats/format_test_support.h"
+
+namespace mirovan::test {
+namespace {
+
+TEST(CsvWriter, WritesSixDecimalsAndQuotedCommentsOnOneLine) {
+    Itinerary route;
+    fillSampleRoute(route);
+    const std::string text = csvText(route);
+    expectMatchesGolden("sample~csv.csv", text);
+    EXPECT_NE(text.find("2.352200,48.856602,\"Paris, France\"\r\n"), std::string::npos);
+    EXPECT_NE(text.find("-0.500000,-5.500000,\"\"\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\"Tours  second line\"\r\n"), std::string::npos) << "a line break would split the record";
+}
+
+TEST(CsvReader, ReadsHeaderQuotesAndShortLinesOfFixture) {
+    Itinerary route;
+    ASSERT_EQ(readCsv(fixturePath("text/header-quotes.csv"), route), 0);
+    expectWaypoints(route, {
+                               {0.0, 0.0, "Comment"},  // the header line, kept: no drop
+                               {2.35, 48.8566, "Paris, France"},
+                               {-0.5, 0.0, std::nullopt},  // the latitude needs a comma after it
+                               {4.8357, 45.764, "Lyon\" centre"},
+                               {5.3698, 43.2965, ""},
+                           });
+    expectNormalisedKinds(route);
+    EXPECT_STREQ(route.getName(), "header-quotes");
+}
+
+struct CsvCase {
+    const char* label;
+    std::string_view bytes;
+    std::vector<ExpectedPoint> expected;
+};
+
+class CsvLines : public testing::TestWithParam<CsvCase> {};
+
+TEST_P(CsvLines, ReadAsTheLineRulesSay) {
+    TemporaryFolder folder;
+    Itinerary route;
+    ASSERT_EQ(readBytesWith(readCsv, folder, "lines.csv", GetParam().bytes, route), 0);
+    expectWaypoints(route, GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CsvLines,
+    testing::Values(CsvCase{"LoneCarriageReturnJoinsLines", "1,2,a\r3,4,b\n", {{1, 2, "a\r3,4,b"}}},
+                    CsvCase{"LastLineWithoutFeed", "1,2,x\n3,4,y", {{1, 2, "x"}, {3, 4, "y"}}},
+                    CsvCase{"NothingAfterLastComma", "3,4,", {{3, 4, std::nullopt}}},
+                    CsvCase{"NoCommaAnywhere", "text\nmore text\n", {}},
+                    CsvCase{"LeadingBlanksAndSigns", " +1.25, -2.5e1 ,  \"x\"\n", {{1.25, -25, "x"}}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(CsvReader, RefusesEmptyFile) {
+    TemporaryFolder folder;
+    Itinerary route;
+    EXPECT_EQ(readBytesWith(readCsv, folder, "empty.csv", "", route), 1);
+}
+
+TEST(CsvRoundTrip, KeepsPositionsAndCommentsBarTheirEndQuotes) {
+    TemporaryFolder folder;
+    Itinerary route, back;
+    fillSampleRoute(route);
+    writeThenRead(writeCsv, readCsv, folder, "round.csv", route, back);
+    expectWaypoints(back, {
+                              {2.3522, 48.8566, "Paris, France"},
+                              {-1.5536, 47.2184, "Nantes \xE9t\xE9 \"Loire"},  // its closing quote is trimmed
+                              {0.6848, 47.3941, "Tours  second line"},
+                              {-0.5, -5.5, ""},
+                              {-70.25, -33.4489, "A comment much longer than forty bytes, cut by PCX5"},
+                          },
+                    1e-6);
+}
+
+}  // namespace
+}  // namespace mirovan::test

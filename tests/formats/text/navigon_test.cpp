@@ -1,0 +1,52 @@
+#include "formats/text/navigon.h"
+
+#include <gtest/gtest.h>
+
+#include "formats/format_test_support.h"
+
+namespace mirovan::test {
+namespace {
+
+TEST(NavigonWriter, WritesPositionsWithFiveDecimalsAndDashes) {
+    Itinerary route;
+    fillSampleRoute(route);
+    const std::string text = navigonText(route);
+    expectMatchesGolden("sample~navigon.rte", text);
+    EXPECT_TRUE(text.starts_with("-|-|16|-|-|-|-|-|-|-|-|2.35220|48.85660|-|-|\r\n"));
+    EXPECT_NE(text.find("-|-|16|-|-|-|-|-|-|-|-|-0.50000|-5.50000|-|-|\r\n"), std::string::npos);
+}
+
+TEST(NavigonReader, ReadsFieldsSixTwelveAndThirteen) {
+    Itinerary route;
+    ASSERT_EQ(readNavigon(fixturePath("text/fields.rte"), route), 0);
+    expectWaypoints(route, {
+                               {0.0, 0.0, std::nullopt},  // a header line is a point too
+                               {2.35, 48.8566, "Paris"},
+                               {1.5, 0.0, "Twelve bars"},  // field 13 lacks its bar
+                               {0.0, 0.0, std::nullopt},   // the empty last line
+                           });
+    EXPECT_STREQ(route.getName(), "fields");
+    expectNormalisedKinds(route);
+}
+
+TEST(NavigonReader, RefusesOnlyEmptyFile) {
+    TemporaryFolder folder;
+    Itinerary route;
+    EXPECT_EQ(readBytesWith(readNavigon, folder, "empty.rte", "", route), 1);
+    EXPECT_EQ(readBytesWith(readNavigon, folder, "nofeed.rte", "-|-|16|", route), 0);
+    EXPECT_EQ(route.count(), 0);
+}
+
+TEST(NavigonRoundTrip, GivesDashCommentsAndTheFileTitle) {
+    TemporaryFolder folder;
+    Itinerary route, back;
+    fillSampleRoute(route);
+    writeThenRead(writeNavigon, readNavigon, folder, "Loire.rte", route, back);
+    EXPECT_STREQ(back.getName(), "Loire");
+    expectWaypoints(back, {{2.3522, 48.8566, "-"}, {-1.5536, 47.2184, "-"}, {0.6848, 47.3941, "-"},
+                           {-0.5, -5.5, "-"}, {-70.25, -33.4489, "-"}},
+                    1e-5);
+}
+
+}  // namespace
+}  // namespace mirovan::test

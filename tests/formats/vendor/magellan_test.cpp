@@ -1,0 +1,197 @@
+#include "formats/vendor/magellan.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "formats/format_test_support.h"
+
+namespace mirovan::test {
+namespace {
+
+TEST(MagellanChecksum, IsTheXorOfTheBodyAsUnsignedBytes) {
+    struct Case {
+        std::string_view sentence;
+        uint8_t checksum;
+    };
+    for (const Case& c : {Case{"$PMGNRTE,2,1,c,1,NANTES,a,TOURS,a", 0x4A},  // as written by gpsbabel
+                          Case{"$PMGNRTE,2,1,c,1,NANTES,a,TOURS,a*4A", 0x4A},
+                          Case{"$\xE9\xFF", 0x16},  // bytes above 0x7F
+                          Case{"$", 0x00},
+                          Case{"", 0x00}})
+        EXPECT_EQ(sentenceChecksum(c.sentence), c.checksum) << c.sentence;
+}
+
+TEST(MagellanConversions, DdmmAndDegrees) {
+    struct Case {
+        double degrees;
+        double ddmm;
+    };
+    for (const Case& c : {Case{48.8583, 4851.498}, Case{5.5, 530.0}, Case{2.2945, 217.67}, Case{0.25, 15.0}}) {
+        EXPECT_NEAR(ddmmToDegrees(c.ddmm), c.degrees, 1e-9) << c.ddmm;
+        EXPECT_NEAR(degreesToDdmm(c.degrees), c.ddmm, 1e-9) << c.degrees;
+        EXPECT_NEAR(degreesToDdmm(-c.degrees), c.ddmm, 1e-9) << "unsigned: the sign is in the letter";
+    }
+    // No undefined behaviour, whatever the value.
+    EXPECT_TRUE(std::isnan(ddmmToDegrees(std::nan(""))));
+    EXPECT_TRUE(std::isnan(degreesToDdmm(std::nan(""))));
+    EXPECT_TRUE(std::isinf(degreesToDdmm(-std::numeric_limits<double>::infinity())));
+    EXPECT_TRUE(std::isfinite(ddmmToDegrees(1e300)));
+    EXPECT_TRUE(std::isfinite(degreesToDdmm(-1e30)));
+}
+
+TEST(MagellanWriter, WritesWaypointThenRouteSentences) {
+    Itinerary route;
+    fillSampleRoute(route);
+    expectMatchesGolden("sample~magellan.mag", magellanText(route, "", false));
+    expectMatchesGolden("sample~magellan-explorist.mag", magellanText(route, "Loire", true));
+}
+
+TEST(MagellanWriter, ThreeWaypointsTakeTwoRouteSentences) {
+    Itinerary route;
+    fillItinerary(route, {{2.2945f, 48.8583f, "Tour Eiffel"}, {-0.5f, -5.5f, nullptr}, {2.3522f, 48.8566f, "Paris, France"}});
+    EXPECT_EQ(magellanText(route, "", false),
+              "$PMGNWPL,4851.498,N,00217.670,E,0000000,M,WPT001,Tour Eiffel,a*07\r\n"
+              "$PMGNWPL,0530.000,S,00030.000,W,0000000,M,WPT002,,a*3F\r\n"
+              "$PMGNWPL,4851.396,N,00221.132,E,0000000,M,WPT003,Paris France,a*75\r\n"
+              "$PMGNRTE,2,1,c,1,WPT001,a,WPT002,a*05\r\n"
+              "$PMGNRTE,2,2,c,1,WPT003,a*04\r\n");
+    const std::string named = magellanText(route, "trip", true);
+    EXPECT_NE(named.find("$PMGNRTE,2,1,c,1,trip,WPT001,a,WPT002,a*36\r\n$PMGNRTE,2,2,c,1,trip,WPT003,a*37\r\n"),
+              std::string::npos);
+}
+
+TEST(MagellanWriter, EmptyRouteGivesEmptyFile) {
+    TemporaryFolder folder;
+    Itinerary route;
+    const std::string path = folder.file("empty.mag");
+    ASSERT_EQ(writeMagellan(path, route, 1), 0);
+    EXPECT_EQ(readBytes(path), "");
+}
+
+TEST(MagellanWriter, RouteNameIsTheCleanedTitleOfTheOutputFile) {
+    TemporaryFolder folder;
+    Itinerary route;
+    fillItinerary(route, {{1, 2, "x"}}, "ignored name");
+    const std::string path = folder.file("C\xC3\xB4te, d'Azur.mag");  // UTF-8 file name
+    ASSERT_EQ(writeMagellan(path, route, 1), 0);
+    EXPECT_NE(readBytes(path).find("$PMGNRTE,1,1,c,1,Cote d'Azur,WPT001,a*"), std::string::npos);
+    ASSERT_EQ(writeMagellan(path, route, 0), 0);
+    EXPECT_NE(readBytes(path).find("$PMGNRTE,1,1,c,1,WPT001,a*"), std::string::npos);
+}
+
+TEST(MagellanWriter, NonFiniteCoordinatesAreWrittenWithoutFault) {
+    Itinerary route;
+    fillItinerary(route, {{std::numeric_limits<float>::infinity(), std::nanf(""), nullptr}, {-1e30f, 1e30f, nullptr}});
+    const std::string text = magellanText(route, "", false);
+    EXPECT_TRUE(text.starts_with("$PMGNWPL,     nan,N,      inf,E,0000000,M,WPT001,,a*"));
+    EXPECT_NE(text.find(",W,0000000,M,WPT002,,a*"), std::string::npos);
+}
+
+TEST(MagellanReader, FollowsRouteOrderWithRepeatsAndFirstOfSameName) {
+    Itinerary route;
+    ASSERT_EQ(readMagellan(fixturePath("vendor/route-order.rte"), route), 0);
+    const ExpectedPoint grenoble{5 + 43.47 / 60, 45 + 11.31 / 60, "Grenoble"};
+    expectWaypoints(route,
+                    {
+                        grenoble,
+                        {6 + 24.276 / 60, 45 + 2.016 / 60, "LAUTAR"},  // empty comment: the name
+                        {6 + 24.48 / 60, 45 + 3.84 / 60, "Col du Galibier"},
+                        grenoble,
+                    },
+                    1e-6);
+    EXPECT_STREQ(route.getName(), "Alpes");
+    expectNormalisedKinds(route);
+}
+
+TEST(MagellanReader, WaypointFileGivesAllWaypointsInOrder) {
+    Itinerary route;
+    ASSERT_EQ(readMagellan(fixturePath("vendor/waypoints.upt"), route), 0);
+    expectWaypoints(route,
+                    {
+                        {2 + 17.67 / 60, 48 + 51.498 / 60, "Tour Eiffel"},
+                        {-0.5, -5.5, "SUD"},
+                        {-(1 + 33.216 / 60), 47 + 13.104 / 60, "Nantes \xE9t\xE9"},
+                    },
+                    1e-6);
+    EXPECT_STREQ(route.getName(), "waypoints");
+    expectNormalisedKinds(route);
+}
+
+struct MagellanCase {
+    const char* label;
+    std::string_view bytes;
+    std::vector<ExpectedPoint> expected;
+};
+
+class MagellanSentences : public testing::TestWithParam<MagellanCase> {};
+
+TEST_P(MagellanSentences, ReadAsTheirFieldsSay) {
+    TemporaryFolder folder;
+    Itinerary route;
+    ASSERT_EQ(readBytesWith(readMagellan, folder, "case.rte", GetParam().bytes, route), 0);
+    expectWaypoints(route, GetParam().expected, 1e-6);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MagellanSentences,
+    testing::Values(
+        MagellanCase{"RouteNamingNothingFallsBackToAllWaypoints",
+                     "$PMGNWPL,4500.000,N,00600.000,E,0000000,M,A,,a*00\n"
+                     "$PMGNRTE,1,1,c,1,B,a,C,a*00\n",
+                     {{6, 45, "A"}}},
+        MagellanCase{"FieldsNeedTheirComma", "$PMGNWPL,4530.000,N,00600.000*00\n$PMGNWPL,4530.000,N,00600.000,W*00\n",
+                     {{0, 45.5, ""}, {0, 45.5, ""}}},
+        MagellanCase{"LowerCaseHemisphereIsNorth", "$PMGNWPL,4530.000,s,00600.000,w,0,M,A,x,a*00\n", {{6, 45.5, "x"}}},
+        // An unnamed waypoint answers to "" once a later waypoint has a name ...
+        MagellanCase{"UnnamedBeforeNamedMatchesEmptyName",
+                     "$PMGNWPL,4500.000,N,00500.000,E,*00\n"
+                     "$PMGNWPL,4600.000,N,00600.000,E,0,M,B,b,a*00\n"
+                     "$PMGNRTE,1,1,c,1,B,a,,a*00\n",
+                     {{6, 46, "b"}, {5, 45, ""}}},
+        // ... but not when it is the last one.
+        MagellanCase{"TrailingUnnamedMatchesNothing",
+                     "$PMGNWPL,4600.000,N,00600.000,E,0,M,B,b,a*00\n"
+                     "$PMGNWPL,4500.000,N,00500.000,E,*00\n"
+                     "$PMGNRTE,1,1,c,1,,a,B,a*00\n",
+                     {{6, 46, "b"}}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(MagellanReader, RefusesFilesWithoutSentences) {
+    TemporaryFolder folder;
+    Itinerary route;
+    EXPECT_EQ(readMagellan(fixturePath("text/fields.rte"), route), 1);
+    EXPECT_EQ(readBytesWith(readMagellan, folder, "empty.rte", "", route), 1);
+    EXPECT_EQ(readBytesWith(readMagellan, folder, "nofeed.rte", "$PMGNWPL,4500.000,N,00500.000,E,0,M,A,,a*00", route), 1);
+    EXPECT_EQ(route.count(), 0);
+    EXPECT_EQ(route.getName(), nullptr);
+}
+
+TEST(MagellanRoundTrip, GivesPlainCommentsAndTheFileTitle) {
+    TemporaryFolder folder;
+    Itinerary route;
+    fillSampleRoute(route);
+    for (int32_t option : {0, 1}) {
+        SCOPED_TRACE(option);
+        Itinerary back;
+        const std::string written = folder.file("Loire.mag"), read = folder.file("Loire.rte");
+        ASSERT_EQ(writeMagellan(written, route, option), 0);
+        std::filesystem::rename(written, read);
+        ASSERT_EQ(readMagellan(read, back), 0);
+        EXPECT_STREQ(back.getName(), "Loire");
+        expectWaypoints(back,
+                        {
+                            {2.3522, 48.8566, "Paris France"},
+                            {-1.5536, 47.2184, "Nantes ete Loire"},
+                            {0.6848, 47.3941, "Tours  second line"},
+                            {-0.5, -5.5, "WPT004"},
+                            {-70.25, -33.4489, "A comment much longer than forty bytes cut by PCX5"},
+                        },
+                        2e-5);
+        expectNormalisedKinds(back);
+    }
+}
+
+}  // namespace
+}  // namespace mirovan::test

@@ -1,0 +1,204 @@
+#include "formats/vendor/pcx5.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+
+#include "core/numbers.h"
+#include "formats/format_test_support.h"
+
+namespace mirovan::test {
+namespace {
+
+// 21-DEC-06 12:34:56 UTC: the writer's clock, through SOURCE_DATE_EPOCH.
+class FrozenClock : public testing::Test {
+protected:
+    void SetUp() override { setenv("SOURCE_DATE_EPOCH", "1166704496", 1); }
+    void TearDown() override { unsetenv("SOURCE_DATE_EPOCH"); }
+};
+
+using Pcx5Writer = FrozenClock;
+
+TEST_F(Pcx5Writer, WritesHeaderLinesAndWaypointColumns) {
+    Itinerary route;
+    fillSampleRoute(route);
+    const std::string text = pcx5Text(route);
+    expectMatchesGolden("sample~pcx5.rte", text);
+    EXPECT_NE(text.find("\r\nR  01 Loire, tour\r\n"), std::string::npos);
+    EXPECT_NE(text.find("\r\nW  WPT001 N48.8566017 E002.3522000 21-DEC-06 12:34:56 -9999 Paris, France" +
+                        std::string(27, ' ') + " 0.00000e+000  00018\r\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("W  WPT004 S05.5000000 W000.5000000 "), std::string::npos);
+    // Cut to 40 bytes.
+    EXPECT_NE(text.find(" -9999 A comment much longer than forty bytes,  0.00000e+000"), std::string::npos);
+    EXPECT_NE(text.find(" -9999 Tours  second line"), std::string::npos) << "a line break would split the line";
+}
+
+TEST_F(Pcx5Writer, WaypointColumnsMatchTheColumnHeader) {
+    Itinerary route;
+    fillItinerary(route, {{2.3522f, 48.8566f, "x"}});
+    const std::string text = pcx5Text(route);
+    const size_t header = text.find("H  IDNT");
+    const size_t point = text.find("W  WPT001");
+    ASSERT_NE(point, std::string::npos);
+    const std::string_view headerLine = std::string_view(text).substr(header, point - header);
+    const std::string_view pointLine = std::string_view(text).substr(point);
+    for (auto [name, field] : {std::pair{"LATITUDE", "N48"}, {"LONGITUDE", "E002"}, {"DATE", "21-DEC-06"},
+                               {"TIME", "12:34"}, {"ALT", "-9999"}, {"DESCRIPTION", "x "},
+                               {"PROXIMITY", "0.00000e+000"}, {"SYMBOL", "00018"}})
+        EXPECT_EQ(pointLine.find(field), headerLine.find(name)) << name;
+}
+
+TEST_F(Pcx5Writer, EmptyRouteStillHasTwelveLines) {
+    Itinerary route;
+    const std::string text = pcx5Text(route);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 12);
+    EXPECT_TRUE(text.ends_with("R  01 \r\n\r\nH  IDNT   LATITUDE    LONGITUDE    DATE      TIME     ALT   DESCRIPTION"
+                               "                              PROXIMITY     SYMBOL ;waypts\r\n"));
+    EXPECT_NE(text.find("I  PCX5 2.09 by Mirovan 1.55 (https://"), std::string::npos);
+}
+
+TEST_F(Pcx5Writer, NonFiniteCoordinatesAreWrittenWithoutFault) {
+    Itinerary route;
+    fillItinerary(route, {{std::numeric_limits<float>::infinity(), std::nanf(""), "odd"}, {1e30f, -1e30f, "huge"}});
+    const std::string text = pcx5Text(route);
+    EXPECT_NE(text.find("W  WPT001 N      +nan E       +inf "), std::string::npos);
+    EXPECT_NE(text.find("W  WPT002 S"), std::string::npos);
+}
+
+TEST_F(Pcx5Writer, ThousandthWaypointIsOneColumnWiderAndReadsBack) {
+    TemporaryFolder folder;
+    Itinerary route, back;
+    for (int i = 0; i < 1001; ++i) {
+        int32_t at = route.append();
+        route.setLatitude(at, float(-45.0 + i / 64.0));  // exact in single precision
+        route.setLongitude(at, float(-120.0 + i / 8.0));
+        route.setComment(at, "p", 1);
+    }
+    const std::string path = folder.file("long.rte");
+    ASSERT_EQ(writePcx5(path, route, 0), 0);
+    const std::string text = readBytes(path);
+    EXPECT_NE(text.find("\r\nW  WPT999 S29.4062500 E004.7500000 "), std::string::npos);
+    EXPECT_NE(text.find("\r\nW  WPT1000 S29.3906250 E004.8750000 "), std::string::npos);
+    ASSERT_EQ(readPcx5(path, back), 0);
+    ASSERT_EQ(back.count(), 1001);
+    for (int32_t i = 0; i < back.count(); ++i) {
+        EXPECT_NEAR(back.latitudeAt(i), route.latitudeAt(i), 1e-5) << i;
+        EXPECT_NEAR(back.longitudeAt(i), route.longitudeAt(i), 1e-5) << i;
+    }
+}
+
+struct CoordinateCase {
+    std::string_view field;
+    Pcx5Notation notation;
+    bool isLatitude;
+    double expected;
+};
+
+class Pcx5Coordinates : public testing::TestWithParam<CoordinateCase> {};
+
+TEST_P(Pcx5Coordinates, FollowPrefixAndNotation) {
+    const CoordinateCase& c = GetParam();
+    EXPECT_NEAR(pcx5Coordinate(c.field, c.notation, c.isLatitude), c.expected, 2e-6) << c.field;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Pcx5Coordinates,
+    testing::Values(CoordinateCase{"N484733.4", Pcx5Notation::degreesMinutesSeconds, true, 48 + 47 / 60.0 + 33.4 / 3600},
+                    CoordinateCase{"W0011234.5", Pcx5Notation::degreesMinutesSeconds, false, -(1 + 12 / 60.0 + 34.5 / 3600)},
+                    CoordinateCase{"N4847.557", Pcx5Notation::degreesMinutes, true, 48 + 47.557 / 60},
+                    CoordinateCase{"-00230.5", Pcx5Notation::degreesMinutes, false, -(2 + 30.5 / 60)},
+                    CoordinateCase{"S05.5000000", Pcx5Notation::degrees, true, -5.5},
+                    CoordinateCase{"002.3522000", Pcx5Notation::degrees, false, 2.3522},  // no prefix: east
+                    CoordinateCase{"+12.25", Pcx5Notation::degrees, true, 12.25},
+                    CoordinateCase{"W12.25", Pcx5Notation::degrees, true, 0.0},  // W is no latitude prefix
+                    CoordinateCase{" N48.856601", Pcx5Notation::degrees, true, 48.856601},  // behind WPT1000
+                    CoordinateCase{"Nxx", Pcx5Notation::degreesMinutes, true, 0.0},
+                    // Once a part does not parse, the parts behind it are not read.
+                    CoordinateCase{"-.5", Pcx5Notation::degreesMinutesSeconds, true, 0.0},
+                    CoordinateCase{"N48x30", Pcx5Notation::degreesMinutesSeconds, true, 48.0},
+                    CoordinateCase{"", Pcx5Notation::degreesMinutesSeconds, false, 0.0}));
+
+TEST(Pcx5Reader, ReadsColumnsFromHeaderAndDmsNotation) {
+    Itinerary route;
+    ASSERT_EQ(readPcx5(fixturePath("vendor/dms-columns.rte"), route), 0);
+    expectWaypoints(route,
+                    {
+                        {2 + 17 / 60.0 + 40.2 / 3600, 48 + 41 / 60.0 + 29.6 / 3600, "Tour Eiffel          "},
+                        {-1.5, -(5 + 12 / 60.0 + 30 / 3600.0), "South and west       "},
+                        {2 + 17 / 60.0 + 40.2 / 3600, 48 + 47 / 60.0 + 33.4 / 3600, "No prefix            "},
+                    },
+                    1e-5);
+    EXPECT_STREQ(route.getName(), "Tour de Paris");
+    expectNormalisedKinds(route);
+}
+
+constexpr std::string_view softwareLine = "H  SOFTWARE NAME & VERSION\r\n";
+
+struct Pcx5Case {
+    const char* label;
+    std::string body;  // after the software line
+    int32_t count;
+    const char* name;
+    int32_t lastKind;
+};
+
+class Pcx5Files : public testing::TestWithParam<Pcx5Case> {};
+
+TEST_P(Pcx5Files, ReadAsTheirLinesSay) {
+    TemporaryFolder folder;
+    Itinerary route;
+    ASSERT_EQ(readBytesWith(readPcx5, folder, "case.rte", std::string(softwareLine) + GetParam().body, route), 0);
+    EXPECT_EQ(route.count(), GetParam().count);
+    if (GetParam().name) {
+        EXPECT_STREQ(route.getName(), GetParam().name);
+    }
+    if (route.count() > 0) {
+        EXPECT_EQ(route.kindAt(route.lastIndex()), GetParam().lastKind);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Pcx5Files,
+    testing::Values(Pcx5Case{"GridStopsReading", "U  UTM UPS\r\nW  WPT001 N48.0 E002.0\r\n", 0, nullptr, 0},
+                    // Reading stops as it stands: the points so far stay ordinary.
+                    Pcx5Case{"GridAfterPoints", "W  A\r\nW  B\r\nU  UTM UPS\r\nW  C\r\n", 2, nullptr, kindOrdinary},
+                    Pcx5Case{"PointsBeforeColumnHeader", "W  A\r\nW  B\r\n", 2, nullptr, kindDestination},
+                    Pcx5Case{"LaterRouteLineWins", "R  01 First\r\nR  02 Second\r\n", 0, "Second", 0},
+                    Pcx5Case{"EmptyRouteName", "R  01 \r\n", 0, "", 0},
+                    Pcx5Case{"RouteNameWithoutLineEnd", "R  01 Alps", 0, "Alps", 0}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(Pcx5Reader, RefusesFilesWithoutSoftwareLine) {
+    TemporaryFolder folder;
+    Itinerary route;
+    EXPECT_EQ(readBytesWith(readPcx5, folder, "ozi.rte", "OziExplorer Route File Version 1.0\r\nR,0,A,,\r\n", route), 1);
+    EXPECT_EQ(readBytesWith(readPcx5, folder, "headless.rte", "R  01 Alps\r\nW  WPT001 N48.0 E002.0\r\n", route), 1);
+    EXPECT_EQ(readBytesWith(readPcx5, folder, "empty.rte", "", route), 1);
+    EXPECT_EQ(route.count(), 0);
+    EXPECT_EQ(route.getName(), nullptr);
+}
+
+TEST_F(FrozenClock, Pcx5RoundTripKeepsPositionsAndPaddedComments) {
+    TemporaryFolder folder;
+    Itinerary route, back;
+    fillSampleRoute(route);
+    writeThenRead(writePcx5, readPcx5, folder, "round.rte", route, back);
+    EXPECT_STREQ(back.getName(), "Loire, tour");
+    auto padded = [](std::string text) { return text.append(40 - text.size(), ' '); };
+    expectWaypoints(back,
+                    {
+                        {2.3522, 48.8566, padded("Paris, France")},
+                        {-1.5536, 47.2184, padded("Nantes \xE9t\xE9 \"Loire\"")},
+                        {0.6848, 47.3941, padded("Tours  second line")},
+                        {-0.5, -5.5, padded("")},
+                        {-70.25, -33.4489, "A comment much longer than forty bytes, "},
+                    },
+                    1e-6);
+    expectNormalisedKinds(back);
+}
+
+}  // namespace
+}  // namespace mirovan::test
