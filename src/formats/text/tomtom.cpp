@@ -1,61 +1,43 @@
 #include "formats/text/tomtom.h"
 
-#include <cstring>
 #include <string_view>
 
 #include "core/file_names.h"
 #include "core/mapped_file.h"
 #include "core/numbers.h"
 #include "core/output_file.h"
+#include "formats/text/line_text.h"
 
 namespace mirovan {
 namespace {
 
 constexpr float unitDegrees = 0.00001f;
 
-// Cuts the text before the next bar off `line`; false when the line has no bar left.
-bool nextField(std::string_view& line, std::string_view& field) {
-    size_t bar = line.find('|');
-    if (bar == std::string_view::npos) return false;
-    field = line.substr(0, bar);
-    line.remove_prefix(bar + 1);
-    return true;
-}
-
 void readLine(std::string_view line, Itinerary& itinerary, int32_t index) {
     std::string_view field;
-    if (!nextField(line, field)) return;
+    if (!nextField(line, '|', field)) return;
     itinerary.setLongitude(index, float(readInt(field) * double(unitDegrees)));
-    if (!nextField(line, field)) return;
+    if (!nextField(line, '|', field)) return;
     itinerary.setLatitude(index, float(readInt(field) * double(unitDegrees)));
-    if (!nextField(line, field)) return;
+    if (!nextField(line, '|', field)) return;
     itinerary.setComment(index, field.data(), field.size());
-    if (!nextField(line, field)) return;
+    if (!nextField(line, '|', field)) return;
     itinerary.setKind(index, readInt(field));
 }
 
 int32_t toUnits(float degrees) { return floorToInt32(double(degrees) * 100000.0 + 0.5); }
-
-// A bar or a line break would end the field or the line early: they become blanks.
-void appendComment(std::string& out, const std::string& comment) {
-    for (char c : comment) out.push_back(c == '|' || c == '\n' || c == '\r' ? ' ' : c);
-}
 
 }  // namespace
 
 int32_t readTomTom(const std::string& path, Itinerary& itinerary) {
     MappedFile file;
     if (!file.open(path)) return 1;
-    const char* at = file.data();
-    const char* end = at + file.size();
-    while (at < end) {
-        const char* feed = static_cast<const char*>(std::memchr(at, '\n', size_t(end - at)));
-        if (!feed) break;  // text after the last line feed is not a line
+    LineCursor lines(file.view());
+    std::string_view line;
+    while (lines.next(line)) {  // text after the last line feed is not a line
         int32_t index = itinerary.append();
         if (index < 0) return 1;
-        readLine(std::string_view(at, size_t(feed - at)), itinerary, index);
-        at = feed + 1;
-        if (at < end && *at == '\r') ++at;
+        readLine(line, itinerary, index);
     }
     if (!itinerary.isEmpty()) itinerary.setName(fileTitleCopy(path));
     return 0;
@@ -70,7 +52,8 @@ std::string tomTomText(const Itinerary& itinerary) {
         out.push_back('|');
         appendSignedPadded(out, toUnits(w.latitude), 8);
         out.push_back('|');
-        if (w.comment) appendComment(out, *w.comment);
+        // A bar would end the field early: it goes, as line breaks become blanks.
+        if (w.comment) appendOnOneLine(out, *w.comment, '|');
         out.push_back('|');
         appendInt(out, w.kind);
         out += "|\n";

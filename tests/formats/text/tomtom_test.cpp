@@ -21,7 +21,7 @@ TEST(TomTomWriter, WritesSignedZeroPaddedUnitsAndALineFeedOnly) {
     EXPECT_EQ(tomTomText(route),
               "+235000|+4885660|Paris|4|\n"
               "-050000|+0500000||1|\n"
-              "+12345678|-3390000|Cape Town  bay|2|\n"
+              "+12345678|-3390000|CapeTown  bay|2|\n"
               "-17950000|+6399999||3|\n");
 }
 
