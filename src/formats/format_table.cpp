@@ -2,6 +2,8 @@
 // filters are listed and the output-format list is filled. Rows of formats not built yet
 // have no reader and no writer.
 #include "core/format_registry.h"
+#include "formats/journey/journey_reader.h"
+#include "formats/journey/journey_writer.h"
 #include "formats/text/tomtom.h"
 
 namespace mirovan {
@@ -9,10 +11,10 @@ namespace {
 
 constexpr FormatEntry rows[] = {
     // extension, filter text, reader, writer, command-line key
-    {"axe", 115, nullptr, nullptr, "autoroute"},      // 0  journey documents
-    {"axg", 136, nullptr, nullptr, "autoroute-gb"},   // 1
-    {"ptm", 137, nullptr, nullptr, "mappoint"},       // 2
-    {"est", 138, nullptr, nullptr, "streets-trips"},  // 3
+    {"axe", 115, readJourney, writeJourney, "autoroute"},  // 0  journey documents
+    {"axg", 136, readJourney, nullptr, "autoroute-gb"},   // 1
+    {"ptm", 137, readJourney, nullptr, "mappoint"},       // 2
+    {"est", 138, readJourney, nullptr, "streets-trips"},  // 3
     {"gdb", 139, nullptr, nullptr, "mapsource"},      // 4  MapSource
     {"mps", 0, nullptr, nullptr, "mapsource-mps"},    // 5
     {"rte", 111, nullptr, nullptr, "pcx5"},           // 6  PCX5
