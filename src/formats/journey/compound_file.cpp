@@ -43,6 +43,20 @@ bool isStream(GsfInput* child) { return !isStorage(child); }
 
 uint16_t u16At(const uint8_t* bytes, size_t offset) { return uint16_t(bytes[offset] | bytes[offset + 1] << 8); }
 
+uint32_t u32At(const uint8_t* bytes, size_t offset) {
+    return uint32_t(u16At(bytes, offset)) | uint32_t(u16At(bytes, offset + 2)) << 16;
+}
+
+// The first directory entry must be the root storage. libgsf finds that out only after
+// reading the whole directory and then leaks the entries it read, so it is checked here.
+bool rootEntryIsMarked(const uint8_t* bytes, size_t size) {
+    constexpr uint8_t rootStorage = 5;
+    const uint16_t sectorShift = u16At(bytes, 30);
+    if (sectorShift < 7 || sectorShift > 20) return false;
+    const uint64_t entry = (uint64_t(u32At(bytes, 48)) + 1) << sectorShift;
+    return entry + 128 <= size && bytes[entry + 66] == rootStorage;
+}
+
 // The child `index` of `storage` when it is a stream named `name`; null otherwise.
 GsfInput* streamNamed(GsfInfile* storage, int index, std::string_view name) {
     const char* childName = gsf_infile_name_by_index(storage, index);
@@ -124,7 +138,6 @@ int32_t writeBeside(const std::string& path, const uint8_t* bytes, size_t size) 
             size -= size_t(done);
         }
     }
-    written = written && fsync(descriptor) == 0;
     written = close(descriptor) == 0 && written;
     if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
         unlink(temporary.c_str());
@@ -145,6 +158,10 @@ int32_t CompoundFile::open(const std::string& path) {
     if (file_.size() < sizeof signature || std::memcmp(file_.bytes(), signature, sizeof signature) != 0) {
         file_.close();
         return compoundNotCompoundFile;
+    }
+    if (file_.size() < headerSize || !rootEntryIsMarked(file_.bytes(), file_.size())) {
+        file_.close();
+        return compoundDamaged;
     }
     Owned<GsfInput> source(gsf_input_memory_new(file_.bytes(), gsf_off_t(file_.size()), FALSE));
     GError* error = nullptr;
@@ -225,7 +242,7 @@ int32_t replaceCompoundStream(const std::string& path, std::string_view name, st
 
     // Keep the sector sizes of the original: 512 or 4096 bytes, mini sectors of 64.
     const uint16_t sectorShift = u16At(file.file_.bytes(), 30);
-    const guint sectorSize = file.file_.size() >= headerSize && sectorShift == 12 ? 4096 : 512;
+    const guint sectorSize = sectorShift == 12 ? 4096 : 512;
     Owned<GsfOutput> sink(gsf_output_memory_new());
     Owned<GsfOutfile> root(gsf_outfile_msole_new_full(sink.get(), sectorSize, 64));
     if (!root.get()) return compoundWriteFailed;
