@@ -30,7 +30,6 @@ std::span<const uint8_t> bytesOf(const std::string& text) {
 }
 
 TEST(CompoundFile, ListsTheEmbeddedTemplateStreamsWithTheirSizes) {
-    EXPECT_EQ(test::embeddedTemplate().size(), 5120u);
     test::TemporaryFolder folder;
     const std::string path = folder.file("template.axe");
     test::writeBytes(path, test::embeddedTemplate());
@@ -41,6 +40,14 @@ TEST(CompoundFile, ListsTheEmbeddedTemplateStreamsWithTheirSizes) {
         EXPECT_FALSE(element.isStorage) << element.name;
         listed.emplace_back(element.name, element.size);
     }
+    // The last set holds the home-page address of the build; a longer one than the default
+    // makes it grow.
+    ASSERT_EQ(listed.size(), templateStreams.size());
+    EXPECT_GE(listed.back().second, templateStreams.back().second);
+    if (listed.back().second == templateStreams.back().second) {
+        EXPECT_EQ(test::embeddedTemplate().size(), 5120u);
+    }
+    listed.back().second = templateStreams.back().second;
     EXPECT_EQ(listed, templateStreams);
 }
 
