@@ -11,10 +11,10 @@ namespace {
 
 constexpr FormatEntry rows[] = {
     // extension, filter text, reader, writer, command-line key
-    {"axe", 115, readJourney, writeJourney, "autoroute"},  // 0  journey documents
-    {"axg", 136, readJourney, nullptr, "autoroute-gb"},   // 1
-    {"ptm", 137, readJourney, nullptr, "mappoint"},       // 2
-    {"est", 138, readJourney, nullptr, "streets-trips"},  // 3
+    {"axe", 115, readJourney, writeJourney, "autoroute"},      // 0  journey documents
+    {"axg", 136, readJourney, nullptr, "autoroute-gb"},        // 1
+    {"ptm", 137, readJourney, nullptr, "mappoint"},            // 2
+    {"est", 138, readJourney, nullptr, "streets-trips"},       // 3
     {"gdb", 139, nullptr, nullptr, "mapsource"},      // 4  MapSource
     {"mps", 0, nullptr, nullptr, "mapsource-mps"},    // 5
     {"rte", 111, nullptr, nullptr, "pcx5"},           // 6  PCX5

@@ -91,11 +91,8 @@ TEST(JourneyReader, VersionChoosesTheStopHeader) {
         EXPECT_EQ(itinerary.latitudeAt(1), degreesFromAngleUnits(unitsOf(51.5f)));
         EXPECT_EQ(itinerary.kindAt(0), kindDeparture);
         EXPECT_EQ(itinerary.kindAt(1), kindDestination);
-        uint32_t size = 0;
         int32_t tag = 0;
-        const uint8_t* source = itinerary.getSource(&size, &tag);
-        ASSERT_NE(source, nullptr);
-        EXPECT_EQ(std::string(reinterpret_cast<const char*>(source), size), stream);
+        EXPECT_EQ(test::sourceOf(itinerary, &tag), stream);
         EXPECT_EQ(uint32_t(tag), row.version);
     }
 }
@@ -173,11 +170,8 @@ TEST_F(JourneyReaderFile, ReadsAWrittenJourneyWithItsSourceAndTitle) {
     EXPECT_STREQ(itinerary.getName(), "Tour");
     EXPECT_EQ(itinerary.kindAt(0), kindDeparture);
     EXPECT_EQ(itinerary.kindAt(1), kindDestination);
-    uint32_t size = 0;
     int32_t tag = 0;
-    const uint8_t* source = itinerary.getSource(&size, &tag);
-    ASSERT_NE(source, nullptr);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(source), size), test::streamOf(path, journeyStreamName));
+    EXPECT_EQ(test::sourceOf(itinerary, &tag), test::streamOf(path, journeyStreamName));
     EXPECT_EQ(tag, 12);
 }
 

@@ -110,6 +110,12 @@ std::string streamOf(const std::string& path, const std::string& name) {
     return std::string(bytes.begin(), bytes.end());
 }
 
+std::string sourceOf(const Itinerary& itinerary, int32_t* tag) {
+    uint32_t size = 0;
+    const uint8_t* source = itinerary.getSource(&size, tag);
+    return source ? std::string(reinterpret_cast<const char*>(source), size) : std::string();
+}
+
 std::string embeddedTemplate() {
     std::span<const uint8_t> bytes = embeddedJourneyTemplate();
     return std::string(bytes.begin(), bytes.end());

@@ -29,6 +29,8 @@ std::string classIdOf(const std::string& path, const std::string& storage);
 std::vector<std::pair<std::string, std::string>> allStreams(const std::string& path);
 
 std::string streamOf(const std::string& path, const std::string& name);
+// The itinerary's kept journey stream ("" when it has none) and its tag.
+std::string sourceOf(const Itinerary& itinerary, int32_t* tag);
 std::string embeddedTemplate();
 // The journey property set of the embedded template with another document version.
 std::string propertySetWithVersion(uint32_t version);
