@@ -232,6 +232,26 @@ TEST_F(JourneyReaderFile, ReadsFlatJourneyFiles) {
     EXPECT_EQ(none.count(), 0);
 }
 
+TEST_F(JourneyReaderFile, TruncatedFilesAreReadCleanly) {
+    const struct {
+        const char* fixture;
+        size_t step;  // a sample of the prefixes of the compound file, each prefix of the flat one
+    } cases[] = {{"journey/two-stops.axe", 61}, {"journey/flat-two-stops.axg", 1}};
+    for (const auto& row : cases) {
+        const std::string whole = test::readBytes(test::fixturePath(row.fixture));
+        const std::string path = folder.file("cut.axe");
+        for (size_t size = 0; size < whole.size(); size += row.step) {
+            test::writeBytes(path, whole.substr(0, size));
+            Itinerary itinerary;
+            const int32_t result = readJourney(path, itinerary);
+            EXPECT_LE(itinerary.count(), 2) << row.fixture << " cut to " << size;
+            if (result != 0) {
+                EXPECT_EQ(itinerary.count(), 0) << row.fixture << " cut to " << size;
+            }
+        }
+    }
+}
+
 TEST(JourneyReaderTable, EveryJourneyRowReadsThroughTheDispatch) {
     test::TemporaryFolder folder;
     const std::string fixture = test::readBytes(test::fixturePath("journey/two-stops.axe"));
