@@ -1,9 +1,11 @@
 #include "formats/journey/compound_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <new>
@@ -52,8 +54,10 @@ uint32_t u32At(const uint8_t* bytes, size_t offset) {
 bool rootEntryIsMarked(const uint8_t* bytes, size_t size) {
     constexpr uint8_t rootStorage = 5;
     const uint16_t sectorShift = u16At(bytes, 30);
-    if (sectorShift < 7 || sectorShift > 20) return false;
-    const uint64_t entry = (uint64_t(u32At(bytes, 48)) + 1) << sectorShift;
+    if (sectorShift < 6 || sectorShift > 30) return false;  // libgsf refuses these itself
+    // Sectors follow the header, which fills the first sector when sectors are larger.
+    const uint64_t first = std::max<uint64_t>(headerSize, uint64_t(1) << sectorShift);
+    const uint64_t entry = first + (uint64_t(u32At(bytes, 48)) << sectorShift);
     return entry + 128 <= size && bytes[entry + 66] == rootStorage;
 }
 
