@@ -71,10 +71,11 @@ void putStop(uint8_t* at, const Itinerary& itinerary, int32_t i, bool longHeader
 
 // Copies the template file (made writable) or writes the embedded template: 0 or 1.
 int32_t copyTemplate(const std::string& target, const std::optional<std::string>& templatePath) {
-    if (!templatePath) return writeWholeFile(target, {reinterpret_cast<const char*>(embeddedJourneyTemplate().data()),
-                                                      embeddedJourneyTemplate().size()}) == 0
-                                  ? 0
-                                  : 1;
+    if (!templatePath) {
+        const std::span<const uint8_t> embedded = embeddedJourneyTemplate();
+        const std::string_view bytes(reinterpret_cast<const char*>(embedded.data()), embedded.size());
+        return writeWholeFile(target, bytes) == 0 ? 0 : 1;
+    }
     namespace fs = std::filesystem;
     std::error_code error;
     const bool copied = fs::copy_file(*templatePath, target, fs::copy_options::overwrite_existing, error);
