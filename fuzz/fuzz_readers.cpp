@@ -24,6 +24,11 @@ std::string scratchFolder() {
 
 }  // namespace
 
+// libgsf-1 leaks the directory entries it has read when it gives up on some damaged compound
+// files (about a hundred bytes a file): the system library's fault, not a reader's. Its GLib
+// allocations are the only ones here, and GLib's frames hide libgsf's from the fast unwinder.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libgsf-1.so\nleak:libglib-2.0.so\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace mirovan;
     if (size < 1) return 0;

@@ -2,6 +2,8 @@
 // filters are listed and the output-format list is filled. Rows of formats not built yet
 // have no reader and no writer.
 #include "core/format_registry.h"
+#include "formats/journey/journey_reader.h"
+#include "formats/journey/journey_writer.h"
 #include "formats/text/csv.h"
 #include "formats/text/navigon.h"
 #include "formats/text/ozi.h"
@@ -18,10 +20,10 @@ namespace {
 
 constexpr FormatEntry rows[] = {
     // extension, filter text, reader, writer, command-line key
-    {"axe", 115, nullptr, nullptr, "autoroute"},      // 0  journey documents
-    {"axg", 136, nullptr, nullptr, "autoroute-gb"},   // 1
-    {"ptm", 137, nullptr, nullptr, "mappoint"},       // 2
-    {"est", 138, nullptr, nullptr, "streets-trips"},  // 3
+    {"axe", 115, readJourney, writeJourney, "autoroute"},        // 0  journey documents
+    {"axg", 136, readJourney, nullptr, "autoroute-gb"},          // 1
+    {"ptm", 137, readJourney, nullptr, "mappoint"},              // 2
+    {"est", 138, readJourney, nullptr, "streets-trips"},         // 3
     {"gdb", 139, readMapSource, nullptr, "mapsource"},           // 4  MapSource
     {"mps", 0, readMapSource, nullptr, "mapsource-mps"},         // 5
     {"rte", 111, readPcx5, writePcx5, "pcx5"},                   // 6  PCX5

@@ -1,0 +1,265 @@
+#include "formats/journey/compound_file.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <new>
+
+#include <gsf/gsf-infile-msole.h>
+#include <gsf/gsf-infile.h>
+#include <gsf/gsf-input-memory.h>
+#include <gsf/gsf-outfile-msole.h>
+#include <gsf/gsf-outfile.h>
+#include <gsf/gsf-output-memory.h>
+
+namespace mirovan {
+namespace {
+
+constexpr uint8_t signature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+constexpr size_t headerSize = 512;
+// Deeper nesting than this is taken for a damaged directory rather than followed.
+constexpr int deepestStorage = 64;
+constexpr size_t copyChunk = 1 << 16;
+
+// Owns one GObject reference.
+template <typename T>
+struct Owned {
+    T* object = nullptr;
+    explicit Owned(T* taken = nullptr) : object(taken) {}
+    Owned(const Owned&) = delete;
+    Owned& operator=(const Owned&) = delete;
+    ~Owned() {
+        if (object) g_object_unref(object);
+    }
+    T* get() const { return object; }
+};
+
+bool isStorage(GsfInput* child) { return GSF_IS_INFILE(child) && gsf_infile_num_children(GSF_INFILE(child)) >= 0; }
+
+bool isStream(GsfInput* child) { return !isStorage(child); }
+
+uint16_t u16At(const uint8_t* bytes, size_t offset) { return uint16_t(bytes[offset] | bytes[offset + 1] << 8); }
+
+uint32_t u32At(const uint8_t* bytes, size_t offset) {
+    return uint32_t(u16At(bytes, offset)) | uint32_t(u16At(bytes, offset + 2)) << 16;
+}
+
+// The first directory entry must be the root storage. libgsf finds that out only after
+// reading the whole directory and then leaks the entries it read, so it is checked here.
+bool rootEntryIsMarked(const uint8_t* bytes, size_t size) {
+    constexpr uint8_t rootStorage = 5;
+    const uint16_t sectorShift = u16At(bytes, 30);
+    if (sectorShift < 6 || sectorShift > 30) return false;  // libgsf refuses these itself
+    // Sectors follow the header, which fills the first sector when sectors are larger.
+    const uint64_t first = std::max<uint64_t>(headerSize, uint64_t(1) << sectorShift);
+    const uint64_t entry = first + (uint64_t(u32At(bytes, 48)) << sectorShift);
+    return entry + 128 <= size && bytes[entry + 66] == rootStorage;
+}
+
+// The child `index` of `storage` when it is a stream named `name`; null otherwise.
+GsfInput* streamNamed(GsfInfile* storage, int index, std::string_view name) {
+    const char* childName = gsf_infile_name_by_index(storage, index);
+    if (!childName || std::string_view(childName) != name) return nullptr;
+    GsfInput* child = gsf_infile_child_by_index(storage, index);
+    if (child && isStream(child)) return child;
+    if (child) g_object_unref(child);
+    return nullptr;
+}
+
+bool writeAll(GsfOutput* output, std::span<const uint8_t> bytes) {
+    return bytes.empty() || gsf_output_write(output, bytes.size(), bytes.data());
+}
+
+bool copyStream(GsfInput* from, GsfOutput* to) {
+    gsf_off_t left = gsf_input_size(from);
+    while (left > 0) {
+        size_t chunk = size_t(std::min<gsf_off_t>(left, gsf_off_t(copyChunk)));
+        const guint8* bytes = gsf_input_read(from, chunk, nullptr);
+        if (!bytes || !gsf_output_write(to, chunk, bytes)) return false;
+        left -= gsf_off_t(chunk);
+    }
+    return true;
+}
+
+void copyClassId(GsfInput* from, GsfOutput* to) {
+    guint8 classId[16];
+    if (GSF_IS_INFILE_MSOLE(from) && gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(from), classId))
+        gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(to), classId);
+}
+
+struct Replacement {
+    std::string_view name;
+    std::span<const uint8_t> content;
+    bool done = false;
+};
+
+// Copies every child of `from` into `to`; at the top level (`replacement` given) the first
+// stream with the replacement's name receives its content instead of its own.
+bool copyChildren(GsfInfile* from, GsfOutfile* to, Replacement* replacement, int depth) {
+    if (depth > deepestStorage) return false;
+    const int count = gsf_infile_num_children(from);
+    for (int i = 0; i < count; ++i) {
+        Owned<GsfInput> child(gsf_infile_child_by_index(from, i));
+        const char* name = gsf_infile_name_by_index(from, i);
+        if (!child.get() || !name) return false;
+        const bool storage = isStorage(child.get());
+        Owned<GsfOutput> copy(gsf_outfile_new_child(to, name, storage));
+        if (!copy.get()) return false;
+        bool copied;
+        if (storage) {
+            copyClassId(child.get(), copy.get());
+            copied = copyChildren(GSF_INFILE(child.get()), GSF_OUTFILE(copy.get()), nullptr, depth + 1);
+        } else if (replacement && !replacement->done && replacement->name == name) {
+            replacement->done = true;
+            copied = writeAll(copy.get(), replacement->content);
+        } else {
+            copied = copyStream(child.get(), copy.get());
+        }
+        if (!gsf_output_close(copy.get()) || !copied) return false;
+    }
+    return true;
+}
+
+// Writes the bytes to a new file beside `path` and renames it over `path`, keeping its mode.
+int32_t writeBeside(const std::string& path, const uint8_t* bytes, size_t size) {
+    std::string temporary = path + ".XXXXXX";
+    int descriptor = mkstemp(temporary.data());
+    if (descriptor < 0) return compoundWriteFailed;
+    struct stat old;
+    if (stat(path.c_str(), &old) == 0) fchmod(descriptor, old.st_mode & 07777);
+    bool written = true;
+    while (written && size > 0) {
+        ssize_t done = write(descriptor, bytes, size);
+        if (done < 0 && errno == EINTR) continue;
+        written = done > 0;
+        if (written) {
+            bytes += done;
+            size -= size_t(done);
+        }
+    }
+    written = close(descriptor) == 0 && written;
+    if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
+        unlink(temporary.c_str());
+        return compoundWriteFailed;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int32_t CompoundFile::open(const std::string& path) {
+    close();
+    if (!file_.open(path)) {
+        std::error_code error;
+        const bool emptyFile = std::filesystem::is_regular_file(path, error) && std::filesystem::file_size(path, error) == 0;
+        return emptyFile && !error ? compoundNotCompoundFile : compoundCannotOpen;
+    }
+    if (file_.size() < sizeof signature || std::memcmp(file_.bytes(), signature, sizeof signature) != 0) {
+        file_.close();
+        return compoundNotCompoundFile;
+    }
+    if (file_.size() < headerSize || !rootEntryIsMarked(file_.bytes(), file_.size())) {
+        file_.close();
+        return compoundDamaged;
+    }
+    Owned<GsfInput> source(gsf_input_memory_new(file_.bytes(), gsf_off_t(file_.size()), FALSE));
+    GError* error = nullptr;
+    root_ = source.get() ? gsf_infile_msole_new(source.get(), &error) : nullptr;
+    if (error) g_error_free(error);
+    if (!root_) {
+        file_.close();
+        return compoundDamaged;
+    }
+    return 0;
+}
+
+void CompoundFile::close() {
+    if (root_) g_object_unref(root_);
+    root_ = nullptr;
+    file_.close();
+}
+
+std::vector<CompoundElement> CompoundFile::elements() const {
+    std::vector<CompoundElement> found;
+    if (!root_) return found;
+    try {
+        const int count = gsf_infile_num_children(root_);
+        for (int i = 0; i < count; ++i) {
+            Owned<GsfInput> child(gsf_infile_child_by_index(root_, i));
+            const char* name = gsf_infile_name_by_index(root_, i);
+            if (!child.get() || !name) continue;
+            const bool storage = isStorage(child.get());
+            found.push_back({name, storage, storage ? 0 : uint64_t(gsf_input_size(child.get()))});
+        }
+    } catch (const std::bad_alloc&) {
+        // The elements listed so far.
+    }
+    return found;
+}
+
+int32_t CompoundFile::readStream(std::string_view name, std::vector<uint8_t>& bytes) const {
+    bytes.clear();
+    if (!root_) return compoundNoSuchStream;
+    const int count = gsf_infile_num_children(root_);
+    for (int i = 0; i < count; ++i) {
+        Owned<GsfInput> stream(streamNamed(root_, i, name));
+        if (!stream.get()) continue;
+        const gsf_off_t size = gsf_input_size(stream.get());
+        // A stream's bytes all lie in the file; a larger size is a damaged directory.
+        if (size < 0 || uint64_t(size) > file_.size()) return compoundDamaged;
+        try {
+            bytes.assign(size_t(size), 0);
+        } catch (const std::bad_alloc&) {
+            return compoundOutOfMemory;
+        }
+        if (size > 0 && !gsf_input_read(stream.get(), size_t(size), bytes.data())) {
+            bytes.clear();
+            return compoundDamaged;
+        }
+        return 0;
+    }
+    return compoundNoSuchStream;
+}
+
+int32_t readCompoundStream(const std::string& path, std::string_view name, std::vector<uint8_t>& bytes) {
+    CompoundFile file;
+    int32_t status = file.open(path);
+    return status != 0 ? status : file.readStream(name, bytes);
+}
+
+int32_t replaceCompoundStream(const std::string& path, std::string_view name, std::span<const uint8_t> content) {
+    CompoundFile file;
+    int32_t status = file.open(path);
+    if (status != 0) return status;
+    const int count = gsf_infile_num_children(file.root_);
+    bool present = false;
+    for (int i = 0; i < count && !present; ++i) {
+        Owned<GsfInput> stream(streamNamed(file.root_, i, name));
+        present = stream.get() != nullptr;
+    }
+    if (!present) return compoundNoSuchStream;
+
+    // Keep the sector sizes of the original: 512 or 4096 bytes, mini sectors of 64.
+    const uint16_t sectorShift = u16At(file.file_.bytes(), 30);
+    const guint sectorSize = sectorShift == 12 ? 4096 : 512;
+    Owned<GsfOutput> sink(gsf_output_memory_new());
+    Owned<GsfOutfile> root(gsf_outfile_msole_new_full(sink.get(), sectorSize, 64));
+    if (!root.get()) return compoundWriteFailed;
+    copyClassId(GSF_INPUT(file.root_), GSF_OUTPUT(root.get()));
+    Replacement replacement{name, content};
+    const bool copied = copyChildren(file.root_, root.get(), &replacement, 0);
+    const bool closed = gsf_output_close(GSF_OUTPUT(root.get()));
+    if (!copied) return compoundDamaged;
+    if (!closed) return compoundWriteFailed;
+    const guint8* bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink.get()));
+    const gsf_off_t size = gsf_output_size(sink.get());
+    if (!bytes || size <= 0) return compoundWriteFailed;
+    return writeBeside(path, bytes, size_t(size));
+}
+
+}  // namespace mirovan

@@ -1,0 +1,161 @@
+#include "formats/journey/journey_writer.h"
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <new>
+
+#include "core/code_page.h"
+#include "core/output_file.h"
+#include "formats/journey/compound_file.h"
+#include "formats/journey/journey_reader.h"
+#include "formats/journey/journey_template.h"
+
+namespace mirovan {
+namespace {
+
+// A name length is one byte in each of its places: longer comments are cut to this.
+constexpr size_t longestName = 255;
+constexpr size_t shortRecordBase = 121;  // record size without the name, short header
+constexpr size_t longHeaderExtra = 8;
+
+void putU32(uint8_t* at, uint32_t value) {
+    at[0] = uint8_t(value);
+    at[1] = uint8_t(value >> 8);
+    at[2] = uint8_t(value >> 16);
+    at[3] = uint8_t(value >> 24);
+}
+
+size_t nameLengthOf(const Itinerary& itinerary, int32_t i) {
+    return std::min<size_t>(itinerary.commentLengthAt(i), longestName);
+}
+
+// One stop record into `at`, which is zero-filled and large enough.
+void putStop(uint8_t* at, const Itinerary& itinerary, int32_t i, bool longHeader) {
+    const uint32_t longitude = uint32_t(angleUnitsFromDegrees(itinerary.longitudeAt(i)));
+    const uint32_t latitude = uint32_t(angleUnitsFromDegrees(itinerary.latitudeAt(i)));
+    uint32_t length = uint32_t(nameLengthOf(itinerary, i));
+    std::string name(length, '\0');
+    itinerary.copyCommentAt(i, name.data(), &length);
+    name.resize(length);
+
+    putU32(at + 32, longitude);
+    putU32(at + 36, latitude);
+    at[40] = uint8_t(length);
+    size_t offset = 41;
+    if (longHeader) {
+        at[48] = uint8_t(length);  // 41 .. 47 stay zero
+        offset = 49;
+    }
+    std::copy(name.begin(), name.end(), at + offset);
+    offset += length;
+    at[offset++] = 0xFF;  // a UTF-16 string follows
+    at[offset++] = 0xFE;
+    at[offset++] = 0xFF;
+    at[offset++] = uint8_t(length);
+    // Every Windows-1252 byte is one UTF-16 code unit, so both names have `length` characters.
+    for (char16_t unit : cp1252ToUtf16(name)) {
+        at[offset++] = uint8_t(unit);
+        at[offset++] = uint8_t(unit >> 8);
+    }
+    uint8_t* trailer = at + offset;
+    putU32(trailer + 4, 1);
+    putU32(trailer + 8, 4);
+    putU32(trailer + 16, 1);
+    putU32(trailer + 32, latitude);
+    putU32(trailer + 36, longitude);
+    putU32(trailer + 40, latitude);
+    putU32(trailer + 44, longitude);
+    putU32(trailer + 64, 6);
+}
+
+// Copies the template file (made writable) or writes the embedded template: 0 or 1.
+int32_t copyTemplate(const std::string& target, const std::optional<std::string>& templatePath) {
+    if (!templatePath) {
+        const std::span<const uint8_t> embedded = embeddedJourneyTemplate();
+        const std::string_view bytes(reinterpret_cast<const char*>(embedded.data()), embedded.size());
+        return writeWholeFile(target, bytes) == 0 ? 0 : 1;
+    }
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const bool copied = fs::copy_file(*templatePath, target, fs::copy_options::overwrite_existing, error);
+    // A read-only template would give a read-only copy that cannot be rewritten.
+    std::error_code ignored;
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ignored);
+    return copied && !error ? 0 : 1;
+}
+
+// The kept stream is read back the same way by the template when both use the same header.
+bool sourceFits(uint32_t sourceVersion, uint32_t templateVersion) {
+    return sourceVersion == templateVersion ||
+           (sourceVersion < longHeaderVersion && templateVersion < longHeaderVersion);
+}
+
+}  // namespace
+
+int32_t angleUnitsFromDegrees(float degrees) {
+    const double units = double(degrees) * 4294967296.0 * (1.0 / 360.0);
+    if (std::isnan(units)) return 0;
+    constexpr double int64Limit = 9223372036854775808.0;  // 2^63
+    if (units >= int64Limit) return std::numeric_limits<int32_t>::max();
+    if (units <= -int64Limit) return std::numeric_limits<int32_t>::min();
+    return int32_t(uint32_t(uint64_t(int64_t(units))));  // a whole turn wraps around
+}
+
+std::vector<uint8_t> buildJourneyStream(std::span<const uint8_t> templateStream, const Itinerary& itinerary,
+                                        uint32_t version) {
+    const bool longHeader = version >= longHeaderVersion;
+    const size_t recordBase = shortRecordBase + (longHeader ? longHeaderExtra : 0);
+    size_t stopsSize = 0;
+    for (int32_t i = 0; i < itinerary.count(); ++i) stopsSize += recordBase + 3 * nameLengthOf(itinerary, i);
+
+    std::vector<uint8_t> stream(templateStream.size() + stopsSize, 0);
+    std::copy(templateStream.begin(), templateStream.begin() + journeyHeaderSize, stream.begin());
+    putU32(&stream[12], 0);
+    putU32(&stream[16], uint32_t(itinerary.count()));
+    putU32(&stream[20], 6);
+    size_t at = journeyHeaderSize;
+    for (int32_t i = 0; i < itinerary.count(); ++i) {
+        putStop(&stream[at], itinerary, i, longHeader);
+        at += recordBase + 3 * nameLengthOf(itinerary, i);
+    }
+    // The template's remainder, stops it may hold included, goes behind the new stops.
+    std::copy(templateStream.begin() + journeyHeaderSize, templateStream.end(), stream.begin() + at);
+    return stream;
+}
+
+int32_t writeJourneyFromTemplate(const std::string& path, const Itinerary& itinerary,
+                                 const std::optional<std::string>& templatePath) {
+    try {
+        if (copyTemplate(path, templatePath) != 0) return 1;
+        CompoundFile copy;
+        int32_t status = copy.open(path);
+        if (status != 0) return status;
+        std::vector<uint8_t> propertySet, templateStream;
+        status = copy.readStream(journeyPropertySetName, propertySet);
+        if (status != 0) return status;
+        // Without a version a journey written here could not be read back: refuse the template.
+        if (propertySet.empty()) return 1;
+        const uint32_t templateVersion = journeyDocumentVersion(propertySet);
+        status = copy.readStream(journeyStreamName, templateStream);
+        if (status != 0) return status;
+        if (templateStream.size() < journeyHeaderSize) return 1;
+        copy.close();
+
+        uint32_t sourceSize = 0;
+        int32_t sourceTag = 0;
+        const uint8_t* source = itinerary.getSource(&sourceSize, &sourceTag);
+        if (source && sourceSize > 0 && sourceFits(uint32_t(sourceTag), templateVersion))
+            return replaceCompoundStream(path, journeyStreamName, {source, sourceSize});
+        const std::vector<uint8_t> stream = buildJourneyStream(templateStream, itinerary, templateVersion);
+        return replaceCompoundStream(path, journeyStreamName, stream);
+    } catch (const std::bad_alloc&) {
+        return compoundOutOfMemory;
+    }
+}
+
+int32_t writeJourney(const std::string& path, const Itinerary& itinerary, int32_t /*option*/) {
+    return writeJourneyFromTemplate(path, itinerary, readTemplateSetting());
+}
+
+}  // namespace mirovan
