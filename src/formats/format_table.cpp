@@ -3,6 +3,9 @@
 // have no reader and no writer.
 #include "core/format_registry.h"
 #include "formats/text/tomtom.h"
+#include "formats/xml/gpx.h"
+#include "formats/xml/kml.h"
+#include "formats/xml/rdn.h"
 
 namespace mirovan {
 namespace {
@@ -16,7 +19,7 @@ constexpr FormatEntry rows[] = {
     {"gdb", 139, nullptr, nullptr, "mapsource"},      // 4  MapSource
     {"mps", 0, nullptr, nullptr, "mapsource-mps"},    // 5
     {"rte", 111, nullptr, nullptr, "pcx5"},           // 6  PCX5
-    {"gpx", 107, nullptr, nullptr, "gpx"},            // 7
+    {"gpx", 107, readGpx, writeGpx, "gpx"},            // 7
     {"itn", 106, readTomTom, writeTomTom, "tomtom"},  // 8
     {"rte", 149, nullptr, nullptr, "ozi"},            // 9  OziExplorer
     {"rt2", 150, nullptr, nullptr, "ozice"},          // 10 OziExplorer CE
@@ -26,9 +29,9 @@ constexpr FormatEntry rows[] = {
     {"rte", 131, nullptr, nullptr, "navigon"},        // 14 Navigon and Mio
     {"dat", 130, nullptr, nullptr, "destinator"},     // 15
     {"csv", 116, nullptr, nullptr, "csv"},            // 16
-    {"kml", 117, nullptr, nullptr, "kml"},            // 17
+    {"kml", 117, readKml, writeKml, "kml"},            // 17
     {"bcr", 135, nullptr, nullptr, "bcr"},            // 18 Marco Polo and Falk
-    {"rdn", 134, nullptr, nullptr, "rdn"},            // 19 IGN Rando
+    {"rdn", 134, readRdn, writeRdn, "rdn"},            // 19 IGN Rando
 };
 
 }  // namespace
