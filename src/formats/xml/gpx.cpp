@@ -68,7 +68,8 @@ void GpxContentHandler::beginPass(int32_t pass) {
 void GpxContentHandler::startElement(std::string_view localName, const XmlAttributes& attributes) {
     if (nameIs(localName, gpxPointElements[pointElement])) {
         if (beginWaypoint() < 0) return;
-        for (int32_t i = 0; i < attributes.length(); ++i) {
+        const int32_t attributeCount = attributes.length();
+        for (int32_t i = 0; i < attributeCount; ++i) {
             std::string_view attribute = attributes.qualifiedName(i);
             if (nameIs(attribute, "lat"))
                 itinerary.setLatitude(current, coordinateOf(attributes.value(i)));
