@@ -185,12 +185,12 @@ TEST(XmlWriterFailureTest, NonFiniteCoordinatesAreWrittenAsTheCLibraryPrintsThem
 }
 
 // The writers reached through the executable take "now" from SOURCE_DATE_EPOCH, in the local
-// time zone for IGN Rando.
+// time zone for IGN Rando (Central European, spelled out so that no time-zone data is needed).
 TEST(XmlBatchTest, ConversionsAreReproducibleWithSourceDateEpoch) {
     TemporaryFolder folder;
     writeBytes(folder.file("hike.rdn"), readBytes(fixturePath("xml/hike.rdn")));
     writeBytes(folder.file("route.gpx"), readBytes(fixturePath("xml/route-and-track.gpx")));
-    const std::vector<std::string> environment = {"SOURCE_DATE_EPOCH=1709622489", "TZ=Europe/Paris"};
+    const std::vector<std::string> environment = {"SOURCE_DATE_EPOCH=1709622489", "TZ=CET-1CEST,M3.5.0,M10.5.0/3"};
     struct Conversion {
         const char* input;
         const char* extension;
