@@ -1,6 +1,6 @@
 // The format table: every file format the program knows, in the order readers are tried,
-// filters are listed and the output-format list is filled. Rows of formats not built yet
-// have no reader and no writer.
+// filters are listed and the output-format list is filled. A row without a reader or a
+// writer cannot be read or written in that format.
 #include "core/format_registry.h"
 #include "formats/journey/journey_reader.h"
 #include "formats/journey/journey_writer.h"
@@ -14,6 +14,9 @@
 #include "formats/vendor/magellan.h"
 #include "formats/vendor/mapsource.h"
 #include "formats/vendor/pcx5.h"
+#include "formats/xml/gpx.h"
+#include "formats/xml/kml.h"
+#include "formats/xml/rdn.h"
 
 namespace mirovan {
 namespace {
@@ -27,7 +30,7 @@ constexpr FormatEntry rows[] = {
     {"gdb", 139, readMapSource, nullptr, "mapsource"},           // 4  MapSource
     {"mps", 0, readMapSource, nullptr, "mapsource-mps"},         // 5
     {"rte", 111, readPcx5, writePcx5, "pcx5"},                   // 6  PCX5
-    {"gpx", 107, nullptr, nullptr, "gpx"},                       // 7
+    {"gpx", 107, readGpx, writeGpx, "gpx"},                      // 7
     {"itn", 106, readTomTom, writeTomTom, "tomtom"},             // 8
     {"rte", 149, readOzi, writeOzi, "ozi"},                      // 9  OziExplorer
     {"rt2", 150, readOziCe, writeOziCe, "ozice"},                // 10 OziExplorer CE
@@ -37,9 +40,9 @@ constexpr FormatEntry rows[] = {
     {"rte", 131, readNavigon, writeNavigon, "navigon"},          // 14 Navigon and Mio
     {"dat", 130, readDestinator, writeDestinator, "destinator"}, // 15
     {"csv", 116, readCsv, writeCsv, "csv"},                      // 16
-    {"kml", 117, nullptr, nullptr, "kml"},            // 17
-    {"bcr", 135, readBcr, writeBcr, "bcr"},            // 18 Marco Polo and Falk
-    {"rdn", 134, nullptr, nullptr, "rdn"},            // 19 IGN Rando
+    {"kml", 117, readKml, writeKml, "kml"},                      // 17 Google Earth
+    {"bcr", 135, readBcr, writeBcr, "bcr"},                      // 18 Marco Polo and Falk
+    {"rdn", 134, readRdn, writeRdn, "rdn"},                      // 19 IGN Rando
 };
 
 }  // namespace

@@ -1,0 +1,72 @@
+// A GPX track of a million points: read (a first pass finds no route, the second reads the
+// track), then written as a TomTom itinerary and as KML. bench/gpx_vs_gpsbabel.sh times the
+// same conversions by the executable beside gpsbabel.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+
+#include "bench_support.h"
+#include "core/format_registry.h"
+#include "core/numbers.h"
+#include "core/output_file.h"
+#include "formats/text/tomtom.h"
+#include "formats/xml/gpx.h"
+#include "formats/xml/kml.h"
+
+namespace mirovan::bench {
+namespace {
+
+constexpr int32_t trackSize = 1000000;
+
+// A track as GPS devices record it: one trkpt a line with an elevation and a time.
+std::string trackDocument(const Itinerary& route) {
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                      "<gpx version=\"1.1\" creator=\"bench\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+                      "<trk><name>Benchmark</name><trkseg>\n";
+    for (int32_t i = 0; i < route.count(); ++i) {
+        out += "<trkpt lat=\"";
+        appendFixed(out, route.latitudeAt(i));
+        out += "\" lon=\"";
+        appendFixed(out, route.longitudeAt(i));
+        out += "\"><ele>123.4</ele><time>2024-05-01T10:00:00Z</time></trkpt>\n";
+    }
+    out += "</trkseg></trk>\n</gpx>\n";
+    return out;
+}
+
+std::string writeTrack() {
+    Itinerary route;
+    makeRoute(route, trackSize);
+    const std::string path = scratchPath("track.gpx");
+    writeWholeFile(path, trackDocument(route));
+    return path;
+}
+
+void readGpxTrackMillion(benchmark::State& state) {
+    const std::string path = writeTrack();
+    Itinerary loaded;
+    for (auto _ : state) {
+        DispatchResult result = loadFile(path, loaded);
+        benchmark::DoNotOptimize(result);
+        if (loaded.count() != trackSize) state.SkipWithError("wrong waypoint count");
+    }
+    state.SetItemsProcessed(state.iterations() * trackSize);
+    std::remove(path.c_str());
+}
+BENCHMARK(readGpxTrackMillion)->Unit(benchmark::kMillisecond);
+
+void writeTrackMillion(benchmark::State& state, FormatWriter writer, const char* extension) {
+    const std::string input = writeTrack();
+    Itinerary track;
+    if (loadFile(input, track).result != 0) state.SkipWithError("track not read");
+    const std::string path = scratchPath(std::string("track-out.") + extension);
+    for (auto _ : state) benchmark::DoNotOptimize(writer(path, track, 0));
+    state.SetItemsProcessed(state.iterations() * trackSize);
+    std::remove(path.c_str());
+    std::remove(input.c_str());
+}
+BENCHMARK_CAPTURE(writeTrackMillion, itn, writeTomTom, "itn")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(writeTrackMillion, kml, writeKml, "kml")->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace mirovan::bench

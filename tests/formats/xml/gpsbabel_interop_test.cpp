@@ -1,0 +1,173 @@
+// Interoperability with GPSBabel, both ways: it reads the GPX and KML documents written here,
+// and the readers here read what it writes. Its unicsv format, plain comma-separated text in
+// UTF-8, is the neutral side of each conversion.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/character_table.h"
+#include "core/code_page.h"
+#include "core/format_registry.h"
+#include "core/numbers.h"
+#include "formats/xml/gpx.h"
+#include "formats/xml/kml.h"
+#include "support/test_support.h"
+
+namespace mirovan::test {
+namespace {
+
+constexpr const char* gpsbabel = "/usr/bin/gpsbabel";
+
+struct CsvPoint {
+    std::string latitude, longitude, name;  // as written: decimal text, UTF-8
+};
+
+// Splits a unicsv line at its commas, outside double quotes ("" is a quote).
+std::vector<std::string> csvFields(std::string_view line) {
+    std::vector<std::string> fields(1);
+    bool quoted = false;
+    for (size_t i = 0; i < line.size(); ++i) {
+        char c = line[i];
+        if (c == '"' && quoted && i + 1 < line.size() && line[i + 1] == '"') {
+            fields.back() += '"';
+            ++i;
+        } else if (c == '"') {
+            quoted = !quoted;
+        } else if (c == ',' && !quoted) {
+            fields.emplace_back();
+        } else if (c != '\r') {
+            fields.back() += c;
+        }
+    }
+    return fields;
+}
+
+std::vector<CsvPoint> readUnicsv(const std::string& text) {
+    std::vector<CsvPoint> points;
+    std::vector<std::string> header;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::vector<std::string> fields = csvFields(std::string_view(text).substr(start, end - start));
+        start = end + 1;
+        if (header.empty()) {
+            header = fields;
+            continue;
+        }
+        CsvPoint point;
+        for (size_t k = 0; k < fields.size() && k < header.size(); ++k) {
+            if (header[k] == "Latitude") point.latitude = fields[k];
+            if (header[k] == "Longitude") point.longitude = fields[k];
+            if (header[k] == "Name") point.name = fields[k];
+        }
+        points.push_back(point);
+    }
+    return points;
+}
+
+// Accented letters, an ampersand, the euro sign (0x80, outside ISO-8859-1), both hemispheres.
+void fillRoute(Itinerary& itinerary) {
+    fillItinerary(itinerary,
+                  {{6.92765f, 45.93038f, "Les Praz", 4},
+                   {-1.89472f, 45.95861f, "La Fl\xE9g\xE8re & co", 1},
+                   {151.25f, -33.5f, "Caf\xE9 \x80 5", 3}},
+                  "Randonn\xE9" "e");
+}
+
+class GpsbabelTest : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!std::filesystem::exists(gpsbabel)) GTEST_SKIP() << "gpsbabel is not installed";
+    }
+    ProcessResult convert(const std::vector<std::string>& arguments) {
+        ProcessResult run = runProgram(gpsbabel, arguments);
+        EXPECT_EQ(run.status, 0) << run.errors;
+        return run;
+    }
+    TemporaryFolder folder;
+};
+
+struct WrittenCase {
+    const char* extension;
+    FormatWriter writer;
+    int32_t option;
+    bool asRoute;  // gpsbabel reads a route (-r), else waypoints
+    std::string (*expectedName)(const std::string& comment);  // what gpsbabel reads as the name
+};
+
+std::string asWritten(const std::string& comment) { return cp1252ToUtf8(comment); }
+std::string inEntityForm(const std::string& comment) { return cp1252ToUtf8(replaceCharactersCopy(comment, 0)); }
+std::string inPlainForm(const std::string& comment) { return cp1252ToUtf8(replaceCharactersCopy(comment, 1)); }
+
+const WrittenCase writtenCases[] = {
+    {"gpx", writeGpx, 0, true, asWritten},
+    {"kml", writeKml, 0, false, inEntityForm},
+    {"kml", writeKml, 1, false, inPlainForm},
+};
+
+class GpsbabelReadsTest : public GpsbabelTest, public testing::WithParamInterface<WrittenCase> {};
+
+TEST_P(GpsbabelReadsTest, ThePointsAndNamesWrittenHere) {
+    Itinerary route;
+    fillRoute(route);
+    const std::string ours = folder.file(std::string("route.") + GetParam().extension);
+    ASSERT_EQ(GetParam().writer(ours, route, GetParam().option), 0);
+    std::vector<std::string> arguments = {"-i", GetParam().extension, "-f", ours, "-o", "unicsv", "-F", "-"};
+    if (GetParam().asRoute) arguments.insert(arguments.begin(), "-r");
+    std::vector<CsvPoint> points = readUnicsv(convert(arguments).out);
+    ASSERT_EQ(points.size(), size_t(route.count()));
+    for (int32_t i = 0; i < route.count(); ++i) {
+        EXPECT_EQ(points[i].latitude, formatFixed(route.latitudeAt(i))) << i;
+        EXPECT_EQ(points[i].longitude, formatFixed(route.longitudeAt(i))) << i;
+        EXPECT_EQ(points[i].name, GetParam().expectedName(route.commentAt(i))) << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, GpsbabelReadsTest, testing::ValuesIn(writtenCases),
+                         [](const testing::TestParamInfo<WrittenCase>& info) {
+                             return std::string(info.param.extension) + "_option" + std::to_string(info.param.option);
+                         });
+
+struct ReadCase {
+    const char* extension;
+    FormatReader reader;
+    const char* routeName;  // gpx: the first waypoint's name (read in the first pass); kml: the file title
+};
+
+const ReadCase readCases[] = {
+    {"gpx", readGpx, "Les Praz"},
+    {"kml", readKml, "theirs"},
+};
+
+class ReadsGpsbabelTest : public GpsbabelTest, public testing::WithParamInterface<ReadCase> {};
+
+TEST_P(ReadsGpsbabelTest, ThePointsAndNamesItWrites) {
+    const std::string source =
+        "No,Latitude,Longitude,Name\n"
+        "1,45.930380,6.927650,\"Les Praz\"\n"
+        "2,45.958610,-1.894720,\"La Fl\xC3\xA9g\xC3\xA8re & co\"\n"
+        "3,-33.500000,151.250000,\"Caf\xC3\xA9 \xE2\x82\xAC 5\"\n";
+    writeBytes(folder.file("source.csv"), source);
+    const std::string theirs = folder.file(std::string("theirs.") + GetParam().extension);
+    convert({"-i", "unicsv", "-f", folder.file("source.csv"), "-o", GetParam().extension, "-F", theirs});
+
+    Itinerary itinerary;
+    ASSERT_EQ(GetParam().reader(theirs, itinerary), 0);
+    std::vector<CsvPoint> expected = readUnicsv(source);
+    ASSERT_EQ(itinerary.count(), int32_t(expected.size()));
+    for (int32_t i = 0; i < itinerary.count(); ++i) {
+        EXPECT_EQ(formatFixed(itinerary.latitudeAt(i)), formatFixed(float(readDouble(expected[i].latitude)))) << i;
+        EXPECT_EQ(formatFixed(itinerary.longitudeAt(i)), formatFixed(float(readDouble(expected[i].longitude)))) << i;
+        EXPECT_STREQ(itinerary.commentAt(i), utf8ToCp1252(expected[i].name).c_str()) << i;
+    }
+    EXPECT_STREQ(itinerary.getName(), GetParam().routeName);
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ReadsGpsbabelTest, testing::ValuesIn(readCases),
+                         [](const testing::TestParamInfo<ReadCase>& info) { return info.param.extension; });
+
+}  // namespace
+}  // namespace mirovan::test

@@ -1,0 +1,184 @@
+// The reading frame shared by the XML readers: faults, names, encodings and the documents it
+// refuses to expand or fetch.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/format_registry.h"
+#include "formats/xml/gpx.h"
+#include "formats/xml/kml.h"
+#include "formats/xml/rdn.h"
+#include "formats/xml/xml_test_helpers.h"
+#include "support/test_support.h"
+
+namespace mirovan::test {
+namespace {
+
+struct ReaderCase {
+    const char* extension;
+    FormatReader reader;
+    const char* twoPointsThenBroken;  // a fault after two complete points
+    const char* foreignVocabulary;    // well-formed, nothing the format knows
+};
+
+const ReaderCase readerCases[] = {
+    {"gpx", readGpx, "<gpx><rte><rtept lat='1' lon='2'/><rtept lat='3' lon='4'/>&bad;</rte></gpx>",
+     "<osm><node lat='1' lon='2'/></osm>"},
+    {"kml", readKml,
+     "<kml><Placemark><Point><coordinates>2,1</coordinates></Point></Placemark>"
+     "<Placemark><Point><coordinates>4,3</coordinates></Point></Placemark>&bad;</kml>",
+     "<kml><Document><name>only a name</name></Document></kml>"},
+    {"rdn", readRdn, "<RANDONNEE><ETAPE><POSITION>1,2</POSITION></ETAPE><ETAPE><POSITION>3,4</POSITION></ETAPE>&bad;",
+     "<RANDONNEE><INFORMATIONS><NB_ETAPES>0</NB_ETAPES></INFORMATIONS></RANDONNEE>"},
+};
+
+class XmlReaderFrameTest : public testing::TestWithParam<ReaderCase> {
+protected:
+    std::string write(const std::string& title, std::string_view bytes) {
+        std::string path = folder.file(title + "." + GetParam().extension);
+        writeBytes(path, bytes);
+        return path;
+    }
+    TemporaryFolder folder;
+};
+
+TEST_P(XmlReaderFrameTest, AFaultFailsTheReadAndKeepsThePointsBeforeIt) {
+    Itinerary itinerary;
+    EXPECT_NE(GetParam().reader(write("Broken", GetParam().twoPointsThenBroken), itinerary), 0);
+    ASSERT_EQ(itinerary.count(), 2);
+    EXPECT_EQ(itinerary.latitudeAt(1), 3.0f);
+    EXPECT_STREQ(itinerary.getName(), "Broken");
+}
+
+TEST_P(XmlReaderFrameTest, AForeignDocumentIsAcceptedWithoutPointsOrName) {
+    Itinerary itinerary;
+    EXPECT_EQ(GetParam().reader(write("Foreign", GetParam().foreignVocabulary), itinerary), 0);
+    EXPECT_EQ(itinerary.count(), 0);
+    EXPECT_EQ(itinerary.getName(), nullptr);
+}
+
+TEST_P(XmlReaderFrameTest, ANamePresentBeforeTheReadStays) {
+    Itinerary itinerary;
+    itinerary.setName("Mine");
+    GetParam().reader(write("Title", GetParam().twoPointsThenBroken), itinerary);
+    EXPECT_STREQ(itinerary.getName(), "Mine");
+}
+
+TEST_P(XmlReaderFrameTest, MissingAndEmptyFilesAreRefused) {
+    Itinerary itinerary;
+    EXPECT_NE(GetParam().reader(folder.file("absent.xml"), itinerary), 0);
+    EXPECT_NE(GetParam().reader(write("empty", ""), itinerary), 0);
+    EXPECT_EQ(itinerary.count(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, XmlReaderFrameTest, testing::ValuesIn(readerCases),
+                         [](const testing::TestParamInfo<ReaderCase>& info) { return info.param.extension; });
+
+std::string utf16LittleEndian(std::u16string_view text) {
+    std::string bytes = "\xFF\xFE";
+    for (char16_t unit : text) {
+        bytes.push_back(char(unit & 0xFF));
+        bytes.push_back(char(unit >> 8));
+    }
+    return bytes;
+}
+
+struct EncodingCase {
+    const char* label;
+    std::string document;  // a KML Placemark at 2,1 whose name is read
+    const char* name;      // the comment in Windows-1252, or null when the read fails
+};
+
+std::string placemarkNamed(std::string_view declaration, std::string_view name) {
+    return std::string(declaration) + "<kml><Placemark><name>" + std::string(name) +
+           "</name><Point><coordinates>2,1</coordinates></Point></Placemark></kml>";
+}
+
+const EncodingCase encodingCases[] = {
+    {"Utf8", placemarkNamed("", "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC"), "\xE9t\xE9 \x80"},
+    // Characters that Windows-1252 cannot hold: Greek omega, a character beyond the BMP.
+    {"Utf8OutsideCp1252", placemarkNamed("", "\xCE\xA9 \xF0\x9F\x98\x80"), "? ?"},
+    {"Utf16", utf16LittleEndian(u"<kml><Placemark><name>\u00E9\u20AC\u03A9</name><Point><coordinates>2,1"
+                                u"</coordinates></Point></Placemark></kml>"),
+     "\xE9\x80?"},
+    // ISO-8859-1 reads 0x80 as a control, which 1252 has no byte for.
+    {"Latin1", placemarkNamed("<?xml version='1.0' encoding='ISO-8859-1'?>", "\xE9\x80"), "\xE9?"},
+    {"Windows1252", placemarkNamed("<?xml version='1.0' encoding='Windows-1252'?>", "\xE9\x80\x9C\x81"),
+     "\xE9\x80\x9C\x81"},
+    {"UnknownEncoding", placemarkNamed("<?xml version='1.0' encoding='KOI8-R'?>", "x"), nullptr},
+    {"MalformedUtf8", placemarkNamed("", "\xE9t\xE9"), nullptr},
+};
+
+class XmlEncodingTest : public testing::TestWithParam<EncodingCase> {};
+
+TEST_P(XmlEncodingTest, TextArrivesInWindows1252) {
+    Itinerary itinerary;
+    int32_t result = parseAs("kml", GetParam().document, itinerary);
+    if (!GetParam().name) {
+        EXPECT_NE(result, 0);
+        return;
+    }
+    EXPECT_EQ(result, 0);
+    ASSERT_EQ(itinerary.count(), 1);
+    EXPECT_STREQ(itinerary.commentAt(0), GetParam().name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, XmlEncodingTest, testing::ValuesIn(encodingCases),
+                         [](const testing::TestParamInfo<EncodingCase>& info) { return info.param.label; });
+
+std::string deeplyNested(int depth) {
+    std::string document = "<gpx>";
+    for (int i = 0; i < depth; ++i) document += "<a>";
+    document += "<wpt lat='1' lon='1'/>";
+    for (int i = 0; i < depth; ++i) document += "</a>";
+    return document + "</gpx>";
+}
+
+struct HostileCase {
+    const char* label;
+    std::string document;
+};
+
+const HostileCase hostileCases[] = {
+    {"EntityAmplification",
+     "<!DOCTYPE gpx [<!ENTITY a 'aaaaaaaaaa'><!ENTITY b '&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;'>"
+     "<!ENTITY c '&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;'><!ENTITY d '&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;'>]>"
+     "<gpx><wpt lat='1' lon='1'><name>&d;&d;&d;&d;</name></wpt></gpx>"},
+    {"ExternalEntity",
+     "<!DOCTYPE gpx [<!ENTITY secret SYSTEM 'file:///etc/hostname'>]>"
+     "<gpx><wpt lat='1' lon='1'><name>&secret;</name></wpt></gpx>"},
+    {"ParameterEntity",
+     "<!DOCTYPE gpx [<!ENTITY % remote SYSTEM 'http://127.0.0.1:9/x.dtd'> %remote;]>"
+     "<gpx><wpt lat='1' lon='1'/></gpx>"},
+    {"DeepNesting", deeplyNested(100000)},
+};
+
+class XmlHostileTest : public testing::TestWithParam<HostileCase> {};
+
+TEST_P(XmlHostileTest, EndsWithAnErrorAndNoPoint) {
+    Itinerary itinerary;
+    EXPECT_NE(parseAs("gpx", GetParam().document, itinerary), 0);
+    EXPECT_EQ(itinerary.count(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Documents, XmlHostileTest, testing::ValuesIn(hostileCases),
+                         [](const testing::TestParamInfo<HostileCase>& info) { return info.param.label; });
+
+TEST(XmlFrameTest, AnExternalDocumentTypeIsNeitherLoadedNorRefused) {
+    Itinerary itinerary;
+    EXPECT_EQ(parseAs("gpx",
+                      "<!DOCTYPE gpx SYSTEM 'file:///nonexistent/gpx.dtd'>"
+                      "<gpx><wpt lat='1' lon='2'><name>a&undeclared;b</name></wpt></gpx>",
+                      itinerary),
+              0);
+    EXPECT_EQ(describeItinerary(itinerary), "name: ab\n2.000000 1.000000 4 [ab]\n");
+}
+
+TEST(XmlFrameTest, NestingWithinTheLimitIsRead) {
+    Itinerary itinerary;
+    EXPECT_EQ(parseAs("gpx", deeplyNested(maximumXmlDepth - 2), itinerary), 0);
+    EXPECT_EQ(itinerary.count(), 1);
+}
+
+}  // namespace
+}  // namespace mirovan::test

@@ -1,0 +1,40 @@
+#include "formats/xml/xml_test_helpers.h"
+
+#include "core/numbers.h"
+#include "formats/xml/gpx.h"
+#include "formats/xml/kml.h"
+#include "formats/xml/rdn.h"
+
+namespace mirovan::test {
+
+std::string describeItinerary(const Itinerary& itinerary) {
+    std::string out = "name: ";
+    const char* name = itinerary.getName();
+    out += name ? name : "-";
+    out += '\n';
+    for (int32_t i = 0; i < itinerary.count(); ++i) {
+        const Waypoint& w = *itinerary.waypointAt(i);
+        appendFixed(out, w.longitude);
+        out += ' ';
+        appendFixed(out, w.latitude);
+        out += ' ';
+        appendInt(out, w.kind);
+        out += w.comment ? " [" + *w.comment + "]\n" : std::string(" -\n");
+    }
+    return out;
+}
+
+int32_t parseAs(std::string_view extension, std::string_view document, Itinerary& itinerary, size_t chunkSize) {
+    if (extension == "gpx") {
+        GpxContentHandler handler(itinerary);
+        return parseXmlDocument(document, handler, gpxPasses, chunkSize);
+    }
+    if (extension == "kml") {
+        KmlContentHandler handler(itinerary);
+        return parseXmlDocument(document, handler, 1, chunkSize);
+    }
+    RdnContentHandler handler(itinerary);
+    return parseXmlDocument(document, handler, 1, chunkSize);
+}
+
+}  // namespace mirovan::test

@@ -1,0 +1,23 @@
+// Helpers of the XML format tests: an itinerary as comparable text, and the frame run on a
+// document of a given format.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/itinerary.h"
+
+namespace mirovan::test {
+
+// "name: <name or ->" then a line "longitude latitude kind comment" per waypoint (six
+// decimals; "-" for an absent comment, the comment's bytes in brackets otherwise).
+std::string describeItinerary(const Itinerary& itinerary);
+
+// Parses `document` with the handler and passes of the format named by `extension` (gpx,
+// kml, rdn), fed `chunkSize` bytes at a time; no file, so no file-title fallback.
+int32_t parseAs(std::string_view extension, std::string_view document, Itinerary& itinerary,
+                size_t chunkSize = size_t(1) << 24);
+
+}  // namespace mirovan::test
