@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 #include <new>
 
 namespace mirovan {
@@ -50,6 +51,7 @@ int Itinerary::removeAt(int32_t i) {
 int32_t Itinerary::append() { return append(Waypoint{}); }
 
 int32_t Itinerary::append(Waypoint waypoint) {
+    if (waypoints_.size() >= size_t(std::numeric_limits<int32_t>::max())) return -1;  // indexes are 32-bit
     try {
         waypoints_.push_back(std::move(waypoint));
     } catch (const std::bad_alloc&) {
@@ -67,7 +69,7 @@ int32_t Itinerary::appendCopy(const Waypoint* waypoint) {
 int Itinerary::insertAt(int32_t i) { return insertAt(i, Waypoint{}); }
 
 int Itinerary::insertAt(int32_t i, Waypoint waypoint) {
-    if (!waypointAt(i)) return 0;
+    if (!waypointAt(i) || waypoints_.size() >= size_t(std::numeric_limits<int32_t>::max())) return 0;
     try {
         waypoints_.insert(waypoints_.begin() + i, std::move(waypoint));
     } catch (const std::bad_alloc&) {

@@ -109,7 +109,9 @@ TEST(Destinator, ACutRecordEndsTheReadingAfterTheLastWholeOne) {
         const int32_t whole = length < first.size() ? 0 : length < first.size() + second.size() ? 1 : length < bytes.size() ? 2 : 3;
         EXPECT_EQ(result, 0);
         ASSERT_EQ(itinerary.count(), whole);
-        if (whole > 0) EXPECT_STREQ(itinerary.commentAt(0), "first");
+        if (whole > 0) {
+            EXPECT_STREQ(itinerary.commentAt(0), "first");
+        }
     });
 }
 

@@ -24,7 +24,7 @@ struct GdbRoutePoint {
     std::string name;
     std::vector<GdbPosition> road;  // the points to the next route point, this one first
     bool aviation = false;          // the block seen with airports
-    std::string country;
+    std::string country = {};
 };
 
 class GdbBuilder {

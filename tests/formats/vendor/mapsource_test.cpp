@@ -29,8 +29,12 @@ void expectWaypoints(const Itinerary& itinerary, const std::vector<Expected>& ex
         EXPECT_NEAR(itinerary.longitudeAt(i), expected[i].longitude, 1e-5) << i;
         EXPECT_STREQ(itinerary.commentAt(i), expected[i].comment) << i;
     }
-    if (itinerary.count() > 0) EXPECT_EQ(itinerary.kindAt(0), kindDeparture);
-    if (itinerary.count() > 1) EXPECT_EQ(itinerary.kindAt(itinerary.lastIndex()), kindDestination);
+    if (itinerary.count() > 0) {
+        EXPECT_EQ(itinerary.kindAt(0), kindDeparture);
+    }
+    if (itinerary.count() > 1) {
+        EXPECT_EQ(itinerary.kindAt(itinerary.lastIndex()), kindDestination);
+    }
 }
 
 int32_t readBytes(const std::string& bytes, Itinerary& itinerary, const std::string& name = "Walk.gdb") {
