@@ -90,11 +90,19 @@ void parseRouteSentence(std::string_view line, MagellanRead& read, Itinerary& it
     }
 }
 
+uint8_t xorOfBytes(std::string_view bytes) {
+    uint8_t checksum = 0;
+    for (char c : bytes) checksum ^= uint8_t(c);
+    return checksum;
+}
+
 void appendSentence(std::string& out, std::string_view body) {
     out += body;
     out.push_back('*');
     static constexpr char hexDigits[] = "0123456789ABCDEF";
-    const uint8_t checksum = sentenceChecksum(body);
+    // The whole body counts: a "*" inside a comment or the route name is text, not the
+    // start of the checksum.
+    const uint8_t checksum = xorOfBytes(body.substr(std::min<size_t>(1, body.size())));
     out.push_back(hexDigits[checksum >> 4]);
     out.push_back(hexDigits[checksum & 0x0F]);
     out += "\r\n";
@@ -118,9 +126,8 @@ void appendPointName(std::string& body, int32_t number) {
 }  // namespace
 
 uint8_t sentenceChecksum(std::string_view sentence) {
-    uint8_t checksum = 0;
-    for (size_t i = 1; i < sentence.size() && sentence[i] != '*'; ++i) checksum ^= uint8_t(sentence[i]);
-    return checksum;
+    sentence.remove_prefix(std::min<size_t>(1, sentence.size()));
+    return xorOfBytes(sentence.substr(0, sentence.find('*')));
 }
 
 double ddmmToDegrees(double ddmm) {

@@ -62,6 +62,25 @@ TEST(MagellanWriter, ThreeWaypointsTakeTwoRouteSentences) {
               std::string::npos);
 }
 
+// The checksum behind the last "*" of each line covers the whole body, a "*" of a comment or
+// of the route name included.
+TEST(MagellanWriter, ChecksumCoversStarsInsideTexts) {
+    Itinerary route;
+    fillItinerary(route, {{1, 2, "5 * hotel"}, {3, 4, "*"}});
+    const std::string text = magellanText(route, "a*b", true);
+    size_t lines = 0;
+    for (size_t from = 0, end; (end = text.find("\r\n", from)) != std::string::npos; from = end + 2, ++lines) {
+        const std::string_view line = std::string_view(text).substr(from, end - from);
+        SCOPED_TRACE(std::string(line));
+        const size_t star = line.rfind('*');
+        ASSERT_EQ(star + 3, line.size());
+        int expected = 0;
+        for (char c : line.substr(1, star - 1)) expected ^= uint8_t(c);
+        EXPECT_EQ(std::stoi(std::string(line.substr(star + 1)), nullptr, 16), expected);
+    }
+    EXPECT_EQ(lines, 3u);
+}
+
 TEST(MagellanWriter, EmptyRouteGivesEmptyFile) {
     TemporaryFolder folder;
     Itinerary route;
