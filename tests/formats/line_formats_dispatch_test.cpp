@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <clocale>
 #include <cstdlib>
 
@@ -93,6 +94,19 @@ TEST(LineFormatRows, KeysChooseTheWritersOfSharedExtensions) {
     EXPECT_EQ(table[size_t(writerRowFor("magellan"))].writer, &writeMagellan);
     EXPECT_EQ(table[size_t(writerRowFor("mag"))].writer, &writeMagellan);
     EXPECT_EQ(table[size_t(writerRowFor("csv"))].writer, &writeCsv);
+}
+
+// A file that cannot be created is the system's error, and the dispatch shows 109.
+TEST(LineFormatRows, WritersReportAFileThatCannotBeCreated) {
+    TemporaryFolder folder;
+    Itinerary route;
+    fillSampleRoute(route);
+    const std::string path = folder.file("missing-folder/route.out");
+    for (size_t row : {pcx5Row, oziRow, size_t(10), size_t(13), navigonRow, size_t(16)}) {
+        DispatchResult result = exportFile(path, route, row, 1);
+        EXPECT_EQ(result.result, ENOENT) << "row " << row;
+        EXPECT_EQ(result.messageId, uint32_t(messageWriteFailed)) << "row " << row;
+    }
 }
 
 // No text breaks its file: a route name and comments holding line breaks give the lines that
