@@ -207,9 +207,10 @@ void MainDialog::buildControls() {
     content_->setGeometry(0, 0, units.x(312), units.y(261));
 
     auto makeButton = [&](QRect at) {
+        // Buttons of a dialog take Enter while they have the focus (auto-default), as push
+        // buttons of dialog boxes do; elsewhere Enter presses Open, the default button.
         auto* button = new QPushButton(content_);
         button->setGeometry(at);
-        button->setAutoDefault(false);
         return button;
     };
     auto makeLine = [&](QRect at) {

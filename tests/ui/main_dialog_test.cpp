@@ -97,6 +97,33 @@ private slots:
         QCOMPARE(chain, expected);
     }
 
+    // Enter presses the push button that has the focus, as in a dialog box; elsewhere it
+    // presses the default button, Open.
+    void enterPressesTheFocusedButtonElseOpen() {
+        DialogFixture f;
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window()));
+        f->activateWindow();
+        QCOMPARE(QApplication::focusWidget(), f->exitButton);
+        QTest::keyClick(f->exitButton, Qt::Key_Return);
+        QVERIFY(f.openFilters.empty());
+        QCOMPARE(f->result(), int(QDialog::Accepted));
+
+        DialogFixture g;
+        g.setRoute({{1, 1, "A"}, {2, 2, "B"}});
+        g->show();
+        QVERIFY(QTest::qWaitForWindowExposed(&g.window()));
+        g->activateWindow();
+        g.selectRow(0);
+        g->downButton->setFocus();
+        QTest::keyClick(g->downButton, Qt::Key_Return);
+        QVERIFY(g.openFilters.empty());
+        QCOMPARE(g.comments(), (std::vector<std::string>{"B", "A"}));
+        g->routeNameEdit->setFocus();
+        QTest::keyClick(g->routeNameEdit, Qt::Key_Return);
+        QCOMPARE(g.openFilters.size(), size_t(1));
+    }
+
     void listShowsWaypointsInTheNumberFormat() {
         DialogFixture f;
         f.setRoute({{2.35f, -0.5f, "Pont-Neuf"}, {0.0f, 1.0f, nullptr}});
