@@ -452,6 +452,8 @@ int32_t MainDialog::loadFile(const std::string& path) {
     BusyFrame busy(*this);
     clearDocument();
     model_->removeAllRows();
+    // Emptying the list drops its selection without a selection signal.
+    trackSelection();
     const DispatchResult loaded = mirovan::loadFile(path, itinerary_);
     if (loaded.messageId != 0) showDispatchMessage(loaded.messageId, loaded.isWarning);
     if (loaded.result == 0) {

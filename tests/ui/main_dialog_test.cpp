@@ -255,13 +255,17 @@ private slots:
         file.write(bytes);
         file.close();
         DialogFixture f(Language::French);
-        f.setRoute({{1, 1, "A"}});
+        f.setRoute({{1, 1, "A"}, {2, 2, "B"}, {3, 3, "C"}});
+        f.selectRow(1);
         QVERIFY(f->loadFile(path.toStdString()) != 0);
         QCOMPARE(f.messages.size(), size_t(1));
         QCOMPARE(f.messages[0].text, QString::fromUtf8(text(uint32_t(messageId))));
         QCOMPARE(int(f.messages[0].icon), icon);
         QCOMPARE(f.listRows(), 0);
         QVERIFY(f->currentPath().empty());
+        // The emptied list has no row selected, so no command on a row is offered.
+        QCOMPARE(f->selectedRow(), -1);
+        QVERIFY(!f->upButton->isEnabled() && !f->downButton->isEnabled() && !f->removeButton->isEnabled());
     }
 
     void loadShowsTheRoute() {
