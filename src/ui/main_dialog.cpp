@@ -578,11 +578,14 @@ void MainDialog::changeTemplate() {
     const QString filter = qtFilter(std::string(text(155)) + text(156) + text(157) + text(140));
     const QString chosen = chooseTemplate(filter);
     if (chosen.isNull()) return;
-    templatePath_ = toPath(chosen);
-    if (templatePath_.empty())
+    const std::string path = toPath(chosen);
+    if (path.empty())
         templateHooks_.clear();
     else
-        templateHooks_.store(templatePath_);
+        templateHooks_.store(path);
+    // The journey writer reads the stored setting: when it could not take the choice, the
+    // window goes on naming the template that the writer will use.
+    templatePath_ = templateHooks_.read();
     templateKindLabel->setText(templateKind());
     fillFormatList();
 }
