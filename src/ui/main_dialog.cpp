@@ -18,6 +18,7 @@
 #include <QStyle>
 #include <QTreeView>
 #include <cstring>
+#include <limits>
 #include <string_view>
 
 #include "core/file_names.h"
@@ -303,6 +304,9 @@ void MainDialog::buildControls() {
     nameLabel = makeLine(units.rect(7, 30, 23, 9));
     routeNameEdit = new QLineEdit(content_);
     routeNameEdit->setGeometry(units.rect(34, 28, 203, 12));
+    // A name read from a file is shown whole, however long; typing is held to 100 characters
+    // by limitRouteName.
+    routeNameEdit->setMaxLength(std::numeric_limits<int>::max());
     templateKindLabel = makeLine(units.rect(250, 200, 50, 13));
     templateKindLabel->setAlignment(Qt::AlignCenter);
     templateKindLabel->hide();

@@ -316,6 +316,25 @@ private slots:
         QCOMPARE(f->routeNameEdit->text(), QString(99, QLatin1Char('a')) + QStringLiteral("b"));
     }
 
+    // Longer than a line edit holds by default (32767 characters): still shown and exported whole.
+    void aVeryLongRouteNameIsKeptWhole() {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("Long.gpx"));
+        const QByteArray name(40000, 'n');
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<?xml version=\"1.0\"?><gpx><rte><name>" + name +
+                   "</name><rtept lat=\"1\" lon=\"2\"><name>A</name></rtept></rte></gpx>");
+        file.close();
+        DialogFixture f;
+        QCOMPARE(f->loadFile(path.toStdString()), 0);
+        QCOMPARE(f->routeNameEdit->text().size(), name.size());
+        f->exportCommand();  // cancelled; the name is taken all the same
+        uint32_t length = 0;
+        f->itinerary().getName(&length);
+        QCOMPARE(qsizetype(length), name.size());
+    }
+
     void openFilterInQtForm() {
         DialogFixture f(Language::French);
         f->openCommand();  // cancelled: nothing loads
