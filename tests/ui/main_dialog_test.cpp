@@ -402,19 +402,35 @@ private slots:
         QCOMPARE(g->itinerary().count(), 0);
     }
 
+    // Without a display a QApplication would abort the program: every run of the command
+    // line that opens no window must end by itself, converting or not.
+    void theBatchRunsWithoutADisplay_data() {
+        QTest::addColumn<QStringList>("arguments");  // "@" stands for the folder of Trip.itn
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("reports");
+        QTest::newRow("converts") << QStringList{"@/*.ITN", "itn"} << 0 << false;
+        QTest::newRow("French, converts") << QStringList{"LANG_FRENCH", "@/*.itn", "gpx"} << 0 << false;
+        QTest::newRow("no writer") << QStringList{"@/*.itn", "gdb"} << 2 << true;
+        QTest::newRow("nothing matches") << QStringList{"@/*.gpx", "itn"} << 2 << true;
+        QTest::newRow("formats") << QStringList{"--formats"} << 0 << false;
+    }
     void theBatchRunsWithoutADisplay() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(bool, reports);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(name);
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("Trip.itn"));
         QVERIFY(writeTomTomRoute(path.toStdString(), {{1, 1, "A"}, {2, 2, "B"}}));
+        for (QString& argument : arguments) argument.replace(QLatin1Char('@'), folder.path());
         QProcess batch;
         batch.setProcessEnvironment(environment);
-        batch.start(QStringLiteral(MIROVAN_EXECUTABLE), {folder.filePath(QStringLiteral("*.ITN")), QStringLiteral("itn")});
+        batch.start(QStringLiteral(MIROVAN_EXECUTABLE), arguments);
         QVERIFY(batch.waitForFinished(20000));
         QCOMPARE(batch.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(batch.exitCode(), 0);
-        QCOMPARE(batch.readAllStandardError(), QByteArray());
+        QCOMPARE(batch.exitCode(), status);
+        QCOMPARE(batch.readAllStandardError().isEmpty(), !reports);
     }
 };
 
