@@ -596,10 +596,21 @@ void MainDialog::changeTemplate() {
 
 void MainDialog::limitRouteName(const QString& edited) {
     // A longer name read from a file is shown whole; typing may not make a name grow past 100.
-    if (edited.size() > routeNameLimit && edited.size() > routeNameBefore_.size()) {
-        const int cursor = routeNameEdit->cursorPosition() - int(edited.size() - routeNameBefore_.size());
-        routeNameEdit->setText(routeNameBefore_);
-        routeNameEdit->setCursorPosition(std::max(0, cursor));
+    // What was typed or pasted ends at the cursor and may have replaced a stretch of the text
+    // before: it is cut to the room that is left, as a limited edit cuts an insertion.
+    const QString& before = routeNameBefore_;
+    if (edited.size() > routeNameLimit && edited.size() > before.size()) {
+        const qsizetype insertEnd = routeNameEdit->cursorPosition();
+        const qsizetype after = edited.size() - insertEnd;
+        const qsizetype replacedEnd = std::max<qsizetype>(0, before.size() - after);
+        qsizetype insertStart = 0;
+        while (insertStart < std::min(insertEnd, replacedEnd) && edited[insertStart] == before[insertStart]) ++insertStart;
+        const qsizetype kept = insertStart + (before.size() - replacedEnd);
+        const qsizetype room = std::clamp<qsizetype>(routeNameLimit - kept, 0, insertEnd - insertStart);
+        const QString limited = edited.left(insertStart + room) + edited.right(after);
+        routeNameEdit->setText(limited);
+        routeNameEdit->setCursorPosition(int(insertStart + room));
+        routeNameBefore_ = limited;
         return;
     }
     routeNameBefore_ = edited;

@@ -1,6 +1,7 @@
 // The main window: start-up states in both languages, the list, its refresh and selection
 // rules, loading with its messages, Open and Export with their filters, and closing.
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -314,6 +315,27 @@ private slots:
         f->routeNameEdit->selectAll();
         QTest::keyClicks(f->routeNameEdit, QString(99, QLatin1Char('a')) + QStringLiteral("bc"));
         QCOMPARE(f->routeNameEdit->text(), QString(99, QLatin1Char('a')) + QStringLiteral("b"));
+    }
+
+    // A paste that would pass 100 characters is cut to the room left, as a limited edit does.
+    void aPasteIsCutToOneHundred() {
+        DialogFixture f;
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window()));
+        f->activateWindow();
+        QLineEdit* name = f->routeNameEdit;
+        name->setFocus();
+        QTest::keyClicks(name, QStringLiteral("Tour: "));
+        QApplication::clipboard()->setText(QString(150, QLatin1Char('p')));
+        QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(name->text(), QStringLiteral("Tour: ") + QString(94, QLatin1Char('p')));
+        QCOMPARE(name->cursorPosition(), 100);
+        // Into the middle, over a selection: the selection goes, the rest of the paste fits.
+        name->setSelection(0, 6);
+        QApplication::clipboard()->setText(QStringLiteral("Long tour: "));
+        QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(name->text(), QStringLiteral("Long t") + QString(94, QLatin1Char('p')));
+        QCOMPARE(name->cursorPosition(), 6);
     }
 
     // Longer than a line edit holds by default (32767 characters): still shown and exported whole.
