@@ -18,6 +18,7 @@
 #include <QStyle>
 #include <QTreeView>
 #include <cstring>
+#include <limits>
 #include <string_view>
 
 #include "core/file_names.h"
@@ -207,9 +208,10 @@ void MainDialog::buildControls() {
     content_->setGeometry(0, 0, units.x(312), units.y(261));
 
     auto makeButton = [&](QRect at) {
+        // Buttons of a dialog take Enter while they have the focus (auto-default), as push
+        // buttons of dialog boxes do; elsewhere Enter presses Open, the default button.
         auto* button = new QPushButton(content_);
         button->setGeometry(at);
-        button->setAutoDefault(false);
         return button;
     };
     auto makeLine = [&](QRect at) {
@@ -302,6 +304,9 @@ void MainDialog::buildControls() {
     nameLabel = makeLine(units.rect(7, 30, 23, 9));
     routeNameEdit = new QLineEdit(content_);
     routeNameEdit->setGeometry(units.rect(34, 28, 203, 12));
+    // A name read from a file is shown whole, however long; typing is held to 100 characters
+    // by limitRouteName.
+    routeNameEdit->setMaxLength(std::numeric_limits<int>::max());
     templateKindLabel = makeLine(units.rect(250, 200, 50, 13));
     templateKindLabel->setAlignment(Qt::AlignCenter);
     templateKindLabel->hide();
@@ -451,6 +456,8 @@ int32_t MainDialog::loadFile(const std::string& path) {
     BusyFrame busy(*this);
     clearDocument();
     model_->removeAllRows();
+    // Emptying the list drops its selection without a selection signal.
+    trackSelection();
     const DispatchResult loaded = mirovan::loadFile(path, itinerary_);
     if (loaded.messageId != 0) showDispatchMessage(loaded.messageId, loaded.isWarning);
     if (loaded.result == 0) {
@@ -575,21 +582,35 @@ void MainDialog::changeTemplate() {
     const QString filter = qtFilter(std::string(text(155)) + text(156) + text(157) + text(140));
     const QString chosen = chooseTemplate(filter);
     if (chosen.isNull()) return;
-    templatePath_ = toPath(chosen);
-    if (templatePath_.empty())
+    const std::string path = toPath(chosen);
+    if (path.empty())
         templateHooks_.clear();
     else
-        templateHooks_.store(templatePath_);
+        templateHooks_.store(path);
+    // The journey writer reads the stored setting: when it could not take the choice, the
+    // window goes on naming the template that the writer will use.
+    templatePath_ = templateHooks_.read();
     templateKindLabel->setText(templateKind());
     fillFormatList();
 }
 
 void MainDialog::limitRouteName(const QString& edited) {
     // A longer name read from a file is shown whole; typing may not make a name grow past 100.
-    if (edited.size() > routeNameLimit && edited.size() > routeNameBefore_.size()) {
-        const int cursor = routeNameEdit->cursorPosition() - int(edited.size() - routeNameBefore_.size());
-        routeNameEdit->setText(routeNameBefore_);
-        routeNameEdit->setCursorPosition(std::max(0, cursor));
+    // What was typed or pasted ends at the cursor and may have replaced a stretch of the text
+    // before: it is cut to the room that is left, as a limited edit cuts an insertion.
+    const QString& before = routeNameBefore_;
+    if (edited.size() > routeNameLimit && edited.size() > before.size()) {
+        const qsizetype insertEnd = routeNameEdit->cursorPosition();
+        const qsizetype after = edited.size() - insertEnd;
+        const qsizetype replacedEnd = std::max<qsizetype>(0, before.size() - after);
+        qsizetype insertStart = 0;
+        while (insertStart < std::min(insertEnd, replacedEnd) && edited[insertStart] == before[insertStart]) ++insertStart;
+        const qsizetype kept = insertStart + (before.size() - replacedEnd);
+        const qsizetype room = std::clamp<qsizetype>(routeNameLimit - kept, 0, insertEnd - insertStart);
+        const QString limited = edited.left(insertStart + room) + edited.right(after);
+        routeNameEdit->setText(limited);
+        routeNameEdit->setCursorPosition(int(insertStart + room));
+        routeNameBefore_ = limited;
         return;
     }
     routeNameBefore_ = edited;

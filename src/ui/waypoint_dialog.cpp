@@ -64,7 +64,8 @@ WaypointDialog::WaypointDialog(Waypoint* existing, QWidget* owner)
     auto makeEdit = [&](int top, int width, int maximum) {
         auto* edit = new QLineEdit(this);
         edit->setGeometry(units.rect(63, top, width, 13));
-        if (maximum > 0) edit->setMaxLength(maximum);
+        // The comment has no limit of its own: a long one must come back whole.
+        edit->setMaxLength(maximum > 0 ? maximum : std::numeric_limits<int>::max());
         return edit;
     };
     auto makeLabel = [&](int top, uint32_t textId) {

@@ -2,14 +2,18 @@
 // count, the option that reaches the writer, the format list and the template seam.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "core/format_registry.h"
 #include "dialog_fixture.h"
+#include "formats/journey/journey_template.h"
 #include "ui_tests.h"
 
 namespace mirovan::uitest {
@@ -25,6 +29,33 @@ void chooseRow(MainDialog& w, int row) {
     }
     w.formatList->setCurrentIndex(entry);
 }
+
+// The template setting kept in a folder of its own for the life of the object, never in the
+// system's configuration folder.
+class OwnSettingsFolder {
+public:
+    OwnSettingsFolder() {
+        before_ = qgetenv("MIROVAN_CONFIG_DIR");
+        hadBefore_ = qEnvironmentVariableIsSet("MIROVAN_CONFIG_DIR");
+        qputenv("MIROVAN_CONFIG_DIR", folder_.path().toUtf8());
+    }
+    ~OwnSettingsFolder() {
+        if (hadBefore_)
+            qputenv("MIROVAN_CONFIG_DIR", before_);
+        else
+            qunsetenv("MIROVAN_CONFIG_DIR");
+    }
+    bool write(const QByteArray& contents) {
+        QDir().mkpath(folder_.filePath(QStringLiteral("mirovan")));
+        QFile file(folder_.filePath(QStringLiteral("mirovan/settings.ini")));
+        return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
+    }
+
+private:
+    QTemporaryDir folder_;
+    QByteArray before_;
+    bool hadBefore_ = false;
+};
 
 QString oneLine(const QString& text) { return QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')); }
 
@@ -163,10 +194,50 @@ private slots:
         QCOMPARE(f->formatList->itemData(0).toInt(), 0);
     }
 
+    // The window and the journey writer read the same stored setting: what the window shows
+    // for the template is always what the writer will use.
+    void theStoredTemplateSettingNamesEntryZeroAndTheKind() {
+        if (!formatTable()[0].writer) QSKIP("the journey writer is not in the format table yet");
+        OwnSettingsFolder settings;
+        QVERIFY(settings.write("[Software\\Mirovan]\r\nTemplate=/t/trip.ptt\r\n"));
+        DialogFixture f(Language::French, journeyTemplateHooks());
+        MainDialog& w = f.window();
+        QCOMPARE(w.templatePath(), std::string("/t/trip.ptt"));
+        QCOMPARE(w.formatList->itemText(0), QStringLiteral("MapPoint (*.ptm)"));
+        QCOMPARE(w.templateKindLabel->text(), QStringLiteral("MapPoint"));
+        w.formatList->setCurrentIndex(0);
+
+        f.templateAnswers = {QStringLiteral("/t/trip.stt")};
+        w.changeTemplate();
+        QCOMPARE(readTemplateSetting().value_or(""), std::string("/t/trip.stt"));
+        QCOMPARE(w.formatList->itemText(0), QStringLiteral("Streets & Trips (*.est)"));
+        QCOMPARE(w.templateKindLabel->text(), QStringLiteral("Streets & Trips"));
+        QCOMPARE(w.formatList->currentIndex(), 0);
+        QVERIFY(!w.templateKindLabel->isVisibleTo(&w) && !w.changeTemplateButton->isVisibleTo(&w));
+
+        // A path the setting cannot hold (the file trims the blank) is not stored, and the
+        // window goes on showing the template the writer still uses.
+        f.templateAnswers = {QStringLiteral(" /t/blank.ptt")};
+        w.changeTemplate();
+        QCOMPARE(readTemplateSetting().value_or(""), std::string("/t/trip.stt"));
+        QCOMPARE(w.templatePath(), std::string("/t/trip.stt"));
+        QCOMPARE(w.formatList->itemText(0), QStringLiteral("Streets & Trips (*.est)"));
+        QCOMPARE(w.templateKindLabel->text(), QStringLiteral("Streets & Trips"));
+
+        // An empty choice clears the setting: the embedded template again.
+        f.templateAnswers = {QStringLiteral("")};
+        w.changeTemplate();
+        QVERIFY(!readTemplateSetting());
+        QVERIFY(w.templatePath().empty());
+        QCOMPARE(w.formatList->itemText(0), QStringLiteral("AutoRoute (*.axe)"));
+        QCOMPARE(w.templateKindLabel->text(), QString::fromUtf8("Intégré"));
+    }
+
     void changeTemplateStoresTheChoiceAndRefills() {
         std::vector<std::string> stored;
         int cleared = 0;
         JourneyTemplateHooks hooks;
+        hooks.read = [&stored] { return stored.empty() ? std::string() : stored.back(); };
         hooks.store = [&stored](const std::string& path) { stored.push_back(path); };
         hooks.clear = [&cleared] { ++cleared; };
         hooks.kindLabelFor = [](const std::string& extension) {

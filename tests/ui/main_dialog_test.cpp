@@ -1,6 +1,7 @@
 // The main window: start-up states in both languages, the list, its refresh and selection
 // rules, loading with its messages, Open and Export with their filters, and closing.
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -95,6 +96,33 @@ private slots:
                 chain.push_back(at);
         chain.insert(chain.begin(), w.exitButton);
         QCOMPARE(chain, expected);
+    }
+
+    // Enter presses the push button that has the focus, as in a dialog box; elsewhere it
+    // presses the default button, Open.
+    void enterPressesTheFocusedButtonElseOpen() {
+        DialogFixture f;
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window()));
+        f->activateWindow();
+        QCOMPARE(QApplication::focusWidget(), f->exitButton);
+        QTest::keyClick(f->exitButton, Qt::Key_Return);
+        QVERIFY(f.openFilters.empty());
+        QCOMPARE(f->result(), int(QDialog::Accepted));
+
+        DialogFixture g;
+        g.setRoute({{1, 1, "A"}, {2, 2, "B"}});
+        g->show();
+        QVERIFY(QTest::qWaitForWindowExposed(&g.window()));
+        g->activateWindow();
+        g.selectRow(0);
+        g->downButton->setFocus();
+        QTest::keyClick(g->downButton, Qt::Key_Return);
+        QVERIFY(g.openFilters.empty());
+        QCOMPARE(g.comments(), (std::vector<std::string>{"B", "A"}));
+        g->routeNameEdit->setFocus();
+        QTest::keyClick(g->routeNameEdit, Qt::Key_Return);
+        QCOMPARE(g.openFilters.size(), size_t(1));
     }
 
     void listShowsWaypointsInTheNumberFormat() {
@@ -228,13 +256,17 @@ private slots:
         file.write(bytes);
         file.close();
         DialogFixture f(Language::French);
-        f.setRoute({{1, 1, "A"}});
+        f.setRoute({{1, 1, "A"}, {2, 2, "B"}, {3, 3, "C"}});
+        f.selectRow(1);
         QVERIFY(f->loadFile(path.toStdString()) != 0);
         QCOMPARE(f.messages.size(), size_t(1));
         QCOMPARE(f.messages[0].text, QString::fromUtf8(text(uint32_t(messageId))));
         QCOMPARE(int(f.messages[0].icon), icon);
         QCOMPARE(f.listRows(), 0);
         QVERIFY(f->currentPath().empty());
+        // The emptied list has no row selected, so no command on a row is offered.
+        QCOMPARE(f->selectedRow(), -1);
+        QVERIFY(!f->upButton->isEnabled() && !f->downButton->isEnabled() && !f->removeButton->isEnabled());
     }
 
     void loadShowsTheRoute() {
@@ -283,6 +315,46 @@ private slots:
         f->routeNameEdit->selectAll();
         QTest::keyClicks(f->routeNameEdit, QString(99, QLatin1Char('a')) + QStringLiteral("bc"));
         QCOMPARE(f->routeNameEdit->text(), QString(99, QLatin1Char('a')) + QStringLiteral("b"));
+    }
+
+    // A paste that would pass 100 characters is cut to the room left, as a limited edit does.
+    void aPasteIsCutToOneHundred() {
+        DialogFixture f;
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window()));
+        f->activateWindow();
+        QLineEdit* name = f->routeNameEdit;
+        name->setFocus();
+        QTest::keyClicks(name, QStringLiteral("Tour: "));
+        QApplication::clipboard()->setText(QString(150, QLatin1Char('p')));
+        QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(name->text(), QStringLiteral("Tour: ") + QString(94, QLatin1Char('p')));
+        QCOMPARE(name->cursorPosition(), 100);
+        // Into the middle, over a selection: the selection goes, the rest of the paste fits.
+        name->setSelection(0, 6);
+        QApplication::clipboard()->setText(QStringLiteral("Long tour: "));
+        QTest::keyClick(name, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(name->text(), QStringLiteral("Long t") + QString(94, QLatin1Char('p')));
+        QCOMPARE(name->cursorPosition(), 6);
+    }
+
+    // Longer than a line edit holds by default (32767 characters): still shown and exported whole.
+    void aVeryLongRouteNameIsKeptWhole() {
+        QTemporaryDir folder;
+        const QString path = folder.filePath(QStringLiteral("Long.gpx"));
+        const QByteArray name(40000, 'n');
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<?xml version=\"1.0\"?><gpx><rte><name>" + name +
+                   "</name><rtept lat=\"1\" lon=\"2\"><name>A</name></rtept></rte></gpx>");
+        file.close();
+        DialogFixture f;
+        QCOMPARE(f->loadFile(path.toStdString()), 0);
+        QCOMPARE(f->routeNameEdit->text().size(), name.size());
+        f->exportCommand();  // cancelled; the name is taken all the same
+        uint32_t length = 0;
+        f->itinerary().getName(&length);
+        QCOMPARE(qsizetype(length), name.size());
     }
 
     void openFilterInQtForm() {
@@ -352,19 +424,35 @@ private slots:
         QCOMPARE(g->itinerary().count(), 0);
     }
 
+    // Without a display a QApplication would abort the program: every run of the command
+    // line that opens no window must end by itself, converting or not.
+    void theBatchRunsWithoutADisplay_data() {
+        QTest::addColumn<QStringList>("arguments");  // "@" stands for the folder of Trip.itn
+        QTest::addColumn<int>("status");
+        QTest::addColumn<bool>("reports");
+        QTest::newRow("converts") << QStringList{"@/*.ITN", "itn"} << 0 << false;
+        QTest::newRow("French, converts") << QStringList{"LANG_FRENCH", "@/*.itn", "gpx"} << 0 << false;
+        QTest::newRow("no writer") << QStringList{"@/*.itn", "gdb"} << 2 << true;
+        QTest::newRow("nothing matches") << QStringList{"@/*.gpx", "itn"} << 2 << true;
+        QTest::newRow("formats") << QStringList{"--formats"} << 0 << false;
+    }
     void theBatchRunsWithoutADisplay() {
+        QFETCH(QStringList, arguments);
+        QFETCH(int, status);
+        QFETCH(bool, reports);
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.remove(name);
         QTemporaryDir folder;
         const QString path = folder.filePath(QStringLiteral("Trip.itn"));
         QVERIFY(writeTomTomRoute(path.toStdString(), {{1, 1, "A"}, {2, 2, "B"}}));
+        for (QString& argument : arguments) argument.replace(QLatin1Char('@'), folder.path());
         QProcess batch;
         batch.setProcessEnvironment(environment);
-        batch.start(QStringLiteral(MIROVAN_EXECUTABLE), {folder.filePath(QStringLiteral("*.ITN")), QStringLiteral("itn")});
+        batch.start(QStringLiteral(MIROVAN_EXECUTABLE), arguments);
         QVERIFY(batch.waitForFinished(20000));
         QCOMPARE(batch.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(batch.exitCode(), 0);
-        QCOMPARE(batch.readAllStandardError(), QByteArray());
+        QCOMPARE(batch.exitCode(), status);
+        QCOMPARE(batch.readAllStandardError().isEmpty(), !reports);
     }
 };
 

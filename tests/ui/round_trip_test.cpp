@@ -1,5 +1,6 @@
 // Real files through the window: open a TomTom itinerary, edit it, export it, with the file
 // dialogs answered at their seams; the option of the panel reaching the writer.
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -8,6 +9,7 @@
 #include <QTest>
 #include <QTreeView>
 
+#include "core/format_registry.h"
 #include "dialog_fixture.h"
 #include "ui_test_support.h"
 #include "ui_tests.h"
@@ -63,6 +65,31 @@ private slots:
         QCOMPARE(written, (QStringList{"out_1.itn", "out_2.itn", "out_3.itn"}));
         const std::string firstPart = readWholeFile(folder.filePath(QStringLiteral("out_1.itn")).toStdString());
         QCOMPARE(std::count(firstPart.begin(), firstPart.end(), '\n'), 16);
+    }
+
+    // The ticked box reaches the GPX writer, which then drops the commas of the names; once
+    // cleared, the commas are written again.
+    void theCheckBoxReachesTheWriter() {
+        QTemporaryDir folder;
+        const QString source = folder.filePath(QStringLiteral("Trip.itn"));
+        QVERIFY(writeTomTomRoute(source.toStdString(), {{2.5f, 48.75f, "Paris, Notre-Dame"}, {4.25f, 45.5f, "Lyon"}}));
+        DialogFixture f;
+        QCOMPARE(f->loadFile(source.toStdString()), 0);
+        f->formatList->setCurrentIndex(f->formatList->findData(writerRowFor("gpx")));
+        QVERIFY(f->optionCheck->isVisibleTo(&f.window()));
+        QTest::mouseClick(f->optionCheck, Qt::LeftButton, {}, QPoint(4, f->optionCheck->height() / 2));
+        QVERIFY(f->optionCheck->isChecked());
+        const QString ticked = folder.filePath(QStringLiteral("ticked.gpx"));
+        const QString cleared = folder.filePath(QStringLiteral("cleared.gpx"));
+        f.saveAnswers = {ticked, cleared};
+        f->exportCommand();
+        f->optionCheck->setChecked(false);
+        f->exportCommand();
+        QVERIFY(f.messages.empty());
+        const std::string withTick = readWholeFile(ticked.toStdString());
+        const std::string withoutTick = readWholeFile(cleared.toStdString());
+        QVERIFY(withTick.find("<name>Paris Notre-Dame</name>") != std::string::npos);
+        QVERIFY(withoutTick.find("<name>Paris, Notre-Dame</name>") != std::string::npos);
     }
 
     void aFailedExportShowsItsMessage() {

@@ -133,6 +133,16 @@ private slots:
         QCOMPARE(*waypoint.comment, std::string());
     }
 
+    void aVeryLongCommentSurvivesOk() {
+        Waypoint waypoint;
+        const std::string comment(40000, 'c');
+        setWaypointComment(waypoint, comment.data(), comment.size());
+        WaypointDialog dialog(&waypoint, nullptr);
+        dialog.accept();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(waypoint.comment->size(), comment.size());
+    }
+
     void newWaypointStartsEmptyAndKeepsWindows1252() {
         setLanguage(Language::French);
         WaypointDialog dialog(nullptr, nullptr);
