@@ -24,8 +24,6 @@ void appendXmlText(std::string& out, std::string_view text, XmlEncoding encoding
             out += "&gt;";
         } else if (isControl(byte)) {
             out.push_back(' ');
-        } else if (byte >= 0x80 && encoding == XmlEncoding::utf8) {
-            appendUtf8(out, cp1252ToUnicode(byte));
         } else if (byte >= 0x80 && byte <= 0x9F && encoding == XmlEncoding::latin1) {
             out += "&#";
             appendInt(out, cp1252ToUnicode(byte));

@@ -12,7 +12,6 @@ namespace mirovan {
 enum class XmlEncoding {
     windows1252,  // as they are
     latin1,       // 0x80 to 0x9F, which ISO-8859-1 reads as controls, as character references
-    utf8,         // each Windows-1252 character in UTF-8
 };
 
 // Appends Windows-1252 text as element content: "&", "<" and ">" as entities, and line

@@ -78,12 +78,7 @@ TEST_P(XmlFixtureTest, SmallChunksGiveTheSameItinerary) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, XmlFixtureTest, testing::ValuesIn(fixtureCases),
-                         [](const testing::TestParamInfo<FixtureCase>& info) {
-                             std::string name = info.param.file;
-                             for (char& c : name)
-                                 if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return name;
-                         });
+                         [](const testing::TestParamInfo<FixtureCase>& info) { return parameterName(info.param.file); });
 
 TEST(GpxReaderTest, KindsAreSetOnlyAtTheGpxEndTag) {
     Itinerary itinerary;

@@ -1,5 +1,7 @@
 #include "formats/xml/xml_test_helpers.h"
 
+#include <cctype>
+
 #include "core/numbers.h"
 #include "formats/xml/gpx.h"
 #include "formats/xml/kml.h"
@@ -35,6 +37,12 @@ int32_t parseAs(std::string_view extension, std::string_view document, Itinerary
     }
     RdnContentHandler handler(itinerary);
     return parseXmlDocument(document, handler, 1, chunkSize);
+}
+
+std::string parameterName(std::string fileName) {
+    for (char& c : fileName)
+        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+    return fileName;
 }
 
 }  // namespace mirovan::test

@@ -92,12 +92,7 @@ TEST_P(XmlWriterTest, TheDocumentParses) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, XmlWriterTest, testing::ValuesIn(writerCases),
-                         [](const testing::TestParamInfo<WriterCase>& info) {
-                             std::string name = info.param.golden;
-                             for (char& c : name)
-                                 if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-                             return name;
-                         });
+                         [](const testing::TestParamInfo<WriterCase>& info) { return parameterName(info.param.golden); });
 
 struct RoundTripCase {
     const char* extension;
