@@ -15,13 +15,6 @@ std::string_view trimBlanks(std::string_view text) {
     return text;
 }
 
-std::string keyOf(const std::string& section, std::string_view key, std::string (*lower)(std::string_view)) {
-    std::string combined = section;
-    combined.push_back('\0');
-    combined += lower(key);
-    return combined;
-}
-
 // A line break in a value would end it and start a line of its own: it becomes a blank.
 std::string oneLine(const std::string& value) {
     std::string out = value;
@@ -41,7 +34,6 @@ std::string ProfileDocument::lowered(std::string_view text) {
 
 bool ProfileDocument::load(const std::string& path) {
     sections_.clear();
-    keys_.clear();
     sectionIndex_.clear();
     MappedFile file;
     if (!file.open(path)) return false;
@@ -51,7 +43,6 @@ bool ProfileDocument::load(const std::string& path) {
 
 void ProfileDocument::parse(std::string_view text) {
     sections_.clear();
-    keys_.clear();
     sectionIndex_.clear();
     sections_.push_back(Section{});  // lines before the first section header
     size_t current = 0;
@@ -75,17 +66,22 @@ void ProfileDocument::parse(std::string_view text) {
             continue;
         }
         // The first of two equal keys is the one that is read.
-        keys_.try_emplace(keyOf(lowered(section.name), key, lowered), current, section.lines.size());
+        section.keys.try_emplace(lowered(key), section.lines.size());
         section.lines.push_back(Line{std::string(key), std::string(trimBlanks(line.substr(equals + 1))), false});
     }
 }
 
+const ProfileDocument::Section* ProfileDocument::findSection(std::string_view name) const {
+    auto found = sectionIndex_.find(lowered(name));
+    return found == sectionIndex_.end() ? nullptr : &sections_[found->second];
+}
+
 std::optional<std::string> ProfileDocument::value(std::string_view section, std::string_view key) const {
-    auto found = keys_.find(keyOf(lowered(section), key, lowered));
-    if (found == keys_.end()) return std::nullopt;
-    const Line& line = sections_[found->second.first].lines[found->second.second];
-    if (line.removed) return std::nullopt;
-    return line.value;
+    const Section* found = findSection(section);
+    if (!found) return std::nullopt;
+    auto line = found->keys.find(lowered(key));
+    if (line == found->keys.end()) return std::nullopt;
+    return found->lines[line->second].value;
 }
 
 std::string ProfileDocument::readString(std::string_view section, std::string_view key,
@@ -107,32 +103,34 @@ ProfileDocument::Section& ProfileDocument::sectionFor(std::string_view name) {
 }
 
 void ProfileDocument::setValue(std::string_view section, std::string_view key, const std::string* value) {
-    const std::string combined = keyOf(lowered(section), key, lowered);
-    auto found = keys_.find(combined);
-    if (found != keys_.end()) {
-        const auto [sectionIndex, lineIndex] = found->second;
-        std::vector<Line>& lines = sections_[sectionIndex].lines;
-        if (value) {
-            lines[lineIndex].value = oneLine(*value);
-            return;
-        }
-        lines[lineIndex].removed = true;
-        // A later line with the same key is the one that is read from now on.
-        const std::string lowerKey = lowered(key);
-        for (size_t later = lineIndex + 1; later < lines.size(); ++later) {
-            if (!lines[later].removed && !lines[later].key.empty() && lowered(lines[later].key) == lowerKey) {
-                found->second.second = later;
-                return;
-            }
-        }
-        keys_.erase(found);
+    if (!value) {
+        removeKey(section, key);
         return;
     }
-    if (!value) return;
+    // One look-up either finds the key or places it at the end of its section.
     Section& target = sectionFor(section);
-    size_t sectionIndex = size_t(&target - sections_.data());
-    keys_[combined] = {sectionIndex, target.lines.size()};
-    target.lines.push_back(Line{std::string(key), oneLine(*value), false});
+    auto [found, added] = target.keys.try_emplace(lowered(key), target.lines.size());
+    if (added) target.lines.push_back(Line{std::string(key), oneLine(*value), false});
+    else target.lines[found->second].value = oneLine(*value);
+}
+
+void ProfileDocument::removeKey(std::string_view section, std::string_view key) {
+    const Section* existing = findSection(section);
+    if (!existing) return;
+    Section& target = sections_[size_t(existing - sections_.data())];
+    const std::string lowerKey = lowered(key);
+    auto found = target.keys.find(lowerKey);
+    if (found == target.keys.end()) return;
+    std::vector<Line>& lines = target.lines;
+    lines[found->second].removed = true;
+    // A later line with the same key is the one that is read from now on.
+    for (size_t later = found->second + 1; later < lines.size(); ++later) {
+        if (!lines[later].removed && !lines[later].key.empty() && lowered(lines[later].key) == lowerKey) {
+            found->second = later;
+            return;
+        }
+    }
+    target.keys.erase(found);
 }
 
 std::string ProfileDocument::text() const {

@@ -48,13 +48,16 @@ private:
     struct Section {
         std::string name;  // empty for the lines before the first section
         std::vector<Line> lines;
+        // Lower-case key -> index in `lines` of the first such key that is not removed.
+        std::unordered_map<std::string, size_t> keys;
     };
     static std::string lowered(std::string_view text);
     Section& sectionFor(std::string_view name);
+    const Section* findSection(std::string_view name) const;
+    void removeKey(std::string_view section, std::string_view key);
 
     std::vector<Section> sections_;
-    // Lower-case "section\0key" -> (section index, line index) of the first such key.
-    std::unordered_map<std::string, std::pair<size_t, size_t>> keys_;
+    // Lower-case section name -> index in `sections_`.
     std::unordered_map<std::string, size_t> sectionIndex_;
 };
 

@@ -16,7 +16,6 @@ public:
     ByteCursor() = default;
     ByteCursor(const uint8_t* data, size_t size) : data_(data), size_(size) {}
 
-    size_t position() const { return at_; }
     size_t remaining() const { return size_ - at_; }
     bool atEnd() const { return at_ >= size_; }
     // false once any read or skip did not fit.

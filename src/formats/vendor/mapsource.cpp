@@ -142,7 +142,7 @@ void readRoute(ByteCursor cursor, MapSourceRead& read) {
         if (!readRoutePoint(cursor, read, last)) break;
 }
 
-// Walks the records; false when a record leaves no room for its length and type.
+// Walks the records up to the last one that the data holds whole.
 void walkRecords(ByteCursor cursor, bool withRoutes, MapSourceRead& read) {
     while (!cursor.atEnd()) {
         uint32_t length = 0;
