@@ -70,6 +70,7 @@ TEST(Batch, NothingToDoExitsWithTwo) {
         {{folder.file("*.itn"), "gdb"}, "no format writes this extension"},
         {{folder.file("*.itn"), "LANG_FRENCH"}, "no format writes this extension"},
         {{folder.file("*.xyz"), "itn"}, "no file matches"},
+        {{folder.file("missing/*.itn"), "itn"}, "the folder cannot be listed: No such file or directory"},
         {{folder.file("*.itn"), folder.file("a.itn")}, "names an existing file"},
         {{folder.file("*.itn"), "itn", "many"}, "must be a whole number"},
     };
