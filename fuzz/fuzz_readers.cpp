@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "core/format_registry.h"
@@ -13,13 +14,22 @@
 
 namespace {
 
+// The folder's name lives in a plain array, which is never destroyed: the exit handler that
+// removes the folder may run after the static objects are gone.
+char scratchName[] = "/tmp/mirovan-fuzz-XXXXXX";
+
+void removeScratchFolder() {
+    std::error_code error;
+    std::filesystem::remove_all(scratchName, error);
+}
+
 std::string scratchFolder() {
-    static const std::string folder = [] {
-        std::string pattern = "/tmp/mirovan-fuzz-XXXXXX";
-        const char* made = mkdtemp(pattern.data());
-        return std::string(made ? made : "/tmp");
+    static const bool made = [] {
+        if (!mkdtemp(scratchName)) return false;
+        std::atexit(removeScratchFolder);  // every run, the replay in the tests included, cleans up
+        return true;
     }();
-    return folder;
+    return made ? std::string(scratchName) : std::string("/tmp");
 }
 
 }  // namespace

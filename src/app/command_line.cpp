@@ -102,12 +102,12 @@ bool wildcardMatches(std::string_view pattern, std::string_view name) {
     // Iterative matching with one backtrack point: linear in practice, no recursion.
     size_t p = 0, n = 0, starAt = std::string_view::npos, resumeAt = 0;
     while (n < name.size()) {
-        if (p < pattern.size() && (pattern[p] == '?' || lower(pattern[p]) == lower(name[n]))) {
-            ++p;
-            ++n;
-        } else if (p < pattern.size() && pattern[p] == '*') {
+        if (p < pattern.size() && pattern[p] == '*') {
             starAt = p++;
             resumeAt = n;
+        } else if (p < pattern.size() && (pattern[p] == '?' || lower(pattern[p]) == lower(name[n]))) {
+            ++p;
+            ++n;
         } else if (starAt != std::string_view::npos) {
             p = starAt + 1;
             n = ++resumeAt;
@@ -119,7 +119,7 @@ bool wildcardMatches(std::string_view pattern, std::string_view name) {
     return p == pattern.size();
 }
 
-std::vector<std::string> matchingPaths(const std::string& pattern) {
+std::vector<std::string> matchingPaths(const std::string& pattern, std::error_code* listingError) {
     const std::string folder = folderOf(pattern);
     const std::string namePattern = pattern.substr(folder.size());
     std::vector<std::string> names;
@@ -129,6 +129,7 @@ std::vector<std::string> matchingPaths(const std::string& pattern) {
         std::string name = entries->path().filename().string();
         if (wildcardMatches(namePattern, name)) names.push_back(std::move(name));
     }
+    if (listingError) *listingError = error;
     std::sort(names.begin(), names.end());
     for (std::string& name : names) name = folder + name;
     return names;
@@ -148,9 +149,13 @@ int runBatch(const std::string& pattern, const std::string& target, const std::s
         errors << "mirovan: " << option << ": the option must be a whole number (a split count, or 0 or 1)\n";
         return batchNothingDone;
     }
-    const std::vector<std::string> paths = matchingPaths(pattern);
+    std::error_code listingError;
+    const std::vector<std::string> paths = matchingPaths(pattern, &listingError);
+    // A folder that is missing or cannot be read is said as such, not as a pattern without match.
+    if (listingError)
+        errors << "mirovan: " << pattern << ": the folder cannot be listed: " << listingError.message() << '\n';
     if (paths.empty()) {
-        errors << "mirovan: " << pattern << ": no file matches\n";
+        if (!listingError) errors << "mirovan: " << pattern << ": no file matches\n";
         return batchNothingDone;
     }
 
@@ -158,7 +163,7 @@ int runBatch(const std::string& pattern, const std::string& target, const std::s
     // A fresh window exports without a split and with the check box cleared.
     const int32_t writerOption = option.empty() ? 0 : splitCountFromText(option);
 
-    int status = batchConverted;
+    int status = listingError ? batchSomeFailed : batchConverted;  // entries after a listing failure were missed
     Itinerary itinerary;
     for (const std::string& path : paths) {
         DispatchResult loaded = loadFile(path, itinerary);

@@ -6,6 +6,7 @@
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 namespace mirovan {
@@ -34,7 +35,8 @@ enum : int { batchConverted = 0, batchSomeFailed = 1, batchNothingDone = 2 };
 int runBatch(const std::string& pattern, const std::string& target, const std::string& option, std::ostream& errors);
 
 // Entries of a folder whose names match a wildcard pattern, as full paths, sorted by name.
-std::vector<std::string> matchingPaths(const std::string& pattern);
+// `listingError`, when given, receives the failure to list the folder (none: cleared).
+std::vector<std::string> matchingPaths(const std::string& pattern, std::error_code* listingError = nullptr);
 bool wildcardMatches(std::string_view pattern, std::string_view name);
 
 }  // namespace mirovan

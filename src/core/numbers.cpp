@@ -15,6 +15,39 @@ std::string_view skipBlanks(std::string_view text) {
     return text.substr(i);
 }
 
+// For a decimal number out of the range of its type: true when it is tiny rather than huge,
+// that is when its leading significant digit stands below the units place once the exponent
+// is applied ("1e-50", but also "0.000...001" without any exponent).
+bool isBelowRange(std::string_view number) {
+    long long integerDigits = 0;   // digits before the point, leading zeros not counted
+    long long zerosAfterPoint = 0;  // zeros between the point and the first significant digit
+    bool fraction = false, significant = false;
+    size_t i = 0;
+    for (; i < number.size(); ++i) {
+        const char c = number[i];
+        if (c == '.') {
+            fraction = true;
+            continue;
+        }
+        if (c < '0' || c > '9') break;
+        if (c != '0') significant = true;
+        if (!fraction && significant) ++integerDigits;
+        if (fraction && !significant) ++zerosAfterPoint;
+    }
+    // The decimal place of the leading significant digit, 0 being the units.
+    long long place = integerDigits > 0 ? integerDigits - 1 : -(zerosAfterPoint + 1);
+    if (i < number.size() && (number[i] == 'e' || number[i] == 'E')) {
+        size_t k = i + 1;
+        const bool negative = k < number.size() && number[k] == '-';
+        if (k < number.size() && (number[k] == '+' || number[k] == '-')) ++k;
+        long long exponent = 0;
+        for (; k < number.size() && number[k] >= '0' && number[k] <= '9'; ++k)
+            if (exponent < 1000000000) exponent = exponent * 10 + (number[k] - '0');
+        place += negative ? -exponent : exponent;
+    }
+    return place < 0;
+}
+
 template <typename T>
 bool parseFloating(std::string_view text, T& value) {
     text = skipBlanks(text);
@@ -30,10 +63,8 @@ bool parseFloating(std::string_view text, T& value) {
     if (end == text.data()) return false;
     if (error == std::errc::result_out_of_range) {
         // Overflow gives HUGE_VAL in C, underflow a value near zero.
-        bool tooSmall = false;
-        for (const char* p = text.data(); p < end; ++p)
-            if (*p == 'e' || *p == 'E') tooSmall = p + 1 < end && p[1] == '-';
-        parsed = tooSmall ? T(0) : std::numeric_limits<T>::infinity();
+        parsed = isBelowRange(std::string_view(text.data(), size_t(end - text.data()))) ? T(0)
+                                                                                         : std::numeric_limits<T>::infinity();
     }
     value = negative ? -parsed : parsed;
     return true;

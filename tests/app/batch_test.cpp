@@ -1,6 +1,7 @@
 // The batch conversion end to end, through the real executable.
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <filesystem>
 
 #include "support/test_support.h"
@@ -69,6 +70,7 @@ TEST(Batch, NothingToDoExitsWithTwo) {
         {{folder.file("*.itn"), "gdb"}, "no format writes this extension"},
         {{folder.file("*.itn"), "LANG_FRENCH"}, "no format writes this extension"},
         {{folder.file("*.xyz"), "itn"}, "no file matches"},
+        {{folder.file("missing/*.itn"), "itn"}, "the folder cannot be listed: No such file or directory"},
         {{folder.file("*.itn"), folder.file("a.itn")}, "names an existing file"},
         {{folder.file("*.itn"), "itn", "many"}, "must be a whole number"},
     };
@@ -92,13 +94,29 @@ TEST(Batch, InformationOptionsPrintAndSucceed) {
 }
 
 TEST(Batch, BytesAreTheSameUnderACommaDecimalLocale) {
-    test::TemporaryFolder folder;
-    const std::string input = "+235000|+4885660|Paris|4|\n+725000|+4370000|Nice|3|\n";
-    test::writeBytes(folder.file("c.itn"), input);
-    test::writeBytes(folder.file("f.itn"), input);
-    ASSERT_EQ(runMirovan({folder.file("c.itn"), "itn", "2"}, {"LC_ALL=C"}).status, 0);
-    ASSERT_EQ(runMirovan({folder.file("f.itn"), "itn", "2"}, {"LC_ALL=fr_FR.UTF-8", "LANG=fr_FR.UTF-8"}).status, 0);
-    EXPECT_EQ(test::readBytes(folder.file("f_1.itn")), test::readBytes(folder.file("c_1.itn")));
+    if (!std::setlocale(LC_ALL, "fr_FR.UTF-8")) GTEST_SKIP() << "fr_FR.UTF-8 missing (scripts/bootstrap makes it)";
+    std::setlocale(LC_ALL, "C");
+    const std::string input = "+235000|+4885660|Paris|4|\n+500000|+4500000|Lyon|1|\n+725000|+4370000|Nice|3|\n";
+    // The split TomTom parts, and formats that write decimal fractions (and a date).
+    for (const std::string target : {"itn", "csv", "gpx", "kml"}) {
+        const std::vector<std::string> arguments = target == "itn" ? std::vector<std::string>{"itn", "2"}
+                                                                   : std::vector<std::string>{target};
+        const std::string written = target == "itn" ? "route_1.itn" : "route." + target;
+        std::string bytes[2];
+        const char* locales[] = {"C", "fr_FR.UTF-8"};
+        for (int run = 0; run < 2; ++run) {
+            test::TemporaryFolder folder;
+            test::writeBytes(folder.file("route.itn"), input);
+            std::vector<std::string> command{folder.file("route.itn")};
+            command.insert(command.end(), arguments.begin(), arguments.end());
+            const std::string locale = locales[run];
+            ASSERT_EQ(runMirovan(command, {"LC_ALL=" + locale, "LANG=" + locale, "SOURCE_DATE_EPOCH=1700000000"}).status, 0)
+                << target << " " << locale;
+            bytes[run] = test::readBytes(folder.file(written));
+        }
+        EXPECT_NE(bytes[0].find(target == "itn" ? "+235000" : "2.350000"), std::string::npos) << target << ": " << bytes[0];
+        EXPECT_EQ(bytes[1], bytes[0]) << target;
+    }
 }
 
 }  // namespace

@@ -107,7 +107,9 @@ TEST(Wildcards, MatchWithoutRegardToCase) {
     };
     const Case cases[] = {{"*.itn", "Route.ITN", true}, {"*.itn", "route.itn.bak", false}, {"r?ute.*", "ROUTE.gpx", true},
                           {"*", "anything", true},      {"a*b*c", "aXbYc", true},         {"a*b*c", "aXbY", false},
-                          {"exact.gpx", "exact.gpx", true}, {"?", "", false},             {"**.x", ".x", true}};
+                          {"exact.gpx", "exact.gpx", true}, {"?", "", false},             {"**.x", ".x", true},
+                          // A star or question mark in a name is an ordinary byte of the name.
+                          {"*.itn", "*x.itn", true},  {"*b", "*ab", true},              {"a*", "a*", true}};
     for (const Case& c : cases) EXPECT_EQ(wildcardMatches(c.pattern, c.name), c.matches) << c.pattern << " " << c.name;
 }
 

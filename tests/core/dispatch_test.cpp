@@ -1,6 +1,7 @@
 #include "core/format_registry.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cctype>
 #include <filesystem>
@@ -66,6 +67,14 @@ TEST(Dispatch, AFolderNamedLikeARouteIsRefused) {
     std::filesystem::create_directory(folder.file("dir.itn"));
     Itinerary route;
     EXPECT_EQ(loadFile(folder.file("dir.itn"), route).messageId, messageReadFailed);
+}
+
+TEST(Dispatch, ANamedPipeIsRefusedWithoutWaitingForAWriter) {
+    test::TemporaryFolder folder;
+    const std::string pipe = folder.file("pipe.itn");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    Itinerary route;
+    EXPECT_EQ(loadFile(pipe, route).messageId, messageReadFailed);
 }
 
 TEST(Dispatch, ExportReportsTheWritersFailure) {

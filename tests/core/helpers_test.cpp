@@ -3,6 +3,7 @@
 
 #include <clocale>
 #include <cmath>
+#include <string>
 
 #include "core/character_table.h"
 #include "core/code_page.h"
@@ -56,7 +57,20 @@ TEST(Numbers, ReadLikeTheCLibrary) {
     EXPECT_DOUBLE_EQ(readDouble("abc"), 0.0);
     EXPECT_DOUBLE_EQ(readDouble("--1"), 0.0);
     EXPECT_TRUE(std::isinf(readDouble("1e999")));
+    // Beyond the range of the type: a large number is infinite, a tiny one zero, whether the
+    // magnitude comes from the exponent or from the digits alone.
+    EXPECT_EQ(readDouble("-1e-999"), 0.0);
+    EXPECT_EQ(readDouble("0." + std::string(400, '0') + "1"), 0.0);
+    EXPECT_TRUE(std::isinf(readDouble(std::string(400, '9'))));
+    EXPECT_TRUE(std::isinf(readDouble("0.0001e400")));
+    EXPECT_EQ(readDouble("1000e-400"), 0.0);
     float value = 0;
+    EXPECT_TRUE(scanFloat("0.00000000000000000000000000000000000000000000000001", value));
+    EXPECT_EQ(value, 0.0f);
+    EXPECT_TRUE(scanFloat("-1e-50", value));
+    EXPECT_EQ(value, 0.0f);
+    EXPECT_TRUE(scanFloat("1e39", value));
+    EXPECT_TRUE(std::isinf(value));
     EXPECT_TRUE(scanFloat(" 2.35", value));
     EXPECT_EQ(value, 2.35f);
     EXPECT_FALSE(scanFloat("x", value));

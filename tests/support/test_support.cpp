@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -102,8 +103,14 @@ ProcessResult runProgram(const std::string& program, const std::vector<std::stri
     ProcessResult result;
     int outPipe[2], errorPipe[2];
     if (pipe(outPipe) != 0 || pipe(errorPipe) != 0) return result;
+    // The extra variables replace those of the same name: the C library takes the first one.
+    auto nameOf = [](std::string_view variable) { return variable.substr(0, variable.find('=')); };
     std::vector<std::string> environmentTexts;
-    for (char** variable = environ; *variable; ++variable) environmentTexts.emplace_back(*variable);
+    for (char** variable = environ; *variable; ++variable) {
+        const bool replaced = std::any_of(environment.begin(), environment.end(),
+                                          [&](const std::string& extra) { return nameOf(extra) == nameOf(*variable); });
+        if (!replaced) environmentTexts.emplace_back(*variable);
+    }
     for (const std::string& extra : environment) environmentTexts.push_back(extra);
     std::vector<char*> environmentPointers;
     for (std::string& variable : environmentTexts) environmentPointers.push_back(variable.data());

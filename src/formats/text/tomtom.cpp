@@ -1,5 +1,7 @@
 #include "formats/text/tomtom.h"
 
+#include <cerrno>
+#include <new>
 #include <string_view>
 
 #include "core/file_names.h"
@@ -62,7 +64,7 @@ std::string tomTomText(const Itinerary& itinerary) {
 }
 
 int32_t writeTomTomFile(const std::string& path, const Itinerary& itinerary) {
-    return writeWholeFile(path, tomTomText(itinerary));
+    return writeBuiltFile(path, [&] { return tomTomText(itinerary); });
 }
 
 std::string tomTomPartPath(const std::string& path, int part) {
@@ -79,13 +81,18 @@ int32_t writeTomTom(const std::string& path, const Itinerary& itinerary, int32_t
 
     int32_t firstFailure = 0;
     int32_t start = 0;
-    for (int part = 1; start < total; ++part) {
-        if (part > 1) --start;  // the last point of a part is the first of the next
-        Itinerary stretch;
-        stretch.copyRange(itinerary, start, option);
-        int32_t result = writeTomTomFile(tomTomPartPath(path, part), stretch);
-        if (result != 0 && firstFailure == 0) firstFailure = result;
-        start += stretch.count();
+    try {
+        for (int part = 1; start < total; ++part) {
+            if (part > 1) --start;  // the last point of a part is the first of the next
+            Itinerary stretch;
+            stretch.copyRange(itinerary, start, option);
+            if (stretch.isEmpty()) throw std::bad_alloc();  // no memory for the part's waypoints
+            int32_t result = writeTomTomFile(tomTomPartPath(path, part), stretch);
+            if (result != 0 && firstFailure == 0) firstFailure = result;
+            start += stretch.count();
+        }
+    } catch (const std::bad_alloc&) {
+        if (firstFailure == 0) firstFailure = ENOMEM;
     }
     return firstFailure;
 }
