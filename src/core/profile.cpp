@@ -97,7 +97,7 @@ ProfileDocument::Section& ProfileDocument::sectionFor(std::string_view name) {
     auto found = sectionIndex_.find(lower);
     if (found != sectionIndex_.end()) return sections_[found->second];
     if (sections_.empty()) sections_.push_back(Section{});
-    sections_.push_back(Section{std::string(name), {}});
+    sections_.push_back(Section{std::string(name), {}, {}});
     sectionIndex_[lower] = sections_.size() - 1;
     return sections_.back();
 }

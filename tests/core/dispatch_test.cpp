@@ -71,10 +71,16 @@ TEST(Dispatch, AFolderNamedLikeARouteIsRefused) {
 
 TEST(Dispatch, ANamedPipeIsRefusedWithoutWaitingForAWriter) {
     test::TemporaryFolder folder;
-    const std::string pipe = folder.file("pipe.itn");
-    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
-    Itinerary route;
-    EXPECT_EQ(loadFile(pipe, route).messageId, messageReadFailed);
+    // Every reader is reached: some look at a refused file once more to tell why.
+    for (const FormatEntry& row : formatTable()) {
+        if (!row.reader) continue;
+        const std::string pipe = folder.file(std::string("pipe.") + row.extension);
+        if (!std::filesystem::exists(pipe)) {
+            ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+        }
+        Itinerary route;
+        EXPECT_EQ(loadFile(pipe, route).messageId, messageReadFailed) << row.extension;
+    }
 }
 
 TEST(Dispatch, ExportReportsTheWritersFailure) {

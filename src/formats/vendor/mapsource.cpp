@@ -211,7 +211,7 @@ bool buildItinerary(const MapSourceRead& read, Itinerary& itinerary) {
 // Tells a file that cannot be opened from one that opens but cannot be mapped (empty files,
 // folders).
 int32_t refusalOf(const std::string& path) {
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a named pipe must not block
     if (descriptor < 0) return mapSourceCannotOpen;
     ::close(descriptor);
     return mapSourceCannotMap;
