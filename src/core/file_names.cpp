@@ -10,8 +10,6 @@ size_t afterLastSeparator(std::string_view path) {
     return at == std::string_view::npos ? 0 : at + 1;
 }
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
-
 }  // namespace
 
 std::string fileTitle(std::string_view path) {
@@ -41,7 +39,7 @@ std::u16string toWide(std::string_view text) { return cp1252ToUtf16(text); }
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
+        if (asciiLower(a[i]) != asciiLower(b[i])) return false;
     return true;
 }
 

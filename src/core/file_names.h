@@ -21,6 +21,7 @@ std::string changeExtension(std::string_view path, std::string_view extension);
 std::u16string toWide(std::string_view text);
 
 // ASCII letters compared without regard to case.
+inline char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
 bool equalsIgnoringCase(std::string_view a, std::string_view b);
 
 }  // namespace mirovan

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "core/file_names.h"
 #include "core/mapped_file.h"
 #include "core/output_file.h"
 
@@ -28,7 +29,7 @@ std::string oneLine(const std::string& value) {
 std::string ProfileDocument::lowered(std::string_view text) {
     std::string out(text);
     for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        c = asciiLower(c);
     return out;
 }
 

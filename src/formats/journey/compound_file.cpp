@@ -17,6 +17,8 @@
 #include <gsf/gsf-outfile.h>
 #include <gsf/gsf-output-memory.h>
 
+#include "core/little_endian.h"
+
 namespace mirovan {
 namespace {
 
@@ -43,21 +45,16 @@ bool isStorage(GsfInput* child) { return GSF_IS_INFILE(child) && gsf_infile_num_
 
 bool isStream(GsfInput* child) { return !isStorage(child); }
 
-uint16_t u16At(const uint8_t* bytes, size_t offset) { return uint16_t(bytes[offset] | bytes[offset + 1] << 8); }
-
-uint32_t u32At(const uint8_t* bytes, size_t offset) {
-    return uint32_t(u16At(bytes, offset)) | uint32_t(u16At(bytes, offset + 2)) << 16;
-}
 
 // The first directory entry must be the root storage. libgsf finds that out only after
 // reading the whole directory and then leaks the entries it read, so it is checked here.
 bool rootEntryIsMarked(const uint8_t* bytes, size_t size) {
     constexpr uint8_t rootStorage = 5;
-    const uint16_t sectorShift = u16At(bytes, 30);
+    const uint16_t sectorShift = u16le(bytes + 30);
     if (sectorShift < 6 || sectorShift > 30) return false;  // libgsf refuses these itself
     // Sectors follow the header, which fills the first sector when sectors are larger.
     const uint64_t first = std::max<uint64_t>(headerSize, uint64_t(1) << sectorShift);
-    const uint64_t entry = first + (uint64_t(u32At(bytes, 48)) << sectorShift);
+    const uint64_t entry = first + (uint64_t(u32le(bytes + 48)) << sectorShift);
     return entry + 128 <= size && bytes[entry + 66] == rootStorage;
 }
 
@@ -245,7 +242,7 @@ int32_t replaceCompoundStream(const std::string& path, std::string_view name, st
     if (!present) return compoundNoSuchStream;
 
     // Keep the sector sizes of the original: 512 or 4096 bytes, mini sectors of 64.
-    const uint16_t sectorShift = u16At(file.file_.bytes(), 30);
+    const uint16_t sectorShift = u16le(file.file_.bytes() + 30);
     const guint sectorSize = sectorShift == 12 ? 4096 : 512;
     Owned<GsfOutput> sink(gsf_output_memory_new());
     Owned<GsfOutfile> root(gsf_outfile_msole_new_full(sink.get(), sectorSize, 64));

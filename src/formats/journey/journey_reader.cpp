@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/file_names.h"
+#include "core/little_endian.h"
 #include "core/mapped_file.h"
 #include "formats/journey/compound_file.h"
 
@@ -25,10 +26,7 @@ struct Bytes {
 
     bool has(size_t offset, size_t length) const { return offset <= data.size() && length <= data.size() - offset; }
     uint8_t u8(size_t offset) const { return data[offset]; }
-    uint32_t u32(size_t offset) const {
-        return uint32_t(data[offset]) | uint32_t(data[offset + 1]) << 8 | uint32_t(data[offset + 2]) << 16 |
-               uint32_t(data[offset + 3]) << 24;
-    }
+    uint32_t u32(size_t offset) const { return u32le(data.data() + offset); }
     int32_t i32(size_t offset) const { return int32_t(u32(offset)); }
 };
 

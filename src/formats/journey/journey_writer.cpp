@@ -6,6 +6,7 @@
 #include <new>
 
 #include "core/code_page.h"
+#include "core/little_endian.h"
 #include "core/output_file.h"
 #include "formats/journey/compound_file.h"
 #include "formats/journey/journey_reader.h"
@@ -18,13 +19,6 @@ namespace {
 constexpr size_t longestName = 255;
 constexpr size_t shortRecordBase = 121;  // record size without the name, short header
 constexpr size_t longHeaderExtra = 8;
-
-void putU32(uint8_t* at, uint32_t value) {
-    at[0] = uint8_t(value);
-    at[1] = uint8_t(value >> 8);
-    at[2] = uint8_t(value >> 16);
-    at[3] = uint8_t(value >> 24);
-}
 
 size_t nameLengthOf(const Itinerary& itinerary, int32_t i) {
     return std::min<size_t>(itinerary.commentLengthAt(i), longestName);
@@ -39,8 +33,8 @@ void putStop(uint8_t* at, const Itinerary& itinerary, int32_t i, bool longHeader
     itinerary.copyCommentAt(i, name.data(), &length);
     name.resize(length);
 
-    putU32(at + 32, longitude);
-    putU32(at + 36, latitude);
+    storeU32le(at + 32, longitude);
+    storeU32le(at + 36, latitude);
     at[40] = uint8_t(length);
     size_t offset = 41;
     if (longHeader) {
@@ -59,14 +53,14 @@ void putStop(uint8_t* at, const Itinerary& itinerary, int32_t i, bool longHeader
         at[offset++] = uint8_t(unit >> 8);
     }
     uint8_t* trailer = at + offset;
-    putU32(trailer + 4, 1);
-    putU32(trailer + 8, 4);
-    putU32(trailer + 16, 1);
-    putU32(trailer + 32, latitude);
-    putU32(trailer + 36, longitude);
-    putU32(trailer + 40, latitude);
-    putU32(trailer + 44, longitude);
-    putU32(trailer + 64, 6);
+    storeU32le(trailer + 4, 1);
+    storeU32le(trailer + 8, 4);
+    storeU32le(trailer + 16, 1);
+    storeU32le(trailer + 32, latitude);
+    storeU32le(trailer + 36, longitude);
+    storeU32le(trailer + 40, latitude);
+    storeU32le(trailer + 44, longitude);
+    storeU32le(trailer + 64, 6);
 }
 
 // Copies the template file (made writable) or writes the embedded template: 0 or 1.
@@ -111,9 +105,9 @@ std::vector<uint8_t> buildJourneyStream(std::span<const uint8_t> templateStream,
 
     std::vector<uint8_t> stream(templateStream.size() + stopsSize, 0);
     std::copy(templateStream.begin(), templateStream.begin() + journeyHeaderSize, stream.begin());
-    putU32(&stream[12], 0);
-    putU32(&stream[16], uint32_t(itinerary.count()));
-    putU32(&stream[20], 6);
+    storeU32le(&stream[12], 0);
+    storeU32le(&stream[16], uint32_t(itinerary.count()));
+    storeU32le(&stream[20], 6);
     size_t at = journeyHeaderSize;
     for (int32_t i = 0; i < itinerary.count(); ++i) {
         putStop(&stream[at], itinerary, i, longHeader);

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/little_endian.h"
+
 namespace mirovan {
 
 class ByteCursor {
@@ -41,8 +43,7 @@ public:
     }
     bool u32le(uint32_t& value) {
         if (!ok_ || remaining() < 4) return fail();
-        const uint8_t* p = data_ + at_;
-        value = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+        value = mirovan::u32le(data_ + at_);
         at_ += 4;
         return true;
     }
@@ -54,8 +55,7 @@ public:
     }
     bool f64le(double& value) {
         if (!ok_ || remaining() < 8) return fail();
-        uint64_t bits = 0;
-        for (int i = 7; i >= 0; --i) bits = bits << 8 | data_[at_ + size_t(i)];
+        const uint64_t bits = u64le(data_ + at_);
         std::memcpy(&value, &bits, sizeof value);
         at_ += 8;
         return true;
@@ -75,11 +75,11 @@ public:
         if (!ok_) return false;
         size_t units = 0;
         const size_t available = remaining() / 2;
-        while (units < available && (data_[at_ + 2 * units] | data_[at_ + 2 * units + 1]) != 0) ++units;
+        while (units < available && u16le(data_ + at_ + 2 * units) != 0) ++units;
         if (units == available) return fail();
         text.resize(units);
         for (size_t i = 0; i < units; ++i)
-            text[i] = char16_t(data_[at_ + 2 * i] | data_[at_ + 2 * i + 1] << 8);
+            text[i] = char16_t(u16le(data_ + at_ + 2 * i));
         at_ += 2 * (units + 1);
         return true;
     }
