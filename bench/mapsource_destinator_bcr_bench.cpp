@@ -6,12 +6,12 @@
 #include <cstdio>
 #include <fstream>
 
-#include "../tests/formats/vendor/gdb_builder.h"
+#include "../tests/formats/binary/gdb_builder.h"
 #include "bench_support.h"
 #include "core/format_registry.h"
-#include "formats/vendor/bcr.h"
-#include "formats/vendor/destinator.h"
-#include "formats/vendor/mapsource.h"
+#include "formats/text/bcr.h"
+#include "formats/binary/destinator.h"
+#include "formats/binary/mapsource.h"
 
 namespace mirovan::bench {
 namespace {

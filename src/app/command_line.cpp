@@ -1,14 +1,11 @@
 #include "app/command_line.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <filesystem>
 #include <ostream>
-#include <system_error>
 
-#include "core/file_names.h"
+#include "app/batch.h"
+#include "app/language.h"
 #include "core/format_registry.h"
-#include "core/itinerary.h"
 #include "core/texts.h"
 
 namespace mirovan {
@@ -28,7 +25,62 @@ std::string trimmedArgument(std::string_view token) {
     return std::string(token);
 }
 
+void printFormats(std::ostream& out) {
+    out << "key            ext  read write  description\n";
+    for (const FormatEntry& row : formatTable()) {
+        std::string key = row.key;
+        key.resize(std::max<size_t>(key.size(), 14), ' ');
+        std::string extension = row.extension;
+        extension.resize(4, ' ');
+        size_t index = size_t(&row - formatTable().data());
+        std::string description = formatDescription(index);
+        out << key << ' ' << extension << ' ' << (row.reader ? "yes " : "no  ") << "  "
+            << (row.writer ? "yes  " : "no   ") << ' ' << (description.empty() ? "(same as above)" : description)
+            << '\n';
+    }
+}
+
 }  // namespace
+
+void printUsage(std::ostream& out) {
+    out << "Usage: mirovan [LANG_FRENCH|LANG_ENGLISH] PATTERN EXT [OPTION]\n"
+           "       mirovan [LANG_FRENCH|LANG_ENGLISH] [FILE]\n"
+           "Converts every file matching PATTERN into the format EXT, beside the original,\n"
+           "or opens the window (with FILE loaded).\n"
+           "\n"
+           "  PATTERN  a path whose last part may hold the wildcards * and ?; quote it\n"
+           "  EXT      a target extension (itn, gpx, rte ...) or a format key (pcx5, ozi,\n"
+           "           navigon ...); see --formats. rte alone means PCX5.\n"
+           "  OPTION   the writer's option: the split count for itn (0: no split), else\n"
+           "           0 or 1 for the export check box (remove commas, remove accents ...)\n"
+           "\n"
+           "  --formats  list the formats, their keys and what each can do\n"
+           "  --version  print the version\n"
+           "  --help     print this help\n"
+           "\n"
+           "Exit status: 0 every file converted, 1 some failed, 2 nothing could be done.\n";
+}
+
+int runCommandLine(std::vector<std::string> arguments, std::ostream& out, std::ostream& errors) {
+    for (const std::string& argument : arguments) {
+        if (argument == "--help" || argument == "-h") {
+            printUsage(out);
+            return 0;
+        }
+        if (argument == "--version") {
+            out << "mirovan " << programVersion << '\n';
+            return 0;
+        }
+        if (argument == "--formats") {
+            printFormats(out);
+            return 0;
+        }
+    }
+    chooseLanguageFromArguments(arguments);
+    if (arguments.size() < 2) return -1;
+    return runBatch(arguments[0], arguments[1], arguments.size() > 2 ? arguments[2] : std::string(), errors);
+}
+
 
 int32_t parseCommandLine(std::string_view commandLine, std::vector<std::string>& arguments) {
     arguments.clear();
@@ -66,118 +118,6 @@ std::vector<std::string> argumentsFromArgv(int argc, const char* const* argv) {
         if (!token.empty()) arguments.push_back(std::move(token));
     }
     return arguments;
-}
-
-void chooseLanguage(const char* name) {
-    if (name) {
-        setLanguage(std::string_view(name) == "LANG_FRENCH" ? Language::French : Language::English);
-        return;
-    }
-    const char* locale = nullptr;
-    for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-        const char* value = std::getenv(variable);
-        if (value && *value) {
-            locale = value;
-            break;
-        }
-    }
-    // "fr", "fr_FR.UTF-8", "fr_CA@euro": the language code is what comes before '_', '.' or '@'.
-    std::string_view code = locale ? std::string_view(locale) : std::string_view();
-    code = code.substr(0, code.find_first_of("_.@"));
-    setLanguage(code == "fr" ? Language::French : Language::English);
-}
-
-void chooseLanguageFromArguments(std::vector<std::string>& arguments) {
-    if (!arguments.empty() && arguments.front().rfind("LANG_", 0) == 0) {
-        chooseLanguage(arguments.front().c_str());
-        arguments.erase(arguments.begin());
-    } else {
-        chooseLanguage(nullptr);
-    }
-}
-
-bool wildcardMatches(std::string_view pattern, std::string_view name) {
-    // Iterative matching with one backtrack point: linear in practice, no recursion.
-    size_t p = 0, n = 0, starAt = std::string_view::npos, resumeAt = 0;
-    while (n < name.size()) {
-        if (p < pattern.size() && pattern[p] == '*') {
-            starAt = p++;
-            resumeAt = n;
-        } else if (p < pattern.size() && (pattern[p] == '?' || asciiLower(pattern[p]) == asciiLower(name[n]))) {
-            ++p;
-            ++n;
-        } else if (starAt != std::string_view::npos) {
-            p = starAt + 1;
-            n = ++resumeAt;
-        } else {
-            return false;
-        }
-    }
-    while (p < pattern.size() && pattern[p] == '*') ++p;
-    return p == pattern.size();
-}
-
-std::vector<std::string> matchingPaths(const std::string& pattern, std::error_code* listingError) {
-    const std::string folder = folderOf(pattern);
-    const std::string namePattern = pattern.substr(folder.size());
-    std::vector<std::string> names;
-    std::error_code error;
-    std::filesystem::directory_iterator entries(folder.empty() ? std::filesystem::path(".") : std::filesystem::path(folder), error);
-    for (; !error && entries != std::filesystem::directory_iterator(); entries.increment(error)) {
-        std::string name = entries->path().filename().string();
-        if (wildcardMatches(namePattern, name)) names.push_back(std::move(name));
-    }
-    if (listingError) *listingError = error;
-    std::sort(names.begin(), names.end());
-    for (std::string& name : names) name = folder + name;
-    return names;
-}
-
-int runBatch(const std::string& pattern, const std::string& target, const std::string& option, std::ostream& errors) {
-    const int32_t row = writerRowFor(target);
-    if (row < 0) {
-        errors << "mirovan: " << target << ": no format writes this extension (see mirovan --formats)";
-        std::error_code error;
-        if (std::filesystem::exists(target, error))
-            errors << "; it names an existing file: quote the pattern so that the shell does not expand it";
-        errors << '\n';
-        return batchNothingDone;
-    }
-    if (option.find_first_not_of("0123456789") != std::string::npos) {
-        errors << "mirovan: " << option << ": the option must be a whole number (a split count, or 0 or 1)\n";
-        return batchNothingDone;
-    }
-    std::error_code listingError;
-    const std::vector<std::string> paths = matchingPaths(pattern, &listingError);
-    // A folder that is missing or cannot be read is said as such, not as a pattern without match.
-    if (listingError)
-        errors << "mirovan: " << pattern << ": the folder cannot be listed: " << listingError.message() << '\n';
-    if (paths.empty()) {
-        if (!listingError) errors << "mirovan: " << pattern << ": no file matches\n";
-        return batchNothingDone;
-    }
-
-    const FormatEntry& format = formatTable()[size_t(row)];
-    // A fresh window exports without a split and with the check box cleared.
-    const int32_t writerOption = option.empty() ? 0 : splitCountFromText(option);
-
-    int status = listingError ? batchSomeFailed : batchConverted;  // entries after a listing failure were missed
-    Itinerary itinerary;
-    for (const std::string& path : paths) {
-        DispatchResult loaded = loadFile(path, itinerary);
-        if (loaded.result != 0) {
-            errors << "mirovan: " << path << ": " << text(loaded.messageId) << '\n';
-            status = batchSomeFailed;
-            continue;
-        }
-        const std::string outputPath = changeExtension(path, format.extension);
-        DispatchResult exported = exportFile(outputPath, itinerary, size_t(row), writerOption);
-        if (exported.result != 0) {
-            errors << "mirovan: " << outputPath << ": " << text(exported.messageId) << '\n';
-            status = batchSomeFailed;
-        }
-    }
-    return status;
 }
 
 }  // namespace mirovan

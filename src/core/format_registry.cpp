@@ -49,6 +49,13 @@ int32_t splitCountFromText(const std::string& text) {
     return readInt(text);
 }
 
+int32_t rowForKey(std::string_view key) {
+    std::span<const FormatEntry> table = formatTable();
+    for (size_t row = 0; row < table.size(); ++row)
+        if (key == table[row].key) return int32_t(row);
+    return -1;
+}
+
 int32_t writerRowFor(const std::string& name) {
     std::span<const FormatEntry> table = formatTable();
     for (const bool byKey : {false, true})

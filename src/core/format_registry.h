@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "core/itinerary.h"
+#include "core/texts.h"
 
 namespace mirovan {
 
@@ -18,12 +20,22 @@ using FormatReader = int32_t (*)(const std::string& path, Itinerary& itinerary);
 // 0, or non-zero (mostly the system's error number) on failure.
 using FormatWriter = int32_t (*)(const std::string& path, const Itinerary& itinerary, int32_t option);
 
+// What a writer's option means, and so what the export panel shows for the row.
+enum class WriterOption {
+    none,        // no option
+    checkBox,    // 0 or 1: a check box whose text is the row's optionText
+    splitCount,  // the TomTom split count: presets and a count
+};
+
 struct FormatEntry {
     const char* extension;  // lower case, no dot
     uint32_t filterTextId;  // interface text "description|patterns|", or 0
     FormatReader reader;    // null: not readable
     FormatWriter writer;    // null: not writable
     const char* key;        // command-line name of the row
+    WriterOption option = WriterOption::none;
+    TextId optionText = TextId::none;  // the check box's text
+    bool usesTemplate = false;         // the writer fills a template the user may choose
 };
 
 // Every row, in table order (the order readers are tried and lists are shown).
@@ -50,6 +62,9 @@ DispatchResult exportFile(const std::string& path, const Itinerary& itinerary, s
 
 // The split count typed in the export panel: its leading digits, 0 when there are none.
 int32_t splitCountFromText(const std::string& text);
+
+// The row whose key is `key` (exactly); -1 when none. Rows are found by key, never by position.
+int32_t rowForKey(std::string_view key);
 
 // First row, in table order, with a writer whose extension or key equals `name` without
 // regard to case; -1 when none.

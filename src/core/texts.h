@@ -9,6 +9,72 @@ namespace mirovan {
 
 enum class Language { English, French };
 
+// Every interface text by name; the numbers are the table's ids.
+enum class TextId : uint32_t {
+    none = 0,
+    aboutMenu = 101,
+    longitude = 102,
+    latitude = 103,
+    comment = 104,
+    allFormatsFilter = 105,
+    tomtomFilter = 106,
+    gpxFilter = 107,
+    readFailed = 108,
+    writeFailed = 109,
+    noItinerary = 110,
+    pcx5Filter = 111,
+    exportButton = 112,
+    openButton = 113,
+    exitButton = 114,
+    autorouteFilter = 115,
+    csvFilter = 116,
+    kmlFilter = 117,
+    windowTitle = 118,
+    exportFormatLabel = 119,
+    removeCommas = 120,
+    split = 121,
+    removeAccents = 123,
+    noSplit = 124,
+    tomtom3 = 125,
+    tomtom5 = 126,
+    manualSplit = 127,
+    options = 128,
+    destinatorFilter = 130,
+    navigonFilter = 131,
+    homeAddress = 132,
+    donationAddress = 133,
+    rdnFilter = 134,
+    bcrFilter = 135,
+    autorouteGbFilter = 136,
+    mappointFilter = 137,
+    streetsTripsFilter = 138,
+    mapsourceFilter = 139,
+    allFilesFilter = 140,
+    up = 141,
+    down = 142,
+    insert = 143,
+    remove = 144,
+    modify = 145,
+    latitudeRange = 146,
+    longitudeRange = 147,
+    waypointCount = 148,
+    oziFilter = 149,
+    oziCeFilter = 150,
+    invert = 151,
+    magellanFilter = 152,
+    explorist = 153,
+    autorouteTemplateFilter = 155,
+    mappointTemplateFilter = 156,
+    streetsTripsTemplateFilter = 157,
+    change = 158,
+    nameLabel = 160,
+    fileLine = 161,
+    internalTemplate = 162,
+    unknownTemplate = 163,
+    unknownFormat = 164,
+};
+
+
 void setLanguage(Language language);
 Language currentLanguage();
 
@@ -18,6 +84,10 @@ const char* text(uint32_t id, Language language);
 // The text with its one "%s" or "%d" filled in.
 std::string textWith(uint32_t id, const std::string& argument);
 std::string textWith(uint32_t id, long long argument);
+inline const char* text(TextId id) { return text(uint32_t(id)); }
+inline const char* text(TextId id, Language language) { return text(uint32_t(id), language); }
+inline std::string textWith(TextId id, const std::string& argument) { return textWith(uint32_t(id), argument); }
+inline std::string textWith(TextId id, long long argument) { return textWith(uint32_t(id), argument); }
 
 // Program version shown in the title (text 118).
 inline constexpr const char* programVersion = "1.55";

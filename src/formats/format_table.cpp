@@ -9,11 +9,11 @@
 #include "formats/text/ozi.h"
 #include "formats/text/ozi_ce.h"
 #include "formats/text/tomtom.h"
-#include "formats/vendor/bcr.h"
-#include "formats/vendor/destinator.h"
-#include "formats/vendor/magellan.h"
-#include "formats/vendor/mapsource.h"
-#include "formats/vendor/pcx5.h"
+#include "formats/text/bcr.h"
+#include "formats/binary/destinator.h"
+#include "formats/text/magellan.h"
+#include "formats/binary/mapsource.h"
+#include "formats/text/pcx5.h"
 #include "formats/xml/gpx.h"
 #include "formats/xml/kml.h"
 #include "formats/xml/rdn.h"
@@ -22,27 +22,27 @@ namespace mirovan {
 namespace {
 
 constexpr FormatEntry rows[] = {
-    // extension, filter text, reader, writer, command-line key
-    {"axe", 115, readJourney, writeJourney, "autoroute"},        // 0  journey documents
-    {"axg", 136, readJourney, nullptr, "autoroute-gb"},          // 1
-    {"ptm", 137, readJourney, nullptr, "mappoint"},              // 2
-    {"est", 138, readJourney, nullptr, "streets-trips"},         // 3
-    {"gdb", 139, readMapSource, nullptr, "mapsource"},           // 4  MapSource
-    {"mps", 0, readMapSource, nullptr, "mapsource-mps"},         // 5
-    {"rte", 111, readPcx5, writePcx5, "pcx5"},                   // 6  PCX5
-    {"gpx", 107, readGpx, writeGpx, "gpx"},                      // 7
-    {"itn", 106, readTomTom, writeTomTom, "tomtom"},             // 8
-    {"rte", 149, readOzi, writeOzi, "ozi"},                      // 9  OziExplorer
-    {"rt2", 150, readOziCe, writeOziCe, "ozice"},                // 10 OziExplorer CE
-    {"rte", 152, readMagellan, nullptr, "magellan-rte"},         // 11 Magellan, read
-    {"upt", 0, readMagellan, nullptr, "magellan-upt"},           // 12
-    {"mag", 152, nullptr, writeMagellan, "magellan"},            // 13 Magellan, written
-    {"rte", 131, readNavigon, writeNavigon, "navigon"},          // 14 Navigon and Mio
-    {"dat", 130, readDestinator, writeDestinator, "destinator"}, // 15
-    {"csv", 116, readCsv, writeCsv, "csv"},                      // 16
-    {"kml", 117, readKml, writeKml, "kml"},                      // 17 Google Earth
-    {"bcr", 135, readBcr, writeBcr, "bcr"},                      // 18 Marco Polo and Falk
-    {"rdn", 134, readRdn, writeRdn, "rdn"},                      // 19 IGN Rando
+    // extension, filter text, reader, writer, command-line key, writer's option, its text, template
+    {"axe", 115, readJourney, writeJourney, "autoroute", WriterOption::none, TextId::none, true},  // journeys
+    {"axg", 136, readJourney, nullptr, "autoroute-gb"},
+    {"ptm", 137, readJourney, nullptr, "mappoint"},
+    {"est", 138, readJourney, nullptr, "streets-trips"},
+    {"gdb", 139, readMapSource, nullptr, "mapsource"},           // MapSource
+    {"mps", 0, readMapSource, nullptr, "mapsource-mps"},
+    {"rte", 111, readPcx5, writePcx5, "pcx5"},                   // PCX5
+    {"gpx", 107, readGpx, writeGpx, "gpx", WriterOption::checkBox, TextId::removeCommas},
+    {"itn", 106, readTomTom, writeTomTom, "tomtom", WriterOption::splitCount},
+    {"rte", 149, readOzi, writeOzi, "ozi"},                      // OziExplorer
+    {"rt2", 150, readOziCe, writeOziCe, "ozice"},                // OziExplorer CE
+    {"rte", 152, readMagellan, nullptr, "magellan-rte"},         // Magellan, read
+    {"upt", 0, readMagellan, nullptr, "magellan-upt"},
+    {"mag", 152, nullptr, writeMagellan, "magellan", WriterOption::checkBox, TextId::explorist},  // Magellan, written
+    {"rte", 131, readNavigon, writeNavigon, "navigon"},          // Navigon and Mio
+    {"dat", 130, readDestinator, writeDestinator, "destinator"},
+    {"csv", 116, readCsv, writeCsv, "csv"},
+    {"kml", 117, readKml, writeKml, "kml", WriterOption::checkBox, TextId::removeAccents},  // Google Earth
+    {"bcr", 135, readBcr, writeBcr, "bcr"},                      // Marco Polo and Falk
+    {"rdn", 134, readRdn, writeRdn, "rdn"},                      // IGN Rando
 };
 
 }  // namespace

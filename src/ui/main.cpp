@@ -3,7 +3,7 @@
 // otherwise it opens the window, with the file of a single argument loaded.
 #include <iostream>
 
-#include "app/batch_main.h"
+#include "app/language.h"
 #include "app/command_line.h"
 #include "ui/converter_app.h"
 

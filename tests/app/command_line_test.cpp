@@ -1,4 +1,6 @@
+#include "app/batch.h"
 #include "app/command_line.h"
+#include "app/language.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

@@ -8,7 +8,7 @@
 #include "core/code_page.h"
 #include "formats/format_test_support.h"
 #include "formats/text/ozi.h"
-#include "formats/vendor/magellan.h"
+#include "formats/text/magellan.h"
 
 namespace mirovan::test {
 namespace {

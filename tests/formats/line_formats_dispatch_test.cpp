@@ -14,8 +14,8 @@
 #include "formats/text/navigon.h"
 #include "formats/text/ozi.h"
 #include "formats/text/ozi_ce.h"
-#include "formats/vendor/magellan.h"
-#include "formats/vendor/pcx5.h"
+#include "formats/text/magellan.h"
+#include "formats/text/pcx5.h"
 
 namespace mirovan::test {
 namespace {
@@ -57,11 +57,11 @@ TEST_P(SharedExtensions, FileLandsWithItsOwnReaderAndEarlierOnesRefuseIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SharedExtensions,
-                         testing::Values(LandingCase{"Pcx5", "vendor/dms-columns.rte", pcx5Row},
+                         testing::Values(LandingCase{"Pcx5", "text/dms-columns.rte", pcx5Row},
                                          LandingCase{"Ozi", "text/two-routes.rte", oziRow},
-                                         LandingCase{"Magellan", "vendor/route-order.rte", magellanRow},
+                                         LandingCase{"Magellan", "text/route-order.rte", magellanRow},
                                          LandingCase{"Navigon", "text/fields.rte", navigonRow},
-                                         LandingCase{"MagellanWaypoints", "vendor/waypoints.upt", 12},
+                                         LandingCase{"MagellanWaypoints", "text/waypoints.upt", 12},
                                          LandingCase{"OziCe", "text/two-names.rt2", 10},
                                          LandingCase{"Csv", "text/header-quotes.csv", 16}),
                          [](const auto& info) { return std::string(info.param.label); });
@@ -135,12 +135,12 @@ TEST(LineFormatWriters, IgnoreCommaDecimalLocale) {
     setenv("SOURCE_DATE_EPOCH", "1166704496", 1);
     Itinerary route;
     fillSampleRoute(route);
-    expectMatchesGolden("sample~csv.csv", csvText(route));
-    expectMatchesGolden("sample~ozi.rte", oziText(route));
-    expectMatchesGolden("sample~ozice.rt2", oziCeText(route));
-    expectMatchesGolden("sample~navigon.rte", navigonText(route));
-    expectMatchesGolden("sample~pcx5.rte", pcx5Text(route));
-    expectMatchesGolden("sample~magellan-explorist.mag", magellanText(route, "Loire", true));
+    expectMatchesGolden("text/golden/sample~csv.csv", csvText(route));
+    expectMatchesGolden("text/golden/sample~ozi.rte", oziText(route));
+    expectMatchesGolden("text/golden/sample~ozice.rt2", oziCeText(route));
+    expectMatchesGolden("text/golden/sample~navigon.rte", navigonText(route));
+    expectMatchesGolden("text/golden/sample~pcx5.rte", pcx5Text(route));
+    expectMatchesGolden("text/golden/sample~magellan-explorist.mag", magellanText(route, "Loire", true));
     unsetenv("SOURCE_DATE_EPOCH");
     std::setlocale(LC_ALL, previous.c_str());
 }

@@ -66,7 +66,7 @@ std::string describeDifference(std::string_view expected, std::string_view actua
 }
 
 void expectMatchesGolden(std::string_view name, std::string_view actual) {
-    const std::string path = fixturePath("golden/" + std::string(name));
+    const std::string path = fixturePath(name);
     const char* update = std::getenv("MIROVAN_UPDATE_GOLDEN");
     if (update && std::string(update) == "1") {
         std::filesystem::create_directories(std::filesystem::path(path).parent_path());

@@ -30,7 +30,7 @@ std::string fixturePath(std::string_view name);
 // Compares bytes exactly; on a difference, says where and shows both sides around it in hex.
 // Returns an empty text when equal.
 std::string describeDifference(std::string_view expected, std::string_view actual);
-// Compares `actual` with the golden file tests/fixtures/golden/<name>; with
+// Compares `actual` with the golden file tests/fixtures/<name> (a family's golden/ folder); with
 // MIROVAN_UPDATE_GOLDEN=1 in the environment it rewrites the golden file instead.
 void expectMatchesGolden(std::string_view name, std::string_view actual);
 

@@ -63,7 +63,7 @@ TEST_F(JourneyWriter, TwoWaypointsGiveTheTemplateHeaderTheirRecordsAndTheRemaind
     EXPECT_EQ(first.substr(40, 11), "\x0AParis Nord");
     EXPECT_EQ(first.substr(51, 4), "\xFF\xFE\xFF\x0A");
     EXPECT_EQ(first.substr(55, 4), std::string("P\0a\0", 4));
-    test::expectMatchesGolden("journey-two-stops~Journey.bin", stream);
+    test::expectMatchesGolden("journey/golden/journey-two-stops~Journey.bin", stream);
     EXPECT_EQ(otherStreams(path), otherStreams(folder.file("embedded.axe")));
 }
 

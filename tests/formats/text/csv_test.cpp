@@ -11,7 +11,7 @@ TEST(CsvWriter, WritesSixDecimalsAndQuotedCommentsOnOneLine) {
     Itinerary route;
     fillSampleRoute(route);
     const std::string text = csvText(route);
-    expectMatchesGolden("sample~csv.csv", text);
+    expectMatchesGolden("text/golden/sample~csv.csv", text);
     EXPECT_NE(text.find("2.352200,48.856602,\"Paris, France\"\r\n"), std::string::npos);
     EXPECT_NE(text.find("-0.500000,-5.500000,\"\"\r\n"), std::string::npos);
     EXPECT_NE(text.find("\"Tours  second line\"\r\n"), std::string::npos) << "a line break would split the record";

@@ -11,7 +11,7 @@ TEST(NavigonWriter, WritesPositionsWithFiveDecimalsAndDashes) {
     Itinerary route;
     fillSampleRoute(route);
     const std::string text = navigonText(route);
-    expectMatchesGolden("sample~navigon.rte", text);
+    expectMatchesGolden("text/golden/sample~navigon.rte", text);
     EXPECT_TRUE(text.starts_with("-|-|16|-|-|-|-|-|-|-|-|2.35220|48.85660|-|-|\r\n"));
     EXPECT_NE(text.find("-|-|16|-|-|-|-|-|-|-|-|-0.50000|-5.50000|-|-|\r\n"), std::string::npos);
 }

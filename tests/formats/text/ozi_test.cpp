@@ -13,7 +13,7 @@ TEST(OziWriter, WritesHeaderRouteAndPointLines) {
     Itinerary route;
     fillSampleRoute(route);
     const std::string text = oziText(route);
-    expectMatchesGolden("sample~ozi.rte", text);
+    expectMatchesGolden("text/golden/sample~ozi.rte", text);
     EXPECT_TRUE(text.starts_with("OziExplorer Route File Version 1.0\r\nWGS 84\r\nReserved 1\r\nReserved 2\r\n"
                                  "R,0,Loire tour,,\r\n"
                                  "W,0,1,1,Paris France,48.8566017,2.3522000,,0,1,3,0,65535,,0,0\r\n"));
@@ -75,7 +75,7 @@ TEST(OziCeWriter, WritesHeaderNameAndShortPointLines) {
     Itinerary route;
     fillSampleRoute(route);
     const std::string text = oziCeText(route);
-    expectMatchesGolden("sample~ozice.rt2", text);
+    expectMatchesGolden("text/golden/sample~ozice.rt2", text);
     EXPECT_TRUE(text.starts_with("H1,OziExplorer CE Route2 File Version 1.0\r\nWGS 84\r\nH3,Loire tour,,0\r\n"
                                  "W,Paris France,48.8566017,2.3522000,0\r\n"));
 }

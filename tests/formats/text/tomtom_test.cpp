@@ -33,7 +33,7 @@ TEST(TomTomWriter, CoordinatesOutOfRangeSaturate) {
 
 TEST(TomTomReader, ReadsFieldsAsFarAsTheirBarsGo) {
     Itinerary route;
-    ASSERT_EQ(readTomTom(test::fixturePath("tomtom/mixed-lines.itn"), route), 0);
+    ASSERT_EQ(readTomTom(test::fixturePath("text/mixed-lines.itn"), route), 0);
     ASSERT_EQ(route.count(), 5);
     EXPECT_EQ(route.longitudeAt(0), 2.35f);
     EXPECT_FLOAT_EQ(route.latitudeAt(0), 48.8566f);
@@ -57,11 +57,11 @@ TEST(TomTomReader, ReadsFieldsAsFarAsTheirBarsGo) {
 
 TEST(TomTomReader, TextWithoutLineFeedIsAcceptedEmptyAndAnEmptyFileRefused) {
     Itinerary route;
-    EXPECT_EQ(readTomTom(test::fixturePath("tomtom/no-line-feed.itn"), route), 0);
+    EXPECT_EQ(readTomTom(test::fixturePath("text/no-line-feed.itn"), route), 0);
     EXPECT_EQ(route.count(), 0);
     EXPECT_EQ(route.getName(), nullptr);
-    EXPECT_EQ(readTomTom(test::fixturePath("tomtom/empty.itn"), route), 1);
-    EXPECT_EQ(readTomTom(test::fixturePath("tomtom/missing.itn"), route), 1);
+    EXPECT_EQ(readTomTom(test::fixturePath("text/empty.itn"), route), 1);
+    EXPECT_EQ(readTomTom(test::fixturePath("text/missing.itn"), route), 1);
 }
 
 TEST(TomTomRoundTrip, KeepsDigitsBelow64DegreesAndKinds) {

@@ -72,7 +72,7 @@ protected:
 };
 
 TEST_P(XmlWriterTest, WritesTheGoldenDocument) {
-    expectMatchesGolden(std::string("xml/") + GetParam().golden, GetParam().text(itinerary, GetParam().option));
+    expectMatchesGolden(std::string("xml/golden/") + GetParam().golden, GetParam().text(itinerary, GetParam().option));
 }
 
 TEST_P(XmlWriterTest, NumbersIgnoreACommaDecimalLocale) {
@@ -197,7 +197,7 @@ TEST(XmlBatchTest, ConversionsAreReproducibleWithSourceDateEpoch) {
                                 Conversion{"route.gpx", "kml", "route.kml", "route~kml.kml"}}) {
         ProcessResult run = runProgram(MIROVAN_EXECUTABLE, {folder.file(c.input), c.extension}, environment);
         EXPECT_EQ(run.status, 0) << run.errors;
-        expectMatchesGolden(std::string("xml/") + c.golden, readBytes(folder.file(c.output)));
+        expectMatchesGolden(std::string("xml/golden/") + c.golden, readBytes(folder.file(c.output)));
     }
 }
 

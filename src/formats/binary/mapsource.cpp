@@ -1,4 +1,4 @@
-#include "formats/vendor/mapsource.h"
+#include "formats/binary/mapsource.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -12,7 +12,7 @@
 #include "core/code_page.h"
 #include "core/file_names.h"
 #include "core/mapped_file.h"
-#include "formats/vendor/byte_cursor.h"
+#include "formats/binary/byte_cursor.h"
 
 namespace mirovan {
 namespace {

@@ -1,4 +1,4 @@
-#include "formats/vendor/bcr.h"
+#include "formats/text/bcr.h"
 
 #include <cerrno>
 #include <cmath>

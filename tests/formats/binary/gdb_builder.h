@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/vendor/byte_cursor.h"
+#include "formats/binary/byte_cursor.h"
 
 namespace mirovan::test {
 

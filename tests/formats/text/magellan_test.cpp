@@ -1,4 +1,4 @@
-#include "formats/vendor/magellan.h"
+#include "formats/text/magellan.h"
 
 #include <gtest/gtest.h>
 
@@ -44,8 +44,8 @@ TEST(MagellanConversions, DdmmAndDegrees) {
 TEST(MagellanWriter, WritesWaypointThenRouteSentences) {
     Itinerary route;
     fillSampleRoute(route);
-    expectMatchesGolden("sample~magellan.mag", magellanText(route, "", false));
-    expectMatchesGolden("sample~magellan-explorist.mag", magellanText(route, "Loire", true));
+    expectMatchesGolden("text/golden/sample~magellan.mag", magellanText(route, "", false));
+    expectMatchesGolden("text/golden/sample~magellan-explorist.mag", magellanText(route, "Loire", true));
 }
 
 TEST(MagellanWriter, ThreeWaypointsTakeTwoRouteSentences) {
@@ -110,7 +110,7 @@ TEST(MagellanWriter, NonFiniteCoordinatesAreWrittenWithoutFault) {
 
 TEST(MagellanReader, FollowsRouteOrderWithRepeatsAndFirstOfSameName) {
     Itinerary route;
-    ASSERT_EQ(readMagellan(fixturePath("vendor/route-order.rte"), route), 0);
+    ASSERT_EQ(readMagellan(fixturePath("text/route-order.rte"), route), 0);
     const ExpectedPoint grenoble{5 + 43.47 / 60, 45 + 11.31 / 60, "Grenoble"};
     expectWaypoints(route,
                     {
@@ -126,7 +126,7 @@ TEST(MagellanReader, FollowsRouteOrderWithRepeatsAndFirstOfSameName) {
 
 TEST(MagellanReader, WaypointFileGivesAllWaypointsInOrder) {
     Itinerary route;
-    ASSERT_EQ(readMagellan(fixturePath("vendor/waypoints.upt"), route), 0);
+    ASSERT_EQ(readMagellan(fixturePath("text/waypoints.upt"), route), 0);
     expectWaypoints(route,
                     {
                         {2 + 17.67 / 60, 48 + 51.498 / 60, "Tour Eiffel"},

@@ -1,4 +1,4 @@
-#include "formats/vendor/pcx5.h"
+#include "formats/text/pcx5.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "formats/vendor/pcx5.h"
+#include "formats/text/pcx5.h"
 
 #include <gtest/gtest.h>
 
@@ -25,7 +25,7 @@ TEST_F(Pcx5Writer, WritesHeaderLinesAndWaypointColumns) {
     Itinerary route;
     fillSampleRoute(route);
     const std::string text = pcx5Text(route);
-    expectMatchesGolden("sample~pcx5.rte", text);
+    expectMatchesGolden("text/golden/sample~pcx5.rte", text);
     EXPECT_NE(text.find("\r\nR  01 Loire, tour\r\n"), std::string::npos);
     EXPECT_NE(text.find("\r\nW  WPT001 N48.8566017 E002.3522000 21-DEC-06 12:34:56 -9999 Paris, France" +
                         std::string(27, ' ') + " 0.00000e+000  00018\r\n"),
@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Pcx5Reader, ReadsColumnsFromHeaderAndDmsNotation) {
     Itinerary route;
-    ASSERT_EQ(readPcx5(fixturePath("vendor/dms-columns.rte"), route), 0);
+    ASSERT_EQ(readPcx5(fixturePath("text/dms-columns.rte"), route), 0);
     expectWaypoints(route,
                     {
                         {2 + 17 / 60.0 + 40.2 / 3600, 48 + 41 / 60.0 + 29.6 / 3600, "Tour Eiffel          "},

@@ -1,12 +1,12 @@
-#include "formats/vendor/mapsource.h"
+#include "formats/binary/mapsource.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "core/format_registry.h"
-#include "formats/vendor/binary_prefixes.h"
-#include "formats/vendor/gdb_builder.h"
+#include "formats/binary/binary_prefixes.h"
+#include "formats/binary/gdb_builder.h"
 #include "support/test_support.h"
 
 namespace mirovan {
@@ -228,9 +228,9 @@ const Expected fixtureParis{48.8566, 2.3547, "Paris centre"}, fixtureLyon{45.764
 
 INSTANTIATE_TEST_SUITE_P(
     Files, MapSourceFixture,
-    ::testing::Values(FixtureCase{"gpsbabel-route-ver1-ele.gdb", "Tour", {fixtureParis, fixtureLyon, fixtureMonaco}},
-                      FixtureCase{"gpsbabel-route-ver3.gdb", "Retour", {fixtureMonaco, fixtureParis, fixtureLyon}},
-                      FixtureCase{"gpsbabel-waypoints-ver2-ele.gdb", "gpsbabel-waypoints-ver2-ele",
+    ::testing::Values(FixtureCase{"binary/gpsbabel-route-ver1-ele.gdb", "Tour", {fixtureParis, fixtureLyon, fixtureMonaco}},
+                      FixtureCase{"binary/gpsbabel-route-ver3.gdb", "Retour", {fixtureMonaco, fixtureParis, fixtureLyon}},
+                      FixtureCase{"binary/gpsbabel-waypoints-ver2-ele.gdb", "gpsbabel-waypoints-ver2-ele",
                                   {fixtureParis, fixtureLyon, fixtureMonaco}}),
     [](const ::testing::TestParamInfo<FixtureCase>& info) { return std::to_string(info.index); });
 

@@ -1,4 +1,4 @@
-#include "formats/vendor/destinator.h"
+#include "formats/binary/destinator.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 
 #include "core/code_page.h"
 #include "core/numbers.h"
-#include "formats/vendor/binary_prefixes.h"
-#include "formats/vendor/byte_cursor.h"
+#include "formats/binary/binary_prefixes.h"
+#include "formats/binary/byte_cursor.h"
 #include "support/test_support.h"
 
 namespace mirovan {
@@ -116,7 +116,7 @@ TEST(Destinator, ACutRecordEndsTheReadingAfterTheLastWholeOne) {
 }
 
 TEST(Destinator, ReadsAFileOfGpsBabelAndEveryPrefixOfIt) {
-    const std::string path = test::fixturePath("gpsbabel-route.dat");
+    const std::string path = test::fixturePath("binary/gpsbabel-route.dat");
     Itinerary itinerary;
     ASSERT_EQ(readDestinator(path, itinerary), 0);
     ASSERT_EQ(itinerary.count(), 3);

@@ -1,4 +1,4 @@
-#include "formats/vendor/magellan.h"
+#include "formats/text/magellan.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "formats/vendor/bcr.h"
+#include "formats/text/bcr.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@ TEST(Bcr, WritesTheTwoStationTourByteForByte) {
     test::fillItinerary(itinerary, {{2.3547f, 48.8566f, "Paris", 4}, {7.4246f, 43.7384f, "Monaco", 3}}, "Tour");
     const std::string text = bcrText(itinerary);
     EXPECT_NE(text.find("\r\nSTATION1=261831,6243570\r\n"), std::string::npos);
-    test::expectMatchesGolden("bcr-tour.bcr", text);
+    test::expectMatchesGolden("text/golden/bcr-tour.bcr", text);
 }
 
 TEST(Bcr, ConvertsMercatorMetresBothWays) {

@@ -1,4 +1,4 @@
-#include "formats/vendor/destinator.h"
+#include "formats/binary/destinator.h"
 
 #include <cerrno>
 #include <new>
@@ -8,7 +8,7 @@
 #include "core/file_names.h"
 #include "core/mapped_file.h"
 #include "core/output_file.h"
-#include "formats/vendor/byte_cursor.h"
+#include "formats/binary/byte_cursor.h"
 
 namespace mirovan {
 namespace {

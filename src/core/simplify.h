@@ -1,0 +1,31 @@
+// Fitting a route to a device: reduces an itinerary to a waypoint budget, or to the fewest
+// waypoints that keep its shape within a tolerance, keeping the named stops where they fit.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "core/itinerary.h"
+
+namespace mirovan {
+
+struct SimplifyLimits {
+    int32_t maxWaypoints = 0;     // at most this many waypoints; 0: no budget
+    double toleranceMetres = 0;   // keep no more than this error needs; 0: no tolerance
+};
+
+struct SimplifyOutcome {
+    std::vector<int32_t> kept;        // indices of the kept waypoints, in route order
+    double largestErrorMetres = 0;    // the largest cross-track error of a dropped waypoint
+    bool namedWaypointsDropped = false;  // the named stops alone exceeded the budget
+};
+
+// Chooses the waypoints to keep; the itinerary is not changed. The first and the last are
+// always kept; with no limit (both 0) every waypoint is.
+SimplifyOutcome chooseWaypoints(const Itinerary& itinerary, const SimplifyLimits& limits);
+
+// Keeps only the waypoints of `outcome.kept` (order, kinds and comments kept). 1, or 0 when
+// memory is exhausted (the itinerary is then unchanged).
+int keepWaypoints(Itinerary& itinerary, const SimplifyOutcome& outcome);
+
+}  // namespace mirovan
