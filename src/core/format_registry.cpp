@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "core/file_frame.h"
 #include "core/file_names.h"
 #include "core/numbers.h"
 #include "core/texts.h"
@@ -17,30 +18,32 @@ DispatchResult loadFile(const std::string& path, Itinerary& itinerary) {
     itinerary.clear();
     const std::string extension = extensionOf(path);
     bool readerExists = false;
+    takeReadFailureReason();
     try {
         for (const FormatEntry& row : formatTable()) {
             if (!row.reader || !equalsIgnoringCase(row.extension, extension)) continue;
             readerExists = true;
             if (row.reader(path, itinerary) != 0) continue;
-            if (itinerary.isEmpty()) return {1, messageNoItinerary, true};
-            return {0, 0, false};
+            if (itinerary.isEmpty()) return {1, messageNoItinerary, true, {}};
+            return {0, 0, false, {}};
         }
     } catch (const std::bad_alloc&) {
         // A reader that ran out of memory refused the file.
     }
-    return {1, readerExists ? uint32_t(messageReadFailed) : uint32_t(messageUnknownFormat), false};
+    return {1, readerExists ? uint32_t(messageReadFailed) : uint32_t(messageUnknownFormat), false,
+            takeReadFailureReason()};
 }
 
 DispatchResult exportFile(const std::string& path, const Itinerary& itinerary, size_t row, int32_t option) {
     std::span<const FormatEntry> table = formatTable();
-    if (row >= table.size() || !table[row].writer) return {1, messageWriteFailed, false};
+    if (row >= table.size() || !table[row].writer) return {1, messageWriteFailed, false, {}};
     int32_t result = 1;
     try {
         result = table[row].writer(path, itinerary, option);
     } catch (const std::bad_alloc&) {
         result = 1;
     }
-    return {result, result ? uint32_t(messageWriteFailed) : 0u, false};
+    return {result, result ? uint32_t(messageWriteFailed) : 0u, false, {}};
 }
 
 int32_t splitCountFromText(const std::string& text) {

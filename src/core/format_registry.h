@@ -53,6 +53,7 @@ struct DispatchResult {
     int32_t result = 0;      // 0 for success
     uint32_t messageId = 0;  // the message to show, 0 for none
     bool isWarning = false;  // 110 is a warning, the others errors
+    std::string reason;      // why, where the reader or writer knows it (see file_frame.h); may be empty
 };
 
 // Clears the itinerary and tries every reader of the path's extension in table order.

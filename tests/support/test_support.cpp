@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -28,6 +29,23 @@ TemporaryFolder::~TemporaryFolder() {
     std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, error);
     std::filesystem::remove_all(path_, error);
 }
+
+ScopedEnvironment::ScopedEnvironment(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) previous_ = old;
+    value ? (void)setenv(name, value, 1) : (void)unsetenv(name);
+}
+
+ScopedEnvironment::~ScopedEnvironment() {
+    previous_ ? (void)setenv(name_.c_str(), previous_->c_str(), 1) : (void)unsetenv(name_.c_str());
+}
+
+ScopedLocale::ScopedLocale(const char* name) {
+    const char* current = std::setlocale(LC_ALL, nullptr);
+    previous_ = current ? current : "C";
+    active_ = std::setlocale(LC_ALL, name) != nullptr;
+}
+
+ScopedLocale::~ScopedLocale() { std::setlocale(LC_ALL, previous_.c_str()); }
 
 std::string readBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

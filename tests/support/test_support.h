@@ -2,8 +2,10 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/itinerary.h"
 
@@ -21,6 +23,35 @@ public:
 
 private:
     std::filesystem::path path_;
+};
+
+// Sets (or, with null, removes) an environment variable for the scope; the old value comes
+// back at its end, also when an assertion ends the test early.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(const char* name, const char* value);
+    ~ScopedEnvironment();
+    ScopedEnvironment(const ScopedEnvironment&) = delete;
+    ScopedEnvironment& operator=(const ScopedEnvironment&) = delete;
+
+private:
+    std::string name_;
+    std::optional<std::string> previous_;
+};
+
+// Sets the process locale (LC_ALL) for the scope and restores the previous one at its end.
+// `active()` is false when the locale is not installed (the locale is then unchanged).
+class ScopedLocale {
+public:
+    explicit ScopedLocale(const char* name);
+    ~ScopedLocale();
+    ScopedLocale(const ScopedLocale&) = delete;
+    ScopedLocale& operator=(const ScopedLocale&) = delete;
+    bool active() const { return active_; }
+
+private:
+    std::string previous_;
+    bool active_ = false;
 };
 
 std::string readBytes(const std::string& path);
