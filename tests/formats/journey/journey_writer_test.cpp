@@ -3,10 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 
+#include "core/file_frame.h"
+#include "core/texts.h"
 #include "formats/journey/compound_file.h"
 #include "formats/journey/journey_reader.h"
 #include "formats/journey/journey_template.h"
@@ -259,27 +263,29 @@ TEST_F(JourneyWriter, UnusableTemplatesFail) {
         std::string templatePath;
         std::string target;
         int32_t result;
+        std::string reason;
     } cases[] = {
-        {folder.file("missing.axt"), folder.file("a.axe"), 1},
-        {folder.file("no-set.axt"), folder.file("b.axe"), 1},
-        {folder.file("no-journey.axt"), folder.file("c.axe"), 1},
-        {folder.file("empty-set.axt"), folder.file("d.axe"), 1},  // would write a journey without version
-        {folder.file("short.axt"), folder.file("e.axe"), 1},
-        {folder.file("flat.axt"), folder.file("f.axe"), compoundNotCompoundFile},
-        {folder.file("no-set.axt"), folder.file("no/folder/g.axe"), 1},
+        {folder.file("missing.axt"), folder.file("a.axe"), 1, std::strerror(ENOENT)},
+        {folder.file("no-set.axt"), folder.file("b.axe"), 1, text(TextId::noJourneyPropertySet)},
+        {folder.file("no-journey.axt"), folder.file("c.axe"), 1, text(TextId::noJourneyStream)},
+        // would write a journey without version
+        {folder.file("empty-set.axt"), folder.file("d.axe"), 1, text(TextId::emptyTemplatePropertySet)},
+        {folder.file("short.axt"), folder.file("e.axe"), 1, text(TextId::damagedCompoundFile)},
+        {folder.file("flat.axt"), folder.file("f.axe"), compoundNotCompoundFile, text(TextId::notAJourneyFile)},
+        {folder.file("no-set.axt"), folder.file("no/folder/g.axe"), 1, text(TextId::noJourneyPropertySet)},
     };
     Itinerary itinerary;
     test::fillItinerary(itinerary, {{1.0f, 1.0f, "a"}});
     for (const auto& row : cases) {
         ASSERT_TRUE(storeTemplateSetting(row.templatePath));
+        takeReadFailureReason();
         EXPECT_EQ(writeJourney(row.target, itinerary, 0), row.result) << row.templatePath;
-        // The copy is left as it was made: the template's bytes, nothing written into it.
-        if (std::filesystem::exists(row.target)) {
-            EXPECT_TRUE(test::readBytes(row.target) == test::readBytes(row.templatePath)) << row.templatePath;
-        }
+        EXPECT_EQ(takeReadFailureReason(), row.reason) << row.templatePath;
+        // The template is checked before anything is created.
+        EXPECT_FALSE(std::filesystem::exists(row.target)) << row.templatePath;
     }
     ASSERT_TRUE(clearTemplateSetting());
-    EXPECT_EQ(writeJourney(folder.file("no/folder/h.axe"), itinerary, 0), 1);
+    EXPECT_EQ(writeJourney(folder.file("no/folder/h.axe"), itinerary, 0), compoundWriteFailed);
 }
 
 }  // namespace
