@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -15,6 +16,7 @@
 #include "formats/journey/journey_reader.h"
 #include "formats/journey/journey_template.h"
 #include "formats/journey/journey_test_support.h"
+#include "formats/text/tomtom.h"
 
 namespace mirovan {
 namespace {
@@ -286,6 +288,30 @@ TEST_F(JourneyWriter, UnusableTemplatesFail) {
     }
     ASSERT_TRUE(clearTemplateSetting());
     EXPECT_EQ(writeJourney(folder.file("no/folder/h.axe"), itinerary, 0), compoundWriteFailed);
+}
+
+// A Template setting that names a text file: the conversion fails and the journey that was
+// there stays as it was, byte for byte, with nothing left beside it.
+TEST_F(JourneyWriter, ADamagedTemplateLeavesTheExistingJourneyAlone) {
+    Itinerary itinerary;
+    test::fillItinerary(itinerary, {{2.35f, 48.85f, "Paris"}, {4.83f, 45.76f, "Lyon"}});
+    const std::string source = folder.file("x.itn");
+    ASSERT_EQ(writeTomTom(source, itinerary, 0), 0);
+    const std::string journey = folder.file("x.axe");
+    ASSERT_EQ(writeJourney(journey, itinerary, 0), 0);
+    const std::string before = test::readBytes(journey);
+    test::writeBytes(folder.file("notes.txt"), "Not a template, just notes.\n");
+    ASSERT_TRUE(storeTemplateSetting(folder.file("notes.txt")));
+
+    const test::ProcessResult run = test::runProgram(MIROVAN_EXECUTABLE, {source, "autoroute"},
+                                                     {"MIROVAN_CONFIG_DIR=" + settings.folder().path().string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.errors.find(journey + ": " + text(TextId::writeFailed)), std::string::npos) << run.errors;
+    EXPECT_TRUE(test::readBytes(journey) == before);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"notes.txt", "x.axe", "x.itn"}));
 }
 
 }  // namespace
