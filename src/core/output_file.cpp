@@ -62,8 +62,13 @@ int32_t OutputFile::open(const std::string& path) {
         const bool exists = ::stat(target_.c_str(), &old) == 0;
         if (exists && S_ISDIR(old.st_mode)) return failure_ = EISDIR;
         if (exists && !S_ISREG(old.st_mode)) {
-            descriptor_ = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-            return descriptor_ < 0 ? failure_ = errno : 0;
+            // Without O_NONBLOCK, a named pipe that nobody reads would hold the open forever;
+            // it is refused (ENXIO) instead, and the writes that follow block as usual.
+            descriptor_ = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK);
+            if (descriptor_ < 0) return failure_ = errno;
+            const int flags = fcntl(descriptor_, F_GETFL);
+            if (flags != -1) fcntl(descriptor_, F_SETFL, flags & ~O_NONBLOCK);
+            return 0;
         }
         const size_t slash = target_.rfind('/');
         const std::string folder = slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);

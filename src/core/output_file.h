@@ -29,7 +29,8 @@ public:
     // Creates the temporary file beside `path`: it takes the permission bits of the target when
     // the target exists, else 0666 less the umask. A target that exists and is neither a
     // regular file nor a folder (a device, a named pipe) is written in place, as there is
-    // nothing to rename over it. 0 or the error number; a folder gives EISDIR.
+    // nothing to rename over it (a pipe nobody reads gives ENXIO at once). 0 or the error
+    // number; a folder gives EISDIR.
     int32_t open(const std::string& path);
 
     // The buffer a writer appends its text to; call flushIfFull() now and then.

@@ -242,6 +242,7 @@ TEST(OutputFile, TheTargetKeepsWhatItWas) {
     // A named pipe (or a device) is written into: a rename would put a file in its place.
     const std::string pipe = folder.file("pipe.csv");
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_EQ(writeWholeFile(pipe, "nobody reads"), ENXIO);  // at once, not waiting for a reader
     const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
     ASSERT_GE(reader, 0);
     EXPECT_EQ(writeWholeFile(pipe, "into the pipe"), 0);
