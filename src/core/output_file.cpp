@@ -87,7 +87,8 @@ int32_t OutputFile::open(const std::string& path) {
         if (exists) {
             // Owner first: a change of owner clears the set-id bits that the mode then restores.
             // Either may be refused (a user cannot give a file away); the file is written anyway.
-            if (fchown(descriptor_, old.st_uid, old.st_gid) != 0) {
+            const bool ownedAlready = old.st_uid == geteuid() && old.st_gid == getegid();
+            if (!ownedAlready && fchown(descriptor_, old.st_uid, old.st_gid) != 0) {
                 // kept as created
             }
             fchmod(descriptor_, old.st_mode & 07777);
