@@ -38,12 +38,14 @@ DispatchResult exportFile(const std::string& path, const Itinerary& itinerary, s
     std::span<const FormatEntry> table = formatTable();
     if (row >= table.size() || !table[row].writer) return {1, messageWriteFailed, false, {}};
     int32_t result = 1;
+    takeReadFailureReason();
     try {
         result = table[row].writer(path, itinerary, option);
     } catch (const std::bad_alloc&) {
         result = 1;
     }
-    return {result, result ? uint32_t(messageWriteFailed) : 0u, false, {}};
+    // A writer whose template is unusable says why through the same reason as a reader.
+    return {result, result ? uint32_t(messageWriteFailed) : 0u, false, result ? takeReadFailureReason() : std::string()};
 }
 
 int32_t splitCountFromText(const std::string& text) {

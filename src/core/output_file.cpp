@@ -1,26 +1,186 @@
 #include "core/output_file.h"
 
-#include <cerrno>
 #include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-namespace mirovan {
+#include <algorithm>
+#include <filesystem>
+#include <random>
 
-int32_t writeWholeFile(const std::string& path, std::string_view bytes) {
-    int descriptor = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (descriptor < 0) return errno ? errno : 1;
-    int32_t result = 0;
-    while (!bytes.empty()) {
-        ssize_t written = ::write(descriptor, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            result = errno ? errno : 1;
-            break;
+namespace mirovan {
+namespace {
+
+OutputWriteCall writeCall = nullptr;
+
+// Longest part of the target's name kept in the temporary name, so that it stays below NAME_MAX.
+constexpr size_t longestKeptName = 200;
+constexpr int creationAttempts = 64;
+
+// Eight letters or digits nobody can guess: another user who can write to the folder must not
+// be able to place a file or link under the name before it is created.
+std::string randomSuffix() {
+    static constexpr char alphabet[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    unsigned char noise[8] = {};
+    if (getrandom(noise, sizeof noise, 0) != ssize_t(sizeof noise)) {
+        try {
+            std::random_device device;
+            for (unsigned char& byte : noise) byte = static_cast<unsigned char>(device());
+        } catch (const std::exception&) {
+            // The O_EXCL creation still refuses any name that exists.
         }
+    }
+    std::string suffix;
+    for (unsigned char byte : noise) suffix += alphabet[byte % (sizeof alphabet - 1)];
+    return suffix;
+}
+
+// The path a write to `path` ends at: a symbolic link is followed, so the link stays a link.
+std::string resolvedTarget(const std::string& path) {
+    struct stat status {};
+    if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
+    std::error_code error;
+    std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
+    return error ? path : resolved.string();
+}
+
+}  // namespace
+
+void setOutputWriteCallForTests(OutputWriteCall call) { writeCall = call; }
+
+OutputFile::~OutputFile() { discard(); }
+
+int32_t OutputFile::open(const std::string& path) {
+    discard();
+    failure_ = 0;
+    committed_ = false;
+    buffer_.clear();
+    try {
+        target_ = resolvedTarget(path);
+        struct stat old {};
+        const bool exists = ::stat(target_.c_str(), &old) == 0;
+        if (exists && S_ISDIR(old.st_mode)) return failure_ = EISDIR;
+        if (exists && !S_ISREG(old.st_mode)) {
+            // Without O_NONBLOCK, a named pipe that nobody reads would hold the open forever;
+            // it is refused (ENXIO) instead, and the writes that follow block as usual.
+            descriptor_ = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK);
+            if (descriptor_ < 0) return failure_ = errno;
+            const int flags = fcntl(descriptor_, F_GETFL);
+            if (flags != -1) fcntl(descriptor_, F_SETFL, flags & ~O_NONBLOCK);
+            return 0;
+        }
+        const size_t slash = target_.rfind('/');
+        const std::string folder = slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
+        const std::string name = target_.substr(slash == std::string::npos ? 0 : slash + 1);
+        for (int attempt = 0; attempt < creationAttempts; ++attempt) {
+            temporary_ = folder + "." + name.substr(0, longestKeptName) + "." + randomSuffix();
+            // 0666 less the umask, as for any new file; an existing target's bits follow below.
+            descriptor_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (descriptor_ >= 0 || errno != EEXIST) break;
+        }
+        if (descriptor_ < 0) {
+            failure_ = errno;
+            temporary_.clear();
+            return failure_;
+        }
+        if (exists) {
+            // Owner first: a change of owner clears the set-id bits that the mode then restores.
+            // Either may be refused (a user cannot give a file away); the file is written anyway.
+            const bool ownedAlready = old.st_uid == geteuid() && old.st_gid == getegid();
+            if (!ownedAlready && fchown(descriptor_, old.st_uid, old.st_gid) != 0) {
+                // kept as created
+            }
+            fchmod(descriptor_, old.st_mode & 07777);
+        }
+        return 0;
+    } catch (const std::bad_alloc&) {
+        discard();
+        return failure_ = ENOMEM;
+    }
+}
+
+std::string& OutputFile::buffer() {
+    if (buffer_.capacity() < bufferCapacity) {
+        try {
+            buffer_.reserve(bufferCapacity);
+        } catch (const std::bad_alloc&) {
+            // The buffer grows as the writer appends.
+        }
+    }
+    return buffer_;
+}
+
+int32_t OutputFile::writeOut(std::string_view bytes) {
+    if (failure_ != 0) return failure_;
+    if (descriptor_ < 0) return failure_ = EBADF;
+    while (!bytes.empty()) {
+        const ssize_t written = writeCall ? writeCall(descriptor_, bytes.data(), bytes.size())
+                                          : ::write(descriptor_, bytes.data(), bytes.size());
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return failure_ = written < 0 && errno != 0 ? errno : ENOSPC;
         bytes.remove_prefix(size_t(written));
     }
-    if (::close(descriptor) != 0 && result == 0) result = errno ? errno : 1;
+    return 0;
+}
+
+int32_t OutputFile::flush() {
+    const int32_t result = writeOut(buffer_);
+    buffer_.clear();  // the capacity stays for the next round
     return result;
+}
+
+int32_t OutputFile::flushIfFull() {
+    if (failure_ != 0) return failure_;
+    return buffer_.size() >= bufferCapacity ? flush() : 0;
+}
+
+int32_t OutputFile::append(std::string_view bytes) {
+    if (failure_ != 0) return failure_;
+    if (bytes.size() < bufferCapacity - std::min(buffer_.size(), bufferCapacity)) {
+        try {
+            buffer_.append(bytes);
+            return 0;
+        } catch (const std::bad_alloc&) {
+            // written straight through below
+        }
+    }
+    if (flush() != 0) return failure_;
+    return writeOut(bytes);
+}
+
+int32_t OutputFile::commit() {
+    if (committed_) return 0;
+    flush();
+    if (descriptor_ >= 0) {
+        // close() reports the failures that a file system defers to it (quotas, NFS).
+        if (::close(descriptor_) != 0 && failure_ == 0) failure_ = errno;
+        descriptor_ = -1;
+    } else if (failure_ == 0) {
+        failure_ = EBADF;
+    }
+    if (failure_ == 0 && !temporary_.empty() && ::rename(temporary_.c_str(), target_.c_str()) != 0) failure_ = errno;
+    if (failure_ != 0) {
+        discard();
+        return failure_;
+    }
+    temporary_.clear();
+    committed_ = true;
+    return 0;
+}
+
+void OutputFile::discard() {
+    if (descriptor_ >= 0) ::close(descriptor_);
+    descriptor_ = -1;
+    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    temporary_.clear();
+}
+
+int32_t writeWholeFile(const std::string& path, std::string_view bytes) {
+    OutputFile output;
+    if (const int32_t failure = output.open(path); failure != 0) return failure;
+    output.append(bytes);
+    return output.commit();
 }
 
 }  // namespace mirovan

@@ -1,13 +1,79 @@
-// Creating or replacing a file that a writer fills. Writers gather their bytes in memory and
-// hand them over whole; the result is 0 or the system's error number of the failure.
+// Creating or replacing a file that a writer fills, so that nothing is lost on a failure. The
+// bytes go to a temporary file beside the target, created with an unpredictable name and
+// O_EXCL; only when the whole file is written and closed is it renamed over the target, so the
+// target holds either its old bytes or all of the new ones, also when the program dies
+// mid-write. Results are 0 or the system's error number of the failure.
 #pragma once
 
+#include <cerrno>
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
 #include <string_view>
+#include <sys/types.h>
 
 namespace mirovan {
 
+class OutputFile {
+public:
+    // Writes go out once the buffer holds this much.
+    static constexpr size_t bufferCapacity = size_t(1) << 20;
+
+    OutputFile() = default;
+    OutputFile(const OutputFile&) = delete;
+    OutputFile& operator=(const OutputFile&) = delete;
+    // Removes the temporary file unless commit() succeeded.
+    ~OutputFile();
+
+    // Creates the temporary file beside `path`: it takes the permission bits of the target when
+    // the target exists, else 0666 less the umask. A target that exists and is neither a
+    // regular file nor a folder (a device, a named pipe) is written in place, as there is
+    // nothing to rename over it (a pipe nobody reads gives ENXIO at once). 0 or the error
+    // number; a folder gives EISDIR.
+    int32_t open(const std::string& path);
+
+    // The buffer a writer appends its text to; call flushIfFull() now and then.
+    std::string& buffer();
+    // Writes the buffer out once it holds bufferCapacity bytes or more: 0 or the first failure.
+    int32_t flushIfFull();
+    // Appends bytes (a long run is written straight through): 0 or the first failure.
+    int32_t append(std::string_view bytes);
+    // Writes what is left, closes the file and renames it over the target: 0 or the first
+    // failure of the whole output (the temporary file is then removed, the target untouched).
+    int32_t commit();
+
+private:
+    int32_t flush();
+    int32_t writeOut(std::string_view bytes);
+    void discard();
+
+    std::string target_;
+    std::string temporary_;  // empty when writing in place
+    int descriptor_ = -1;
+    int32_t failure_ = 0;
+    bool committed_ = false;
+    std::string buffer_;
+};
+
+// Replaces the file at `path` with `bytes` through an OutputFile.
 int32_t writeWholeFile(const std::string& path, std::string_view bytes);
+
+// Writes the bytes that `build()` returns: 0, the system's error number, or ENOMEM when
+// memory runs out while they are built.
+template <typename Build>
+int32_t writeBuiltFile(const std::string& path, Build&& build) {
+    try {
+        return writeWholeFile(path, build());
+    } catch (const std::bad_alloc&) {
+        return ENOMEM;
+    }
+}
+
+// For tests only: every write(2) of an output file goes through this function (null restores
+// the system's). Lets a test make the output fail after its first bytes where it cannot fill a
+// real file system.
+using OutputWriteCall = ssize_t (*)(int descriptor, const void* bytes, size_t count);
+void setOutputWriteCallForTests(OutputWriteCall call);
 
 }  // namespace mirovan

@@ -79,6 +79,14 @@ constexpr TextEntry textTable[] = {
     {162, "Internal", "Intégré"},
     {163, "Unknown", "Inconnu"},
     {164, "Unknown file format.", "Format de fichier inconnu."},
+    {175, "The file is neither a compound file nor a flat journey file.",
+     "Le fichier n'est ni un fichier composé ni un fichier de trajet simple."},
+    {176, "The compound file has no \"Journey\" stream.", "Le fichier composé n'a pas de flux « Journey »."},
+    {177, "The compound file has no journey property set.",
+     "Le fichier composé n'a pas de jeu de propriétés de trajet."},
+    {178, "The template's journey property set is empty: it gives no document version.",
+     "Le jeu de propriétés de trajet du modèle est vide : il ne donne aucune version de document."},
+    {179, "The compound file is damaged.", "Le fichier composé est endommagé."},
 };
 
 Language activeLanguage = Language::English;

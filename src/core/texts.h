@@ -72,6 +72,11 @@ enum class TextId : uint32_t {
     internalTemplate = 162,
     unknownTemplate = 163,
     unknownFormat = 164,
+    notAJourneyFile = 175,
+    noJourneyStream = 176,
+    noJourneyPropertySet = 177,
+    emptyTemplatePropertySet = 178,
+    damagedCompoundFile = 179,
 };
 
 

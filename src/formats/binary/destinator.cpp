@@ -92,11 +92,7 @@ std::string destinatorBytes(const Itinerary& itinerary) {
 }
 
 int32_t writeDestinator(const std::string& path, const Itinerary& itinerary, int32_t) {
-    try {
-        return writeWholeFile(path, destinatorBytes(itinerary));
-    } catch (const std::bad_alloc&) {
-        return ENOMEM;
-    }
+    return writeBuiltFile(path, [&] { return destinatorBytes(itinerary); });
 }
 
 }  // namespace mirovan

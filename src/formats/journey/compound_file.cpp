@@ -1,13 +1,9 @@
 #include "formats/journey/compound_file.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <new>
 
 #include <gsf/gsf-infile-msole.h>
@@ -17,7 +13,9 @@
 #include <gsf/gsf-outfile.h>
 #include <gsf/gsf-output-memory.h>
 
+#include "core/file_frame.h"
 #include "core/little_endian.h"
+#include "core/output_file.h"
 
 namespace mirovan {
 namespace {
@@ -122,63 +120,43 @@ bool copyChildren(GsfInfile* from, GsfOutfile* to, Replacement* replacement, int
     return true;
 }
 
-// Writes the bytes to a new file beside `path` and renames it over `path`, keeping its mode.
-int32_t writeBeside(const std::string& path, const uint8_t* bytes, size_t size) {
-    std::string temporary = path + ".XXXXXX";
-    int descriptor = mkstemp(temporary.data());
-    if (descriptor < 0) return compoundWriteFailed;
-    struct stat old;
-    if (stat(path.c_str(), &old) == 0) fchmod(descriptor, old.st_mode & 07777);
-    bool written = true;
-    while (written && size > 0) {
-        ssize_t done = write(descriptor, bytes, size);
-        if (done < 0 && errno == EINTR) continue;
-        written = done > 0;
-        if (written) {
-            bytes += done;
-            size -= size_t(done);
-        }
-    }
-    written = close(descriptor) == 0 && written;
-    if (!written || rename(temporary.c_str(), path.c_str()) != 0) {
-        unlink(temporary.c_str());
-        return compoundWriteFailed;
-    }
-    return 0;
-}
-
 }  // namespace
 
 int32_t CompoundFile::open(const std::string& path) {
     close();
-    if (!file_.open(path)) {
-        std::error_code error;
-        const bool emptyFile = std::filesystem::is_regular_file(path, error) && std::filesystem::file_size(path, error) == 0;
-        return emptyFile && !error ? compoundNotCompoundFile : compoundCannotOpen;
+    int error = 0;
+    if (!readWholeFile(path, owned_, &error)) {
+        struct stat status {};
+        const bool emptyFile = error == 0 && ::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode);
+        return emptyFile ? compoundNotCompoundFile : compoundCannotOpen;
     }
-    if (file_.size() < sizeof signature || std::memcmp(file_.bytes(), signature, sizeof signature) != 0) {
-        file_.close();
+    const int32_t result = openBytes(owned_);
+    if (result != 0) owned_ = {};
+    return result;
+}
+
+int32_t CompoundFile::openBytes(std::string_view bytes) {
+    if (root_) g_object_unref(root_);
+    root_ = nullptr;
+    bytes_ = {};
+    const auto* start = reinterpret_cast<const uint8_t*>(bytes.data());
+    if (bytes.size() < sizeof signature || std::memcmp(start, signature, sizeof signature) != 0)
         return compoundNotCompoundFile;
-    }
-    if (file_.size() < headerSize || !rootEntryIsMarked(file_.bytes(), file_.size())) {
-        file_.close();
-        return compoundDamaged;
-    }
-    Owned<GsfInput> source(gsf_input_memory_new(file_.bytes(), gsf_off_t(file_.size()), FALSE));
+    if (bytes.size() < headerSize || !rootEntryIsMarked(start, bytes.size())) return compoundDamaged;
+    Owned<GsfInput> source(gsf_input_memory_new(start, gsf_off_t(bytes.size()), FALSE));
     GError* error = nullptr;
     root_ = source.get() ? gsf_infile_msole_new(source.get(), &error) : nullptr;
     if (error) g_error_free(error);
-    if (!root_) {
-        file_.close();
-        return compoundDamaged;
-    }
+    if (!root_) return compoundDamaged;
+    bytes_ = bytes;
     return 0;
 }
 
 void CompoundFile::close() {
     if (root_) g_object_unref(root_);
     root_ = nullptr;
-    file_.close();
+    bytes_ = {};
+    owned_ = {};
 }
 
 std::vector<CompoundElement> CompoundFile::elements() const {
@@ -208,7 +186,7 @@ int32_t CompoundFile::readStream(std::string_view name, std::vector<uint8_t>& by
         if (!stream.get()) continue;
         const gsf_off_t size = gsf_input_size(stream.get());
         // A stream's bytes all lie in the file; a larger size is a damaged directory.
-        if (size < 0 || uint64_t(size) > file_.size()) return compoundDamaged;
+        if (size < 0 || uint64_t(size) > bytes_.size()) return compoundDamaged;
         try {
             bytes.assign(size_t(size), 0);
         } catch (const std::bad_alloc&) {
@@ -229,34 +207,44 @@ int32_t readCompoundStream(const std::string& path, std::string_view name, std::
     return status != 0 ? status : file.readStream(name, bytes);
 }
 
-int32_t replaceCompoundStream(const std::string& path, std::string_view name, std::span<const uint8_t> content) {
-    CompoundFile file;
-    int32_t status = file.open(path);
-    if (status != 0) return status;
-    const int count = gsf_infile_num_children(file.root_);
+int32_t CompoundFile::withStreamReplaced(std::string_view name, std::span<const uint8_t> content,
+                                         std::string& file) const {
+    file.clear();
+    if (!root_) return compoundNoSuchStream;
+    const int count = gsf_infile_num_children(root_);
     bool present = false;
     for (int i = 0; i < count && !present; ++i) {
-        Owned<GsfInput> stream(streamNamed(file.root_, i, name));
+        Owned<GsfInput> stream(streamNamed(root_, i, name));
         present = stream.get() != nullptr;
     }
     if (!present) return compoundNoSuchStream;
 
     // Keep the sector sizes of the original: 512 or 4096 bytes, mini sectors of 64.
-    const uint16_t sectorShift = u16le(file.file_.bytes() + 30);
+    const uint16_t sectorShift = u16le(reinterpret_cast<const uint8_t*>(bytes_.data()) + 30);
     const guint sectorSize = sectorShift == 12 ? 4096 : 512;
     Owned<GsfOutput> sink(gsf_output_memory_new());
     Owned<GsfOutfile> root(gsf_outfile_msole_new_full(sink.get(), sectorSize, 64));
     if (!root.get()) return compoundWriteFailed;
-    copyClassId(GSF_INPUT(file.root_), GSF_OUTPUT(root.get()));
+    copyClassId(GSF_INPUT(root_), GSF_OUTPUT(root.get()));
     Replacement replacement{name, content};
-    const bool copied = copyChildren(file.root_, root.get(), &replacement, 0);
+    const bool copied = copyChildren(root_, root.get(), &replacement, 0);
     const bool closed = gsf_output_close(GSF_OUTPUT(root.get()));
     if (!copied) return compoundDamaged;
     if (!closed) return compoundWriteFailed;
     const guint8* bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink.get()));
     const gsf_off_t size = gsf_output_size(sink.get());
     if (!bytes || size <= 0) return compoundWriteFailed;
-    return writeBeside(path, bytes, size_t(size));
+    file.assign(reinterpret_cast<const char*>(bytes), size_t(size));
+    return 0;
+}
+
+int32_t replaceCompoundStream(const std::string& path, std::string_view name, std::span<const uint8_t> content) {
+    CompoundFile file;
+    int32_t status = file.open(path);
+    std::string replaced;
+    if (status == 0) status = file.withStreamReplaced(name, content, replaced);
+    if (status != 0) return status;
+    return writeWholeFile(path, replaced) == 0 ? 0 : compoundWriteFailed;
 }
 
 }  // namespace mirovan

@@ -10,8 +10,6 @@
 #include <string_view>
 #include <vector>
 
-#include "core/mapped_file.h"
-
 typedef struct _GsfInfile GsfInfile;
 
 namespace mirovan {
@@ -32,7 +30,7 @@ struct CompoundElement {
     uint64_t size = 0;  // bytes of a stream; 0 for a storage
 };
 
-// A compound file opened for reading. The file is mapped, so nothing is read twice.
+// A compound file opened for reading, from a file read whole or from bytes in memory.
 class CompoundFile {
 public:
     CompoundFile() = default;
@@ -40,8 +38,10 @@ public:
     CompoundFile& operator=(const CompoundFile&) = delete;
     ~CompoundFile() { close(); }
 
-    // 0, or compoundCannotOpen, compoundNotCompoundFile, compoundDamaged.
+    // 0, or compoundCannotOpen, compoundNotCompoundFile (also for an empty file), compoundDamaged.
     int32_t open(const std::string& path);
+    // The same on bytes the caller keeps alive while the file is open.
+    int32_t openBytes(std::string_view bytes);
     void close();
 
     // The root's top-level elements, in the order the file lists them.
@@ -49,20 +49,23 @@ public:
     // The first top-level stream named exactly `name`, read whole into `bytes`: 0, or
     // compoundNoSuchStream, compoundDamaged, compoundOutOfMemory.
     int32_t readStream(std::string_view name, std::vector<uint8_t>& bytes) const;
+    // The whole compound file again with the first top-level stream named `name` holding
+    // `content`; every other storage, stream and class id, and the sector sizes, are kept.
+    // 0, compoundNoSuchStream (`file` left empty), compoundDamaged, compoundWriteFailed.
+    int32_t withStreamReplaced(std::string_view name, std::span<const uint8_t> content, std::string& file) const;
 
 private:
-    friend int32_t replaceCompoundStream(const std::string&, std::string_view, std::span<const uint8_t>);
-    MappedFile file_;
+    std::string owned_;      // the bytes of a file opened by path
+    std::string_view bytes_;
     GsfInfile* root_ = nullptr;
 };
 
 // Opens the file and reads one top-level stream: the results of open and readStream.
 int32_t readCompoundStream(const std::string& path, std::string_view name, std::vector<uint8_t>& bytes);
 
-// Rewrites the compound file at `path` with the first top-level stream named `name` holding
-// `content`; every other storage, stream and class id, and the sector sizes, are kept. The new
-// file is written beside the target and renamed over it, so a failure leaves the target as it
-// was. 0, compoundNoSuchStream (nothing written), or a negative result.
+// Rewrites the compound file at `path` through withStreamReplaced. The new file replaces the
+// old one only once it is whole, so a failure leaves it as it was. 0, compoundNoSuchStream
+// (nothing written), or a negative result.
 int32_t replaceCompoundStream(const std::string& path, std::string_view name, std::span<const uint8_t> content);
 
 }  // namespace mirovan

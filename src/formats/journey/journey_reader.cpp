@@ -5,9 +5,9 @@
 #include <optional>
 #include <vector>
 
-#include "core/file_names.h"
+#include "core/file_frame.h"
 #include "core/little_endian.h"
-#include "core/mapped_file.h"
+#include "core/texts.h"
 #include "formats/journey/compound_file.h"
 
 namespace mirovan {
@@ -129,28 +129,46 @@ int32_t readFlatJourney(std::span<const uint8_t> file, Itinerary& itinerary) {
     return 0;
 }
 
-int32_t readJourney(const std::string& path, Itinerary& itinerary) {
+void explainJourneyFailure(int32_t status, std::string_view stream) {
+    if (status == compoundNotCompoundFile) setReadFailureReason(text(TextId::notAJourneyFile));
+    if (status == compoundDamaged) setReadFailureReason(text(TextId::damagedCompoundFile));
+    if (status == compoundNoSuchStream)
+        setReadFailureReason(text(stream == journeyStreamName ? TextId::noJourneyStream : TextId::noJourneyPropertySet));
+}
+
+int32_t parseJourney(std::string_view bytes, Itinerary& itinerary) {
     try {
         CompoundFile document;
-        int32_t status = document.open(path);
-        std::vector<uint8_t> propertySet, journey;
-        if (status == 0) status = document.readStream(journeyPropertySetName, propertySet);
-        if (status == 0 && !propertySet.empty()) {
-            const uint32_t version = journeyDocumentVersion(propertySet);
-            propertySet = {};
-            status = document.readStream(journeyStreamName, journey);
-            if (status == 0) readJourneyStream(journey, version, itinerary);
-        }
+        int32_t status = document.openBytes(bytes);
         if (status == compoundNotCompoundFile) {
-            MappedFile flat;
-            status = flat.open(path) ? readFlatJourney({flat.bytes(), flat.size()}, itinerary) : 1;
+            status = readFlatJourney({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, itinerary);
+            if (status != 0) explainJourneyFailure(compoundNotCompoundFile, {});
+            return status;
         }
-        if (!itinerary.isEmpty()) itinerary.setName(fileTitleCopy(path));
+        if (status != 0) {
+            explainJourneyFailure(status, {});
+            return status;
+        }
+        std::vector<uint8_t> propertySet, journey;
+        status = document.readStream(journeyPropertySetName, propertySet);
+        explainJourneyFailure(status, journeyPropertySetName);
+        // An empty property set gives a journey without stops, not a refusal.
+        if (status != 0 || propertySet.empty()) return status;
+        const uint32_t version = journeyDocumentVersion(propertySet);
+        propertySet = {};
+        status = document.readStream(journeyStreamName, journey);
+        explainJourneyFailure(status, journeyStreamName);
+        if (status == 0) readJourneyStream(journey, version, itinerary);
         return status;
     } catch (const std::bad_alloc&) {
         itinerary.clear();
         return compoundOutOfMemory;
     }
+}
+
+int32_t readJourney(const std::string& path, Itinerary& itinerary) {
+    // The stops are normalised as they are read (readJourneyStream, readFlatJourney).
+    return readFileWith(path, itinerary, parseJourney, AfterParse::asParsed);
 }
 
 }  // namespace mirovan

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "core/itinerary.h"
 
@@ -23,8 +24,15 @@ inline constexpr const char* journeyStreamName = "Journey";
 inline constexpr uint32_t longHeaderVersion = 14;
 inline constexpr size_t journeyHeaderSize = 32;
 
-// Reader of the rows axe, axg, ptm and est. 0 on success (also with no stops), 1 for a compound
-// file without the two streams or a flat file without "MASM", or a negative compound-file result.
+// A journey document's bytes: a compound file, or else a flat journey file. 0 on success (also
+// with no stops), 1 for a compound file without the two streams or a flat file without "MASM",
+// or a negative compound-file result; the reason is set where it is known.
+int32_t parseJourney(std::string_view bytes, Itinerary& itinerary);
+// Sets the read failure reason that a compound-file result of a journey document gives; for
+// compoundNoSuchStream, `stream` names the missing stream. Other results set nothing.
+void explainJourneyFailure(int32_t status, std::string_view stream);
+// Reader of the rows axe, axg, ptm and est: parseJourney behind the shared file frame (an
+// unreadable or empty file gives 1), the route named after the file title.
 int32_t readJourney(const std::string& path, Itinerary& itinerary);
 
 // The document version in a property-set stream: the 32-bit integer of property 0x60002 in the

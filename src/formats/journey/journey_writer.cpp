@@ -1,13 +1,15 @@
 #include "formats/journey/journey_writer.h"
 
 #include <cmath>
-#include <filesystem>
+#include <cstring>
 #include <limits>
 #include <new>
 
 #include "core/code_page.h"
+#include "core/file_frame.h"
 #include "core/little_endian.h"
 #include "core/output_file.h"
+#include "core/texts.h"
 #include "formats/journey/compound_file.h"
 #include "formats/journey/journey_reader.h"
 #include "formats/journey/journey_template.h"
@@ -63,22 +65,6 @@ void putStop(uint8_t* at, const Itinerary& itinerary, int32_t i, bool longHeader
     storeU32le(trailer + 64, 6);
 }
 
-// Copies the template file (made writable) or writes the embedded template: 0 or 1.
-int32_t copyTemplate(const std::string& target, const std::optional<std::string>& templatePath) {
-    if (!templatePath) {
-        const std::span<const uint8_t> embedded = embeddedJourneyTemplate();
-        const std::string_view bytes(reinterpret_cast<const char*>(embedded.data()), embedded.size());
-        return writeWholeFile(target, bytes) == 0 ? 0 : 1;
-    }
-    namespace fs = std::filesystem;
-    std::error_code error;
-    const bool copied = fs::copy_file(*templatePath, target, fs::copy_options::overwrite_existing, error);
-    // A read-only template would give a read-only copy that cannot be rewritten.
-    std::error_code ignored;
-    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::add, ignored);
-    return copied && !error ? 0 : 1;
-}
-
 // The kept stream is read back the same way by the template when both use the same header.
 bool sourceFits(uint32_t sourceVersion, uint32_t templateVersion) {
     return sourceVersion == templateVersion ||
@@ -121,28 +107,62 @@ std::vector<uint8_t> buildJourneyStream(std::span<const uint8_t> templateStream,
 int32_t writeJourneyFromTemplate(const std::string& path, const Itinerary& itinerary,
                                  const std::optional<std::string>& templatePath) {
     try {
-        if (copyTemplate(path, templatePath) != 0) return 1;
-        CompoundFile copy;
-        int32_t status = copy.open(path);
-        if (status != 0) return status;
+        // The template is read and checked whole before anything is created: a template that
+        // is not a journey must not cost the target its old content.
+        std::string templateBytes;
+        if (templatePath) {
+            int error = 0;
+            if (!readWholeFile(*templatePath, templateBytes, &error)) {
+                if (error != 0) {
+                    setReadFailureReason(std::strerror(error));
+                    return 1;
+                }
+                explainJourneyFailure(compoundNotCompoundFile, {});
+                return compoundNotCompoundFile;  // empty, or not a regular file
+            }
+        } else {
+            const std::span<const uint8_t> embedded = embeddedJourneyTemplate();
+            templateBytes.assign(reinterpret_cast<const char*>(embedded.data()), embedded.size());
+        }
+        CompoundFile document;
+        int32_t status = document.openBytes(templateBytes);
         std::vector<uint8_t> propertySet, templateStream;
-        status = copy.readStream(journeyPropertySetName, propertySet);
+        if (status == 0) {
+            status = document.readStream(journeyPropertySetName, propertySet);
+            explainJourneyFailure(status, journeyPropertySetName);
+        } else {
+            explainJourneyFailure(status, {});
+        }
         if (status != 0) return status;
         // Without a version a journey written here could not be read back: refuse the template.
-        if (propertySet.empty()) return 1;
+        if (propertySet.empty()) {
+            setReadFailureReason(text(TextId::emptyTemplatePropertySet));
+            return 1;
+        }
         const uint32_t templateVersion = journeyDocumentVersion(propertySet);
-        status = copy.readStream(journeyStreamName, templateStream);
+        status = document.readStream(journeyStreamName, templateStream);
+        explainJourneyFailure(status, journeyStreamName);
         if (status != 0) return status;
-        if (templateStream.size() < journeyHeaderSize) return 1;
-        copy.close();
+        if (templateStream.size() < journeyHeaderSize) {
+            explainJourneyFailure(compoundDamaged, {});
+            return 1;
+        }
 
         uint32_t sourceSize = 0;
         int32_t sourceTag = 0;
         const uint8_t* source = itinerary.getSource(&sourceSize, &sourceTag);
-        if (source && sourceSize > 0 && sourceFits(uint32_t(sourceTag), templateVersion))
-            return replaceCompoundStream(path, journeyStreamName, {source, sourceSize});
-        const std::vector<uint8_t> stream = buildJourneyStream(templateStream, itinerary, templateVersion);
-        return replaceCompoundStream(path, journeyStreamName, stream);
+        std::vector<uint8_t> built;
+        std::span<const uint8_t> stream;
+        if (source && sourceSize > 0 && sourceFits(uint32_t(sourceTag), templateVersion)) {
+            stream = {source, sourceSize};
+        } else {
+            built = buildJourneyStream(templateStream, itinerary, templateVersion);
+            stream = built;
+        }
+        std::string journey;
+        status = document.withStreamReplaced(journeyStreamName, stream, journey);
+        if (status != 0) return status;
+        return writeWholeFile(path, journey) == 0 ? 0 : compoundWriteFailed;
     } catch (const std::bad_alloc&) {
         return compoundOutOfMemory;
     }

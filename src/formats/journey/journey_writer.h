@@ -1,5 +1,6 @@
-// AutoRoute journeys (.axe) written from a template: the template is copied to the target and
-// its "Journey" stream replaced, every other stream kept. An itinerary still carrying the
+// AutoRoute journeys (.axe) written from a template: the template is read and checked, its
+// "Journey" stream replaced in memory, every other stream kept, and the result replaces the
+// target once it is whole. An itinerary still carrying the
 // stream it was read from gets it back byte for byte when the template's document version
 // reads it the same way; otherwise the stream is rebuilt from the waypoints.
 #pragma once
@@ -15,8 +16,9 @@
 namespace mirovan {
 
 // Writer of the row axe; the option is not used. Takes the template named by the template
-// setting, else the embedded one. 0, 1 (template unusable, or its copy failed), or a negative
-// compound-file result.
+// setting, else the embedded one. 0, 1 (template unusable), or a negative compound-file result
+// (compoundWriteFailed when the target cannot be written); the read failure reason says why a
+// template is unusable. Nothing is created or changed unless the template is usable.
 int32_t writeJourney(const std::string& path, const Itinerary& itinerary, int32_t option);
 // The same with the template given: a template file, or nothing for the embedded template.
 int32_t writeJourneyFromTemplate(const std::string& path, const Itinerary& itinerary,

@@ -144,12 +144,8 @@ std::string bcrText(const Itinerary& itinerary) {
 }
 
 int32_t writeBcr(const std::string& path, const Itinerary& itinerary, int32_t) {
-    try {
-        // The file is built whole and replaces the old one: no station of it survives.
-        return writeWholeFile(path, bcrText(itinerary));
-    } catch (const std::bad_alloc&) {
-        return ENOMEM;
-    }
+    // The file is built whole and replaces the old one: no station of it survives.
+    return writeBuiltFile(path, [&] { return bcrText(itinerary); });
 }
 
 }  // namespace mirovan

@@ -2,14 +2,10 @@
 // at a separator, keeping written texts on their line, and the padded number forms of printf.
 #pragma once
 
-#include <cerrno>
 #include <cstddef>
 #include <cstdint>
-#include <new>
 #include <string>
 #include <string_view>
-
-#include "core/output_file.h"
 
 namespace mirovan {
 
@@ -41,16 +37,5 @@ void appendOnOneLine(std::string& out, std::string_view text, char removed = 0);
 void appendPaddedFixed(std::string& out, double value, int decimals, int width, bool withSign = false);
 // printf's "%0<width>d" for a count that is never negative.
 void appendPaddedCount(std::string& out, long long value, int width);
-
-// Writes the bytes that `build()` returns: 0, the system's error number, or ENOMEM when
-// memory runs out while they are built.
-template <typename Build>
-int32_t writeBuiltFile(const std::string& path, Build&& build) {
-    try {
-        return writeWholeFile(path, build());
-    } catch (const std::bad_alloc&) {
-        return ENOMEM;
-    }
-}
 
 }  // namespace mirovan

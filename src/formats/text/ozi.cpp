@@ -5,6 +5,7 @@
 #include "core/file_names.h"
 #include "core/mapped_file.h"
 #include "core/numbers.h"
+#include "core/output_file.h"
 #include "formats/text/line_text.h"
 
 namespace mirovan {

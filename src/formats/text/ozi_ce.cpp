@@ -2,6 +2,7 @@
 
 #include "core/file_names.h"
 #include "core/mapped_file.h"
+#include "core/output_file.h"
 #include "formats/text/line_text.h"
 #include "formats/text/ozi.h"
 

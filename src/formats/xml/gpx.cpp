@@ -1,7 +1,5 @@
 #include "formats/xml/gpx.h"
 
-#include <cerrno>
-#include <new>
 #include <string_view>
 
 #include "core/clock.h"
@@ -164,11 +162,7 @@ std::string gpxText(const Itinerary& itinerary, int32_t option, const std::tm& u
 }
 
 int32_t writeGpx(const std::string& path, const Itinerary& itinerary, int32_t option) {
-    try {
-        return writeWholeFile(path, gpxText(itinerary, option, currentUtcTime()));
-    } catch (const std::bad_alloc&) {
-        return ENOMEM;
-    }
+    return writeBuiltFile(path, [&] { return gpxText(itinerary, option, currentUtcTime()); });
 }
 
 }  // namespace mirovan

@@ -1,6 +1,5 @@
 #include "formats/xml/kml.h"
 
-#include <new>
 #include <string_view>
 
 #include "core/character_table.h"
@@ -141,11 +140,7 @@ std::string kmlText(const Itinerary& itinerary, int32_t option) {
 }
 
 int32_t writeKml(const std::string& path, const Itinerary& itinerary, int32_t option) {
-    try {
-        return writeWholeFile(path, kmlText(itinerary, option)) == 0 ? 0 : 1;
-    } catch (const std::bad_alloc&) {
-        return 1;
-    }
+    return writeBuiltFile(path, [&] { return kmlText(itinerary, option); }) == 0 ? 0 : 1;
 }
 
 }  // namespace mirovan

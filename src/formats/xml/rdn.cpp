@@ -1,7 +1,5 @@
 #include "formats/xml/rdn.h"
 
-#include <cerrno>
-#include <new>
 #include <string_view>
 
 #include "core/clock.h"
@@ -116,11 +114,7 @@ std::string rdnText(const Itinerary& itinerary, const std::tm& localTime) {
 }
 
 int32_t writeRdn(const std::string& path, const Itinerary& itinerary, int32_t) {
-    try {
-        return writeWholeFile(path, rdnText(itinerary, currentLocalTime()));
-    } catch (const std::bad_alloc&) {
-        return ENOMEM;
-    }
+    return writeBuiltFile(path, [&] { return rdnText(itinerary, currentLocalTime()); });
 }
 
 }  // namespace mirovan

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/file_frame.h"
 #include "core/format_registry.h"
+#include "core/texts.h"
 #include "formats/journey/compound_file.h"
 #include "formats/journey/journey_test_support.h"
 #include "formats/journey/journey_writer.h"
@@ -192,20 +194,29 @@ TEST_F(JourneyReaderFile, ResultsFollowTheFailureTable) {
     const struct {
         const char* name;
         int32_t result;
+        TextId reason;  // none: no reason of this reader's own
     } cases[] = {
-        {"no-set.axe", 1},
-        {"no-journey.axe", 1},
-        {"storage.axe", 1},
-        {"empty-set.axe", 0},
-        {"empty-journey.axe", 0},
-        {"no-stops.axe", 0},
-        {"missing.axe", compoundCannotOpen},
-        {"damaged.axe", compoundDamaged},
-        {"text.axe", 1},  // not a compound file, and no "MASM" for the flat reader
+        {"no-set.axe", 1, TextId::noJourneyPropertySet},
+        {"no-journey.axe", 1, TextId::noJourneyStream},
+        {"storage.axe", 1, TextId::noJourneyStream},
+        {"empty-set.axe", 0, TextId::none},
+        {"empty-journey.axe", 0, TextId::none},
+        {"no-stops.axe", 0, TextId::none},
+        {"missing.axe", 1, TextId::none},  // the frame gives the system's reason
+        {"damaged.axe", compoundDamaged, TextId::damagedCompoundFile},
+        {"text.axe", 1, TextId::notAJourneyFile},  // no compound file, and no "MASM" for the flat reader
     };
     for (const auto& row : cases) {
         Itinerary itinerary;
+        takeReadFailureReason();
         EXPECT_EQ(readJourney(folder.file(row.name), itinerary), row.result) << row.name;
+        const std::string reason = takeReadFailureReason();
+        if (row.reason != TextId::none) {
+            EXPECT_EQ(reason, text(row.reason)) << row.name;
+        }
+        if (row.result == 0) {
+            EXPECT_EQ(reason, "") << row.name;
+        }
         EXPECT_EQ(itinerary.count(), 0) << row.name;
         EXPECT_EQ(itinerary.getSource(), nullptr) << row.name;
         EXPECT_EQ(itinerary.getName(), nullptr) << row.name;

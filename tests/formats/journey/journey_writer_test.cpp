@@ -3,14 +3,20 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 
+#include "core/file_frame.h"
+#include "core/texts.h"
 #include "formats/journey/compound_file.h"
 #include "formats/journey/journey_reader.h"
 #include "formats/journey/journey_template.h"
 #include "formats/journey/journey_test_support.h"
+#include "formats/text/tomtom.h"
 
 namespace mirovan {
 namespace {
@@ -259,27 +265,53 @@ TEST_F(JourneyWriter, UnusableTemplatesFail) {
         std::string templatePath;
         std::string target;
         int32_t result;
+        std::string reason;
     } cases[] = {
-        {folder.file("missing.axt"), folder.file("a.axe"), 1},
-        {folder.file("no-set.axt"), folder.file("b.axe"), 1},
-        {folder.file("no-journey.axt"), folder.file("c.axe"), 1},
-        {folder.file("empty-set.axt"), folder.file("d.axe"), 1},  // would write a journey without version
-        {folder.file("short.axt"), folder.file("e.axe"), 1},
-        {folder.file("flat.axt"), folder.file("f.axe"), compoundNotCompoundFile},
-        {folder.file("no-set.axt"), folder.file("no/folder/g.axe"), 1},
+        {folder.file("missing.axt"), folder.file("a.axe"), 1, std::strerror(ENOENT)},
+        {folder.file("no-set.axt"), folder.file("b.axe"), 1, text(TextId::noJourneyPropertySet)},
+        {folder.file("no-journey.axt"), folder.file("c.axe"), 1, text(TextId::noJourneyStream)},
+        // would write a journey without version
+        {folder.file("empty-set.axt"), folder.file("d.axe"), 1, text(TextId::emptyTemplatePropertySet)},
+        {folder.file("short.axt"), folder.file("e.axe"), 1, text(TextId::damagedCompoundFile)},
+        {folder.file("flat.axt"), folder.file("f.axe"), compoundNotCompoundFile, text(TextId::notAJourneyFile)},
+        {folder.file("no-set.axt"), folder.file("no/folder/g.axe"), 1, text(TextId::noJourneyPropertySet)},
     };
     Itinerary itinerary;
     test::fillItinerary(itinerary, {{1.0f, 1.0f, "a"}});
     for (const auto& row : cases) {
         ASSERT_TRUE(storeTemplateSetting(row.templatePath));
+        takeReadFailureReason();
         EXPECT_EQ(writeJourney(row.target, itinerary, 0), row.result) << row.templatePath;
-        // The copy is left as it was made: the template's bytes, nothing written into it.
-        if (std::filesystem::exists(row.target)) {
-            EXPECT_TRUE(test::readBytes(row.target) == test::readBytes(row.templatePath)) << row.templatePath;
-        }
+        EXPECT_EQ(takeReadFailureReason(), row.reason) << row.templatePath;
+        // The template is checked before anything is created.
+        EXPECT_FALSE(std::filesystem::exists(row.target)) << row.templatePath;
     }
     ASSERT_TRUE(clearTemplateSetting());
-    EXPECT_EQ(writeJourney(folder.file("no/folder/h.axe"), itinerary, 0), 1);
+    EXPECT_EQ(writeJourney(folder.file("no/folder/h.axe"), itinerary, 0), compoundWriteFailed);
+}
+
+// A Template setting that names a text file: the conversion fails and the journey that was
+// there stays as it was, byte for byte, with nothing left beside it.
+TEST_F(JourneyWriter, ADamagedTemplateLeavesTheExistingJourneyAlone) {
+    Itinerary itinerary;
+    test::fillItinerary(itinerary, {{2.35f, 48.85f, "Paris"}, {4.83f, 45.76f, "Lyon"}});
+    const std::string source = folder.file("x.itn");
+    ASSERT_EQ(writeTomTom(source, itinerary, 0), 0);
+    const std::string journey = folder.file("x.axe");
+    ASSERT_EQ(writeJourney(journey, itinerary, 0), 0);
+    const std::string before = test::readBytes(journey);
+    test::writeBytes(folder.file("notes.txt"), "Not a template, just notes.\n");
+    ASSERT_TRUE(storeTemplateSetting(folder.file("notes.txt")));
+
+    const test::ProcessResult run = test::runProgram(MIROVAN_EXECUTABLE, {source, "autoroute"},
+                                                     {"MIROVAN_CONFIG_DIR=" + settings.folder().path().string()});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.errors.find(journey + ": " + text(TextId::writeFailed)), std::string::npos) << run.errors;
+    EXPECT_TRUE(test::readBytes(journey) == before);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.path())) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"notes.txt", "x.axe", "x.itn"}));
 }
 
 }  // namespace

@@ -1,0 +1,264 @@
+#include "core/output_file.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <thread>
+
+#include "formats/journey/journey_writer.h"
+#include "formats/text/csv.h"
+#include "formats/xml/gpx.h"
+#include "support/test_support.h"
+
+namespace mirovan {
+namespace {
+
+namespace fs = std::filesystem;
+
+// An itinerary whose files are megabytes long.
+void fillManyWaypoints(Itinerary& itinerary, int32_t count) {
+    for (int32_t i = 0; i < count; ++i) {
+        const int32_t index = itinerary.append();
+        itinerary.setLongitude(index, float(i % 360) - 180.0f);
+        itinerary.setLatitude(index, float(i % 180) - 90.0f);
+        itinerary.setCommentText(index, ("Stop " + std::to_string(i)).c_str());
+    }
+    itinerary.setName("Long way");
+}
+
+// Names in the folder, sorted: what a write left beside its target.
+std::vector<std::string> namesIn(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+mode_t modeOf(const std::string& path) {
+    struct stat status {};
+    EXPECT_EQ(::stat(path.c_str(), &status), 0) << path;
+    return status.st_mode & 07777;
+}
+
+// The seam's write: the first `writeBudget` bytes go out, then the disk is full.
+size_t writeBudget = 0;
+ssize_t writeUntilBudgetSpent(int descriptor, const void* bytes, size_t count) {
+    if (writeBudget == 0) {
+        errno = ENOSPC;
+        return -1;
+    }
+    const size_t granted = std::min(count, writeBudget);
+    writeBudget -= granted;
+    return ::write(descriptor, bytes, granted);
+}
+
+// A folder where writes run out of space: a small tmpfs mounted on it when the tests may mount
+// (they run as root), else, from runOutOfSpace() on, every output file failing after its first
+// 4,096 bytes.
+class FullFolder {
+public:
+    explicit FullFolder(bool realFileSystem) : real_(realFileSystem) {
+        mounted_ = real_ && geteuid() == 0 &&
+                   ::mount("tmpfs", folder_.path().c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=256k,mode=0700") == 0;
+    }
+    ~FullFolder() {
+        setOutputWriteCallForTests(nullptr);
+        if (mounted_) ::umount2(folder_.path().c_str(), MNT_DETACH);
+    }
+    FullFolder(const FullFolder&) = delete;
+    FullFolder& operator=(const FullFolder&) = delete;
+    // False when a real file system was asked for and could not be mounted.
+    bool usable() const { return mounted_ || !real_; }
+    // The tmpfs has room for small files only; the seam starts counting here.
+    void runOutOfSpace() {
+        if (real_) return;
+        writeBudget = 4096;
+        setOutputWriteCallForTests(writeUntilBudgetSpent);
+    }
+    const fs::path& path() const { return folder_.path(); }
+    std::string file(std::string_view name) const { return folder_.file(name); }
+
+private:
+    test::TemporaryFolder folder_;
+    bool real_;
+    bool mounted_ = false;
+};
+
+TEST(OutputFile, AFullDiskLeavesTheExistingTargetByteForByte) {
+    using Writer = std::function<int32_t(const std::string&, const Itinerary&)>;
+    const struct {
+        const char* name;
+        Writer write;
+    } writers[] = {
+        {"x.csv", [](const std::string& path, const Itinerary& route) { return writeCsv(path, route, 0); }},
+        {"x.gpx", [](const std::string& path, const Itinerary& route) { return writeGpx(path, route, 0); }},
+        {"x.axe", [](const std::string& path, const Itinerary& route) {
+             return writeJourneyFromTemplate(path, route, std::nullopt);
+         }}};
+    Itinerary small;
+    test::fillItinerary(small, {{2.35f, 48.85f, "Paris"}, {4.83f, 45.76f, "Lyon"}});
+    Itinerary large;
+    fillManyWaypoints(large, 50000);
+    for (const bool realFileSystem : {true, false}) {
+        for (const auto& writer : writers) {
+            SCOPED_TRACE(std::string(writer.name) + (realFileSystem ? " on a full tmpfs" : " through the seam"));
+            FullFolder folder(realFileSystem);
+            if (!folder.usable()) continue;  // not root: the seam still runs
+            const std::string target = folder.file(writer.name);
+            ASSERT_EQ(writer.write(target, small), 0);
+            folder.runOutOfSpace();
+            const std::string before = test::readBytes(target);
+            const mode_t modeBefore = modeOf(target);
+            EXPECT_NE(writer.write(target, large), 0);
+            EXPECT_EQ(test::readBytes(target), before);
+            EXPECT_EQ(modeOf(target), modeBefore);
+            EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{writer.name});  // no temporary file left
+        }
+    }
+}
+
+ssize_t slowWrite(int descriptor, const void* bytes, size_t count) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return ::write(descriptor, bytes, std::min<size_t>(count, 64 * 1024));
+}
+
+// A writer killed with SIGKILL runs no code to clean up: what it leaves is its temporary file,
+// with the bytes written so far, beside a target that still holds its old bytes.
+TEST(OutputFile, AWriterKilledMidWriteLeavesTheOldTargetWhole) {
+    test::TemporaryFolder folder;
+    const std::string target = folder.file("x.gpx");
+    const std::string old = "<gpx>the route that was here</gpx>\n";
+    test::writeBytes(target, old);
+    Itinerary large;
+    fillManyWaypoints(large, 100000);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Slowed down so that the parent sees the temporary file grow; the writer is the real one.
+        setOutputWriteCallForTests(slowWrite);
+        _exit(writeGpx(target, large, 0) == 0 ? 0 : 1);
+    }
+    std::string temporary;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (temporary.empty() && std::chrono::steady_clock::now() < deadline) {
+        for (const std::string& name : namesIn(folder.path())) {
+            std::error_code error;
+            if (name != "x.gpx" && fs::file_size(folder.path() / name, error) > 0 && !error) temporary = name;
+        }
+        if (temporary.empty()) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_FALSE(temporary.empty()) << "no temporary file with bytes appeared beside the target";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "the writer ended before it was killed";
+    EXPECT_EQ(test::readBytes(target), old);
+    EXPECT_EQ(temporary.rfind(".x.gpx.", 0), 0u) << temporary;  // hidden, named after its target
+}
+
+TEST(OutputFile, StreamsThroughItsBufferAndReplacesTheTargetOnlyOnCommit) {
+    test::TemporaryFolder folder;
+    const std::string target = folder.file("out.txt");
+    test::writeBytes(target, "old");
+    std::string expected;
+    {
+        OutputFile output;
+        ASSERT_EQ(output.open(target), 0);
+        // More than two buffers' worth, in lines, as a writer appends them.
+        for (int i = 0; expected.size() < 2 * OutputFile::bufferCapacity + 100; ++i) {
+            const std::string line = "line " + std::to_string(i) + "\n";
+            output.buffer() += line;
+            expected += line;
+            ASSERT_EQ(output.flushIfFull(), 0);
+        }
+        ASSERT_EQ(output.append(std::string(3 * OutputFile::bufferCapacity, 'z')), 0);  // a long run
+        expected += std::string(3 * OutputFile::bufferCapacity, 'z');
+        EXPECT_EQ(test::readBytes(target), "old");
+        EXPECT_EQ(namesIn(folder.path()).size(), 2u);  // the target and the temporary file
+        ASSERT_EQ(output.commit(), 0);
+    }
+    EXPECT_TRUE(test::readBytes(target) == expected);
+    EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"out.txt"});
+
+    {
+        OutputFile abandoned;  // a writer that fails before it commits
+        ASSERT_EQ(abandoned.open(target), 0);
+        abandoned.append("never seen");
+    }
+    EXPECT_TRUE(test::readBytes(target) == expected);
+    EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"out.txt"});
+}
+
+class ScopedUmask {
+public:
+    explicit ScopedUmask(mode_t mask) : previous_(::umask(mask)) {}
+    ~ScopedUmask() { ::umask(previous_); }
+
+private:
+    mode_t previous_;
+};
+
+TEST(OutputFile, TheTargetKeepsWhatItWas) {
+    test::TemporaryFolder folder;
+    const ScopedUmask umask(002);
+    const struct {
+        const char* name;
+        int mode;  // -1: no file there yet
+        mode_t expected;
+    } cases[] = {
+        {"private.csv", 0600, 0600},
+        {"shared.csv", 0640, 0640},
+        {"program.csv", 0755, 0755},
+        {"new.csv", -1, 0664},  // 0666 less the umask
+    };
+    for (const auto& row : cases) {
+        const std::string path = folder.file(row.name);
+        if (row.mode >= 0) {
+            test::writeBytes(path, "old");
+            ASSERT_EQ(::chmod(path.c_str(), mode_t(row.mode)), 0);
+        }
+        ASSERT_EQ(writeWholeFile(path, "new"), 0) << row.name;
+        EXPECT_EQ(test::readBytes(path), "new") << row.name;
+        EXPECT_EQ(modeOf(path), row.expected) << row.name;
+    }
+
+    // A link stays a link: the file it names receives the bytes.
+    const std::string link = folder.file("link.csv");
+    fs::create_symlink("shared.csv", link);
+    ASSERT_EQ(writeWholeFile(link, "through the link"), 0);
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(test::readBytes(folder.file("shared.csv")), "through the link");
+
+    // A named pipe (or a device) is written into: a rename would put a file in its place.
+    const std::string pipe = folder.file("pipe.csv");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_EQ(writeWholeFile(pipe, "nobody reads"), ENXIO);  // at once, not waiting for a reader
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    EXPECT_EQ(writeWholeFile(pipe, "into the pipe"), 0);
+    char received[32] = {};
+    EXPECT_EQ(::read(reader, received, sizeof received), ssize_t(13));
+    ::close(reader);
+    EXPECT_STREQ(received, "into the pipe");
+    EXPECT_TRUE(fs::is_fifo(pipe));
+
+    // A folder is refused, and nothing is created beside it.
+    fs::create_directory(folder.file("folder.csv"));
+    const std::vector<std::string> before = namesIn(folder.path());
+    EXPECT_EQ(writeWholeFile(folder.file("folder.csv"), "x"), EISDIR);
+    EXPECT_EQ(namesIn(folder.path()), before);
+    EXPECT_EQ(writeWholeFile(folder.file("no/such/folder.csv"), "x"), ENOENT);
+}
+
+}  // namespace
+}  // namespace mirovan
