@@ -72,6 +72,23 @@ enum class TextId : uint32_t {
     internalTemplate = 162,
     unknownTemplate = 163,
     unknownFormat = 164,
+    noWriterForExtension = 180,
+    targetNamesAFile = 181,
+    splitCountOption = 182,
+    checkBoxOption = 183,
+    noOption = 184,
+    folderNotListed = 185,
+    noFileMatches = 186,
+    targetIsASource = 187,
+    targetAlreadyWritten = 188,
+    namedWaypointsDropped = 189,
+    maxWaypointsValue = 190,
+    toleranceValue = 191,
+    unknownOption = 192,
+    simplifyFailed = 193,
+    usage = 194,
+    sameAsAbove = 195,
+    patternMissing = 196,
 };
 
 

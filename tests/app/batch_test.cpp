@@ -40,13 +40,13 @@ TEST(Batch, ReportsEachFailureInTheInterfaceLanguageAndGoesOn) {
     test::writeBytes(folder.file("3-text.itn"), "no line feed");
     std::filesystem::create_directory(folder.file("4-folder.itn"));
 
-    test::ProcessResult run = runMirovan({"LANG_FRENCH", folder.file("*.itn"), "tomtom"});
+    test::ProcessResult run = runMirovan({"LANG_FRENCH", folder.file("*.itn"), "csv"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.errors, "mirovan: " + folder.file("2-empty.itn") + ": Erreur de lecture du fichier.\n" +
                               "mirovan: " + folder.file("3-text.itn") + ": Aucun itinéraire dans le fichier.\n" +
                               "mirovan: " + folder.file("4-folder.itn") + ": Erreur de lecture du fichier.\n");
-    EXPECT_EQ(test::readBytes(folder.file("1-good.itn")), itinerary);
-    EXPECT_EQ(test::readBytes(folder.file("2-empty.itn")), "");
+    EXPECT_TRUE(std::filesystem::exists(folder.file("1-good.csv")));
+    EXPECT_FALSE(std::filesystem::exists(folder.file("2-empty.csv")));
 }
 
 TEST(Batch, AnUnwritableOutputIsReported) {
