@@ -108,13 +108,13 @@ std::vector<std::string> targetsOf(const std::string& outputPath, const FormatEn
 }
 
 // False after a message when the route could not be simplified.
-bool simplify(Itinerary& itinerary, const SimplifyLimits& limits, const Simplifier& simplifier, const std::string& path,
+bool simplify(Itinerary& itinerary, const SimplifyLimits& limits, const BatchSteps& steps, const std::string& path,
               std::ostream& errors) {
     if (limits.maxWaypoints <= 0 && limits.toleranceMetres <= 0) return true;
     bool namedDropped = false;
     try {
-        const SimplifyOutcome outcome = simplifier.choose(itinerary, limits);
-        if (!simplifier.keep(itinerary, outcome)) throw std::bad_alloc();
+        const SimplifyOutcome outcome = steps.choose(itinerary, limits);
+        if (!steps.keep(itinerary, outcome)) throw std::bad_alloc();
         namedDropped = outcome.namedWaypointsDropped;
     } catch (const std::bad_alloc&) {
         report(errors, path, text(TextId::simplifyFailed));
@@ -126,7 +126,7 @@ bool simplify(Itinerary& itinerary, const SimplifyLimits& limits, const Simplifi
 
 }  // namespace
 
-int runBatch(const BatchRequest& request, std::ostream& errors, const Simplifier& simplifier) {
+int runBatch(const BatchRequest& request, std::ostream& errors, const BatchSteps& steps) {
     const int32_t row = writerRowFor(request.target);
     if (row < 0) {
         errors << "mirovan: " << request.target << ": " << text(TextId::noWriterForExtension);
@@ -156,13 +156,13 @@ int runBatch(const BatchRequest& request, std::ostream& errors, const Simplifier
     int status = listingError ? batchSomeFailed : batchConverted;  // entries after a listing failure were missed
     Itinerary itinerary;
     for (const std::string& path : paths) {
-        DispatchResult loaded = loadFile(path, itinerary);
+        DispatchResult loaded = steps.load(path, itinerary);
         if (loaded.result != 0) {
             report(errors, path, text(loaded.messageId), loaded.reason);
             status = batchSomeFailed;
             continue;
         }
-        if (!simplify(itinerary, request.limits, simplifier, path, errors)) {
+        if (!simplify(itinerary, request.limits, steps, path, errors)) {
             status = batchSomeFailed;
             continue;
         }

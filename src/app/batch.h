@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "core/format_registry.h"
 #include "core/simplify.h"
 
 namespace mirovan {
@@ -23,17 +24,18 @@ struct BatchRequest {
     SimplifyLimits limits;  // both 0: the routes are written as read
 };
 
-// The simplification the batch applies between reading and writing; tests put a fake here.
-struct Simplifier {
-    SimplifyOutcome (*choose)(const Itinerary&, const SimplifyLimits&) = chooseWaypoints;
-    int (*keep)(Itinerary&, const SimplifyOutcome&) = keepWaypoints;
+// The reading and the simplification the batch applies before writing; tests put fakes here.
+struct BatchSteps {
+    DispatchResult (*load)(const std::string& path, Itinerary& itinerary) = loadFile;
+    SimplifyOutcome (*choose)(const Itinerary& itinerary, const SimplifyLimits& limits) = chooseWaypoints;
+    int (*keep)(Itinerary& itinerary, const SimplifyOutcome& outcome) = keepWaypoints;
 };
 
 // Converts every file matching the pattern (letters compared without regard to case, entries
 // taken in name order) into the target format, beside the original, simplifying each route
 // first when limits are set. Messages go to `errors` as "mirovan: PATH: TEXT" in the
 // interface language.
-int runBatch(const BatchRequest& request, std::ostream& errors, const Simplifier& simplifier = {});
+int runBatch(const BatchRequest& request, std::ostream& errors, const BatchSteps& steps = {});
 
 // Entries of a folder whose names match a wildcard pattern, as full paths, sorted by name.
 // `listingError`, when given, receives the failure to list the folder (none: cleared).
