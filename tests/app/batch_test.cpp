@@ -250,14 +250,14 @@ protected:
     static inline SimplifyLimits limitsSeen;
     static inline int chooseCalls = 0;
     // Keeps the first and the last waypoint and says named ones had to go.
-    static SimplifyOutcome keepEnds(const Itinerary& itinerary, const SimplifyLimits& limits) {
+    static SimplifyOutcome keepEnds(const Itinerary& route, const SimplifyLimits& limits) {
         limitsSeen = limits;
         ++chooseCalls;
-        return {{0, itinerary.count() - 1}, 0, true};
+        return {{0, route.count() - 1}, 0, true};
     }
-    static int keepOnly(Itinerary& itinerary, const SimplifyOutcome& outcome) {
-        for (int32_t i = itinerary.count() - 1; i >= 0; --i)
-            if (std::find(outcome.kept.begin(), outcome.kept.end(), i) == outcome.kept.end()) itinerary.removeAt(i);
+    static int keepOnly(Itinerary& route, const SimplifyOutcome& outcome) {
+        for (int32_t i = route.count() - 1; i >= 0; --i)
+            if (std::find(outcome.kept.begin(), outcome.kept.end(), i) == outcome.kept.end()) route.removeAt(i);
         return 1;
     }
     static int failToKeep(Itinerary&, const SimplifyOutcome&) { return 0; }
