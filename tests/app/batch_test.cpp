@@ -170,6 +170,8 @@ TEST(Batch, NeverOverwritesItsOwnSourcesUnlessForced) {
         {"the source itself", {{"t.gpx", gpxRoute}}, {"@/t.gpx", "gpx"}, 1, {{"t.gpx", TextId::targetIsASource}}, {}},
         {"a split part that is a source", {{"x.itn", tomTomRoute(20)}, {"x_1.itn", tomTomRoute(3)}}, {"@/*.itn", "itn", "16"}, 1,
          {{"x_1.itn", TextId::targetIsASource}, {"x_1.itn", TextId::targetIsASource}}, {}},
+        {"a source past the last part", {{"x.itn", tomTomRoute(20)}, {"x_3.itn", tomTomRoute(3)}}, {"@/*.itn", "itn", "16"}, 1,
+         {{"x_3.itn", TextId::targetIsASource}}, {"x_1.itn", "x_2.itn"}},
         {"written before by the call", {{"a.gpx", gpxRoute}, {"a.itn", tomTomRoute(3)}}, {"@/a.*", "csv"}, 1,
          {{"a.csv", TextId::targetAlreadyWritten}}, {"a.csv"}},
         {"forced", {{"x.itn", tomTomRoute(20)}, {"x_1.itn", tomTomRoute(3)}}, {"--force", "@/*.itn", "itn", "16"}, 0, {},
@@ -193,7 +195,7 @@ TEST(Batch, NeverOverwritesItsOwnSourcesUnlessForced) {
             EXPECT_EQ(run.errors, expected);
             for (const auto& [name, bytes] : c.files) {
                 if (c.status != 0) {
-                    EXPECT_EQ(test::readBytes(folder.file(name)), bytes) << name;
+                    EXPECT_EQ(test::readBytes(folder.file(name)), bytes) << name;  // no source is replaced
                 }
             }
             for (const std::string& name : c.created) EXPECT_TRUE(std::filesystem::exists(folder.file(name))) << name;
