@@ -8,16 +8,34 @@
 #include <system_error>
 #include <vector>
 
+#include "core/format_registry.h"
+#include "core/simplify.h"
+
 namespace mirovan {
 
 // Exit statuses of a batch run.
 enum : int { batchConverted = 0, batchSomeFailed = 1, batchNothingDone = 2 };
 
-// Converts every file matching `pattern` (wildcards * and ? in its last part, letters compared
-// without regard to case, entries taken in name order) into the format named by `target`
-// (an extension or a format key). `option` is the writer's option; empty gives the defaults
-// of a fresh window. Messages go to `errors` as "mirovan: PATH: TEXT".
-int runBatch(const std::string& pattern, const std::string& target, const std::string& option, std::ostream& errors);
+struct BatchRequest {
+    std::string pattern;  // wildcards * and ? in its last part
+    std::string target;   // an extension or a format key
+    std::string option;   // the writer's option as typed; empty: the defaults of a fresh window
+    bool force = false;   // write targets that are sources of this call or that it already wrote
+    SimplifyLimits limits;  // both 0: the routes are written as read
+};
+
+// The reading and the simplification the batch applies before writing; tests put fakes here.
+struct BatchSteps {
+    DispatchResult (*load)(const std::string& path, Itinerary& itinerary) = loadFile;
+    SimplifyOutcome (*choose)(const Itinerary& itinerary, const SimplifyLimits& limits) = chooseWaypoints;
+    int (*keep)(Itinerary& itinerary, const SimplifyOutcome& outcome) = keepWaypoints;
+};
+
+// Converts every file matching the pattern (letters compared without regard to case, entries
+// taken in name order) into the target format, beside the original, simplifying each route
+// first when limits are set. Messages go to `errors` as "mirovan: PATH: TEXT" in the
+// interface language.
+int runBatch(const BatchRequest& request, std::ostream& errors, const BatchSteps& steps = {});
 
 // Entries of a folder whose names match a wildcard pattern, as full paths, sorted by name.
 // `listingError`, when given, receives the failure to list the folder (none: cleared).

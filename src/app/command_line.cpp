@@ -1,6 +1,9 @@
 #include "app/command_line.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstddef>
 #include <ostream>
 
 #include "app/batch.h"
@@ -35,33 +38,69 @@ void printFormats(std::ostream& out) {
         size_t index = size_t(&row - formatTable().data());
         std::string description = formatDescription(index);
         out << key << ' ' << extension << ' ' << (row.reader ? "yes " : "no  ") << "  "
-            << (row.writer ? "yes  " : "no   ") << ' ' << (description.empty() ? "(same as above)" : description)
+            << (row.writer ? "yes  " : "no   ") << ' ' << (description.empty() ? text(TextId::sameAsAbove) : description)
             << '\n';
     }
 }
 
+// Reads the options before the pattern into `request` and takes them off the list; false
+// after a message when one is unknown or its value does not fit.
+bool takeBatchOptions(std::vector<std::string>& arguments, BatchRequest& request, bool& anyOption, std::ostream& errors) {
+    size_t next = 0;
+    for (; next < arguments.size() && arguments[next].rfind("--", 0) == 0; ++next) {
+        anyOption = true;
+        const std::string& argument = arguments[next];
+        const size_t equals = argument.find('=');
+        const std::string name = argument.substr(0, equals);
+        const bool takesValue = name == "--max-waypoints" || name == "--tolerance";
+        if (name == "--force" && equals == std::string::npos) {
+            request.force = true;
+            continue;
+        }
+        if (!takesValue) {
+            errors << "mirovan: " << argument << ": " << text(TextId::unknownOption) << '\n';
+            return false;
+        }
+        // "--name VALUE" or "--name=VALUE"
+        std::string value;
+        if (equals != std::string::npos) value = argument.substr(equals + 1);
+        else if (next + 1 < arguments.size()) value = arguments[++next];
+        const bool fits = name == "--max-waypoints" ? readWaypointBudget(value, request.limits.maxWaypoints)
+                                                    : readTolerance(value, request.limits.toleranceMetres);
+        if (!fits) {
+            errors << "mirovan: " << name << (value.empty() ? "" : " ") << value << ": "
+                   << text(name == "--max-waypoints" ? TextId::maxWaypointsValue : TextId::toleranceValue) << '\n';
+            return false;
+        }
+    }
+    arguments.erase(arguments.begin(), arguments.begin() + std::ptrdiff_t(next));
+    return true;
+}
+
 }  // namespace
 
-void printUsage(std::ostream& out) {
-    out << "Usage: mirovan [LANG_FRENCH|LANG_ENGLISH] PATTERN EXT [OPTION]\n"
-           "       mirovan [LANG_FRENCH|LANG_ENGLISH] [FILE]\n"
-           "Converts every file matching PATTERN into the format EXT, beside the original,\n"
-           "or opens the window (with FILE loaded).\n"
-           "\n"
-           "  PATTERN  a path whose last part may hold the wildcards * and ?; quote it\n"
-           "  EXT      a target extension (itn, gpx, rte ...) or a format key (pcx5, ozi,\n"
-           "           navigon ...); see --formats. rte alone means PCX5.\n"
-           "  OPTION   the writer's option: the split count for itn (0: no split), else\n"
-           "           0 or 1 for the export check box (remove commas, remove accents ...)\n"
-           "\n"
-           "  --formats  list the formats, their keys and what each can do\n"
-           "  --version  print the version\n"
-           "  --help     print this help\n"
-           "\n"
-           "Exit status: 0 every file converted, 1 some failed, 2 nothing could be done.\n";
+void printUsage(std::ostream& out) { out << text(TextId::usage); }
+
+bool readWaypointBudget(std::string_view typed, int32_t& budget) {
+    int32_t value = 0;
+    const auto [end, error] = std::from_chars(typed.data(), typed.data() + typed.size(), value);
+    if (error != std::errc() || end != typed.data() + typed.size() || value < 2) return false;
+    budget = value;
+    return true;
+}
+
+bool readTolerance(std::string_view typed, double& metres) {
+    double value = 0;
+    const auto [end, error] = std::from_chars(typed.data(), typed.data() + typed.size(), value);
+    if (typed.empty() || error != std::errc() || end != typed.data() + typed.size() || !std::isfinite(value) || value <= 0)
+        return false;
+    metres = value;
+    return true;
 }
 
 int runCommandLine(std::vector<std::string> arguments, std::ostream& out, std::ostream& errors) {
+    // The language comes first, so that the help and every message speak it.
+    chooseLanguageFromArguments(arguments);
     for (const std::string& argument : arguments) {
         if (argument == "--help" || argument == "-h") {
             printUsage(out);
@@ -76,11 +115,19 @@ int runCommandLine(std::vector<std::string> arguments, std::ostream& out, std::o
             return 0;
         }
     }
-    chooseLanguageFromArguments(arguments);
-    if (arguments.size() < 2) return -1;
-    return runBatch(arguments[0], arguments[1], arguments.size() > 2 ? arguments[2] : std::string(), errors);
+    BatchRequest request;
+    bool anyOption = false;
+    if (!takeBatchOptions(arguments, request, anyOption, errors)) return batchNothingDone;
+    if (arguments.size() < 2) {
+        if (!anyOption) return -1;  // the window, with or without a file
+        errors << "mirovan: " << text(TextId::patternMissing) << '\n';
+        return batchNothingDone;
+    }
+    request.pattern = arguments[0];
+    request.target = arguments[1];
+    if (arguments.size() > 2) request.option = arguments[2];
+    return runBatch(request, errors);
 }
-
 
 int32_t parseCommandLine(std::string_view commandLine, std::vector<std::string>& arguments) {
     arguments.clear();

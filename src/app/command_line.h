@@ -17,11 +17,18 @@ int32_t parseCommandLine(std::string_view commandLine, std::vector<std::string>&
 // The argv form used here: the same trimming and dropping on each argument after argv[0].
 std::vector<std::string> argumentsFromArgv(int argc, const char* const* argv);
 
-// Handles --help, --version, --formats and the batch conversion (two or more arguments).
+// Handles --help, --version, --formats and the batch conversion (two or more arguments after
+// the batch options --force, --max-waypoints N and --tolerance METRES, in any order, each
+// value also as --name=VALUE).
 // Returns the exit status, or -1 when the arguments ask for the window (none or one left
 // after the language choice), which this front leaves to its caller.
 int runCommandLine(std::vector<std::string> arguments, std::ostream& out, std::ostream& errors);
 
 void printUsage(std::ostream& out);
+
+// The values of --max-waypoints (a whole number of at least 2) and --tolerance (metres, a
+// finite number above 0, C notation); false, leaving the value alone, when the text does not fit.
+bool readWaypointBudget(std::string_view typed, int32_t& budget);
+bool readTolerance(std::string_view typed, double& metres);
 
 }  // namespace mirovan

@@ -10,7 +10,7 @@
 namespace mirovan {
 namespace {
 
-std::string filterTextOf(const FormatEntry& row) { return row.filterTextId ? text(row.filterTextId) : ""; }
+std::string filterTextOf(const FormatEntry& row) { return row.filterTextId != TextId::none ? text(row.filterTextId) : ""; }
 
 }  // namespace
 
@@ -84,16 +84,16 @@ std::string openFilter() {
     size_t last = patterns.rfind(';');
     if (last != std::string::npos) patterns.resize(last);
 
-    std::string filter = textWith(105, patterns);
+    std::string filter = textWith(TextId::allFormatsFilter, patterns);
     for (const FormatEntry& row : formatTable())
         if (row.reader) filter += filterTextOf(row);
-    filter += text(140);
+    filter += text(TextId::allFilesFilter);
     return filter;
 }
 
 std::string exportFilter(size_t row) {
     std::span<const FormatEntry> table = formatTable();
-    return (row < table.size() ? filterTextOf(table[row]) : std::string()) + text(140);
+    return (row < table.size() ? filterTextOf(table[row]) : std::string()) + text(TextId::allFilesFilter);
 }
 
 std::string formatDescription(size_t row) {

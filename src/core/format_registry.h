@@ -29,7 +29,7 @@ enum class WriterOption {
 
 struct FormatEntry {
     const char* extension;  // lower case, no dot
-    uint32_t filterTextId;  // interface text "description|patterns|", or 0
+    TextId filterTextId;    // interface text "description|patterns|", or none
     FormatReader reader;    // null: not readable
     FormatWriter writer;    // null: not writable
     const char* key;        // command-line name of the row
@@ -41,13 +41,11 @@ struct FormatEntry {
 // Every row, in table order (the order readers are tried and lists are shown).
 std::span<const FormatEntry> formatTable();
 
-// Interface text ids of the dispatch messages.
-enum : uint32_t {
-    messageReadFailed = 108,
-    messageWriteFailed = 109,
-    messageNoItinerary = 110,
-    messageUnknownFormat = 164,
-};
+// Interface text ids of the dispatch messages (DispatchResult::messageId).
+inline constexpr uint32_t messageReadFailed = uint32_t(TextId::readFailed);
+inline constexpr uint32_t messageWriteFailed = uint32_t(TextId::writeFailed);
+inline constexpr uint32_t messageNoItinerary = uint32_t(TextId::noItinerary);
+inline constexpr uint32_t messageUnknownFormat = uint32_t(TextId::unknownFormat);
 
 struct DispatchResult {
     int32_t result = 0;      // 0 for success

@@ -87,6 +87,88 @@ constexpr TextEntry textTable[] = {
     {178, "The template's journey property set is empty: it gives no document version.",
      "Le jeu de propriétés de trajet du modèle est vide : il ne donne aucune version de document."},
     {179, "The compound file is damaged.", "Le fichier composé est endommagé."},
+    {180, "no format writes this extension (see mirovan --formats)",
+     "aucun format n'écrit cette extension (voir mirovan --formats)"},
+    {181, "; it names an existing file: quote the pattern so that the shell does not expand it",
+     " ; c'est le nom d'un fichier existant : mettez le motif entre guillemets pour que le shell ne le développe pas"},
+    {182, "the option must be a whole number: the split count (0: no split, a negative count: one file)",
+     "l'option doit être un nombre entier : le nombre d'étapes par fichier (0 : pas de découpage, un nombre négatif : un seul fichier)"},
+    {183, "the option must be 0 or 1 (%s)", "l'option doit être 0 ou 1 (%s)"},
+    {184, "this format takes no option", "ce format n'a pas d'option"},
+    {185, "the folder cannot be listed: %s", "impossible de lister le dossier : %s"},
+    {186, "no file matches", "aucun fichier ne correspond"},
+    {187, "not written: it is one of the files being converted (--force writes it anyway)",
+     "non écrit : c'est l'un des fichiers à convertir (--force l'écrit quand même)"},
+    {188, "not written: this run has already written it from another file (--force writes it anyway)",
+     "non écrit : déjà écrit à partir d'un autre fichier (--force l'écrit quand même)"},
+    {189, "warning: named waypoints were dropped, as they alone are more than %d",
+     "attention : des étapes nommées ont été supprimées, car elles sont à elles seules plus de %d"},
+    {190, "--max-waypoints takes a whole number of at least 2 (the first and the last waypoint are always kept)",
+     "--max-waypoints demande un nombre entier d'au moins 2 (la première et la dernière étape sont toujours gardées)"},
+    {191, "--tolerance takes a distance in metres greater than 0", "--tolerance demande une distance en mètres supérieure à 0"},
+    {192, "unknown option (see mirovan --help)", "option inconnue (voir mirovan --help)"},
+    {193, "the route cannot be simplified: not enough memory", "impossible de simplifier l'itinéraire : mémoire insuffisante"},
+    {194,
+     "Usage: mirovan [LANG_FRENCH|LANG_ENGLISH] [--force] [--max-waypoints N] [--tolerance METRES]\n"
+     "               PATTERN EXT [OPTION]\n"
+     "       mirovan [LANG_FRENCH|LANG_ENGLISH] [FILE]\n"
+     "Converts every file matching PATTERN into the format EXT, beside the original,\n"
+     "or opens the window (with FILE loaded).\n"
+     "\n"
+     "  PATTERN  a path whose last part may hold the wildcards * and ?; quote it\n"
+     "  EXT      a target extension (itn, gpx, rte ...) or a format key (pcx5, ozi,\n"
+     "           navigon ...); see --formats. rte alone means PCX5.\n"
+     "  OPTION   the writer's option: the split count for itn (0: no split, a negative\n"
+     "           count: one file), else 0 or 1 for the export check box (remove commas,\n"
+     "           remove accents ...)\n"
+     "\n"
+     "  --force              write a target even when it is one of the files being\n"
+     "                       converted or was already written by this run\n"
+     "  --max-waypoints N    keep at most N waypoints of each route (N at least 2),\n"
+     "                       the first, the last and the named ones first\n"
+     "  --tolerance METRES   drop the waypoints the route's shape can do without, to\n"
+     "                       within METRES\n"
+     "                       With both, at most N and no more than the tolerance needs;\n"
+     "                       routes are simplified before a TomTom split. A warning says\n"
+     "                       when named waypoints had to go.\n"
+     "  --formats  list the formats, their keys and what each can do\n"
+     "  --version  print the version\n"
+     "  --help     print this help\n"
+     "\n"
+     "Example: mirovan --max-waypoints 48 'rides/*.gpx' itn\n"
+     "Exit status: 0 every file converted, 1 some failed, 2 nothing could be done.\n",
+     "Usage : mirovan [LANG_FRENCH|LANG_ENGLISH] [--force] [--max-waypoints N] [--tolerance METRES]\n"
+     "                MOTIF EXT [OPTION]\n"
+     "        mirovan [LANG_FRENCH|LANG_ENGLISH] [FICHIER]\n"
+     "Convertit chaque fichier correspondant à MOTIF au format EXT, à côté de l'original,\n"
+     "ou ouvre la fenêtre (avec FICHIER chargé).\n"
+     "\n"
+     "  MOTIF    un chemin dont la dernière partie peut contenir les jokers * et ? ;\n"
+     "           mettez-le entre guillemets\n"
+     "  EXT      une extension cible (itn, gpx, rte ...) ou la clé d'un format (pcx5,\n"
+     "           ozi, navigon ...) ; voir --formats. rte seul désigne PCX5.\n"
+     "  OPTION   l'option du format : le nombre d'étapes par fichier pour itn (0 : pas\n"
+     "           de découpage, un nombre négatif : un seul fichier), sinon 0 ou 1 pour\n"
+     "           la case à cocher de l'export (enlever les virgules, les accents ...)\n"
+     "\n"
+     "  --force              écrire une cible même si c'est l'un des fichiers à\n"
+     "                       convertir ou si elle a déjà été écrite par cet appel\n"
+     "  --max-waypoints N    garder au plus N étapes par itinéraire (N d'au moins 2),\n"
+     "                       la première, la dernière et les étapes nommées d'abord\n"
+     "  --tolerance METRES   supprimer les étapes dont la forme de l'itinéraire peut se\n"
+     "                       passer, à METRES près\n"
+     "                       Avec les deux, au plus N et pas plus que la tolérance ne\n"
+     "                       demande ; la simplification précède le découpage TomTom. Un\n"
+     "                       avertissement signale les étapes nommées supprimées.\n"
+     "  --formats  lister les formats, leurs clés et ce que chacun sait faire\n"
+     "  --version  afficher la version\n"
+     "  --help     afficher cette aide\n"
+     "\n"
+     "Exemple : mirovan --max-waypoints 48 'sorties/*.gpx' itn\n"
+     "Code de sortie : 0 tout est converti, 1 des fichiers ont échoué, 2 rien n'a pu être fait.\n"},
+    {195, "(same as above)", "(comme ci-dessus)"},
+    {196, "a pattern and an extension are needed (see mirovan --help)",
+     "il faut un motif et une extension (voir mirovan --help)"},
 };
 
 Language activeLanguage = Language::English;

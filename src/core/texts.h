@@ -77,6 +77,23 @@ enum class TextId : uint32_t {
     noJourneyPropertySet = 177,
     emptyTemplatePropertySet = 178,
     damagedCompoundFile = 179,
+    noWriterForExtension = 180,
+    targetNamesAFile = 181,
+    splitCountOption = 182,
+    checkBoxOption = 183,
+    noOption = 184,
+    folderNotListed = 185,
+    noFileMatches = 186,
+    targetIsASource = 187,
+    targetAlreadyWritten = 188,
+    namedWaypointsDropped = 189,
+    maxWaypointsValue = 190,
+    toleranceValue = 191,
+    unknownOption = 192,
+    simplifyFailed = 193,
+    usage = 194,
+    sameAsAbove = 195,
+    patternMissing = 196,
 };
 
 

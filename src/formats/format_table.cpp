@@ -23,26 +23,26 @@ namespace {
 
 constexpr FormatEntry rows[] = {
     // extension, filter text, reader, writer, command-line key, writer's option, its text, template
-    {"axe", 115, readJourney, writeJourney, "autoroute", WriterOption::none, TextId::none, true},  // journeys
-    {"axg", 136, readJourney, nullptr, "autoroute-gb"},
-    {"ptm", 137, readJourney, nullptr, "mappoint"},
-    {"est", 138, readJourney, nullptr, "streets-trips"},
-    {"gdb", 139, readMapSource, nullptr, "mapsource"},           // MapSource
-    {"mps", 0, readMapSource, nullptr, "mapsource-mps"},
-    {"rte", 111, readPcx5, writePcx5, "pcx5"},                   // PCX5
-    {"gpx", 107, readGpx, writeGpx, "gpx", WriterOption::checkBox, TextId::removeCommas},
-    {"itn", 106, readTomTom, writeTomTom, "tomtom", WriterOption::splitCount},
-    {"rte", 149, readOzi, writeOzi, "ozi"},                      // OziExplorer
-    {"rt2", 150, readOziCe, writeOziCe, "ozice"},                // OziExplorer CE
-    {"rte", 152, readMagellan, nullptr, "magellan-rte"},         // Magellan, read
-    {"upt", 0, readMagellan, nullptr, "magellan-upt"},
-    {"mag", 152, nullptr, writeMagellan, "magellan", WriterOption::checkBox, TextId::explorist},  // Magellan, written
-    {"rte", 131, readNavigon, writeNavigon, "navigon"},          // Navigon and Mio
-    {"dat", 130, readDestinator, writeDestinator, "destinator"},
-    {"csv", 116, readCsv, writeCsv, "csv"},
-    {"kml", 117, readKml, writeKml, "kml", WriterOption::checkBox, TextId::removeAccents},  // Google Earth
-    {"bcr", 135, readBcr, writeBcr, "bcr"},                      // Marco Polo and Falk
-    {"rdn", 134, readRdn, writeRdn, "rdn"},                      // IGN Rando
+    {"axe", TextId::autorouteFilter, readJourney, writeJourney, "autoroute", WriterOption::none, TextId::none, true},  // journeys
+    {"axg", TextId::autorouteGbFilter, readJourney, nullptr, "autoroute-gb"},
+    {"ptm", TextId::mappointFilter, readJourney, nullptr, "mappoint"},
+    {"est", TextId::streetsTripsFilter, readJourney, nullptr, "streets-trips"},
+    {"gdb", TextId::mapsourceFilter, readMapSource, nullptr, "mapsource"},           // MapSource
+    {"mps", TextId::none, readMapSource, nullptr, "mapsource-mps"},
+    {"rte", TextId::pcx5Filter, readPcx5, writePcx5, "pcx5"},                   // PCX5
+    {"gpx", TextId::gpxFilter, readGpx, writeGpx, "gpx", WriterOption::checkBox, TextId::removeCommas},
+    {"itn", TextId::tomtomFilter, readTomTom, writeTomTom, "tomtom", WriterOption::splitCount},
+    {"rte", TextId::oziFilter, readOzi, writeOzi, "ozi"},                      // OziExplorer
+    {"rt2", TextId::oziCeFilter, readOziCe, writeOziCe, "ozice"},                // OziExplorer CE
+    {"rte", TextId::magellanFilter, readMagellan, nullptr, "magellan-rte"},         // Magellan, read
+    {"upt", TextId::none, readMagellan, nullptr, "magellan-upt"},
+    {"mag", TextId::magellanFilter, nullptr, writeMagellan, "magellan", WriterOption::checkBox, TextId::explorist},  // Magellan, written
+    {"rte", TextId::navigonFilter, readNavigon, writeNavigon, "navigon"},          // Navigon and Mio
+    {"dat", TextId::destinatorFilter, readDestinator, writeDestinator, "destinator"},
+    {"csv", TextId::csvFilter, readCsv, writeCsv, "csv"},
+    {"kml", TextId::kmlFilter, readKml, writeKml, "kml", WriterOption::checkBox, TextId::removeAccents},  // Google Earth
+    {"bcr", TextId::bcrFilter, readBcr, writeBcr, "bcr"},                      // Marco Polo and Falk
+    {"rdn", TextId::rdnFilter, readRdn, writeRdn, "rdn"},                      // IGN Rando
 };
 
 }  // namespace

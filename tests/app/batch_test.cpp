@@ -1,9 +1,14 @@
-// The batch conversion end to end, through the real executable.
+// The batch conversion: end to end through the real executable, and in the process with
+// fakes for the reading and the simplification where the real ones cannot show the path.
+#include "app/batch.h"
+
 #include <gtest/gtest.h>
 
-#include <clocale>
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
 
+#include "core/texts.h"
 #include "support/test_support.h"
 
 namespace mirovan {
@@ -40,13 +45,13 @@ TEST(Batch, ReportsEachFailureInTheInterfaceLanguageAndGoesOn) {
     test::writeBytes(folder.file("3-text.itn"), "no line feed");
     std::filesystem::create_directory(folder.file("4-folder.itn"));
 
-    test::ProcessResult run = runMirovan({"LANG_FRENCH", folder.file("*.itn"), "tomtom"});
+    test::ProcessResult run = runMirovan({"LANG_FRENCH", folder.file("*.itn"), "csv"});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.errors, "mirovan: " + folder.file("2-empty.itn") + ": Erreur de lecture du fichier.\n" +
                               "mirovan: " + folder.file("3-text.itn") + ": Aucun itinéraire dans le fichier.\n" +
                               "mirovan: " + folder.file("4-folder.itn") + ": Erreur de lecture du fichier.\n");
-    EXPECT_EQ(test::readBytes(folder.file("1-good.itn")), itinerary);
-    EXPECT_EQ(test::readBytes(folder.file("2-empty.itn")), "");
+    EXPECT_TRUE(std::filesystem::exists(folder.file("1-good.csv")));
+    EXPECT_FALSE(std::filesystem::exists(folder.file("2-empty.csv")));
 }
 
 TEST(Batch, AnUnwritableOutputIsReported) {
@@ -72,30 +77,49 @@ TEST(Batch, NothingToDoExitsWithTwo) {
         {{folder.file("*.xyz"), "itn"}, "no file matches"},
         {{folder.file("missing/*.itn"), "itn"}, "the folder cannot be listed: No such file or directory"},
         {{folder.file("*.itn"), folder.file("a.itn")}, "names an existing file"},
-        {{folder.file("*.itn"), "itn", "many"}, "must be a whole number"},
+        {{folder.file("*.itn"), "itn", "many"}, "many: the option must be a whole number"},
+        {{folder.file("*.itn"), "itn", "-"}, "-: the option must be a whole number"},
+        {{folder.file("*.itn"), "itn", "1.5"}, "1.5: the option must be a whole number"},
+        {{folder.file("*.itn"), "gpx", "yes"}, "yes: the option must be 0 or 1 (Remove commas)"},
+        {{folder.file("*.itn"), "csv", "one"}, "one: this format takes no option"},
+        {{"--max-waypoints", "1", folder.file("*.itn"), "csv"}, "--max-waypoints 1: --max-waypoints takes a whole number"},
+        {{"--max-waypoints=x", folder.file("*.itn"), "csv"}, "--max-waypoints x: --max-waypoints takes"},
+        {{"--force", "--max-waypoints"}, "--max-waypoints: --max-waypoints takes"},
+        {{"--tolerance", "-5", folder.file("*.itn"), "csv"}, "--tolerance -5: --tolerance takes a distance"},
+        {{"--tolerance=nan", folder.file("*.itn"), "csv"}, "--tolerance nan: --tolerance takes"},
+        {{"--forced", folder.file("*.itn"), "csv"}, "--forced: unknown option"},
+        {{"--force", folder.file("*.itn")}, "mirovan: a pattern and an extension are needed"},
+        {{"LANG_FRENCH", "--force", folder.file("*.xyz"), "itn"}, "aucun fichier ne correspond"},
     };
     for (const Case& c : cases) {
         test::ProcessResult run = runMirovan(c.arguments);
         EXPECT_EQ(run.status, 2) << c.message;
         EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
     }
+    // Without LANG_x the locale chooses the language of the messages too.
+    test::ProcessResult french = runMirovan({folder.file("*.itn"), "gdb"}, {"LC_ALL=", "LC_MESSAGES=", "LANG=fr_FR.UTF-8"});
+    EXPECT_NE(french.errors.find("aucun format n'écrit cette extension"), std::string::npos) << french.errors;
     EXPECT_FALSE(std::filesystem::exists(folder.file("a_1.itn")));
+    EXPECT_FALSE(std::filesystem::exists(folder.file("a.csv")));
 }
 
 TEST(Batch, InformationOptionsPrintAndSucceed) {
-    test::ProcessResult help = runMirovan({"--help"});
+    test::ProcessResult help = runMirovan({"LANG_ENGLISH", "--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_NE(help.out.find("PATTERN EXT [OPTION]"), std::string::npos);
+    for (const char* part : {"PATTERN EXT [OPTION]", "--force", "--max-waypoints N", "--tolerance METRES"})
+        EXPECT_NE(help.out.find(part), std::string::npos) << part;
+    test::ProcessResult french = runMirovan({"LANG_FRENCH", "--help"});
+    EXPECT_EQ(french.status, 0);
+    EXPECT_NE(french.out.find("MOTIF EXT [OPTION]"), std::string::npos) << french.out;
     test::ProcessResult version = runMirovan({"--version"});
-    EXPECT_EQ(version.out, "mirovan 1.55\n");
+    EXPECT_EQ(version.out, std::string("mirovan ") + programVersion + "\n");
     test::ProcessResult formats = runMirovan({"--formats"});
     EXPECT_EQ(formats.status, 0);
     EXPECT_NE(formats.out.find("tomtom         itn  yes   yes   TomTom 3, 5 & 6"), std::string::npos) << formats.out;
 }
 
 TEST(Batch, BytesAreTheSameUnderACommaDecimalLocale) {
-    if (!std::setlocale(LC_ALL, "fr_FR.UTF-8")) GTEST_SKIP() << "fr_FR.UTF-8 missing (scripts/bootstrap makes it)";
-    std::setlocale(LC_ALL, "C");
+    if (!test::ScopedLocale("fr_FR.UTF-8").active()) GTEST_SKIP() << "fr_FR.UTF-8 missing (scripts/bootstrap makes it)";
     const std::string input = "+235000|+4885660|Paris|4|\n+500000|+4500000|Lyon|1|\n+725000|+4370000|Nice|3|\n";
     // The split TomTom parts, and formats that write decimal fractions (and a date).
     for (const std::string target : {"itn", "csv", "gpx", "kml"}) {
@@ -117,6 +141,193 @@ TEST(Batch, BytesAreTheSameUnderACommaDecimalLocale) {
         EXPECT_NE(bytes[0].find(target == "itn" ? "+235000" : "2.350000"), std::string::npos) << target << ": " << bytes[0];
         EXPECT_EQ(bytes[1], bytes[0]) << target;
     }
+}
+
+// A TomTom route of `count` waypoints, all named.
+std::string tomTomRoute(int count) {
+    std::string route;
+    for (int i = 0; i < count; ++i) route += "+" + std::to_string(200000 + i * 1000) + "|+4500000|Stop " + std::to_string(i) + "|1|\n";
+    return route;
+}
+
+const std::string gpxRoute =
+    "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\"><rte><name>Loop</name>"
+    "<rtept lat=\"45\" lon=\"2\"><name>A</name></rtept><rtept lat=\"45.5\" lon=\"2.5\"><name>B</name></rtept>"
+    "<rtept lat=\"46\" lon=\"3\"><name>C</name></rtept></rte></gpx>\n";
+
+TEST(Batch, NeverOverwritesItsOwnSourcesUnlessForced) {
+    struct Case {
+        const char* label;
+        std::vector<std::pair<std::string, std::string>> files;  // name, bytes
+        std::vector<std::string> arguments;                      // "@" stands for the folder
+        int status;
+        std::vector<std::pair<std::string, TextId>> messages;    // the file not written, why
+        std::vector<std::string> created;                        // besides the sources
+    };
+    const Case cases[] = {
+        {"a source of the same call", {{"a.gpx", gpxRoute}, {"a.itn", tomTomRoute(3)}}, {"@/a.*", "gpx"}, 1,
+         {{"a.gpx", TextId::targetIsASource}, {"a.gpx", TextId::targetIsASource}}, {}},
+        {"the source itself", {{"t.gpx", gpxRoute}}, {"@/t.gpx", "gpx"}, 1, {{"t.gpx", TextId::targetIsASource}}, {}},
+        {"a split part that is a source", {{"x.itn", tomTomRoute(20)}, {"x_1.itn", tomTomRoute(3)}}, {"@/*.itn", "itn", "16"}, 1,
+         {{"x_1.itn", TextId::targetIsASource}, {"x_1.itn", TextId::targetIsASource}}, {}},
+        {"a source past the last part", {{"x.itn", tomTomRoute(20)}, {"x_3.itn", tomTomRoute(3)}}, {"@/*.itn", "itn", "16"}, 1,
+         {{"x_3.itn", TextId::targetIsASource}}, {"x_1.itn", "x_2.itn"}},
+        {"written before by the call", {{"a.gpx", gpxRoute}, {"a.itn", tomTomRoute(3)}}, {"@/a.*", "csv"}, 1,
+         {{"a.csv", TextId::targetAlreadyWritten}}, {"a.csv"}},
+        {"forced", {{"x.itn", tomTomRoute(20)}, {"x_1.itn", tomTomRoute(3)}}, {"--force", "@/*.itn", "itn", "16"}, 0, {},
+         {"x_2.itn"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        for (const Language language : {Language::English, Language::French}) {
+            test::TemporaryFolder folder;
+            for (const auto& [name, bytes] : c.files) test::writeBytes(folder.file(name), bytes);
+            std::vector<std::string> arguments{language == Language::French ? "LANG_FRENCH" : "LANG_ENGLISH"};
+            for (std::string argument : c.arguments) {
+                if (argument.rfind("@/", 0) == 0) argument.replace(0, 2, folder.file(""));
+                arguments.push_back(argument);
+            }
+            test::ProcessResult run = runMirovan(arguments);
+            EXPECT_EQ(run.status, c.status) << run.errors;
+            std::string expected;
+            for (const auto& [name, why] : c.messages)
+                expected += "mirovan: " + folder.file(name) + ": " + text(why, language) + "\n";
+            EXPECT_EQ(run.errors, expected);
+            for (const auto& [name, bytes] : c.files) {
+                if (c.status != 0) {
+                    EXPECT_EQ(test::readBytes(folder.file(name)), bytes) << name;  // no source is replaced
+                }
+            }
+            for (const std::string& name : c.created) EXPECT_TRUE(std::filesystem::exists(folder.file(name))) << name;
+            size_t entries = 0;
+            for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator(folder.file(""))) ++entries;
+            EXPECT_EQ(entries, c.files.size() + c.created.size()) << "only the expected files are written";
+        }
+    }
+}
+
+TEST(Batch, ForcedPartsReplaceASourceWithTheFirstPart) {
+    test::TemporaryFolder folder;
+    test::writeBytes(folder.file("x.itn"), tomTomRoute(20));
+    test::writeBytes(folder.file("x_1.itn"), tomTomRoute(3));
+    ASSERT_EQ(runMirovan({"--force", folder.file("x.itn"), "itn", "16"}).status, 0);
+    const std::string firstPart = test::readBytes(folder.file("x_1.itn"));
+    EXPECT_EQ(std::count(firstPart.begin(), firstPart.end(), '\n'), 16) << firstPart;
+}
+
+TEST(Batch, ANegativeSplitCountWritesOneFile) {
+    test::TemporaryFolder folder;
+    test::writeBytes(folder.file("T.gpx"), gpxRoute);
+    test::ProcessResult run = runMirovan({folder.file("T.gpx"), "tomtom", "-1"});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    const std::string written = test::readBytes(folder.file("T.itn"));
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 3) << written;
+    EXPECT_FALSE(std::filesystem::exists(folder.file("T_1.itn")));
+}
+
+TEST(Batch, SimplifyOptionsComeInAnyOrderBeforeThePattern) {
+    test::TemporaryFolder folder;
+    test::writeBytes(folder.file("a.itn"), itinerary);
+    for (const std::vector<std::string>& options : {std::vector<std::string>{"--tolerance=12.5", "--force", "--max-waypoints", "48"},
+                                                    std::vector<std::string>{"--max-waypoints=48", "--tolerance", "12.5"}}) {
+        std::vector<std::string> arguments = options;
+        arguments.insert(arguments.end(), {folder.file("a.itn"), "csv"});
+        std::filesystem::remove(folder.file("a.csv"));
+        test::ProcessResult run = runMirovan(arguments);
+        EXPECT_EQ(run.status, 0) << run.errors;
+        // Three named waypoints fit in 48: all are kept.
+        const std::string written = test::readBytes(folder.file("a.csv"));
+        for (const char* name : {"Paris", "Lyon", "Nice"}) EXPECT_NE(written.find(name), std::string::npos) << written;
+    }
+}
+
+// In the process: the reading and the simplification replaced by fakes.
+class BatchInProcess : public ::testing::Test {
+protected:
+    void TearDown() override { setLanguage(Language::English); }
+
+    static inline DispatchResult loadResult;
+    static DispatchResult fakeLoad(const std::string&, Itinerary&) { return loadResult; }
+
+    static inline SimplifyLimits limitsSeen;
+    static inline int chooseCalls = 0;
+    // Keeps the first and the last waypoint and says named ones had to go.
+    static SimplifyOutcome keepEnds(const Itinerary& route, const SimplifyLimits& limits) {
+        limitsSeen = limits;
+        ++chooseCalls;
+        return {{0, route.count() - 1}, 0, true};
+    }
+    static int keepOnly(Itinerary& route, const SimplifyOutcome& outcome) {
+        for (int32_t i = route.count() - 1; i >= 0; --i)
+            if (std::find(outcome.kept.begin(), outcome.kept.end(), i) == outcome.kept.end()) route.removeAt(i);
+        return 1;
+    }
+    static int failToKeep(Itinerary&, const SimplifyOutcome&) { return 0; }
+
+    static BatchRequest request(const std::string& pattern, const char* target, SimplifyLimits limits = {}) {
+        BatchRequest made;
+        made.pattern = pattern;
+        made.target = target;
+        made.limits = limits;
+        return made;
+    }
+    static BatchSteps steps(decltype(BatchSteps::load) load, decltype(BatchSteps::keep) keep = keepWaypoints) {
+        BatchSteps made;
+        made.load = load;
+        made.choose = keepEnds;
+        made.keep = keep;
+        return made;
+    }
+
+    test::TemporaryFolder folder;
+};
+
+TEST_F(BatchInProcess, AReadersReasonFollowsTheMessage) {
+    test::writeBytes(folder.file("x.gpx"), "<gpx>");
+    for (const auto& [reason, shown] : {std::pair<const char*, const char*>{"line 3, column 14: mismatched tag",
+                                                                            " (line 3, column 14: mismatched tag)"},
+                                        {"", ""}}) {
+        loadResult = {1, messageReadFailed, false, reason};
+        std::ostringstream errors;
+        EXPECT_EQ(runBatch(request(folder.file("x.gpx"), "csv"), errors, steps(fakeLoad)), batchSomeFailed);
+        EXPECT_EQ(errors.str(), "mirovan: " + folder.file("x.gpx") + ": The file cannot be read." + shown + "\n");
+    }
+}
+
+TEST_F(BatchInProcess, RoutesAreSimplifiedBeforeTheyAreSplitAndWritten) {
+    test::writeBytes(folder.file("x.itn"), itinerary);
+    setLanguage(Language::French);
+    std::ostringstream errors;
+    BatchRequest splitInTwo = request(folder.file("x.itn"), "itn", {48, 12.5});
+    splitInTwo.option = "2";
+    splitInTwo.force = true;
+    EXPECT_EQ(runBatch(splitInTwo, errors, steps(loadFile, keepOnly)), batchConverted);
+    EXPECT_EQ(limitsSeen.maxWaypoints, 48);
+    EXPECT_EQ(limitsSeen.toleranceMetres, 12.5);
+    // The warning, in the interface language; the two waypoints left fit in one part.
+    EXPECT_EQ(errors.str(), "mirovan: " + folder.file("x.itn") + ": " + textWith(TextId::namedWaypointsDropped, 48) + "\n");
+    EXPECT_NE(errors.str().find("attention"), std::string::npos);
+    const std::string written = test::readBytes(folder.file("x.itn"));
+    EXPECT_EQ(std::count(written.begin(), written.end(), '\n'), 2) << written;
+    EXPECT_EQ(written.find("Lyon"), std::string::npos) << written;
+    EXPECT_FALSE(std::filesystem::exists(folder.file("x_1.itn")));
+}
+
+TEST_F(BatchInProcess, ARouteThatCannotBeSimplifiedIsNotWritten) {
+    test::writeBytes(folder.file("x.itn"), itinerary);
+    std::ostringstream errors;
+    EXPECT_EQ(runBatch(request(folder.file("x.itn"), "csv", {48, 0}), errors, steps(loadFile, failToKeep)), batchSomeFailed);
+    EXPECT_EQ(errors.str(), "mirovan: " + folder.file("x.itn") + ": the route cannot be simplified: not enough memory\n");
+    EXPECT_FALSE(std::filesystem::exists(folder.file("x.csv")));
+}
+
+TEST_F(BatchInProcess, WithoutLimitsNothingIsSimplified) {
+    test::writeBytes(folder.file("x.itn"), itinerary);
+    chooseCalls = 0;
+    std::ostringstream errors;
+    EXPECT_EQ(runBatch(request(folder.file("x.itn"), "csv"), errors, steps(loadFile, failToKeep)), batchConverted);
+    EXPECT_EQ(chooseCalls, 0);
+    EXPECT_EQ(errors.str(), "");
 }
 
 }  // namespace

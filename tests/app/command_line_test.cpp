@@ -43,20 +43,11 @@ TEST(CommandLine, ArgvIsTrimmedOfBlanksAndQuotes) {
     EXPECT_EQ(argumentsFromArgv(5, argv), (std::vector<std::string>{"a b", "itn"}));
 }
 
+// The locale variables start unset and come back as they were, whatever a test sets.
 class LanguageChoice : public ::testing::Test {
 protected:
-    void SetUp() override {
-        for (const char* name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-            const char* value = getenv(name);
-            saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-            unsetenv(name);
-        }
-    }
-    void TearDown() override {
-        for (auto& [name, value] : saved_) value ? (void)setenv(name, value->c_str(), 1) : (void)unsetenv(name);
-        setLanguage(Language::English);
-    }
-    std::vector<std::pair<const char*, std::optional<std::string>>> saved_;
+    void TearDown() override { setLanguage(Language::English); }
+    test::ScopedEnvironment lcAll{"LC_ALL", nullptr}, lcMessages{"LC_MESSAGES", nullptr}, lang{"LANG", nullptr};
 };
 
 TEST_F(LanguageChoice, NamesAreMatchedExactlyElseEnglish) {
@@ -99,6 +90,36 @@ TEST_F(LanguageChoice, OnlyALeadingLangArgumentIsTaken) {
     chooseLanguageFromArguments(arguments);
     EXPECT_EQ(currentLanguage(), Language::English);
     EXPECT_EQ(arguments.size(), 2u);
+}
+
+TEST(CommandLine, SimplifyValuesAreCheckedWhole) {
+    const std::pair<const char*, int32_t> budgets[] = {{"2", 2}, {"255", 255}, {"1", 0}, {"0", 0}, {"-5", 0}, {"+5", 0},
+                                                        {"48x", 0}, {" 48", 0}, {"", 0}, {"99999999999", 0}};
+    for (const auto& [typed, expected] : budgets) {
+        int32_t budget = 0;
+        EXPECT_EQ(readWaypointBudget(typed, budget), expected != 0) << typed;
+        EXPECT_EQ(budget, expected) << typed;
+    }
+    const std::pair<const char*, double> tolerances[] = {{"12.5", 12.5}, {"1e3", 1000}, {"0.001", 0.001}, {"0", 0},
+                                                         {"-1", 0},      {"inf", 0},    {"nan", 0},      {"12,5", 0},
+                                                         {"5m", 0},      {"", 0}};
+    for (const auto& [typed, expected] : tolerances) {
+        double metres = 0;
+        EXPECT_EQ(readTolerance(typed, metres), expected != 0) << typed;
+        EXPECT_EQ(metres, expected) << typed;
+    }
+}
+
+TEST(CommandLine, ItAsksForTheWindowOnlyWithoutBatchArguments) {
+    const std::pair<std::vector<std::string>, int> cases[] = {
+        {{}, -1}, {{"LANG_FRENCH"}, -1}, {{"route.itn"}, -1},  // the window, with or without a file
+        {{"--force"}, 2}, {{"--max-waypoints", "48", "route.itn"}, 2}};  // batch options but no extension
+    for (const auto& [arguments, status] : cases) {
+        std::ostringstream out, errors;
+        EXPECT_EQ(runCommandLine(arguments, out, errors), status) << testing::PrintToString(arguments);
+        EXPECT_EQ(errors.str().empty(), status == -1) << errors.str();
+    }
+    setLanguage(Language::English);
 }
 
 TEST(Wildcards, MatchWithoutRegardToCase) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 
@@ -12,16 +13,44 @@
 namespace mirovan {
 namespace {
 
-TEST(FormatTable, HasTwentyRowsInOrder) {
-    const char* extensions[] = {"axe", "axg", "ptm", "est", "gdb", "mps", "rte", "gpx", "itn", "rte",
-                                "rt2", "rte", "upt", "mag", "rte", "dat", "csv", "kml", "bcr", "rdn"};
-    const uint32_t filterTexts[] = {115, 136, 137, 138, 139, 0, 111, 107, 106, 149, 150, 152, 0, 152, 131, 130, 116, 117, 135, 134};
-    ASSERT_EQ(formatTable().size(), 20u);
-    for (size_t row = 0; row < 20; ++row) {
-        EXPECT_STREQ(formatTable()[row].extension, extensions[row]) << row;
-        EXPECT_EQ(formatTable()[row].filterTextId, filterTexts[row]) << row;
+// Each row describes its format whole; a row added or edited by hand keeps these together.
+TEST(FormatTable, EveryRowIsCompleteAndFoundByItsKey) {
+    setLanguage(Language::English);
+    const auto table = formatTable();
+    const std::string allReadable = openFilter();
+    for (size_t row = 0; row < table.size(); ++row) {
+        const FormatEntry& entry = table[row];
+        SCOPED_TRACE(entry.key);
+        EXPECT_EQ(rowForKey(entry.key), int32_t(row));  // keys are unique
+        EXPECT_TRUE(entry.reader || entry.writer);
+        const std::string extension = entry.extension;
+        EXPECT_FALSE(extension.empty());
+        EXPECT_TRUE(std::none_of(extension.begin(), extension.end(), [](char c) { return std::isupper(static_cast<unsigned char>(c)); }));
+        const std::string filter = text(entry.filterTextId);
+        if (entry.filterTextId != TextId::none) {
+            EXPECT_EQ(filter.back(), '|');
+        }
+        if (entry.reader) {
+            // The open dialog offers the extension (a row may share its neighbour's filter).
+            EXPECT_NE(allReadable.find("*." + extension), std::string::npos);
+            if (entry.filterTextId != TextId::none) {
+                EXPECT_NE(filter.find("*." + extension), std::string::npos) << filter;
+            }
+        }
+        if (entry.writer) {
+            EXPECT_NE(entry.filterTextId, TextId::none);  // the export list shows it
+        } else {
+            EXPECT_EQ(entry.option, WriterOption::none);
+            EXPECT_FALSE(entry.usesTemplate);
+        }
+        if (entry.option == WriterOption::checkBox) {
+            EXPECT_STRNE(text(entry.optionText), "");
+        } else {
+            EXPECT_EQ(entry.optionText, TextId::none);
+        }
     }
-    EXPECT_EQ(formatTable()[13].reader, nullptr);  // mag is written only
+    EXPECT_EQ(rowForKey("TomTom"), -1);  // keys are matched exactly
+    EXPECT_EQ(rowForKey(""), -1);
 }
 
 struct LoadCase {
@@ -55,8 +84,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LoadCase{"notes.xyz", "anything", 1, messageUnknownFormat},
                       LoadCase{"route.mag", "$PMGNWPL", 1, messageUnknownFormat},
                       LoadCase{"no-dot", "anything", 1, messageUnknownFormat}),
-    [](const auto& info) {
-        std::string name = info.param.name;
+    [](const auto& instance) {
+        std::string name = instance.param.name;
         for (char& c : name)
             if (!isalnum(static_cast<unsigned char>(c))) c = '_';
         return name;
@@ -87,30 +116,26 @@ TEST(Dispatch, ExportReportsTheWritersFailure) {
     test::TemporaryFolder folder;
     Itinerary route;
     test::fillItinerary(route, {{1, 2, "a"}});
-    EXPECT_EQ(exportFile(folder.file("ok.itn"), route, 8, 0).messageId, 0u);
-    DispatchResult failed = exportFile(folder.file("no/such/folder.itn"), route, 8, 0);
+    const size_t tomtom = size_t(rowForKey("tomtom"));
+    EXPECT_EQ(exportFile(folder.file("ok.itn"), route, tomtom, 0).messageId, 0u);
+    DispatchResult failed = exportFile(folder.file("no/such/folder.itn"), route, tomtom, 0);
     EXPECT_NE(failed.result, 0);
     EXPECT_EQ(failed.messageId, messageWriteFailed);
 }
 
 TEST(Dispatch, SplitCountTextTakesLeadingDigits) {
-    EXPECT_EQ(splitCountFromText("16"), 16);
-    EXPECT_EQ(splitCountFromText(""), 0);
-    EXPECT_EQ(splitCountFromText("48x"), 48);
-    EXPECT_EQ(splitCountFromText(" 5"), 0);
+    const std::pair<const char*, int32_t> cases[] = {{"16", 16}, {"", 0}, {"48x", 48}, {" 5", 0}, {"-3", 0}, {"x1", 0}};
+    for (const auto& [typed, count] : cases) EXPECT_EQ(splitCountFromText(typed), count) << '"' << typed << '"';
 }
 
 TEST(Dispatch, WriterRowsAreFoundByExtensionThenKey) {
-    EXPECT_EQ(writerRowFor("ITN"), 8);
-    EXPECT_EQ(writerRowFor("tomtom"), 8);
-    EXPECT_EQ(writerRowFor("LANG_FRENCH"), -1);
-    EXPECT_EQ(writerRowFor("upt"), -1);
-    EXPECT_EQ(writerRowFor("gdb"), -1);
-    EXPECT_EQ(writerRowFor("rte"), 6);  // the first rte writer is PCX5
-    EXPECT_EQ(writerRowFor("ozi"), 9);
-    EXPECT_EQ(writerRowFor("navigon"), 14);
-    EXPECT_EQ(writerRowFor("mag"), 13);
-    EXPECT_EQ(writerRowFor("GPX"), 7);
+    // name -> key of the row found (null: none)
+    const std::pair<const char*, const char*> cases[] = {
+        {"ITN", "tomtom"}, {"tomtom", "tomtom"}, {"GPX", "gpx"},     {"rte", "pcx5"},  // the first rte writer
+        {"ozi", "ozi"},    {"navigon", "navigon"}, {"mag", "magellan"}, {"autoroute", "autoroute"},
+        {"upt", nullptr},  {"gdb", nullptr},       {"LANG_FRENCH", nullptr}, {"", nullptr}};
+    for (const auto& [name, key] : cases)
+        EXPECT_EQ(writerRowFor(name), key ? rowForKey(key) : -1) << name;
 }
 
 TEST(Filters, OpenFilterListsEveryReadablePatternOnce) {
@@ -133,21 +158,29 @@ TEST(Filters, OpenFilterListsEveryReadablePatternOnce) {
 
 TEST(Filters, ExportFilterIsTheRowsTextAndAllFiles) {
     setLanguage(Language::French);
-    EXPECT_EQ(exportFilter(8), "TomTom 3, 5 & 6, Go, Rider, One (*.itn)|*.itn|Tous les fichiers (*.*)|*.*||");
+    EXPECT_EQ(exportFilter(size_t(rowForKey("tomtom"))), "TomTom 3, 5 & 6, Go, Rider, One (*.itn)|*.itn|Tous les fichiers (*.*)|*.*||");
     setLanguage(Language::English);
-    EXPECT_EQ(exportFilter(8), "TomTom 3, 5 & 6, Go, Rider, One (*.itn)|*.itn|All files (*.*)|*.*||");
-    EXPECT_EQ(formatDescription(6), "Route PCX5 (*.rte)");
+    EXPECT_EQ(exportFilter(size_t(rowForKey("tomtom"))), "TomTom 3, 5 & 6, Go, Rider, One (*.itn)|*.itn|All files (*.*)|*.*||");
+    EXPECT_EQ(formatDescription(size_t(rowForKey("pcx5"))), "Route PCX5 (*.rte)");
 }
 
 TEST(Texts, BothLanguagesFillTheirPlaceholders) {
     setLanguage(Language::French);
-    EXPECT_EQ(textWith(148, 3), "Etapes : 3");
-    EXPECT_STREQ(text(110), "Aucun itinéraire dans le fichier.");
-    EXPECT_STREQ(text(102), "Longitude");
+    EXPECT_EQ(textWith(TextId::waypointCount, 3), "Etapes : 3");
+    EXPECT_STREQ(text(TextId::noItinerary), "Aucun itinéraire dans le fichier.");
+    EXPECT_STREQ(text(TextId::longitude), "Longitude");  // no French text: the English one
     setLanguage(Language::English);
-    EXPECT_EQ(textWith(161, "/tmp/a.itn"), "File : /tmp/a.itn");
-    EXPECT_EQ(textWith(118, programVersion), "Mirovan v1.55");
+    EXPECT_EQ(textWith(TextId::fileLine, "/tmp/a.itn"), "File : /tmp/a.itn");
+    EXPECT_EQ(textWith(TextId::windowTitle, programVersion), std::string("Mirovan v") + programVersion);
     EXPECT_STREQ(text(999), "");
+}
+
+// The batch's texts: each in both languages, the French one really French.
+TEST(Texts, BatchTextsHaveBothLanguages) {
+    for (uint32_t id = uint32_t(TextId::noWriterForExtension); id <= uint32_t(TextId::patternMissing); ++id) {
+        EXPECT_STRNE(text(id, Language::English), "") << id;
+        EXPECT_STRNE(text(id, Language::French), text(id, Language::English)) << id;
+    }
 }
 
 }  // namespace

@@ -36,26 +36,34 @@ void letters(Itinerary& itinerary, const std::string& names) {
     }
 }
 
-TEST(Itinerary, NormaliseWithDropRemovesUnplacedPointsAndSetsEnds) {
-    Itinerary route;
-    test::fillItinerary(route, {{2, 48, "a", 7}, {0, 0, "x"}, {0, 0, "y"}, {0, 51.5f, "b", 2}, {3, 49, "c", 9}});
-    route.normalise(true);
-    EXPECT_EQ(order(route), "a,b,c");
-    EXPECT_EQ(kinds(route), (std::vector<int32_t>{4, 1, 3}));
-
-    test::fillItinerary(route, {{0, 0, "x", 7}, {0, 0, "y", 7}});
-    route.normalise(true);
-    EXPECT_EQ(route.count(), 0);
-}
-
-TEST(Itinerary, NormaliseWithoutDropChangesOnlyTheEnds) {
-    Itinerary route;
-    test::fillItinerary(route, {{1, 1, "a", 4}, {0, 0, "b", 7}, {1, 1, "c", 3}, {1, 1, "d", 2}});
-    route.normalise(false);
-    EXPECT_EQ(kinds(route), (std::vector<int32_t>{4, 7, 3, 3}));
-    test::fillItinerary(route, {{1, 1, "a", 3}});
-    route.normalise(false);
-    EXPECT_EQ(kinds(route), (std::vector<int32_t>{4}));
+TEST(Itinerary, NormaliseSetsTheEndsAndWithDropRemovesUnplacedPoints) {
+    struct Case {
+        const char* label;
+        std::vector<test::Point> points;
+        bool drop;
+        const char* order;
+        std::vector<int32_t> kinds;
+    };
+    const Case cases[] = {
+        // Dropping also makes every inner point ordinary; a point at 0,0 is unplaced, one at 0,51.5 is not.
+        {"drop", {{2, 48, "a", 7}, {0, 0, "x"}, {0, 0, "y"}, {0, 51.5f, "b", 2}, {3, 49, "c", 9}}, true, "a,b,c", {4, 1, 3}},
+        {"drop all", {{0, 0, "x", 7}, {0, 0, "y", 7}}, true, "", {}},
+        {"keep", {{1, 1, "a", 4}, {0, 0, "b", 7}, {1, 1, "c", 3}, {1, 1, "d", 2}}, false, "a,b,c,d", {4, 7, 3, 3}},
+        {"one point is a departure", {{1, 1, "a", 3}}, false, "a", {4}},
+    };
+    for (const Case& c : cases) {
+        Itinerary route;
+        for (const test::Point& p : c.points) {
+            const int32_t i = route.append();
+            route.setLongitude(i, p.longitude);
+            route.setLatitude(i, p.latitude);
+            route.setCommentText(i, p.comment);
+            route.setKind(i, p.kind);
+        }
+        route.normalise(c.drop);
+        EXPECT_EQ(order(route), c.order) << c.label;
+        EXPECT_EQ(kinds(route), c.kinds) << c.label;
+    }
 }
 
 TEST(Itinerary, MoveInsertsBeforeTheTargetPosition) {
@@ -76,16 +84,24 @@ TEST(Itinerary, MoveInsertsBeforeTheTargetPosition) {
     }
 }
 
-TEST(Itinerary, InvertReversesAnyLength) {
+TEST(Itinerary, InvertReversesWholeWaypointsOfAnyLength) {
     Itinerary route;
-    for (const char* names : {"", "A", "AB", "ABCD", "ABCDE"}) {
+    for (const std::string names : {"", "A", "AB", "ABCD", "ABCDE"}) {
         letters(route, names);
-        EXPECT_EQ(route.invert(), 1);
-        std::string reversed(names);
-        std::reverse(reversed.begin(), reversed.end());
+        const int32_t n = route.count();
+        for (int32_t i = 0; i < n; ++i) {  // each waypoint distinct in every field
+            route.setLatitude(i, float(i));
+            route.setKind(i, 10 + i);
+        }
+        route.invert();
+        std::string reversed(names.rbegin(), names.rend());
         Itinerary expected;
         letters(expected, reversed);
         EXPECT_EQ(order(route), order(expected));
+        for (int32_t i = 0; i < n; ++i) {
+            EXPECT_EQ(route.latitudeAt(i), float(n - 1 - i)) << names;
+            EXPECT_EQ(route.kindAt(i), 10 + n - 1 - i) << names;
+        }
     }
 }
 

@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <clocale>
-#include <cstdlib>
 
 #include "core/file_names.h"
 #include "core/format_registry.h"
@@ -20,12 +18,10 @@
 namespace mirovan::test {
 namespace {
 
-constexpr size_t pcx5Row = 6, oziRow = 9, magellanRow = 11, navigonRow = 14;
-
 struct LandingCase {
     const char* label;
     const char* fixture;
-    size_t row;  // the reader that must take the file
+    const char* key;  // the row whose reader must take the file
 };
 
 class SharedExtensions : public testing::TestWithParam<LandingCase> {};
@@ -34,7 +30,9 @@ TEST_P(SharedExtensions, FileLandsWithItsOwnReaderAndEarlierOnesRefuseIt) {
     const auto table = formatTable();
     const std::string path = fixturePath(GetParam().fixture);
     const std::string extension = extensionOf(path);
-    for (size_t row = 0; row < GetParam().row; ++row) {
+    const int32_t ownRow = rowForKey(GetParam().key);
+    ASSERT_GE(ownRow, 0);
+    for (size_t row = 0; row < size_t(ownRow); ++row) {
         if (table[row].extension != extension || !table[row].reader) continue;
         Itinerary untouched;
         EXPECT_NE(table[row].reader(path, untouched), 0) << "row " << row << " took the file";
@@ -42,7 +40,7 @@ TEST_P(SharedExtensions, FileLandsWithItsOwnReaderAndEarlierOnesRefuseIt) {
         EXPECT_EQ(untouched.getName(), nullptr) << "row " << row;
     }
     Itinerary direct, loaded;
-    ASSERT_EQ(table[GetParam().row].reader(path, direct), 0);
+    ASSERT_EQ(table[size_t(ownRow)].reader(path, direct), 0);
     ASSERT_GT(direct.count(), 0);
     DispatchResult result = loadFile(path, loaded);
     EXPECT_EQ(result.result, 0);
@@ -57,14 +55,14 @@ TEST_P(SharedExtensions, FileLandsWithItsOwnReaderAndEarlierOnesRefuseIt) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SharedExtensions,
-                         testing::Values(LandingCase{"Pcx5", "text/dms-columns.rte", pcx5Row},
-                                         LandingCase{"Ozi", "text/two-routes.rte", oziRow},
-                                         LandingCase{"Magellan", "text/route-order.rte", magellanRow},
-                                         LandingCase{"Navigon", "text/fields.rte", navigonRow},
-                                         LandingCase{"MagellanWaypoints", "text/waypoints.upt", 12},
-                                         LandingCase{"OziCe", "text/two-names.rt2", 10},
-                                         LandingCase{"Csv", "text/header-quotes.csv", 16}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         testing::Values(LandingCase{"Pcx5", "text/dms-columns.rte", "pcx5"},
+                                         LandingCase{"Ozi", "text/two-routes.rte", "ozi"},
+                                         LandingCase{"Magellan", "text/route-order.rte", "magellan-rte"},
+                                         LandingCase{"Navigon", "text/fields.rte", "navigon"},
+                                         LandingCase{"MagellanWaypoints", "text/waypoints.upt", "magellan-upt"},
+                                         LandingCase{"OziCe", "text/two-names.rt2", "ozice"},
+                                         LandingCase{"Csv", "text/header-quotes.csv", "csv"}),
+                         [](const auto& instance) { return std::string(instance.param.label); });
 
 TEST(RteReaders, EmptyFileIsRefusedByAllFour) {
     TemporaryFolder folder;
@@ -87,7 +85,7 @@ TEST(RteReaders, OziRouteWithoutPointsIsReadButHoldsNoItinerary) {
 
 TEST(LineFormatRows, KeysChooseTheWritersOfSharedExtensions) {
     const auto table = formatTable();
-    EXPECT_EQ(writerRowFor("rte"), int32_t(pcx5Row));
+    EXPECT_EQ(table[size_t(writerRowFor("rte"))].writer, &writePcx5);
     EXPECT_EQ(table[size_t(writerRowFor("ozi"))].writer, &writeOzi);
     EXPECT_EQ(table[size_t(writerRowFor("navigon"))].writer, &writeNavigon);
     EXPECT_EQ(table[size_t(writerRowFor("ozice"))].writer, &writeOziCe);
@@ -102,17 +100,17 @@ TEST(LineFormatRows, WritersReportAFileThatCannotBeCreated) {
     Itinerary route;
     fillSampleRoute(route);
     const std::string path = folder.file("missing-folder/route.out");
-    for (size_t row : {pcx5Row, oziRow, size_t(10), size_t(13), navigonRow, size_t(16)}) {
-        DispatchResult result = exportFile(path, route, row, 1);
-        EXPECT_EQ(result.result, ENOENT) << "row " << row;
-        EXPECT_EQ(result.messageId, uint32_t(messageWriteFailed)) << "row " << row;
+    for (const char* key : {"pcx5", "ozi", "ozice", "magellan", "navigon", "csv"}) {
+        DispatchResult result = exportFile(path, route, size_t(rowForKey(key)), 1);
+        EXPECT_EQ(result.result, ENOENT) << key;
+        EXPECT_EQ(result.messageId, uint32_t(messageWriteFailed)) << key;
     }
 }
 
 // No text breaks its file: a route name and comments holding line breaks give the lines that
 // plain ones give.
 TEST(LineFormatWriters, KeepNamesAndCommentsOnTheirLine) {
-    setenv("SOURCE_DATE_EPOCH", "1166704496", 1);
+    ScopedEnvironment fixedTime("SOURCE_DATE_EPOCH", "1166704496");
     Itinerary plain, broken;
     fillItinerary(plain, {{1, 2, "one"}, {3, 4, "two"}}, "name");
     fillItinerary(broken, {{1, 2, "o\r\nn\ne"}, {3, 4, "t\rwo"}}, "na\r\nme");
@@ -125,14 +123,13 @@ TEST(LineFormatWriters, KeepNamesAndCommentsOnTheirLine) {
     const std::string magellan = magellanText(broken, "", false);
     EXPECT_EQ(std::count(magellan.begin(), magellan.end(), '\n'), 3);
     EXPECT_NE(magellan.find(",WPT001,o  n e,a*"), std::string::npos);
-    unsetenv("SOURCE_DATE_EPOCH");
 }
 
 // Qt sets the process locale from the environment; the written numbers must not follow it.
 TEST(LineFormatWriters, IgnoreCommaDecimalLocale) {
-    const std::string previous = std::setlocale(LC_ALL, nullptr);
-    if (!std::setlocale(LC_ALL, "fr_FR.UTF-8")) GTEST_SKIP() << "no fr_FR.UTF-8 locale";
-    setenv("SOURCE_DATE_EPOCH", "1166704496", 1);
+    ScopedLocale commaDecimal("fr_FR.UTF-8");
+    if (!commaDecimal.active()) GTEST_SKIP() << "no fr_FR.UTF-8 locale";
+    ScopedEnvironment fixedTime("SOURCE_DATE_EPOCH", "1166704496");
     Itinerary route;
     fillSampleRoute(route);
     expectMatchesGolden("text/golden/sample~csv.csv", csvText(route));
@@ -141,8 +138,6 @@ TEST(LineFormatWriters, IgnoreCommaDecimalLocale) {
     expectMatchesGolden("text/golden/sample~navigon.rte", navigonText(route));
     expectMatchesGolden("text/golden/sample~pcx5.rte", pcx5Text(route));
     expectMatchesGolden("text/golden/sample~magellan-explorist.mag", magellanText(route, "Loire", true));
-    unsetenv("SOURCE_DATE_EPOCH");
-    std::setlocale(LC_ALL, previous.c_str());
 }
 
 }  // namespace

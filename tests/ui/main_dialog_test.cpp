@@ -430,7 +430,7 @@ private slots:
         QTest::addColumn<QStringList>("arguments");  // "@" stands for the folder of Trip.itn
         QTest::addColumn<int>("status");
         QTest::addColumn<bool>("reports");
-        QTest::newRow("converts") << QStringList{"@/*.ITN", "itn"} << 0 << false;
+        QTest::newRow("converts") << QStringList{"@/*.ITN", "csv"} << 0 << false;
         QTest::newRow("French, converts") << QStringList{"LANG_FRENCH", "@/*.itn", "gpx"} << 0 << false;
         QTest::newRow("no writer") << QStringList{"@/*.itn", "gdb"} << 2 << true;
         QTest::newRow("nothing matches") << QStringList{"@/*.gpx", "itn"} << 2 << true;
