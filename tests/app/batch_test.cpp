@@ -3,6 +3,7 @@
 #include "app/batch.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -292,6 +293,30 @@ TEST_F(BatchInProcess, AReadersReasonFollowsTheMessage) {
         EXPECT_EQ(runBatch(request(folder.file("x.gpx"), "csv"), errors, steps(fakeLoad)), batchSomeFailed);
         EXPECT_EQ(errors.str(), "mirovan: " + folder.file("x.gpx") + ": The file cannot be read." + shown + "\n");
     }
+}
+
+// Another program shortens a source between the listing and its reading (a synchronising tool,
+// an editor saving): that file gets its message and the batch goes on with the others.
+DispatchResult shortenTheSecondThenLoad(const std::string& path, Itinerary& route) {
+    if (path.size() >= 5 && path.compare(path.size() - 5, 5, "b.gpx") == 0) truncate(path.c_str(), 60);
+    return loadFile(path, route);
+}
+
+TEST_F(BatchInProcess, ASourceShortenedDuringTheBatchIsReportedAndTheOthersConvert) {
+    const std::string document =
+        "<?xml version=\"1.0\"?>\n<gpx><rte><rtept lat=\"48.85\" lon=\"2.35\"><name>Paris</name></rtept>"
+        "<rtept lat=\"43.7\" lon=\"7.27\"><name>Nice</name></rtept></rte></gpx>\n";
+    for (const char* name : {"a.gpx", "b.gpx", "c.gpx"}) test::writeBytes(folder.file(name), document);
+    std::ostringstream errors;
+    BatchSteps shortening;
+    shortening.load = shortenTheSecondThenLoad;
+    EXPECT_EQ(runBatch(request(folder.file("*.gpx"), "csv"), errors, shortening), batchSomeFailed);
+    const std::string said = errors.str();
+    EXPECT_EQ(said.rfind("mirovan: " + folder.file("b.gpx") + ": " + text(TextId::readFailed), 0), 0u) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(test::readBytes(folder.file("a.csv")).find("Nice"), std::string::npos);
+    EXPECT_NE(test::readBytes(folder.file("c.csv")).find("Nice"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(folder.file("b.csv")));
 }
 
 TEST_F(BatchInProcess, RoutesAreSimplifiedBeforeTheyAreSplitAndWritten) {
