@@ -55,8 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
                       LoadCase{"notes.xyz", "anything", 1, messageUnknownFormat},
                       LoadCase{"route.mag", "$PMGNWPL", 1, messageUnknownFormat},
                       LoadCase{"no-dot", "anything", 1, messageUnknownFormat}),
-    [](const auto& info) {
-        std::string name = info.param.name;
+    [](const auto& parameter) {
+        std::string name = parameter.param.name;
         for (char& c : name)
             if (!isalnum(static_cast<unsigned char>(c))) c = '_';
         return name;

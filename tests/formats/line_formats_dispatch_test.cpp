@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SharedExtensions,
                                          LandingCase{"MagellanWaypoints", "text/waypoints.upt", 12},
                                          LandingCase{"OziCe", "text/two-names.rt2", 10},
                                          LandingCase{"Csv", "text/header-quotes.csv", 16}),
-                         [](const auto& info) { return std::string(info.param.label); });
+                         [](const auto& parameter) { return std::string(parameter.param.label); });
 
 TEST(RteReaders, EmptyFileIsRefusedByAllFour) {
     TemporaryFolder folder;

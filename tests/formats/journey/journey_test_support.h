@@ -12,8 +12,10 @@
 namespace mirovan::test {
 
 struct Element {
-    Element(std::string name, std::string bytes, bool isStorage = false, std::optional<std::string> classId = {})
-        : name(std::move(name)), bytes(std::move(bytes)), isStorage(isStorage), classId(std::move(classId)) {}
+    Element(std::string elementName, std::string elementBytes, bool storage = false,
+            std::optional<std::string> storageClassId = {})
+        : name(std::move(elementName)), bytes(std::move(elementBytes)), isStorage(storage),
+          classId(std::move(storageClassId)) {}
     std::string name;                    // "Sub/Inner" puts a stream into storage Sub
     std::string bytes;                   // ignored for a storage
     bool isStorage;
