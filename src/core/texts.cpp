@@ -2,12 +2,7 @@
 
 #include <string_view>
 
-#ifndef MIROVAN_HOME_URL
-#define MIROVAN_HOME_URL "https://mirovan.example/"
-#endif
-#ifndef MIROVAN_DONATE_URL
-#define MIROVAN_DONATE_URL "https://mirovan.example/donate"
-#endif
+// MIROVAN_HOME_URL and MIROVAN_DONATE_URL come from the build settings of the same names.
 
 namespace mirovan {
 namespace {
@@ -169,6 +164,11 @@ constexpr TextEntry textTable[] = {
     {195, "(same as above)", "(comme ci-dessus)"},
     {196, "a pattern and an extension are needed (see mirovan --help)",
      "il faut un motif et une extension (voir mirovan --help)"},
+    {240, "the window program %s is not installed; to convert without a window: mirovan PATTERN EXT (see mirovan --help)",
+     "le programme de la fenêtre %s n'est pas installé ; pour convertir sans fenêtre : mirovan PATTERN EXT (voir mirovan --help)"},
+    {241, "the window program %s cannot be started", "le programme de la fenêtre %s ne peut pas être lancé"},
+    {242, "no display to show the window on (DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM are not set); to convert without a window: mirovan PATTERN EXT (see mirovan --help)",
+     "aucun écran où montrer la fenêtre (DISPLAY, WAYLAND_DISPLAY et QT_QPA_PLATFORM ne sont pas définis) ; pour convertir sans fenêtre : mirovan PATTERN EXT (voir mirovan --help)"},
 };
 
 Language activeLanguage = Language::English;

@@ -94,6 +94,9 @@ enum class TextId : uint32_t {
     usage = 194,
     sameAsAbove = 195,
     patternMissing = 196,
+    windowMissing = 240,
+    windowNotStarted = 241,
+    noDisplay = 242,
 };
 
 
@@ -112,6 +115,6 @@ inline std::string textWith(TextId id, const std::string& argument) { return tex
 inline std::string textWith(TextId id, long long argument) { return textWith(uint32_t(id), argument); }
 
 // Program version shown in the title (text 118).
-inline constexpr const char* programVersion = "1.55";
+inline constexpr const char* programVersion = MIROVAN_VERSION;  // the project version, from CMake
 
 }  // namespace mirovan

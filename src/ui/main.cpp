@@ -1,11 +1,11 @@
-// mirovan: converts itineraries between navigation products. With a pattern and a target
-// format it converts from the command line without any window (and without a display);
-// otherwise it opens the window, with the file of a single argument loaded.
+// mirovan-window: the window of the converter, which mirovan runs from its own folder when the
+// arguments ask for the window. Given a pattern and an extension (or --help, --version,
+// --formats) it converts and prints as mirovan does, without a display.
 #include <iostream>
 
-#include "app/language.h"
 #include "app/command_line.h"
-#include "ui/converter_app.h"
+#include "app/language.h"
+#include "ui/window_program.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> arguments = mirovan::argumentsFromArgv(argc, argv);
@@ -13,6 +13,5 @@ int main(int argc, char** argv) {
     if (status >= 0) return status;
     // The same language choice again, which also takes the LANG_ argument off the list.
     mirovan::chooseLanguageFromArguments(arguments);
-    mirovan::ConverterApp application(argc, argv);
-    return application.run(arguments);
+    return mirovan::runWindow(argc, argv, arguments, std::cerr);
 }

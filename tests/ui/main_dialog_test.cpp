@@ -16,7 +16,7 @@
 
 #include "core/format_registry.h"
 #include "dialog_fixture.h"
-#include "ui/converter_app.h"
+#include "ui/window_program.h"
 #include "ui/ui_support.h"
 #include "ui_test_support.h"
 #include "ui_tests.h"

@@ -11,5 +11,6 @@ QObject* makeExportPanelTests();
 QObject* makeWaypointDialogTests();
 QObject* makeAboutTests();
 QObject* makeRoundTripTests();
+QObject* makeWindowProgramTests();
 
 }  // namespace mirovan::uitest

@@ -29,7 +29,7 @@ private:
 // the three events and `expectsText`; the defaults ignore everything.
 class ContentHandlerBase {
 public:
-    explicit ContentHandlerBase(Itinerary& itinerary) : itinerary(itinerary) {}
+    explicit ContentHandlerBase(Itinerary& target) : itinerary(target) {}
     ContentHandlerBase(const ContentHandlerBase&) = delete;
     ContentHandlerBase& operator=(const ContentHandlerBase&) = delete;
     virtual ~ContentHandlerBase() = default;

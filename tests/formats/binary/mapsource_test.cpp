@@ -232,7 +232,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FixtureCase{"binary/gpsbabel-route-ver3.gdb", "Retour", {fixtureMonaco, fixtureParis, fixtureLyon}},
                       FixtureCase{"binary/gpsbabel-waypoints-ver2-ele.gdb", "gpsbabel-waypoints-ver2-ele",
                                   {fixtureParis, fixtureLyon, fixtureMonaco}}),
-    [](const ::testing::TestParamInfo<FixtureCase>& info) { return std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<FixtureCase>& parameter) { return std::to_string(parameter.index); });
 
 // Files that gpsbabel writes: versions 1 to 3, with and without altitudes, waypoints alone
 // and a route through them in another order than the waypoints'.
@@ -284,14 +284,14 @@ TEST_P(MapSourceFromGpsBabel, ReadsWhatGpsBabelWrites) {
     ASSERT_EQ(run.status, 0) << run.errors;
     Itinerary itinerary;
     ASSERT_EQ(readMapSource(gdb, itinerary), 0);
-    const Expected paris{48.8566, 2.3547, "Paris centre"}, lyon{45.764, 4.8357, "Lyon"},
-        monaco{43.7384, 7.4246, "Caf\xe9 du port"};
+    const Expected expectedParis{48.8566, 2.3547, "Paris centre"}, expectedLyon{45.764, 4.8357, "Lyon"},
+        expectedMonaco{43.7384, 7.4246, "Caf\xe9 du port"};
     if (c.route) {
         EXPECT_STREQ(itinerary.getName(), "Retour");
-        expectWaypoints(itinerary, {monaco, paris, lyon});
+        expectWaypoints(itinerary, {expectedMonaco, expectedParis, expectedLyon});
     } else {
         EXPECT_STREQ(itinerary.getName(), "Points");
-        expectWaypoints(itinerary, {paris, lyon, monaco});
+        expectWaypoints(itinerary, {expectedParis, expectedLyon, expectedMonaco});
     }
 }
 
@@ -299,9 +299,9 @@ INSTANTIATE_TEST_SUITE_P(Files, MapSourceFromGpsBabel,
                          ::testing::Values(GpsBabelCase{1, true, true}, GpsBabelCase{1, false, true}, GpsBabelCase{1, true, false},
                                            GpsBabelCase{2, true, true}, GpsBabelCase{2, false, true}, GpsBabelCase{2, false, false},
                                            GpsBabelCase{3, true, true}, GpsBabelCase{3, false, true}, GpsBabelCase{3, true, false}),
-                         [](const ::testing::TestParamInfo<GpsBabelCase>& info) {
-                             return "ver" + std::to_string(info.param.version) + (info.param.altitudes ? "_ele" : "") +
-                                    (info.param.route ? "_route" : "_waypoints");
+                         [](const ::testing::TestParamInfo<GpsBabelCase>& parameter) {
+                             return "ver" + std::to_string(parameter.param.version) + (parameter.param.altitudes ? "_ele" : "") +
+                                    (parameter.param.route ? "_route" : "_waypoints");
                          });
 
 }  // namespace

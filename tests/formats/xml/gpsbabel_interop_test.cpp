@@ -127,8 +127,8 @@ TEST_P(GpsbabelReadsTest, ThePointsAndNamesWrittenHere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, GpsbabelReadsTest, testing::ValuesIn(writtenCases),
-                         [](const testing::TestParamInfo<WrittenCase>& info) {
-                             return std::string(info.param.extension) + "_option" + std::to_string(info.param.option);
+                         [](const testing::TestParamInfo<WrittenCase>& parameter) {
+                             return std::string(parameter.param.extension) + "_option" + std::to_string(parameter.param.option);
                          });
 
 struct ReadCase {
@@ -167,7 +167,7 @@ TEST_P(ReadsGpsbabelTest, ThePointsAndNamesItWrites) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ReadsGpsbabelTest, testing::ValuesIn(readCases),
-                         [](const testing::TestParamInfo<ReadCase>& info) { return info.param.extension; });
+                         [](const testing::TestParamInfo<ReadCase>& parameter) { return parameter.param.extension; });
 
 }  // namespace
 }  // namespace mirovan::test

@@ -72,7 +72,7 @@ TEST_P(XmlReaderFrameTest, MissingAndEmptyFilesAreRefused) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Readers, XmlReaderFrameTest, testing::ValuesIn(readerCases),
-                         [](const testing::TestParamInfo<ReaderCase>& info) { return info.param.extension; });
+                         [](const testing::TestParamInfo<ReaderCase>& parameter) { return parameter.param.extension; });
 
 std::string utf16LittleEndian(std::u16string_view text) {
     std::string bytes = "\xFF\xFE";
@@ -124,7 +124,7 @@ TEST_P(XmlEncodingTest, TextArrivesInWindows1252) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Encodings, XmlEncodingTest, testing::ValuesIn(encodingCases),
-                         [](const testing::TestParamInfo<EncodingCase>& info) { return info.param.label; });
+                         [](const testing::TestParamInfo<EncodingCase>& parameter) { return parameter.param.label; });
 
 std::string deeplyNested(int depth) {
     std::string document = "<gpx>";
@@ -162,7 +162,7 @@ TEST_P(XmlHostileTest, EndsWithAnErrorAndNoPoint) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, XmlHostileTest, testing::ValuesIn(hostileCases),
-                         [](const testing::TestParamInfo<HostileCase>& info) { return info.param.label; });
+                         [](const testing::TestParamInfo<HostileCase>& parameter) { return parameter.param.label; });
 
 TEST(XmlFrameTest, AnExternalDocumentTypeIsNeitherLoadedNorRefused) {
     Itinerary itinerary;

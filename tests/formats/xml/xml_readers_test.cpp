@@ -78,7 +78,7 @@ TEST_P(XmlFixtureTest, SmallChunksGiveTheSameItinerary) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, XmlFixtureTest, testing::ValuesIn(fixtureCases),
-                         [](const testing::TestParamInfo<FixtureCase>& info) { return parameterName(info.param.file); });
+                         [](const testing::TestParamInfo<FixtureCase>& parameter) { return parameterName(parameter.param.file); });
 
 TEST(GpxReaderTest, KindsAreSetOnlyAtTheGpxEndTag) {
     Itinerary itinerary;

@@ -92,7 +92,7 @@ TEST_P(XmlWriterTest, TheDocumentParses) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, XmlWriterTest, testing::ValuesIn(writerCases),
-                         [](const testing::TestParamInfo<WriterCase>& info) { return parameterName(info.param.golden); });
+                         [](const testing::TestParamInfo<WriterCase>& parameter) { return parameterName(parameter.param.golden); });
 
 struct RoundTripCase {
     const char* extension;
@@ -152,8 +152,8 @@ TEST_P(XmlRoundTripTest, ReadsBackWhatWasWritten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, XmlRoundTripTest, testing::ValuesIn(roundTripCases),
-                         [](const testing::TestParamInfo<RoundTripCase>& info) {
-                             return std::string(info.param.extension) + "_option" + std::to_string(info.param.option);
+                         [](const testing::TestParamInfo<RoundTripCase>& parameter) {
+                             return std::string(parameter.param.extension) + "_option" + std::to_string(parameter.param.option);
                          });
 
 TEST(XmlWriterFailureTest, AFileThatCannotBeCreatedIsReported) {
