@@ -130,7 +130,7 @@ constexpr TextEntry textTable[] = {
      "  --version  print the version\n"
      "  --help     print this help\n"
      "\n"
-     "Example: mirovan --max-waypoints 48 'rides/*.gpx' itn\n"
+     "Example: mirovan --max-waypoints 48 'rides/*.gpx' itn\n\n"
      "Exit status: 0 every file converted, 1 some failed, 2 nothing could be done.\n",
      "Usage : mirovan [LANG_FRENCH|LANG_ENGLISH] [--force] [--max-waypoints N] [--tolerance METRES]\n"
      "                MOTIF EXT [OPTION]\n"
@@ -159,7 +159,7 @@ constexpr TextEntry textTable[] = {
      "  --version  afficher la version\n"
      "  --help     afficher cette aide\n"
      "\n"
-     "Exemple : mirovan --max-waypoints 48 'sorties/*.gpx' itn\n"
+     "Exemple : mirovan --max-waypoints 48 'sorties/*.gpx' itn\n\n"
      "Code de sortie : 0 tout est converti, 1 des fichiers ont échoué, 2 rien n'a pu être fait.\n"},
     {195, "(same as above)", "(comme ci-dessus)"},
     {196, "a pattern and an extension are needed (see mirovan --help)",
