@@ -79,6 +79,10 @@ constexpr TextEntry textTable[] = {
     {162, "Internal", "Intégré"},
     {163, "Unknown", "Inconnu"},
     {164, "Unknown file format.", "Format de fichier inconnu."},
+    {165, "line %s, column %s: %s", "ligne %s, colonne %s : %s"},
+    {166, "the encoding %s cannot be read", "l'encodage %s ne peut pas être lu"},
+    {167, "elements nested deeper than %s levels", "éléments imbriqués sur plus de %s niveaux"},
+    {168, "entity declarations are not read", "les déclarations d'entités ne sont pas lues"},
 };
 
 Language activeLanguage = Language::English;

@@ -72,6 +72,10 @@ enum class TextId : uint32_t {
     internalTemplate = 162,
     unknownTemplate = 163,
     unknownFormat = 164,
+    xmlErrorAt = 165,
+    xmlUnreadableEncoding = 166,
+    xmlNestedTooDeep = 167,
+    xmlEntityDeclaration = 168,
 };
 
 

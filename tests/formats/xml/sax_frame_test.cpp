@@ -1,13 +1,16 @@
 // The reading frame shared by the XML readers: faults, names, encodings and the documents it
 // refuses to expand or fetch.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "core/file_frame.h"
 #include "core/format_registry.h"
 #include "formats/xml/gpx.h"
 #include "formats/xml/kml.h"
 #include "formats/xml/rdn.h"
+#include "formats/xml/sax_frame.h"
 #include "formats/xml/xml_test_helpers.h"
 #include "support/test_support.h"
 
@@ -42,12 +45,13 @@ protected:
     TemporaryFolder folder;
 };
 
-TEST_P(XmlReaderFrameTest, AFaultFailsTheReadAndKeepsThePointsBeforeIt) {
+TEST_P(XmlReaderFrameTest, AFaultFailsTheReadWithItsPlaceAndKeepsThePointsBeforeIt) {
     Itinerary itinerary;
+    takeReadFailureReason();
     EXPECT_NE(GetParam().reader(write("Broken", GetParam().twoPointsThenBroken), itinerary), 0);
     ASSERT_EQ(itinerary.count(), 2);
     EXPECT_EQ(itinerary.latitudeAt(1), 3.0f);
-    EXPECT_STREQ(itinerary.getName(), "Broken");
+    EXPECT_THAT(takeReadFailureReason(), testing::MatchesRegex("line 1, column [0-9]+: undefined entity"));
 }
 
 TEST_P(XmlReaderFrameTest, AForeignDocumentIsAcceptedWithoutPointsOrName) {
