@@ -248,8 +248,12 @@ private:
 }  // namespace
 
 XmlElement elementOf(std::string_view localName, std::span<const XmlWord> vocabulary) {
+    if (localName.empty()) return 0;
+    const char first = char(localName[0] | 0x20);  // ASCII lower case: a cheap first sieve
     for (const XmlWord& entry : vocabulary)
-        if (entry.word.size() == localName.size() && equalsIgnoringCase(localName, entry.word)) return entry.element;
+        if (entry.word.size() == localName.size() && char(entry.word[0] | 0x20) == first &&
+            equalsIgnoringCase(localName, entry.word))
+            return entry.element;
     return 0;
 }
 
