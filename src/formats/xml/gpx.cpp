@@ -62,10 +62,6 @@ void appendBounds(std::string& out, const Itinerary& itinerary) {
     out += "\"/>\r\n";
 }
 
-}  // namespace
-
-namespace {
-
 enum GpxElement : XmlElement {
     gpxOther,
     gpxRoutePoint,  // the three point kinds first, in the order they are preferred
