@@ -1,7 +1,9 @@
-// A GPX track of a million points: read (a first pass finds no route, the second reads the
-// track), then written as a TomTom itinerary and as KML. bench/gpx_vs_gpsbabel.sh times the
-// same conversions by the executable beside gpsbabel.
+// A GPX track of a million points: read (whole file, then the parse of the bytes alone, beside
+// expat with empty handlers on the same bytes, the floor of any parse), then written as a
+// TomTom itinerary and as KML. bench/gpx_vs_gpsbabel.sh times the same conversions by the
+// executable beside gpsbabel.
 #include <benchmark/benchmark.h>
+#include <expat.h>
 
 #include <cstdio>
 
@@ -54,6 +56,42 @@ void readGpxTrackMillion(benchmark::State& state) {
     std::remove(path.c_str());
 }
 BENCHMARK(readGpxTrackMillion)->Unit(benchmark::kMillisecond);
+
+std::string trackBytes() {
+    Itinerary route;
+    makeRoute(route, trackSize);
+    return trackDocument(route);
+}
+
+void parseGpxTrackMillion(benchmark::State& state) {
+    const std::string document = trackBytes();
+    for (auto _ : state) {
+        Itinerary parsed;
+        benchmark::DoNotOptimize(parseGpx(document, parsed));
+        if (parsed.count() != trackSize) state.SkipWithError("wrong waypoint count");
+    }
+    state.SetItemsProcessed(state.iterations() * trackSize);
+}
+BENCHMARK(parseGpxTrackMillion)->Unit(benchmark::kMillisecond);
+
+void XMLCALL ignoreStart(void*, const XML_Char*, const XML_Char**) {}
+void XMLCALL ignoreEnd(void*, const XML_Char*) {}
+void XMLCALL ignoreText(void*, const XML_Char*, int) {}
+
+// The floor: expat over the same bytes with handlers that do nothing.
+void bareExpatTrackMillion(benchmark::State& state) {
+    const std::string document = trackBytes();
+    for (auto _ : state) {
+        XML_Parser parser = XML_ParserCreate(nullptr);
+        XML_SetElementHandler(parser, ignoreStart, ignoreEnd);
+        XML_SetCharacterDataHandler(parser, ignoreText);
+        if (XML_Parse(parser, document.data(), int(document.size()), XML_TRUE) != XML_STATUS_OK)
+            state.SkipWithError("not well-formed");
+        XML_ParserFree(parser);
+    }
+    state.SetItemsProcessed(state.iterations() * trackSize);
+}
+BENCHMARK(bareExpatTrackMillion)->Unit(benchmark::kMillisecond);
 
 void writeTrackMillion(benchmark::State& state, FormatWriter writer, const char* extension) {
     const std::string input = writeTrack();

@@ -169,6 +169,10 @@ constexpr TextEntry textTable[] = {
     {241, "the window program %s cannot be started", "le programme de la fenêtre %s ne peut pas être lancé"},
     {242, "no display to show the window on (DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM are not set); to convert without a window: mirovan PATTERN EXT (see mirovan --help)",
      "aucun écran où montrer la fenêtre (DISPLAY, WAYLAND_DISPLAY et QT_QPA_PLATFORM ne sont pas définis) ; pour convertir sans fenêtre : mirovan PATTERN EXT (voir mirovan --help)"},
+    {165, "line %s, column %s: %s", "ligne %s, colonne %s : %s"},
+    {166, "the encoding %s cannot be read", "l'encodage %s ne peut pas être lu"},
+    {167, "elements nested deeper than %s levels", "éléments imbriqués sur plus de %s niveaux"},
+    {168, "entity declarations are not read", "les déclarations d'entités ne sont pas lues"},
 };
 
 Language activeLanguage = Language::English;

@@ -97,6 +97,10 @@ enum class TextId : uint32_t {
     windowMissing = 240,
     windowNotStarted = 241,
     noDisplay = 242,
+    xmlErrorAt = 165,
+    xmlUnreadableEncoding = 166,
+    xmlNestedTooDeep = 167,
+    xmlEntityDeclaration = 168,
 };
 
 

@@ -1,11 +1,14 @@
 #include "formats/xml/kml.h"
 
 #include <string_view>
+#include <utility>
 
 #include "core/character_table.h"
+#include "core/file_frame.h"
 #include "core/numbers.h"
 #include "core/output_file.h"
 #include "core/texts.h"
+#include "formats/xml/sax_frame.h"
 #include "formats/xml/xml_text.h"
 
 namespace mirovan {
@@ -41,54 +44,138 @@ void appendPlacemark(std::string& out, const Waypoint* w, std::string_view style
     out += "</Placemark>\r\n";
 }
 
+enum KmlElement : XmlElement { kmlOther, kmlPlacemark, kmlName, kmlPoint, kmlLineString, kmlCoordinates, kmlRoot };
+
+constexpr XmlWord kmlVocabulary[] = {
+    {"coordinates", kmlCoordinates}, {"Point", kmlPoint}, {"Placemark", kmlPlacemark},
+    {"name", kmlName},               {"LineString", kmlLineString}, {"kml", kmlRoot},
+};
+
+bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+// Appends the "longitude,latitude[,altitude]" tuples of a LineString, separated by any XML
+// white space; a tuple without two numbers is passed over.
+void appendLinePoints(Itinerary& line, std::string_view text, int32_t& failure) {
+    size_t at = 0;
+    while (at < text.size()) {
+        while (at < text.size() && isXmlSpace(text[at])) ++at;
+        size_t end = at;
+        while (end < text.size() && !isXmlSpace(text[end])) ++end;
+        float longitude = 0.0f, latitude = 0.0f;
+        if (end > at && scanNumberPair(text.substr(at, end - at), longitude, latitude) == 2) {
+            const int32_t index = appendXmlWaypoint(line, failure);
+            if (index < 0) return;
+            line.setLongitude(index, longitude);
+            line.setLatitude(index, latitude);
+        }
+        at = end;
+    }
+}
+
+// Every Placemark is a waypoint, named by its name; only a Point gives it a position, and the
+// Placemarks left at 0,0 are dropped at the end. A file without a Point takes its route from
+// the first Placemark whose LineString has points.
+class KmlHandler final : public XmlContentHandler {
+public:
+    explicit KmlHandler(Itinerary& itinerary) : XmlContentHandler(kmlVocabulary), itinerary_(itinerary) {}
+
+    void startElement(XmlElement element, const XmlAttributes&) override {
+        if (element == kmlPlacemark) {
+            current_ = appendXmlWaypoint(itinerary_, failure);
+            lineOfCurrent_ = false;
+        } else if (current_ != -1) {
+            if (element == kmlName) {
+                inName_ = true;
+            } else if (element == kmlPoint) {
+                inPoint_ = true;
+                sawPoint_ = true;
+            } else if (element == kmlLineString) {
+                inLine_ = line_.isEmpty() || lineOfCurrent_;
+            } else if (element == kmlCoordinates) {
+                inCoordinates_ = inPoint_;
+                inLineCoordinates_ = !inPoint_ && inLine_;
+            }
+        }
+    }
+
+    void endElement(XmlElement element) override {
+        switch (element) {
+        case kmlPlacemark:
+            if (lineOfCurrent_ && !lineNamed_) {
+                lineNamed_ = true;
+                uint32_t length = 0;
+                if (const char* name = itinerary_.commentAt(current_, &length)) lineName_.assign(name, length);
+            }
+            current_ = -1;
+            inName_ = inPoint_ = inCoordinates_ = inLine_ = inLineCoordinates_ = false;
+            return;
+        case kmlName: inName_ = false; return;
+        case kmlPoint: inPoint_ = false; return;
+        case kmlLineString: inLine_ = false; return;
+        case kmlCoordinates: inCoordinates_ = inLineCoordinates_ = false; return;
+        case kmlRoot: itinerary_.normalise(true); return;
+        default: return;
+        }
+    }
+
+    void characters(std::string_view text) override {
+        if (current_ == -1) return;
+        if (inCoordinates_) {
+            float longitude = 0.0f, latitude = 0.0f;
+            int read = scanNumberPair(text, longitude, latitude);
+            if (read >= 1) itinerary_.setLongitude(current_, longitude);
+            if (read == 2) itinerary_.setLatitude(current_, latitude);
+            inCoordinates_ = inPoint_ = false;  // a second coordinates element is not read
+        } else if (inLineCoordinates_) {
+            appendLinePoints(line_, text, failure);
+            lineOfCurrent_ = !line_.isEmpty();
+            inLineCoordinates_ = false;
+        } else if (inName_) {
+            itinerary_.setComment(current_, text.data(), text.size());
+            inName_ = false;
+        }
+    }
+
+    bool expectsText() const override { return current_ != -1 && (inName_ || inCoordinates_ || inLineCoordinates_); }
+
+    // A file without a Point: the line replaces the Placemarks, all of them at 0,0.
+    void finish() {
+        if (sawPoint_ || line_.isEmpty()) return;
+        if (!replaceWaypoints(itinerary_, line_, failure)) return;
+        itinerary_.normalise(false);
+        if (!lineName_.empty() && itinerary_.nameLength() == 0) itinerary_.setName(lineName_);
+    }
+
+private:
+    Itinerary& itinerary_;
+    Itinerary line_;          // the points of the first LineString Placemark
+    std::string lineName_;    // its name
+    int32_t current_ = -1;    // the Placemark being read, -1 outside one
+    bool inName_ = false;     // the next text is the Placemark's name
+    bool inPoint_ = false;    // inside a Point of the open Placemark
+    bool inCoordinates_ = false;      // the next text holds the Point's coordinates
+    bool inLine_ = false;             // inside a LineString whose points are taken
+    bool inLineCoordinates_ = false;  // the next text holds the LineString's coordinates
+    bool lineOfCurrent_ = false;      // the open Placemark gave the line its points
+    bool lineNamed_ = false;          // the line's Placemark has ended
+    bool sawPoint_ = false;           // some Placemark holds a Point
+};
+
 }  // namespace
 
-void KmlContentHandler::startElement(std::string_view localName, const XmlAttributes&) {
-    if (nameIs(localName, "Placemark")) {
-        beginWaypoint();
-    } else if (current != -1) {
-        if (nameIs(localName, "name"))
-            inName = true;
-        else if (nameIs(localName, "Point"))
-            inPoint = true;
-        else if (nameIs(localName, "coordinates") && inPoint)
-            inCoordinates = true;  // a LineString's coordinates are not a position
-    }
+int32_t parseKmlInChunks(std::string_view bytes, Itinerary& itinerary, size_t chunkSize) {
+    KmlHandler handler(itinerary);
+    int32_t status = parseXmlDocument(bytes, handler, chunkSize);
+    handler.finish();
+    return status != 0 ? status : handler.failure;
 }
 
-void KmlContentHandler::endElement(std::string_view localName) {
-    if (nameIs(localName, "Placemark")) {
-        current = -1;
-        inName = inPoint = inCoordinates = false;
-    } else if (nameIs(localName, "name")) {
-        inName = false;
-    } else if (nameIs(localName, "Point")) {
-        inPoint = false;
-    } else if (nameIs(localName, "coordinates")) {
-        inCoordinates = false;
-    } else if (nameIs(localName, "kml")) {
-        // Placemarks without a Point (the route line among them) stayed at 0,0.
-        itinerary.normalise(true);
-    }
-}
-
-void KmlContentHandler::characters(std::string_view text) {
-    if (current == -1) return;
-    if (inCoordinates) {
-        float longitude = 0.0f, latitude = 0.0f;
-        int read = scanNumberPair(text, longitude, latitude);
-        if (read >= 1) itinerary.setLongitude(current, longitude);
-        if (read == 2) itinerary.setLatitude(current, latitude);
-        inCoordinates = inPoint = false;  // a second coordinates element is not read
-    } else if (inName) {
-        itinerary.setComment(current, text.data(), text.size());
-        inName = false;
-    }
+int32_t parseKml(std::string_view bytes, Itinerary& itinerary) {
+    return parseKmlInChunks(bytes, itinerary, size_t(1) << 24);
 }
 
 int32_t readKml(const std::string& path, Itinerary& itinerary) {
-    KmlContentHandler handler(itinerary);
-    return parseXmlItinerary(path, handler, 1);
+    return readFileWith(path, itinerary, parseKml, AfterParse::asParsed);
 }
 
 std::string kmlText(const Itinerary& itinerary, int32_t option) {

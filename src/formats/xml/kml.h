@@ -1,29 +1,23 @@
-// Google Earth KML (.kml): every Placemark that holds a Point is a waypoint named by the
-// Placemark's name; the route name comes from the file title. Written as KML 2.0 in UTF-8:
-// the route drawn as one line, then a folder with a Placemark per waypoint.
+// Google Earth KML (.kml), 2.0 to 2.2 and the Google extensions alike: every Placemark that
+// holds a Point is a waypoint named by the Placemark's name, the route name coming from the
+// file title; a file without a Point gives the route drawn by its first LineString. Written as
+// KML 2.0 in UTF-8: the route drawn as one line, then a folder with a Placemark per waypoint.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/itinerary.h"
-#include "formats/xml/sax_frame.h"
 
 namespace mirovan {
 
-class KmlContentHandler : public ContentHandlerBase {
-public:
-    using ContentHandlerBase::ContentHandlerBase;
-    void startElement(std::string_view localName, const XmlAttributes& attributes) override;
-    void endElement(std::string_view localName) override;
-    void characters(std::string_view text) override;
-    bool expectsText() const override { return current != -1 && (inName || inCoordinates); }
-
-    bool inName = false;         // the next text is the Placemark's name
-    bool inPoint = false;        // inside a Point of the open Placemark
-    bool inCoordinates = false;  // the next text holds the Point's coordinates
-};
-
+// The waypoints of the file's bytes: the Placemarks that hold a Point, else the points of the
+// first Placemark drawn as a LineString (also inside a MultiGeometry), named after it.
+int32_t parseKml(std::string_view bytes, Itinerary& itinerary);
+// The same, with the document handed to the parser `chunkSize` bytes at a time.
+int32_t parseKmlInChunks(std::string_view bytes, Itinerary& itinerary, size_t chunkSize);
 int32_t readKml(const std::string& path, Itinerary& itinerary);
 // option non-zero: names in the plain form of the character table (accents removed), else
 // in its entity form. 1 when the file cannot be written.

@@ -3,8 +3,10 @@
 #include <string_view>
 
 #include "core/clock.h"
+#include "core/file_frame.h"
 #include "core/numbers.h"
 #include "core/output_file.h"
+#include "formats/xml/sax_frame.h"
 #include "formats/xml/xml_text.h"
 
 namespace mirovan {
@@ -27,50 +29,78 @@ void appendDateLines(std::string& out, const std::tm& localTime) {
     out += "</HEURE>\r\n";
 }
 
+enum RdnElement : XmlElement { rdnOther, rdnStage, rdnPosition, rdnDescription, rdnRoot };
+
+constexpr XmlWord rdnVocabulary[] = {
+    {"ETAPE", rdnStage},
+    {"POSITION", rdnPosition},
+    {"DESCRIPTION_ETAPE", rdnDescription},
+    {"RANDONNEE", rdnRoot},
+};
+
+class RdnHandler final : public XmlContentHandler {
+public:
+    explicit RdnHandler(Itinerary& itinerary) : XmlContentHandler(rdnVocabulary), itinerary_(itinerary) {}
+
+    void startElement(XmlElement element, const XmlAttributes&) override {
+        if (element == rdnStage)
+            current_ = appendXmlWaypoint(itinerary_, failure);
+        else if (current_ != -1 && element == rdnPosition)
+            inPosition_ = true;
+        else if (current_ != -1 && element == rdnDescription)
+            inDescription_ = true;
+    }
+
+    void endElement(XmlElement element) override {
+        if (element == rdnStage) {
+            current_ = -1;
+            inPosition_ = inDescription_ = false;
+        } else if (element == rdnPosition) {
+            inPosition_ = false;
+        } else if (element == rdnDescription) {
+            inDescription_ = false;
+        } else if (element == rdnRoot) {
+            itinerary_.normalise(false);
+        }
+    }
+
+    void characters(std::string_view text) override {
+        if (current_ == -1) return;
+        if (inPosition_) {
+            // Latitude first: the reverse of KML's order.
+            float latitude = 0.0f, longitude = 0.0f;
+            int read = scanNumberPair(text, latitude, longitude);
+            if (read >= 1) itinerary_.setLatitude(current_, latitude);
+            if (read == 2) itinerary_.setLongitude(current_, longitude);
+            inPosition_ = false;
+        } else if (inDescription_) {
+            itinerary_.setComment(current_, text.data(), text.size());
+            inDescription_ = false;
+        }
+    }
+
+    bool expectsText() const override { return current_ != -1 && (inPosition_ || inDescription_); }
+
+private:
+    Itinerary& itinerary_;
+    int32_t current_ = -1;       // the stage being read, -1 outside one
+    bool inPosition_ = false;     // the next text is the stage's position
+    bool inDescription_ = false;  // the next text is the stage's description
+};
+
 }  // namespace
 
-void RdnContentHandler::startElement(std::string_view localName, const XmlAttributes&) {
-    if (nameIs(localName, "ETAPE")) {
-        beginWaypoint();
-    } else if (current != -1) {
-        if (nameIs(localName, "POSITION"))
-            inPosition = true;
-        else if (nameIs(localName, "DESCRIPTION_ETAPE"))
-            inDescription = true;
-    }
+int32_t parseRdnInChunks(std::string_view bytes, Itinerary& itinerary, size_t chunkSize) {
+    RdnHandler handler(itinerary);
+    return parseXmlDocument(bytes, handler, chunkSize);
 }
 
-void RdnContentHandler::endElement(std::string_view localName) {
-    if (nameIs(localName, "ETAPE")) {
-        current = -1;
-        inPosition = inDescription = false;
-    } else if (nameIs(localName, "POSITION")) {
-        inPosition = false;
-    } else if (nameIs(localName, "DESCRIPTION_ETAPE")) {
-        inDescription = false;
-    } else if (nameIs(localName, "RANDONNEE")) {
-        itinerary.normalise(false);
-    }
-}
-
-void RdnContentHandler::characters(std::string_view text) {
-    if (current == -1) return;
-    if (inPosition) {
-        // Latitude first: the reverse of KML's order.
-        float latitude = 0.0f, longitude = 0.0f;
-        int read = scanNumberPair(text, latitude, longitude);
-        if (read >= 1) itinerary.setLatitude(current, latitude);
-        if (read == 2) itinerary.setLongitude(current, longitude);
-        inPosition = false;
-    } else if (inDescription) {
-        itinerary.setComment(current, text.data(), text.size());
-        inDescription = false;
-    }
+int32_t parseRdn(std::string_view bytes, Itinerary& itinerary) {
+    return parseRdnInChunks(bytes, itinerary, size_t(1) << 24);
 }
 
 int32_t readRdn(const std::string& path, Itinerary& itinerary) {
-    RdnContentHandler handler(itinerary);
-    return parseXmlItinerary(path, handler, 1);
+    return readFileWith(path, itinerary, parseRdn, AfterParse::asParsed);
 }
 
 std::string rdnText(const Itinerary& itinerary, const std::tm& localTime) {

@@ -3,27 +3,20 @@
 // the local date and time of writing.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <string>
+#include <string_view>
 
 #include "core/itinerary.h"
-#include "formats/xml/sax_frame.h"
 
 namespace mirovan {
 
-class RdnContentHandler : public ContentHandlerBase {
-public:
-    using ContentHandlerBase::ContentHandlerBase;
-    void startElement(std::string_view localName, const XmlAttributes& attributes) override;
-    void endElement(std::string_view localName) override;
-    void characters(std::string_view text) override;
-    bool expectsText() const override { return current != -1 && (inPosition || inDescription); }
-
-    bool inPosition = false;     // the next text is the stage's position
-    bool inDescription = false;  // the next text is the stage's description
-};
-
+// The stages of the file's bytes.
+int32_t parseRdn(std::string_view bytes, Itinerary& itinerary);
+// The same, with the document handed to the parser `chunkSize` bytes at a time.
+int32_t parseRdnInChunks(std::string_view bytes, Itinerary& itinerary, size_t chunkSize);
 int32_t readRdn(const std::string& path, Itinerary& itinerary);
 // The option is not used.
 int32_t writeRdn(const std::string& path, const Itinerary& itinerary, int32_t option);

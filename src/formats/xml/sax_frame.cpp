@@ -5,46 +5,97 @@
 #include <algorithm>
 #include <climits>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "core/code_page.h"
+#include "core/file_frame.h"
 #include "core/file_names.h"
-#include "core/mapped_file.h"
+#include "core/texts.h"
 
 namespace mirovan {
 namespace {
 
-// expat knows UTF-8, UTF-16, ISO-8859-1 and US-ASCII; the IGN Rando writer declares
-// windows-1252, which is mapped byte by byte here. Any other encoding is refused.
-int XMLCALL onUnknownEncoding(void*, const XML_Char* name, XML_Encoding* info) {
-    if (!equalsIgnoringCase(name, "windows-1252") && !equalsIgnoringCase(name, "cp1252")) return XML_STATUS_ERROR;
-    for (int byte = 0; byte < 256; ++byte) info->map[byte] = cp1252ToUnicode(uint8_t(byte));
-    info->data = nullptr;
-    info->convert = nullptr;
-    info->release = nullptr;
-    return XML_STATUS_OK;
+// The single-byte encodings read beside expat's own (UTF-8, UTF-16, ISO-8859-1, US-ASCII),
+// under the names and aliases that writers put in the declaration.
+enum class SingleByteEncoding { unknown, windows1252, latin1, latin9 };
+
+struct EncodingName {
+    std::string_view name;
+    SingleByteEncoding encoding;
+};
+
+constexpr EncodingName encodingNames[] = {
+    {"windows-1252", SingleByteEncoding::windows1252}, {"windows1252", SingleByteEncoding::windows1252},
+    {"cp1252", SingleByteEncoding::windows1252},       {"latin1", SingleByteEncoding::latin1},
+    {"latin-1", SingleByteEncoding::latin1},           {"iso8859-1", SingleByteEncoding::latin1},
+    {"iso_8859-1", SingleByteEncoding::latin1},        {"iso-8859-15", SingleByteEncoding::latin9},
+    {"iso8859-15", SingleByteEncoding::latin9},        {"iso_8859-15", SingleByteEncoding::latin9},
+    {"latin9", SingleByteEncoding::latin9},            {"latin-9", SingleByteEncoding::latin9},
+};
+
+SingleByteEncoding encodingNamed(std::string_view name) {
+    for (const EncodingName& entry : encodingNames)
+        if (equalsIgnoringCase(name, entry.name)) return entry.encoding;
+    return SingleByteEncoding::unknown;
 }
 
-std::string_view withoutPrefix(const XML_Char* name) {
-    std::string_view local(name);
-    size_t colon = local.rfind(':');
-    if (colon != std::string_view::npos) local.remove_prefix(colon + 1);
-    return local;
+// ISO-8859-15 is ISO-8859-1 with eight letters and signs replaced.
+int latin9ToUnicode(int byte) {
+    switch (byte) {
+    case 0xA4: return 0x20AC;  // euro sign
+    case 0xA6: return 0x0160;  // S caron
+    case 0xA8: return 0x0161;  // s caron
+    case 0xB4: return 0x017D;  // Z caron
+    case 0xB8: return 0x017E;  // z caron
+    case 0xBC: return 0x0152;  // OE
+    case 0xBD: return 0x0153;  // oe
+    case 0xBE: return 0x0178;  // Y diaeresis
+    default: return byte;
+    }
 }
 
-// One expat parser for one pass, bound to one content handler. No exception gets into expat:
-// the first failure in a callback stops the parser, and the parse reports it.
+std::string_view localNameOf(const XML_Char* name) {
+    // One walk finds both the end and the last colon.
+    const XML_Char* local = name;
+    const XML_Char* end = name;
+    for (; *end; ++end)
+        if (*end == ':') local = end + 1;
+    return std::string_view(local, size_t(end - local));
+}
+
+bool isAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The pattern's "%s" placeholders filled in order.
+std::string filled(const char* pattern, std::initializer_list<std::string_view> arguments) {
+    std::string result;
+    std::string_view rest = pattern;
+    for (std::string_view argument : arguments) {
+        size_t at = rest.find("%s");
+        if (at == std::string_view::npos) break;
+        result.append(rest.substr(0, at)).append(argument);
+        rest.remove_prefix(at + 2);
+    }
+    return result.append(rest);
+}
+
+// One expat parser for one document, bound to one content handler. No exception gets into
+// expat: the first failure in a callback stops the parser, and the parse reports it.
 class ExpatParser {
 public:
-    explicit ExpatParser(ContentHandlerBase& handler) : handler_(handler), parser_(XML_ParserCreate(nullptr)) {
+    explicit ExpatParser(XmlContentHandler& handler) : handler_(handler), parser_(XML_ParserCreate(nullptr)) {
         if (!parser_) return;
         XML_SetUserData(parser_, this);
         XML_SetElementHandler(parser_, onStart, onEnd);
-        XML_SetCharacterDataHandler(parser_, onCharacters);
         // Declared entities are refused outright, so no entity can be expanded (internal)
         // or fetched (external); expat's own amplification limits stay on as well.
         XML_SetEntityDeclHandler(parser_, onEntityDeclaration);
         XML_SetParamEntityParsing(parser_, XML_PARAM_ENTITY_PARSING_NEVER);
-        XML_SetUnknownEncodingHandler(parser_, onUnknownEncoding, nullptr);
+        XML_SetUnknownEncodingHandler(parser_, onUnknownEncoding, this);
+        openElements_.reserve(64);
+        followTextWish();
     }
     ExpatParser(const ExpatParser&) = delete;
     ExpatParser& operator=(const ExpatParser&) = delete;
@@ -59,8 +110,11 @@ public:
         do {
             size_t length = std::min(chunkSize, document.size() - offset);
             bool isFinal = offset + length == document.size();
-            if (XML_Parse(parser_, document.data() + offset, int(length), isFinal) != XML_STATUS_OK)
-                return failure_ ? failure_ : int32_t(XML_GetErrorCode(parser_));
+            if (XML_Parse(parser_, document.data() + offset, int(length), isFinal) != XML_STATUS_OK) {
+                const int32_t status = failure_ ? failure_ : int32_t(XML_GetErrorCode(parser_));
+                tellWhy(status);
+                return status;
+            }
             offset += length;
         } while (offset < document.size());
         return 0;
@@ -73,30 +127,58 @@ private:
         ExpatParser& self = of(data);
         self.guarded([&] {
             self.deliverText();
-            if (++self.depth_ > maximumXmlDepth) return self.stop(XML_ERROR_ABORTED);
-            self.handler_.startElement(withoutPrefix(name), XmlAttributes(attributes));
+            if (int32_t(self.openElements_.size()) >= maximumXmlDepth) {
+                self.reason_ = textWith(TextId::xmlNestedTooDeep, maximumXmlDepth);
+                return self.stop(XML_ERROR_ABORTED);
+            }
+            const XmlElement element = elementOf(localNameOf(name), self.handler_.vocabulary);
+            self.openElements_.push_back(element);
+            if (element != 0) self.handler_.startElement(element, XmlAttributes(attributes));
         });
     }
 
-    static void XMLCALL onEnd(void* data, const XML_Char* name) {
+    static void XMLCALL onEnd(void* data, const XML_Char*) {
         ExpatParser& self = of(data);
         self.guarded([&] {
             self.deliverText();
-            --self.depth_;
-            self.handler_.endElement(withoutPrefix(name));
+            if (self.openElements_.empty()) return;
+            const XmlElement element = self.openElements_.back();
+            self.openElements_.pop_back();
+            if (element != 0) self.handler_.endElement(element);
         });
     }
 
     static void XMLCALL onCharacters(void* data, const XML_Char* text, int length) {
         ExpatParser& self = of(data);
-        self.guarded([&] {
-            if (self.handler_.expectsText()) self.text_.append(text, size_t(length));
-        });
+        self.guarded([&] { self.text_.append(text, size_t(length)); });
     }
 
     static void XMLCALL onEntityDeclaration(void* data, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
                                             const XML_Char*, const XML_Char*, const XML_Char*) {
-        of(data).stop(XML_ERROR_ABORTED);
+        ExpatParser& self = of(data);
+        self.reason_ = text(TextId::xmlEntityDeclaration);
+        self.stop(XML_ERROR_ABORTED);
+    }
+
+    static int XMLCALL onUnknownEncoding(void* data, const XML_Char* name, XML_Encoding* info) {
+        const SingleByteEncoding encoding = encodingNamed(name);
+        if (encoding == SingleByteEncoding::unknown) {
+            try {
+                of(data).refusedEncoding_ = name;
+            } catch (const std::bad_alloc&) {
+            }
+            return XML_STATUS_ERROR;
+        }
+        for (int byte = 0; byte < 256; ++byte) {
+            if (encoding == SingleByteEncoding::windows1252)
+                info->map[byte] = cp1252ToUnicode(uint8_t(byte));
+            else
+                info->map[byte] = encoding == SingleByteEncoding::latin9 ? latin9ToUnicode(byte) : byte;
+        }
+        info->data = nullptr;
+        info->convert = nullptr;
+        info->release = nullptr;
+        return XML_STATUS_OK;
     }
 
     template <typename Event>
@@ -105,6 +187,7 @@ private:
         try {
             event();
             if (handler_.failure) stop(handler_.failure);
+            followTextWish();
         } catch (const std::bad_alloc&) {
             stop(XML_ERROR_NO_MEMORY);
         } catch (...) {
@@ -112,12 +195,24 @@ private:
         }
     }
 
+    // Text nobody wants is not even handed over by expat.
+    void followTextWish() {
+        const bool wanted = !failure_ && handler_.expectsText();
+        if (wanted == gathering_) return;
+        gathering_ = wanted;
+        XML_SetCharacterDataHandler(parser_, wanted ? onCharacters : nullptr);
+    }
+
     // Hands the text gathered since the last tag to the handler, as one run.
     void deliverText() {
         if (text_.empty()) return;
-        std::string converted = utf8ToCp1252(text_);
+        if (isAscii(text_)) {
+            handler_.characters(text_);
+        } else {
+            converted_ = utf8ToCp1252(text_);
+            handler_.characters(converted_);
+        }
         text_.clear();
-        handler_.characters(converted);
     }
 
     void stop(int32_t status) {
@@ -125,52 +220,68 @@ private:
         XML_StopParser(parser_, XML_FALSE);
     }
 
-    ContentHandlerBase& handler_;
+    // "line 3, column 14: mismatched tag", columns counted from 1 as editors show them.
+    void tellWhy(int32_t status) {
+        try {
+            std::string why = reason_;
+            if (!refusedEncoding_.empty() && status == XML_ERROR_UNKNOWN_ENCODING)
+                why = textWith(TextId::xmlUnreadableEncoding, refusedEncoding_);
+            if (why.empty()) why = XML_ErrorString(XML_Error(status));
+            const std::string line = std::to_string(XML_GetCurrentLineNumber(parser_));
+            const std::string column = std::to_string(XML_GetCurrentColumnNumber(parser_) + 1);
+            setReadFailureReason(filled(text(TextId::xmlErrorAt), {line, column, why}));
+        } catch (const std::bad_alloc&) {
+        }
+    }
+
+    XmlContentHandler& handler_;
     XML_Parser parser_;
-    std::string text_;  // UTF-8, gathered while the handler expects text
-    int32_t depth_ = 0;
+    std::vector<XmlElement> openElements_;  // the code of each open element, innermost last
+    std::string text_;                      // UTF-8, gathered while the handler expects text
+    std::string converted_;                 // text_ in Windows-1252 when it is not ASCII
+    std::string reason_;                    // why the frame stopped the parser, if it did
+    std::string refusedEncoding_;
+    bool gathering_ = false;
     int32_t failure_ = 0;
 };
 
 }  // namespace
 
-int32_t XmlAttributes::length() const {
-    int32_t n = 0;
-    while (pairs_[2 * n]) ++n;
-    return n;
+XmlElement elementOf(std::string_view localName, std::span<const XmlWord> vocabulary) {
+    if (localName.empty()) return 0;
+    const char first = char(localName[0] | 0x20);  // ASCII lower case: a cheap first sieve
+    for (const XmlWord& entry : vocabulary)
+        if (entry.word.size() == localName.size() && char(entry.word[0] | 0x20) == first &&
+            equalsIgnoringCase(localName, entry.word))
+            return entry.element;
+    return 0;
 }
 
-int32_t ContentHandlerBase::beginWaypoint() {
-    current = itinerary.count() < INT32_MAX ? itinerary.append() : -1;
-    if (current < 0) failure = XML_ERROR_NO_MEMORY;
-    return current;
+int32_t appendXmlWaypoint(Itinerary& points, int32_t& failure) {
+    const int32_t index = points.append();
+    if (index < 0) failure = XML_ERROR_NO_MEMORY;
+    return index;
 }
 
-bool nameIs(std::string_view localName, std::string_view word) { return equalsIgnoringCase(localName, word); }
-
-int32_t parseXmlDocument(std::string_view document, ContentHandlerBase& handler, int32_t passes, size_t chunkSize) {
-    int32_t status = 0;
-    for (int32_t pass = 0; pass < passes; ++pass) {
-        if (pass > 0 && !handler.itinerary.isEmpty()) break;
-        handler.beginPass(pass);
-        handler.failure = 0;
-        ExpatParser parser(handler);
-        status = parser.parse(document, chunkSize);
+bool replaceWaypoints(Itinerary& target, Itinerary& source, int32_t& failure) {
+    while (!target.isEmpty()) target.removeAt(target.lastIndex());
+    try {
+        target.reserve(size_t(source.count()));
+    } catch (const std::bad_alloc&) {
     }
-    return status;
-}
-
-int32_t parseXmlItinerary(const std::string& path, ContentHandlerBase& handler, int32_t passes) {
-    MappedFile file;
-    int32_t status = file.open(path) ? parseXmlDocument(file.view(), handler, passes) : 1;
-    // The file title names a route whose file gave none, even after a fault part-way.
-    if (!handler.itinerary.isEmpty() && handler.itinerary.nameLength() == 0) {
-        try {
-            handler.itinerary.setName(fileTitleCopy(path));
-        } catch (const std::bad_alloc&) {
+    for (int32_t i = 0; i < source.count(); ++i) {
+        if (target.append(std::move(*source.waypointAt(i))) < 0) {
+            failure = XML_ERROR_NO_MEMORY;
+            return false;
         }
     }
-    return status;
+    return true;
+}
+
+int32_t parseXmlDocument(std::string_view document, XmlContentHandler& handler, size_t chunkSize) {
+    handler.failure = 0;
+    ExpatParser parser(handler);
+    return parser.parse(document, chunkSize);
 }
 
 }  // namespace mirovan

@@ -1,13 +1,17 @@
 // The reading frame shared by the XML readers: faults, names, encodings and the documents it
 // refuses to expand or fetch.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "core/file_frame.h"
 #include "core/format_registry.h"
+#include "core/texts.h"
 #include "formats/xml/gpx.h"
 #include "formats/xml/kml.h"
 #include "formats/xml/rdn.h"
+#include "formats/xml/sax_frame.h"
 #include "formats/xml/xml_test_helpers.h"
 #include "support/test_support.h"
 
@@ -42,12 +46,13 @@ protected:
     TemporaryFolder folder;
 };
 
-TEST_P(XmlReaderFrameTest, AFaultFailsTheReadAndKeepsThePointsBeforeIt) {
+TEST_P(XmlReaderFrameTest, AFaultFailsTheReadWithItsPlaceAndKeepsThePointsBeforeIt) {
     Itinerary itinerary;
+    takeReadFailureReason();
     EXPECT_NE(GetParam().reader(write("Broken", GetParam().twoPointsThenBroken), itinerary), 0);
     ASSERT_EQ(itinerary.count(), 2);
     EXPECT_EQ(itinerary.latitudeAt(1), 3.0f);
-    EXPECT_STREQ(itinerary.getName(), "Broken");
+    EXPECT_THAT(takeReadFailureReason(), testing::MatchesRegex("line 1, column [0-9]+: undefined entity"));
 }
 
 TEST_P(XmlReaderFrameTest, AForeignDocumentIsAcceptedWithoutPointsOrName) {
@@ -72,7 +77,7 @@ TEST_P(XmlReaderFrameTest, MissingAndEmptyFilesAreRefused) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Readers, XmlReaderFrameTest, testing::ValuesIn(readerCases),
-                         [](const testing::TestParamInfo<ReaderCase>& parameter) { return parameter.param.extension; });
+                         [](const testing::TestParamInfo<ReaderCase>& tested) { return tested.param.extension; });
 
 std::string utf16LittleEndian(std::u16string_view text) {
     std::string bytes = "\xFF\xFE";
@@ -87,6 +92,7 @@ struct EncodingCase {
     const char* label;
     std::string document;  // a KML Placemark at 2,1 whose name is read
     const char* name;      // the comment in Windows-1252, or null when the read fails
+    const char* reason;    // the start of the failure reason's text after the place
 };
 
 std::string placemarkNamed(std::string_view declaration, std::string_view name) {
@@ -94,28 +100,40 @@ std::string placemarkNamed(std::string_view declaration, std::string_view name) 
            "</name><Point><coordinates>2,1</coordinates></Point></Placemark></kml>";
 }
 
+std::string declaring(std::string_view encoding) {
+    return "<?xml version='1.0' encoding='" + std::string(encoding) + "'?>";
+}
+
 const EncodingCase encodingCases[] = {
-    {"Utf8", placemarkNamed("", "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC"), "\xE9t\xE9 \x80"},
+    {"Utf8", placemarkNamed("", "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC"), "\xE9t\xE9 \x80", nullptr},
     // Characters that Windows-1252 cannot hold: Greek omega, a character beyond the BMP.
-    {"Utf8OutsideCp1252", placemarkNamed("", "\xCE\xA9 \xF0\x9F\x98\x80"), "? ?"},
+    {"Utf8OutsideCp1252", placemarkNamed("", "\xCE\xA9 \xF0\x9F\x98\x80"), "? ?", nullptr},
     {"Utf16", utf16LittleEndian(u"<kml><Placemark><name>\u00E9\u20AC\u03A9</name><Point><coordinates>2,1"
                                 u"</coordinates></Point></Placemark></kml>"),
-     "\xE9\x80?"},
-    // ISO-8859-1 reads 0x80 as a control, which 1252 has no byte for.
-    {"Latin1", placemarkNamed("<?xml version='1.0' encoding='ISO-8859-1'?>", "\xE9\x80"), "\xE9?"},
-    {"Windows1252", placemarkNamed("<?xml version='1.0' encoding='Windows-1252'?>", "\xE9\x80\x9C\x81"),
-     "\xE9\x80\x9C\x81"},
-    {"UnknownEncoding", placemarkNamed("<?xml version='1.0' encoding='KOI8-R'?>", "x"), nullptr},
-    {"MalformedUtf8", placemarkNamed("", "\xE9t\xE9"), nullptr},
+     "\xE9\x80?", nullptr},
+    // ISO-8859-1 reads 0x80 as a control, which 1252 has no byte for; so do its aliases.
+    {"Latin1", placemarkNamed(declaring("ISO-8859-1"), "\xE9\x80"), "\xE9?", nullptr},
+    {"Latin1Alias", placemarkNamed(declaring("latin1"), "\xE9\x80"), "\xE9?", nullptr},
+    {"Latin1HyphenAlias", placemarkNamed(declaring("Latin-1"), "\xE9\xA4"), "\xE9\xA4", nullptr},
+    // ISO-8859-15: 0xA4 is the euro sign, 0xBD oe, 0xA6 S caron (0x80, 0x9C, 0x8A in 1252).
+    {"Latin9", placemarkNamed(declaring("ISO-8859-15"), "\xA4\xBD\xA6\xE9"), "\x80\x9C\x8A\xE9", nullptr},
+    {"Windows1252", placemarkNamed(declaring("Windows-1252"), "\xE9\x80\x9C\x81"), "\xE9\x80\x9C\x81", nullptr},
+    {"Cp1252Alias", placemarkNamed(declaring("cp1252"), "\x80\x9C"), "\x80\x9C", nullptr},
+    {"Windows1252Alias", placemarkNamed(declaring("windows1252"), "\x80\x9C"), "\x80\x9C", nullptr},
+    {"UnknownEncoding", placemarkNamed(declaring("KOI8-R"), "x"), nullptr, "the encoding KOI8-R cannot be read"},
+    {"MalformedUtf8", placemarkNamed("", "\xE9t\xE9"), nullptr, "not well-formed"},
 };
 
 class XmlEncodingTest : public testing::TestWithParam<EncodingCase> {};
 
-TEST_P(XmlEncodingTest, TextArrivesInWindows1252) {
+TEST_P(XmlEncodingTest, TextArrivesInWindows1252OrTheReadSaysWhyNot) {
     Itinerary itinerary;
+    takeReadFailureReason();
     int32_t result = parseAs("kml", GetParam().document, itinerary);
     if (!GetParam().name) {
         EXPECT_NE(result, 0);
+        EXPECT_THAT(takeReadFailureReason(),
+                    testing::MatchesRegex(std::string("line 1, column [0-9]+: ") + GetParam().reason + ".*"));
         return;
     }
     EXPECT_EQ(result, 0);
@@ -124,7 +142,37 @@ TEST_P(XmlEncodingTest, TextArrivesInWindows1252) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Encodings, XmlEncodingTest, testing::ValuesIn(encodingCases),
-                         [](const testing::TestParamInfo<EncodingCase>& parameter) { return parameter.param.label; });
+                         [](const testing::TestParamInfo<EncodingCase>& tested) { return tested.param.label; });
+
+// The interface language for the scope of a test, restored even when an assertion fails.
+class ScopedLanguage {
+public:
+    explicit ScopedLanguage(Language language) : previous_(currentLanguage()) { setLanguage(language); }
+    ~ScopedLanguage() { setLanguage(previous_); }
+    ScopedLanguage(const ScopedLanguage&) = delete;
+    ScopedLanguage& operator=(const ScopedLanguage&) = delete;
+
+private:
+    Language previous_;
+};
+
+TEST(XmlFrameTest, AFaultIsPlacedByLineAndColumnInTheInterfaceLanguage) {
+    const std::string broken = "<gpx>\n<rte>\n  <rtept></rte>\n</gpx>\n";
+    const struct {
+        Language language;
+        const char* reason;
+    } cases[] = {
+        {Language::English, "line 3, column 12: mismatched tag"},
+        {Language::French, "ligne 3, colonne 12 : mismatched tag"},
+    };
+    for (const auto& each : cases) {
+        ScopedLanguage language(each.language);
+        Itinerary itinerary;
+        takeReadFailureReason();
+        EXPECT_NE(parseAs("gpx", broken, itinerary), 0);
+        EXPECT_EQ(takeReadFailureReason(), each.reason);
+    }
+}
 
 std::string deeplyNested(int depth) {
     std::string document = "<gpx>";
@@ -137,32 +185,39 @@ std::string deeplyNested(int depth) {
 struct HostileCase {
     const char* label;
     std::string document;
+    const char* reason;  // the failure reason's text after the place
 };
 
 const HostileCase hostileCases[] = {
     {"EntityAmplification",
      "<!DOCTYPE gpx [<!ENTITY a 'aaaaaaaaaa'><!ENTITY b '&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;'>"
      "<!ENTITY c '&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;'><!ENTITY d '&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;'>]>"
-     "<gpx><wpt lat='1' lon='1'><name>&d;&d;&d;&d;</name></wpt></gpx>"},
+     "<gpx><wpt lat='1' lon='1'><name>&d;&d;&d;&d;</name></wpt></gpx>",
+     "entity declarations are not read"},
     {"ExternalEntity",
      "<!DOCTYPE gpx [<!ENTITY secret SYSTEM 'file:///etc/hostname'>]>"
-     "<gpx><wpt lat='1' lon='1'><name>&secret;</name></wpt></gpx>"},
+     "<gpx><wpt lat='1' lon='1'><name>&secret;</name></wpt></gpx>",
+     "entity declarations are not read"},
     {"ParameterEntity",
      "<!DOCTYPE gpx [<!ENTITY % remote SYSTEM 'http://127.0.0.1:9/x.dtd'> %remote;]>"
-     "<gpx><wpt lat='1' lon='1'/></gpx>"},
-    {"DeepNesting", deeplyNested(100000)},
+     "<gpx><wpt lat='1' lon='1'/></gpx>",
+     "entity declarations are not read"},
+    {"DeepNesting", deeplyNested(100000), "elements nested deeper than 1024 levels"},
 };
 
 class XmlHostileTest : public testing::TestWithParam<HostileCase> {};
 
-TEST_P(XmlHostileTest, EndsWithAnErrorAndNoPoint) {
+TEST_P(XmlHostileTest, EndsWithAnErrorThatSaysWhyAndNoPoint) {
     Itinerary itinerary;
+    takeReadFailureReason();
     EXPECT_NE(parseAs("gpx", GetParam().document, itinerary), 0);
     EXPECT_EQ(itinerary.count(), 0);
+    EXPECT_THAT(takeReadFailureReason(),
+                testing::MatchesRegex(std::string("line 1, column [0-9]+: ") + GetParam().reason));
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, XmlHostileTest, testing::ValuesIn(hostileCases),
-                         [](const testing::TestParamInfo<HostileCase>& parameter) { return parameter.param.label; });
+                         [](const testing::TestParamInfo<HostileCase>& tested) { return tested.param.label; });
 
 TEST(XmlFrameTest, AnExternalDocumentTypeIsNeitherLoadedNorRefused) {
     Itinerary itinerary;

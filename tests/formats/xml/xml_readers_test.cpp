@@ -32,7 +32,7 @@ const FixtureCase fixtureCases[] = {
      "-0.100000 51.500000 4 [Fish & Chips]\n"
      "-0.200000 51.599998 1 [A <b> \x80 5]\n"
      "-0.300000 51.700001 3 [Caf\xe9\nterrace]\n"},
-    // Waypoints after three passes; prefixed and upper-case names, LAT and Lon, a decimal comma
+    // No route, no track: the waypoints; prefixed and upper-case names, LAT and Lon, a decimal comma
     // read as 48, missing or unreadable coordinates left at 0.
     {"waypoints-only.gpx", readGpx,
      "name: Tour Eiffel\n"
@@ -78,45 +78,105 @@ TEST_P(XmlFixtureTest, SmallChunksGiveTheSameItinerary) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, XmlFixtureTest, testing::ValuesIn(fixtureCases),
-                         [](const testing::TestParamInfo<FixtureCase>& parameter) { return parameterName(parameter.param.file); });
+                         [](const testing::TestParamInfo<FixtureCase>& tested) { return parameterName(tested.param.file); });
 
-TEST(GpxReaderTest, KindsAreSetOnlyAtTheGpxEndTag) {
-    Itinerary itinerary;
-    EXPECT_EQ(parseAs("gpx", "<route><rtept lat='1' lon='2'/><rtept lat='3' lon='4'/></route>", itinerary), 0);
-    EXPECT_EQ(describeItinerary(itinerary), "name: -\n2.000000 1.000000 1 -\n4.000000 3.000000 1 -\n");
+// Documents as today's programs write them, and the corners of each reader, given inline.
+struct InlineCase {
+    const char* label;
+    const char* extension;
+    const char* document;
+    const char* expected;  // describeItinerary of what the parse gives
+};
+
+const InlineCase inlineCases[] = {
+    {"GpxKindsAreSetOnlyAtTheGpxEndTag", "gpx", "<route><rtept lat='1' lon='2'/><rtept lat='3' lon='4'/></route>",
+     "name: -\n2.000000 1.000000 1 -\n4.000000 3.000000 1 -\n"},
+    {"GpxARouteNameBeforeThePointsIsNotReplaced", "gpx",
+     "<gpx><metadata><name>Meta</name></metadata><rte><name>Route</name>"
+     "<rtept lat='1' lon='2'><name>P</name></rtept></rte></gpx>",
+     "name: Meta\n2.000000 1.000000 4 [P]\n"},
+    {"GpxOutOfRangeCoordinatesBecomeInfinities", "gpx", "<gpx><wpt lat='1e300' lon='-1e999'/></gpx>",
+     "name: -\n-inf inf 4 -\n"},
+    // The route wins wherever it stands; the track's name, first outside a route point, names it.
+    {"GpxRouteAfterTheTrackStillWins", "gpx",
+     "<gpx><trk><name>T</name><trkseg><trkpt lat='1' lon='1'><name>t</name></trkpt></trkseg></trk>"
+     "<rte><rtept lat='2' lon='2'><name>r</name></rtept><rtept lat='3' lon='3'/></rte></gpx>",
+     "name: T\n2.000000 2.000000 4 [r]\n3.000000 3.000000 3 -\n"},
+    // A prefixed route point escapes the quick count of marks; it wins all the same.
+    {"GpxPrefixedRoutePointsWinOverCountedTrackPoints", "gpx",
+     "<gpx xmlns:g='urn:g'><trk><trkseg><trkpt lat='1' lon='1'/><trkpt lat='5' lon='5'/></trkseg></trk>"
+     "<rte><g:rtept lat='2' lon='2'/></rte></gpx>",
+     "name: -\n2.000000 2.000000 4 -\n"},
+    // Without a name, the comment, else the description; a name wins wherever it stands.
+    {"GpxCommentThenDescriptionStandInForAName", "gpx",
+     "<gpx><wpt lat='1' lon='1'><cmt>C1</cmt><desc>D1</desc></wpt><wpt lat='2' lon='2'><desc>D2</desc></wpt>"
+     "<wpt lat='3' lon='3'><desc>D3</desc><cmt>C3</cmt><name>N3</name></wpt><wpt lat='4' lon='4'/></gpx>",
+     "name: N3\n1.000000 1.000000 4 [C1]\n2.000000 2.000000 1 [D2]\n3.000000 3.000000 1 [N3]\n"
+     "4.000000 4.000000 3 -\n"},
+    // GPX 1.1 as recording apps write it: the author's name is not the track's.
+    {"GpxTheAuthorDoesNotNameTheTrack", "gpx",
+     "<?xml version='1.0' encoding='UTF-8'?>\n"
+     "<gpx version='1.1' creator='Recorder' xmlns='http://www.topografix.com/GPX/1/1'>\n"
+     "<metadata><author><name>Jane Doe</name><email id='jane' domain='example.org'/>"
+     "<link href='https://example.org'><text>Jane</text></link></author>"
+     "<copyright author='Jane Doe'><year>2024</year></copyright><time>2024-05-01T08:00:00Z</time></metadata>\n"
+     "<trk><name>Morning ride</name><desc>Along the river</desc><trkseg>\n"
+     "<trkpt lat='45.1' lon='5.7'><ele>210</ele><time>2024-05-01T08:00:00Z</time></trkpt>\n"
+     "<trkpt lat='45.2' lon='5.8'><ele>215</ele><cmt>Bridge</cmt></trkpt>\n"
+     "</trkseg></trk></gpx>\n",
+     "name: Morning ride\n5.700000 45.099998 4 -\n5.800000 45.200001 3 [Bridge]\n"},
+    {"GpxNamesOfPeopleLinksAndRightsNameNothing", "gpx",
+     "<gpx><person><name>P</name></person><copyright><name>C</name></copyright><email><name>E</name></email>"
+     "<link><name>L</name></link><wpt lat='1' lon='2'><link href='x'><name>Site</name></link><cmt>Fountain</cmt>"
+     "</wpt></gpx>",
+     "name: -\n2.000000 1.000000 4 [Fountain]\n"},
+    {"KmlCoordinatesThatAreNoNumbersLeaveThePlacemarkAtZeroAndDropped", "kml",
+     "<kml><Placemark><Point><coordinates>east,north</coordinates></Point></Placemark>"
+     "<Placemark><Point><coordinates>5</coordinates></Point></Placemark></kml>",
+     "name: -\n5.000000 0.000000 4 -\n"},
+    // A route drawn in My Maps: KML 2.2, one LineString, tuples on lines of their own.
+    {"KmlALineIsTheRouteOfAFileWithoutPins", "kml",
+     "<?xml version='1.0' encoding='UTF-8'?>\n"
+     "<kml xmlns='http://www.opengis.net/kml/2.2'><Document><name>Week-end</name>\n"
+     "<Style id='line-1267FF-5000'><LineStyle><color>ffff6712</color><width>5</width></LineStyle></Style>\n"
+     "<Folder><name>Day one</name><Placemark><name>Grenoble &#8211; Chamb\xC3\xA9ry</name>"
+     "<styleUrl>#line-1267FF-5000</styleUrl>\n"
+     "<LineString><tessellate>1</tessellate><coordinates>\n"
+     "          5.7245,45.1885,0\n          5.8,45.3\n          5.9178,45.5646,0\n"
+     "        </coordinates></LineString></Placemark></Folder></Document></kml>\n",
+     "name: Grenoble \x96 Chamb\xE9ry\n5.724500 45.188499 4 -\n5.800000 45.299999 1 -\n5.917800 45.564602 3 -\n"},
+    // Google Earth: the gx: extensions, a MultiGeometry of two lines, an empty line before them
+    // and a second line Placemark after them.
+    {"KmlTheFirstPlacemarkWithLinePointsGivesTheRoute", "kml",
+     "<kml xmlns='http://www.opengis.net/kml/2.2' xmlns:gx='http://www.google.com/kml/ext/2.2'><Document>"
+     "<Placemark><name>Empty</name><LineString><coordinates> </coordinates></LineString></Placemark>"
+     "<Placemark><name>Tour</name><gx:balloonVisibility>1</gx:balloonVisibility><MultiGeometry>"
+     "<LineString><gx:altitudeMode>clampToSeaFloor</gx:altitudeMode><coordinates>1,2\t3,4,0\r\n5,6</coordinates>"
+     "</LineString><LineString><coordinates>7,8 nonsense</coordinates></LineString></MultiGeometry></Placemark>"
+     "<Placemark><name>Later</name><LineString><coordinates>9,9</coordinates></LineString></Placemark>"
+     "</Document></kml>",
+     "name: Tour\n1.000000 2.000000 4 -\n3.000000 4.000000 1 -\n5.000000 6.000000 1 -\n7.000000 8.000000 3 -\n"},
+    {"KmlPinsWinOverALine", "kml",
+     "<kml><Placemark><name>Line</name><LineString><coordinates>1,1 2,2</coordinates></LineString></Placemark>"
+     "<Placemark><name>Pin</name><Point><coordinates>3,4</coordinates></Point></Placemark></kml>",
+     "name: -\n3.000000 4.000000 4 [Pin]\n"},
+    {"RdnKindsAreSetOnlyAtTheRandonneeEndTag", "rdn",
+     "<HIKE><ETAPE><POSITION>1,2</POSITION></ETAPE><ETAPE/></HIKE>",
+     "name: -\n2.000000 1.000000 1 -\n0.000000 0.000000 1 -\n"},
+};
+
+class XmlInlineTest : public testing::TestWithParam<InlineCase> {};
+
+TEST_P(XmlInlineTest, ReadsTheExpectedItineraryWholeAndInChunks) {
+    for (size_t chunk : {size_t(1) << 24, size_t(1), size_t(3), size_t(7)}) {
+        Itinerary itinerary;
+        EXPECT_EQ(parseAs(GetParam().extension, GetParam().document, itinerary, chunk), 0) << "chunks of " << chunk;
+        EXPECT_EQ(describeItinerary(itinerary), GetParam().expected) << "chunks of " << chunk;
+    }
 }
 
-TEST(GpxReaderTest, ARouteNameBeforeThePointsIsNotReplaced) {
-    Itinerary itinerary;
-    EXPECT_EQ(parseAs("gpx",
-                      "<gpx><metadata><name>Meta</name></metadata><rte><name>Route</name>"
-                      "<rtept lat='1' lon='2'><name>P</name></rtept></rte></gpx>",
-                      itinerary),
-              0);
-    EXPECT_EQ(describeItinerary(itinerary), "name: Meta\n2.000000 1.000000 4 [P]\n");
-}
-
-TEST(GpxReaderTest, OutOfRangeCoordinatesBecomeInfinities) {
-    Itinerary itinerary;
-    EXPECT_EQ(parseAs("gpx", "<gpx><wpt lat='1e300' lon='-1e999'/></gpx>", itinerary), 0);
-    EXPECT_EQ(describeItinerary(itinerary), "name: -\n-inf inf 4 -\n");
-}
-
-TEST(RdnReaderTest, KindsAreSetOnlyAtTheRandonneeEndTag) {
-    Itinerary itinerary;
-    EXPECT_EQ(parseAs("rdn", "<HIKE><ETAPE><POSITION>1,2</POSITION></ETAPE><ETAPE/></HIKE>", itinerary), 0);
-    EXPECT_EQ(describeItinerary(itinerary), "name: -\n2.000000 1.000000 1 -\n0.000000 0.000000 1 -\n");
-}
-
-TEST(KmlReaderTest, CoordinatesThatAreNoNumbersLeaveThePlacemarkAtZeroAndDropped) {
-    Itinerary itinerary;
-    EXPECT_EQ(parseAs("kml",
-                      "<kml><Placemark><Point><coordinates>east,north</coordinates></Point></Placemark>"
-                      "<Placemark><Point><coordinates>5</coordinates></Point></Placemark></kml>",
-                      itinerary),
-              0);
-    EXPECT_EQ(describeItinerary(itinerary), "name: -\n5.000000 0.000000 4 -\n");
-}
+INSTANTIATE_TEST_SUITE_P(Documents, XmlInlineTest, testing::ValuesIn(inlineCases),
+                         [](const testing::TestParamInfo<InlineCase>& tested) { return tested.param.label; });
 
 }  // namespace
 }  // namespace mirovan::test

@@ -27,16 +27,9 @@ std::string describeItinerary(const Itinerary& itinerary) {
 }
 
 int32_t parseAs(std::string_view extension, std::string_view document, Itinerary& itinerary, size_t chunkSize) {
-    if (extension == "gpx") {
-        GpxContentHandler handler(itinerary);
-        return parseXmlDocument(document, handler, gpxPasses, chunkSize);
-    }
-    if (extension == "kml") {
-        KmlContentHandler handler(itinerary);
-        return parseXmlDocument(document, handler, 1, chunkSize);
-    }
-    RdnContentHandler handler(itinerary);
-    return parseXmlDocument(document, handler, 1, chunkSize);
+    if (extension == "gpx") return parseGpxInChunks(document, itinerary, chunkSize);
+    if (extension == "kml") return parseKmlInChunks(document, itinerary, chunkSize);
+    return parseRdnInChunks(document, itinerary, chunkSize);
 }
 
 std::string parameterName(std::string fileName) {

@@ -15,8 +15,8 @@ namespace mirovan::test {
 // decimals; "-" for an absent comment, the comment's bytes in brackets otherwise).
 std::string describeItinerary(const Itinerary& itinerary);
 
-// Parses `document` with the handler and passes of the format named by `extension` (gpx,
-// kml, rdn), fed `chunkSize` bytes at a time; no file, so no file-title fallback.
+// Parses `document` as the format named by `extension` (gpx, kml, rdn), fed `chunkSize` bytes
+// at a time; no file, so no file-title fallback.
 int32_t parseAs(std::string_view extension, std::string_view document, Itinerary& itinerary,
                 size_t chunkSize = size_t(1) << 24);
 

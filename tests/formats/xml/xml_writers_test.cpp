@@ -1,7 +1,6 @@
 // The GPX, KML and IGN Rando writers byte for byte, and what their documents read back as.
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <ctime>
 #include <limits>
 #include <string>
@@ -77,10 +76,9 @@ TEST_P(XmlWriterTest, WritesTheGoldenDocument) {
 
 TEST_P(XmlWriterTest, NumbersIgnoreACommaDecimalLocale) {
     const std::string expected = GetParam().text(itinerary, GetParam().option);
-    if (!std::setlocale(LC_ALL, "fr_FR.UTF-8")) GTEST_SKIP() << "no French locale installed";
-    const std::string underFrenchLocale = GetParam().text(itinerary, GetParam().option);
-    std::setlocale(LC_ALL, "C");
-    EXPECT_EQ(describeDifference(expected, underFrenchLocale), "");
+    ScopedLocale french("fr_FR.UTF-8");
+    if (!french.active()) GTEST_SKIP() << "no French locale installed";
+    EXPECT_EQ(describeDifference(expected, GetParam().text(itinerary, GetParam().option)), "");
 }
 
 // Each document is well-formed in the encoding it declares: it parses, and gives its points back.
@@ -92,7 +90,7 @@ TEST_P(XmlWriterTest, TheDocumentParses) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, XmlWriterTest, testing::ValuesIn(writerCases),
-                         [](const testing::TestParamInfo<WriterCase>& parameter) { return parameterName(parameter.param.golden); });
+                         [](const testing::TestParamInfo<WriterCase>& tested) { return parameterName(tested.param.golden); });
 
 struct RoundTripCase {
     const char* extension;
@@ -152,8 +150,8 @@ TEST_P(XmlRoundTripTest, ReadsBackWhatWasWritten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, XmlRoundTripTest, testing::ValuesIn(roundTripCases),
-                         [](const testing::TestParamInfo<RoundTripCase>& parameter) {
-                             return std::string(parameter.param.extension) + "_option" + std::to_string(parameter.param.option);
+                         [](const testing::TestParamInfo<RoundTripCase>& tested) {
+                             return std::string(tested.param.extension) + "_option" + std::to_string(tested.param.option);
                          });
 
 TEST(XmlWriterFailureTest, AFileThatCannotBeCreatedIsReported) {

@@ -127,14 +127,14 @@ TEST_P(GpsbabelReadsTest, ThePointsAndNamesWrittenHere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, GpsbabelReadsTest, testing::ValuesIn(writtenCases),
-                         [](const testing::TestParamInfo<WrittenCase>& parameter) {
-                             return std::string(parameter.param.extension) + "_option" + std::to_string(parameter.param.option);
+                         [](const testing::TestParamInfo<WrittenCase>& tested) {
+                             return std::string(tested.param.extension) + "_option" + std::to_string(tested.param.option);
                          });
 
 struct ReadCase {
     const char* extension;
     FormatReader reader;
-    const char* routeName;  // gpx: the first waypoint's name (read in the first pass); kml: the file title
+    const char* routeName;  // gpx: the first name outside a route point, the first waypoint's; kml: the file title
 };
 
 const ReadCase readCases[] = {
@@ -167,7 +167,7 @@ TEST_P(ReadsGpsbabelTest, ThePointsAndNamesItWrites) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ReadsGpsbabelTest, testing::ValuesIn(readCases),
-                         [](const testing::TestParamInfo<ReadCase>& parameter) { return parameter.param.extension; });
+                         [](const testing::TestParamInfo<ReadCase>& tested) { return tested.param.extension; });
 
 }  // namespace
 }  // namespace mirovan::test
