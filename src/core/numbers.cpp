@@ -176,6 +176,18 @@ void appendZeroPadded(std::string& out, long long value, int width) {
     out.append(digits, end);
 }
 
+std::string groupedDigits(unsigned long long value, char separator) {
+    char digits[24];
+    auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+    const size_t length = size_t(end - digits);
+    std::string out;
+    for (size_t i = 0; i < length; ++i) {
+        if (i > 0 && (length - i) % 3 == 0) out.push_back(separator);
+        out.push_back(digits[i]);
+    }
+    return out;
+}
+
 void appendSignedPadded(std::string& out, long long value, int width) {
     char digits[24];
     unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value) : value;

@@ -37,6 +37,9 @@ std::string formatFixed(double value, int decimals = 6);
 void appendInt(std::string& out, long long value);
 // "%0<width>d": zero-padded to at least `width` characters, a minus sign ahead of the zeros.
 void appendZeroPadded(std::string& out, long long value, int width);
+// The digits of `value` in groups of three from the right, `separator` between the groups
+// (1,234,567 in English, 1 234 567 in French).
+std::string groupedDigits(unsigned long long value, char separator);
 // "%+0<width>d": the sign always, zero-padded to at least `width` characters with the sign.
 void appendSignedPadded(std::string& out, long long value, int width);
 

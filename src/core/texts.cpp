@@ -79,6 +79,9 @@ constexpr TextEntry textTable[] = {
     {162, "Internal", "Intégré"},
     {163, "Unknown", "Inconnu"},
     {164, "Unknown file format.", "Format de fichier inconnu."},
+    {170, "truncated record at byte %s", "enregistrement tronqué à l'octet %s"},
+    {171, "unknown kind of destination at byte %s", "type de destination inconnu à l'octet %s"},
+    {172, "no MapSource signature (MsRcf or MsRcd)", "pas de signature MapSource (MsRcf ou MsRcd)"},
 };
 
 Language activeLanguage = Language::English;

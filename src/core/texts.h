@@ -72,6 +72,9 @@ enum class TextId : uint32_t {
     internalTemplate = 162,
     unknownTemplate = 163,
     unknownFormat = 164,
+    truncatedRecord = 170,         // a reader's reason: "... at byte %s"
+    unknownDestinationKind = 171,  // a reader's reason: "... at byte %s"
+    noMapSourceSignature = 172,    // a reader's reason
 };
 
 

@@ -4,7 +4,9 @@
 
 #include <vector>
 
+#include "core/file_frame.h"
 #include "core/format_registry.h"
+#include "core/texts.h"
 #include "formats/binary/binary_prefixes.h"
 #include "formats/binary/gdb_builder.h"
 #include "support/test_support.h"
@@ -110,19 +112,80 @@ TEST(MapSource, TheFirstRoutePointIsKeptWhereItIsACornerOfTheBounds) {
 }
 
 TEST(MapSource, WaypointsOnlyInFileOrderNamedAfterTheFile) {
-    for (bool routes : {true, false}) {
-        GdbBuilder gdb(3, routes, "BaseCamp");
-        gdb.waypoint("L", lyon, "Lyon");
-        gdb.waypoint("P", paris, "Caf\xc3\xa9 de Flore");  // version 3 texts are UTF-8
-        gdb.waypoint("T", {double(1 << 30) * 180.0 / 2147483648.0, -180.0, 1.0}, "");
-        // Files of waypoints only pass over their routes.
-        if (!routes) gdb.route("Ignored", {{"P", {paris, lyon}}, {"L", {}}});
-        Itinerary itinerary;
-        ASSERT_EQ(readBytes(gdb.bytes(), itinerary, "Mes points.gdb"), 0) << routes;
-        EXPECT_STREQ(itinerary.getName(), "Mes points");
-        expectWaypoints(itinerary, {{45.764, 4.8357, "Lyon"}, {48.8566, 2.3547, "Caf\xe9 de Flore"}, {90.0, -180.0, ""}});
-        EXPECT_EQ(itinerary.latitudeAt(2), 90.0f);
+    GdbBuilder gdb(3, "BaseCamp");
+    gdb.waypoint("L", lyon, "Lyon");
+    gdb.waypoint("P", paris, "Caf\xc3\xa9 de Flore");  // version 3 texts are UTF-8
+    gdb.waypoint("T", {double(1 << 30) * 180.0 / 2147483648.0, -180.0, 1.0}, "");
+    Itinerary itinerary;
+    ASSERT_EQ(readBytes(gdb.bytes(), itinerary, "Mes points.gdb"), 0);
+    EXPECT_STREQ(itinerary.getName(), "Mes points");
+    expectWaypoints(itinerary, {{45.764, 4.8357, "Lyon"}, {48.8566, 2.3547, "Caf\xe9 de Flore"}, {90.0, -180.0, ""}});
+    EXPECT_EQ(itinerary.latitudeAt(2), 90.0f);
+}
+
+// An mps has no creator behind its "A" record, a gap that depends on its layout and always
+// eight altitude bytes: it reads as a gdb of the same waypoints does.
+struct MpsCase {
+    int layout;
+    bool comments;
+};
+
+class MapSourceWaypointFile : public ::testing::TestWithParam<MpsCase> {};
+
+TEST_P(MapSourceWaypointFile, ReadsAsAGdbOfTheSameWaypoints) {
+    const MpsCase& c = GetParam();
+    struct Point {
+        const char* name;
+        GdbPosition position;
+        const char* comment;
+    };
+    const Point points[] = {{"LYON", lyon, "Lyon"}, {"PARIS", paris, "Caf\xe9 de Flore"}, {"MONACO", monaco, ""}};
+    GdbBuilder gdb(2);
+    test::MpsBuilder mps(c.layout);
+    for (const Point& p : points) {
+        gdb.waypoint(p.name, p.position, c.comments ? p.comment : "");
+        mps.waypoint(p.name, p.position, c.comments ? std::optional<std::string>(p.comment) : std::nullopt);
     }
+    // Waypoint files carry no routes: a route record is passed over.
+    mps.record('R', std::string("Ignored\0\0\1\1\0\0\0", 14));
+    std::vector<Expected> expected = {{45.764, 4.8357, "Lyon"}, {48.8566, 2.3547, "Caf\xe9 de Flore"}, {43.7384, 7.4246, ""}};
+    if (!c.comments)
+        for (Expected& point : expected) point.comment = "";
+    Itinerary fromGdb, fromMps;
+    ASSERT_EQ(parseMapSource(gdb.bytes(), fromGdb), 0);
+    ASSERT_EQ(parseMapSource(mps.bytes(), fromMps), 0);
+    fromGdb.normalise(false);
+    fromMps.normalise(false);
+    expectWaypoints(fromGdb, expected);
+    expectWaypoints(fromMps, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, MapSourceWaypointFile,
+                         ::testing::Values(MpsCase{3, true}, MpsCase{3, false}, MpsCase{4, true}, MpsCase{4, false}),
+                         [](const ::testing::TestParamInfo<MpsCase>& info) {
+                             return "layout" + std::to_string(info.param.layout) + (info.param.comments ? "_comments" : "");
+                         });
+
+// Waypoints with an altitude, route points without (as gpsbabel writes a GPX whose <wpt> have
+// <ele> and whose <rtept> have none): a route point finds its waypoint by latitude and
+// longitude, so the route keeps its destination. The nine stored bytes still match first.
+TEST(MapSource, RoutePointsMatchTheirWaypointsWhateverTheAltitudeFlag) {
+    const GdbPosition flatParis{paris.latitude, paris.longitude, std::nullopt};
+    const GdbPosition flatMonaco{monaco.latitude, monaco.longitude, std::nullopt};
+    const GdbPosition highLyon{lyon.latitude, lyon.longitude, 170.0};
+    GdbBuilder gdb(2);
+    gdb.waypoint("PARIS", paris, "Paris");
+    gdb.waypoint("LYON", highLyon, "Lyon");
+    gdb.waypoint("NICE", monaco, "Nice, first at its place");
+    gdb.waypoint("NICE2", flatMonaco, "Nice, the same nine bytes");
+    gdb.route("Sud", {{"PARIS", {flatParis, lyon}}, {"LYON", {lyon, flatMonaco}}, {"NICE", {flatMonaco, lyon}}, {"LYON", {}}});
+    Itinerary itinerary;
+    ASSERT_EQ(parseMapSource(gdb.bytes(), itinerary), 0);
+    itinerary.normalise(false);
+    expectWaypoints(itinerary, {{48.8566, 2.3547, "Paris"},
+                                {45.764, 4.8357, "Lyon"},
+                                {43.7384, 7.4246, "Nice, the same nine bytes"},
+                                {45.764, 4.8357, "Lyon"}});
 }
 
 TEST(MapSource, BothExtensionsReadThroughTheFormatTable) {
@@ -135,6 +198,42 @@ TEST(MapSource, BothExtensionsReadThroughTheFormatTable) {
         EXPECT_EQ(loadFile(folder.file(name), itinerary).result, 0) << name;
         EXPECT_EQ(itinerary.count(), 1) << name;
     }
+}
+
+// Where nothing could be read, the reason says why, its offset written as the interface
+// language writes numbers.
+TEST(MapSource, SaysWhyNothingCouldBeRead) {
+    GdbBuilder gdb(1, std::string(1200, 'c'));  // a long creator name puts the first record past byte 1,000
+    const size_t firstRecord = gdb.bytes().size();
+    gdb.waypoint("P", paris, "Paris");
+    const std::string cut = gdb.bytes().substr(0, gdb.bytes().size() - 30);
+    ASSERT_EQ(firstRecord, 1243u);
+    struct Case {
+        Language language;
+        std::string_view bytes;
+        const char* reason;
+        int32_t result;
+    };
+    const Case cases[] = {
+        {Language::English, cut, "truncated record at byte 1,243", 0},
+        {Language::French, cut, "enregistrement tronqu\xc3\xa9 \xc3\xa0 l'octet 1 243", 0},
+        {Language::English, "MsRcg\0", "no MapSource signature (MsRcf or MsRcd)", mapSourceNotRecognised},
+    };
+    for (const Case& c : cases) {
+        setLanguage(c.language);
+        takeReadFailureReason();
+        Itinerary itinerary;
+        EXPECT_EQ(parseMapSource(c.bytes, itinerary), c.result);
+        EXPECT_EQ(itinerary.count(), 0);
+        EXPECT_EQ(takeReadFailureReason(), c.reason);
+    }
+    setLanguage(Language::English);
+    // A file that gave waypoints before its data stopped is no failure and has no reason.
+    Itinerary itinerary;
+    gdb.waypoint("L", lyon, "Lyon");
+    ASSERT_EQ(parseMapSource(gdb.bytes().substr(0, gdb.bytes().size() - 30), itinerary), 0);
+    EXPECT_EQ(itinerary.count(), 1);
+    EXPECT_EQ(takeReadFailureReason(), "");
 }
 
 TEST(MapSource, RefusesWhatItCannotRead) {
