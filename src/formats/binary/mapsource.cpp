@@ -121,7 +121,8 @@ bool readRoutePoint(ByteCursor& cursor, MapSourceRead& read, std::optional<Posit
     for (uint32_t i = 0; i < count && cursor.ok(); ++i) {
         Position point;
         if (!readPosition(cursor, point)) break;
-        if (last && *last == point) continue;
+        // A road ends where the next begins, with or without the altitude: one point.
+        if (last && last->place() == point.place()) continue;
         read.routePoints.push_back(point);
         last = point;
     }

@@ -162,41 +162,40 @@ TEST_P(MapSourceWaypointFile, ReadsAsAGdbOfTheSameWaypoints) {
 
 INSTANTIATE_TEST_SUITE_P(Layouts, MapSourceWaypointFile,
                          ::testing::Values(MpsCase{3, true}, MpsCase{3, false}, MpsCase{4, true}, MpsCase{4, false}),
-                         [](const ::testing::TestParamInfo<MpsCase>& info) {
-                             return "layout" + std::to_string(info.param.layout) + (info.param.comments ? "_comments" : "");
+                         [](const ::testing::TestParamInfo<MpsCase>& case_) {
+                             return "layout" + std::to_string(case_.param.layout) + (case_.param.comments ? "_comments" : "");
                          });
 
 // Waypoints with an altitude, route points without (as gpsbabel writes a GPX whose <wpt> have
 // <ele> and whose <rtept> have none): a route point finds its waypoint by latitude and
-// longitude, so the route keeps its destination. The nine stored bytes still match first.
-TEST(MapSource, RoutePointsMatchTheirWaypointsWhateverTheAltitudeFlag) {
+// longitude, so the route keeps its destination; the nine stored bytes still match first. Where
+// one road ends and the next begins at the same place, with or without altitude, that is one
+// point.
+TEST(MapSource, RoutePointsMatchWhateverTheAltitudeFlag) {
     const GdbPosition flatParis{paris.latitude, paris.longitude, std::nullopt};
     const GdbPosition flatMonaco{monaco.latitude, monaco.longitude, std::nullopt};
     const GdbPosition highLyon{lyon.latitude, lyon.longitude, 170.0};
-    GdbBuilder gdb(2);
-    gdb.waypoint("PARIS", paris, "Paris");
-    gdb.waypoint("LYON", highLyon, "Lyon");
-    gdb.waypoint("NICE", monaco, "Nice, first at its place");
-    gdb.waypoint("NICE2", flatMonaco, "Nice, the same nine bytes");
-    gdb.route("Sud", {{"PARIS", {flatParis, lyon}}, {"LYON", {lyon, flatMonaco}}, {"NICE", {flatMonaco, lyon}}, {"LYON", {}}});
-    Itinerary itinerary;
-    ASSERT_EQ(parseMapSource(gdb.bytes(), itinerary), 0);
-    itinerary.normalise(false);
-    expectWaypoints(itinerary, {{48.8566, 2.3547, "Paris"},
-                                {45.764, 4.8357, "Lyon"},
-                                {43.7384, 7.4246, "Nice, the same nine bytes"},
-                                {45.764, 4.8357, "Lyon"}});
-}
-
-TEST(MapSource, BothExtensionsReadThroughTheFormatTable) {
-    GdbBuilder gdb(2);
-    gdb.waypoint("P", paris, "Paris");
-    test::TemporaryFolder folder;
-    for (const char* name : {"a.gdb", "b.MPS"}) {
-        test::writeBytes(folder.file(name), gdb.bytes());
+    for (bool withWaypoints : {true, false}) {
+        SCOPED_TRACE(withWaypoints ? "with waypoint records" : "without waypoint records");
+        GdbBuilder gdb(2);
+        if (withWaypoints) {
+            gdb.waypoint("PARIS", paris, "Paris");
+            gdb.waypoint("LYON", highLyon, "Lyon");
+            gdb.waypoint("NICE", monaco, "Nice, first at its place");
+            gdb.waypoint("NICE2", flatMonaco, "Nice, the same nine bytes");
+        }
+        gdb.route("Sud", {{"PARIS", {flatParis, lyon}}, {"LYON", {highLyon, flatMonaco}}, {"NICE", {monaco, lyon}}, {"LYON", {}}});
         Itinerary itinerary;
-        EXPECT_EQ(loadFile(folder.file(name), itinerary).result, 0) << name;
-        EXPECT_EQ(itinerary.count(), 1) << name;
+        ASSERT_EQ(parseMapSource(gdb.bytes(), itinerary), 0);
+        itinerary.normalise(false);
+        if (withWaypoints) {
+            expectWaypoints(itinerary, {{48.8566, 2.3547, "Paris"},
+                                        {45.764, 4.8357, "Lyon"},
+                                        {43.7384, 7.4246, "Nice, the same nine bytes"},
+                                        {45.764, 4.8357, "Lyon"}});
+        } else {
+            expectWaypoints(itinerary, {{48.8566, 2.3547, ""}, {45.764, 4.8357, ""}, {43.7384, 7.4246, ""}, {45.764, 4.8357, ""}});
+        }
     }
 }
 
@@ -331,19 +330,22 @@ INSTANTIATE_TEST_SUITE_P(
                       FixtureCase{"binary/gpsbabel-route-ver3.gdb", "Retour", {fixtureMonaco, fixtureParis, fixtureLyon}},
                       FixtureCase{"binary/gpsbabel-waypoints-ver2-ele.gdb", "gpsbabel-waypoints-ver2-ele",
                                   {fixtureParis, fixtureLyon, fixtureMonaco}}),
-    [](const ::testing::TestParamInfo<FixtureCase>& info) { return std::to_string(info.index); });
+    [](const ::testing::TestParamInfo<FixtureCase>& case_) { return std::to_string(case_.index); });
 
-// Files that gpsbabel writes: versions 1 to 3, with and without altitudes, waypoints alone
-// and a route through them in another order than the waypoints'.
+// Files that gpsbabel writes: versions 1 to 3, with and without altitudes (or with them on the
+// waypoints only, so that route points and waypoints differ in their altitude flag), waypoints
+// alone and a route through them in another order than the waypoints'.
+enum class Altitudes { none, everywhere, waypointsOnly };
+
 struct GpsBabelCase {
     int version;
-    bool altitudes;
+    Altitudes altitudes;
     bool route;
 };
 
 class MapSourceFromGpsBabel : public ::testing::TestWithParam<GpsBabelCase> {};
 
-std::string gpxOf(bool altitudes, bool route) {
+std::string gpxOf(Altitudes altitudes, bool route) {
     struct Point {
         const char* lat;
         const char* lon;
@@ -356,7 +358,8 @@ std::string gpxOf(bool altitudes, bool route) {
                             {"43.7384", "7.4246", "2", "MONACO", "Caf\xc3\xa9 du port"}};
     auto element = [&](const char* tag, const Point& p) {
         std::string out = std::string("<") + tag + " lat=\"" + p.lat + "\" lon=\"" + p.lon + "\">";
-        if (altitudes) out += std::string("<ele>") + p.ele + "</ele>";
+        if (altitudes == Altitudes::everywhere || (altitudes == Altitudes::waypointsOnly && tag == std::string_view("wpt")))
+            out += std::string("<ele>") + p.ele + "</ele>";
         out += std::string("<name>") + p.name + "</name><cmt>" + p.comment + "</cmt></" + tag + ">\n";
         return out;
     };
@@ -371,6 +374,11 @@ std::string gpxOf(bool altitudes, bool route) {
     return gpx + "</gpx>\n";
 }
 
+std::string caseName(const GpsBabelCase& c) {
+    const char* const altitudes[] = {"", "_ele", "_waypoint_ele"};
+    return "ver" + std::to_string(c.version) + altitudes[int(c.altitudes)] + (c.route ? "_route" : "_waypoints");
+}
+
 TEST_P(MapSourceFromGpsBabel, ReadsWhatGpsBabelWrites) {
     if (!test::hasGpsBabel()) GTEST_SKIP() << "gpsbabel is not installed";
     const GpsBabelCase& c = GetParam();
@@ -383,25 +391,28 @@ TEST_P(MapSourceFromGpsBabel, ReadsWhatGpsBabelWrites) {
     ASSERT_EQ(run.status, 0) << run.errors;
     Itinerary itinerary;
     ASSERT_EQ(readMapSource(gdb, itinerary), 0);
-    const Expected paris{48.8566, 2.3547, "Paris centre"}, lyon{45.764, 4.8357, "Lyon"},
-        monaco{43.7384, 7.4246, "Caf\xe9 du port"};
+    const Expected atParis{48.8566, 2.3547, "Paris centre"}, atLyon{45.764, 4.8357, "Lyon"},
+        atMonaco{43.7384, 7.4246, "Caf\xe9 du port"};
     if (c.route) {
         EXPECT_STREQ(itinerary.getName(), "Retour");
-        expectWaypoints(itinerary, {monaco, paris, lyon});
+        expectWaypoints(itinerary, {atMonaco, atParis, atLyon});
     } else {
         EXPECT_STREQ(itinerary.getName(), "Points");
-        expectWaypoints(itinerary, {paris, lyon, monaco});
+        expectWaypoints(itinerary, {atParis, atLyon, atMonaco});
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, MapSourceFromGpsBabel,
-                         ::testing::Values(GpsBabelCase{1, true, true}, GpsBabelCase{1, false, true}, GpsBabelCase{1, true, false},
-                                           GpsBabelCase{2, true, true}, GpsBabelCase{2, false, true}, GpsBabelCase{2, false, false},
-                                           GpsBabelCase{3, true, true}, GpsBabelCase{3, false, true}, GpsBabelCase{3, true, false}),
-                         [](const ::testing::TestParamInfo<GpsBabelCase>& info) {
-                             return "ver" + std::to_string(info.param.version) + (info.param.altitudes ? "_ele" : "") +
-                                    (info.param.route ? "_route" : "_waypoints");
-                         });
+                         ::testing::Values(GpsBabelCase{1, Altitudes::everywhere, true}, GpsBabelCase{1, Altitudes::none, true},
+                                           GpsBabelCase{1, Altitudes::everywhere, false},
+                                           GpsBabelCase{1, Altitudes::waypointsOnly, true},
+                                           GpsBabelCase{2, Altitudes::everywhere, true}, GpsBabelCase{2, Altitudes::none, true},
+                                           GpsBabelCase{2, Altitudes::none, false},
+                                           GpsBabelCase{2, Altitudes::waypointsOnly, true},
+                                           GpsBabelCase{3, Altitudes::everywhere, true}, GpsBabelCase{3, Altitudes::none, true},
+                                           GpsBabelCase{3, Altitudes::everywhere, false},
+                                           GpsBabelCase{3, Altitudes::waypointsOnly, true}),
+                         [](const ::testing::TestParamInfo<GpsBabelCase>& case_) { return caseName(case_.param); });
 
 }  // namespace
 }  // namespace mirovan

@@ -176,7 +176,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Pcx5Case{"LaterRouteLineWins", "R  01 First\r\nR  02 Second\r\n", 0, "Second", 0},
                     Pcx5Case{"EmptyRouteName", "R  01 \r\n", 0, "", 0},
                     Pcx5Case{"RouteNameWithoutLineEnd", "R  01 Alps", 0, "Alps", 0}),
-    [](const auto& info) { return std::string(info.param.label); });
+    [](const auto& case_) { return std::string(case_.param.label); });
 
 TEST(Pcx5Reader, RefusesFilesWithoutSoftwareLine) {
     Itinerary route;
