@@ -1,5 +1,7 @@
 #include "core/code_page.h"
 
+#include <cstring>
+
 namespace mirovan {
 namespace {
 
@@ -126,6 +128,15 @@ bool isMultiByteUtf8(std::string_view text) {
     bool multiByte = false;
     size_t i = 0;
     while (i < text.size()) {
+        // Most of a line file is ASCII: eight bytes at a time while no high bit is set.
+        uint64_t word = 0;
+        if (text.size() - i >= sizeof word) {
+            std::memcpy(&word, text.data() + i, sizeof word);
+            if ((word & 0x8080808080808080ull) == 0) {
+                i += sizeof word;
+                continue;
+            }
+        }
         if (uint8_t(text[i]) < 0x80) {
             ++i;
             continue;

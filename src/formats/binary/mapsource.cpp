@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -25,21 +26,13 @@ constexpr size_t altitudeSize = 8;  // a double
 // Semicircles: 2^31 units for 180 degrees.
 float semicirclesToDegrees(int32_t value) { return float(double(value) * 180.0 * 0x1p-31); }
 
-// A position as stored: two 32-bit semicircle values and the altitude flag. Two positions are
-// the same point when these nine bytes are equal; the altitude itself is not compared.
+// A position as stored: two 32-bit semicircle values and the altitude flag (the altitude
+// itself is never compared). Its place is the two values alone.
 struct Position {
     int32_t latitude = 0;
     int32_t longitude = 0;
     uint8_t altitudeFlag = 0;
-    bool operator==(const Position&) const = default;
     uint64_t place() const { return uint64_t(uint32_t(latitude)) << 32 | uint32_t(longitude); }
-};
-
-struct PositionHash {
-    size_t operator()(const Position& p) const {
-        const uint64_t bits = p.place() ^ uint64_t(p.altitudeFlag) * 0x9E3779B97F4A7C15ull;
-        return std::hash<uint64_t>{}(bits * 0xBF58476D1CE4E5B9ull);
-    }
 };
 
 // Latitude, longitude and flag.
@@ -224,25 +217,31 @@ bool buildItinerary(const MapSourceRead& read, Itinerary& itinerary) {
             if (!appendWaypoint(itinerary, waypoint.position, waypoint.comment)) return false;
         return true;
     }
-    // The first waypoint in file order at each stored position, and at each place whatever
-    // its altitude flag: a route point without altitude still finds a waypoint that has one.
-    std::unordered_map<Position, size_t, PositionHash> firstAt;
-    std::unordered_map<uint64_t, size_t> firstAtPlace;
-    firstAt.reserve(read.waypoints.size());
-    firstAtPlace.reserve(read.waypoints.size());
+    // A route point takes the first waypoint in file order with the same nine stored bytes,
+    // else the first at its latitude and longitude whatever the altitude flag: a route point
+    // without altitude still finds a waypoint that has one. One table by place answers both.
+    struct AtPlace {
+        size_t first;                                    // the first waypoint at the place
+        uint8_t firstFlag;                               // its altitude flag
+        std::vector<std::pair<uint8_t, size_t>> others;  // the first with each other flag, rarely any
+    };
+    std::unordered_map<uint64_t, AtPlace> byPlace;
+    byPlace.reserve(read.waypoints.size());
     for (size_t i = 0; i < read.waypoints.size(); ++i) {
-        firstAt.try_emplace(read.waypoints[i].position, i);
-        firstAtPlace.try_emplace(read.waypoints[i].position.place(), i);
+        const Position& position = read.waypoints[i].position;
+        auto [entry, added] = byPlace.try_emplace(position.place(), AtPlace{i, position.altitudeFlag, {}});
+        AtPlace& at = entry->second;
+        if (added || position.altitudeFlag == at.firstFlag) continue;
+        auto known = std::find_if(at.others.begin(), at.others.end(), [&](const auto& other) { return other.first == position.altitudeFlag; });
+        if (known == at.others.end()) at.others.emplace_back(position.altitudeFlag, i);
     }
     for (const Position& point : read.routePoints) {
-        size_t matched = 0;
-        if (auto exact = firstAt.find(point); exact != firstAt.end()) {
-            matched = exact->second;
-        } else if (auto place = firstAtPlace.find(point.place()); place != firstAtPlace.end()) {
-            matched = place->second;
-        } else {
-            continue;
-        }
+        auto found = byPlace.find(point.place());
+        if (found == byPlace.end()) continue;
+        const AtPlace& at = found->second;
+        size_t matched = at.first;
+        for (const auto& [flag, index] : at.others)
+            if (flag == point.altitudeFlag) matched = index;
         const NotedWaypoint& waypoint = read.waypoints[matched];
         if (!appendWaypoint(itinerary, waypoint.position, waypoint.comment)) return false;
     }

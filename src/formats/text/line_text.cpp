@@ -21,8 +21,14 @@ std::string_view windows1252Text(std::string_view bytes, std::string& converted)
 }
 
 void reserveForLines(Itinerary& itinerary, std::string_view text) {
+    size_t lines = 0;
+    for (const char* at = text.data(), *end = at + text.size();; ++lines) {
+        at = static_cast<const char*>(std::memchr(at, '\n', size_t(end - at)));
+        if (!at) break;
+        ++at;
+    }
     try {
-        itinerary.reserve(size_t(std::count(text.begin(), text.end(), '\n')));
+        itinerary.reserve(lines);
     } catch (const std::bad_alloc&) {
         // The waypoints are appended one by one and the vector grows as it must.
     }

@@ -40,9 +40,8 @@ struct CsvCase {
 class CsvLines : public testing::TestWithParam<CsvCase> {};
 
 TEST_P(CsvLines, ReadAsTheLineRulesSay) {
-    TemporaryFolder folder;
     Itinerary route;
-    ASSERT_EQ(readBytesWith(readCsv, folder, "lines.csv", GetParam().bytes, route), 0);
+    ASSERT_EQ(parseCsv(GetParam().bytes, route), 0);
     expectWaypoints(route, GetParam().expected);
 }
 

@@ -96,7 +96,7 @@ TEST(OziCeReader, RefusesFilesWithoutHeader) {
     TemporaryFolder folder;
     Itinerary route;
     EXPECT_EQ(readBytesWith(readOziCe, folder, "empty.rt2", "", route), 1);
-    EXPECT_EQ(readBytesWith(readOziCe, folder, "plain.rt2", "H3,Name,,0\nW,A,1,2,0\n", route), 1);
+    EXPECT_EQ(parseOziCe("H3,Name,,0\nW,A,1,2,0\n", route), 1);
     EXPECT_EQ(route.count(), 0);
     EXPECT_EQ(route.getName(), nullptr);
 }
