@@ -42,6 +42,19 @@ size_t decodeUtf8(std::string_view text, size_t at, char32_t& codePoint) {
     return extra + 1;
 }
 
+// The end of the run of ASCII bytes from `at`: most of a text is ASCII, so eight bytes are
+// tested at a time while no high bit is set.
+size_t asciiRunEnd(std::string_view text, size_t at) {
+    uint64_t word = 0;
+    while (text.size() - at >= sizeof word) {
+        std::memcpy(&word, text.data() + at, sizeof word);
+        if ((word & 0x8080808080808080ull) != 0) break;
+        at += sizeof word;
+    }
+    while (at < text.size() && uint8_t(text[at]) < 0x80) ++at;
+    return at;
+}
+
 }  // namespace
 
 char16_t cp1252ToUnicode(uint8_t byte) {
@@ -107,45 +120,34 @@ std::string cp1252ToUtf8(std::string_view text) {
 }
 
 std::string utf8ToCp1252(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
+    std::string out(text.size(), '\0');  // never longer than the UTF-8
+    char* to = out.data();
     size_t i = 0;
     while (i < text.size()) {
+        const size_t ascii = asciiRunEnd(text, i);
+        std::memcpy(to, text.data() + i, ascii - i);
+        to += ascii - i;
+        i = ascii;
+        if (i == text.size()) break;
         char32_t c = 0;
         const size_t length = decodeUtf8(text, i, c);
-        if (length == 0) {
-            out.push_back('?');  // a stray or cut byte stands for one unknown character
-            ++i;
-            continue;
-        }
-        out.push_back(toByte(c));
-        i += length;
+        // A stray or cut byte stands for one unknown character.
+        *to++ = length == 0 ? '?' : toByte(c);
+        i += length == 0 ? 1 : length;
     }
+    out.resize(size_t(to - out.data()));
     return out;
 }
 
 bool isMultiByteUtf8(std::string_view text) {
     bool multiByte = false;
-    size_t i = 0;
+    size_t i = asciiRunEnd(text, 0);
     while (i < text.size()) {
-        // Most of a line file is ASCII: eight bytes at a time while no high bit is set.
-        uint64_t word = 0;
-        if (text.size() - i >= sizeof word) {
-            std::memcpy(&word, text.data() + i, sizeof word);
-            if ((word & 0x8080808080808080ull) == 0) {
-                i += sizeof word;
-                continue;
-            }
-        }
-        if (uint8_t(text[i]) < 0x80) {
-            ++i;
-            continue;
-        }
         char32_t c = 0;
         const size_t length = decodeUtf8(text, i, c);
         if (length == 0) return false;
         multiByte = true;
-        i += length;
+        i = asciiRunEnd(text, i + length);
     }
     return multiByte;
 }

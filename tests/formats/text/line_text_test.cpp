@@ -54,6 +54,9 @@ const EncodingCase encodings[] = {
     // Not valid UTF-8 as a whole (the last byte, an overlong form): read as 1252, as it is.
     {"mixed", "", "Caf\xC3\xA9 \xE9", "Caf\xC3\xA9 \xE9"},
     {"overlong", "", "\xC0\xAE", "\xC0\xAE"},
+    {"surrogate", "", "\xED\xA0\x80", "\xED\xA0\x80"},
+    // Behind the mark, each byte of a malformed sequence is one "?".
+    {"byteOrderMarkThenOverlong", "\xEF\xBB\xBF", "\xC0\xAE\xE2\x82", "????"},
 };
 
 TEST(LineFiles, TextsAreDecodedFromUtf8WhenTheFileIsUtf8) {
