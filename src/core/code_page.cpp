@@ -1,5 +1,7 @@
 #include "core/code_page.h"
 
+#include <cstring>
+
 namespace mirovan {
 namespace {
 
@@ -10,6 +12,48 @@ constexpr char16_t upperControls[32] = {
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
+
+// The length of the well-formed UTF-8 sequence at `at` (1 to 4) and its code point, or 0 when
+// none starts there: overlong forms, surrogates and values beyond U+10FFFF are not well-formed.
+size_t decodeUtf8(std::string_view text, size_t at, char32_t& codePoint) {
+    const uint8_t lead = uint8_t(text[at]);
+    if (lead < 0x80) {
+        codePoint = lead;
+        return 1;
+    }
+    size_t extra = 0;
+    char32_t smallest = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        extra = 1, smallest = 0x80, codePoint = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        extra = 2, smallest = 0x800, codePoint = lead & 0x0F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        extra = 3, smallest = 0x10000, codePoint = lead & 0x07;
+    } else {
+        return 0;
+    }
+    if (extra >= text.size() - at) return 0;
+    for (size_t k = 1; k <= extra; ++k) {
+        const uint8_t next = uint8_t(text[at + k]);
+        if ((next & 0xC0) != 0x80) return 0;
+        codePoint = (codePoint << 6) | (next & 0x3F);
+    }
+    if (codePoint < smallest || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) return 0;
+    return extra + 1;
+}
+
+// The end of the run of ASCII bytes from `at`: most of a text is ASCII, so eight bytes are
+// tested at a time while no high bit is set.
+size_t asciiRunEnd(std::string_view text, size_t at) {
+    uint64_t word = 0;
+    while (text.size() - at >= sizeof word) {
+        std::memcpy(&word, text.data() + at, sizeof word);
+        if ((word & 0x8080808080808080ull) != 0) break;
+        at += sizeof word;
+    }
+    while (at < text.size() && uint8_t(text[at]) < 0x80) ++at;
+    return at;
+}
 
 }  // namespace
 
@@ -76,27 +120,36 @@ std::string cp1252ToUtf8(std::string_view text) {
 }
 
 std::string utf8ToCp1252(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
+    std::string out(text.size(), '\0');  // never longer than the UTF-8
+    char* to = out.data();
     size_t i = 0;
     while (i < text.size()) {
-        uint8_t lead = uint8_t(text[i]);
-        size_t extra = lead < 0x80 ? 0 : (lead >> 5) == 6 ? 1 : (lead >> 4) == 14 ? 2 : (lead >> 3) == 30 ? 3 : 4;
-        char32_t c = extra == 0 ? lead : extra == 1 ? lead & 0x1F : extra == 2 ? lead & 0x0F : lead & 0x07;
-        bool valid = extra < 4 && i + extra < text.size();
-        for (size_t k = 1; valid && k <= extra; ++k) {
-            valid = (uint8_t(text[i + k]) & 0xC0) == 0x80;
-            c = (c << 6) | (uint8_t(text[i + k]) & 0x3F);
-        }
-        if (!valid) {
-            out.push_back('?');  // a stray or cut byte stands for one unknown character
-            ++i;
-            continue;
-        }
-        out.push_back(toByte(c));
-        i += extra + 1;
+        const size_t ascii = asciiRunEnd(text, i);
+        std::memcpy(to, text.data() + i, ascii - i);
+        to += ascii - i;
+        i = ascii;
+        if (i == text.size()) break;
+        char32_t c = 0;
+        const size_t length = decodeUtf8(text, i, c);
+        // A stray or cut byte stands for one unknown character.
+        *to++ = length == 0 ? '?' : toByte(c);
+        i += length == 0 ? 1 : length;
     }
+    out.resize(size_t(to - out.data()));
     return out;
+}
+
+bool isMultiByteUtf8(std::string_view text) {
+    bool multiByte = false;
+    size_t i = asciiRunEnd(text, 0);
+    while (i < text.size()) {
+        char32_t c = 0;
+        const size_t length = decodeUtf8(text, i, c);
+        if (length == 0) return false;
+        multiByte = true;
+        i = asciiRunEnd(text, i + length);
+    }
+    return multiByte;
 }
 
 }  // namespace mirovan

@@ -17,8 +17,12 @@ int unicodeToCp1252(char32_t codePoint);
 std::u16string cp1252ToUtf16(std::string_view text);
 std::string utf16ToCp1252(std::u16string_view text);
 std::string cp1252ToUtf8(std::string_view text);
-// Malformed UTF-8 bytes become "?" as well.
+// Malformed UTF-8 bytes (stray, cut or overlong sequences, surrogates) become "?" as well,
+// one for each byte that starts no valid sequence.
 std::string utf8ToCp1252(std::string_view text);
+// True when the text is valid UTF-8 and holds at least one multi-byte sequence, which a
+// Windows-1252 text almost never is by chance.
+bool isMultiByteUtf8(std::string_view text);
 void appendUtf8(std::string& out, char32_t codePoint);
 
 }  // namespace mirovan

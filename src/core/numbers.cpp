@@ -7,13 +7,7 @@
 namespace mirovan {
 namespace {
 
-bool isCBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-std::string_view skipBlanks(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size() && isCBlank(text[i])) ++i;
-    return text.substr(i);
-}
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // For a decimal number out of the range of its type: true when it is tiny rather than huge,
 // that is when its leading significant digit stands below the units place once the exponent
@@ -50,7 +44,7 @@ bool isBelowRange(std::string_view number) {
 
 template <typename T>
 bool parseFloating(std::string_view text, T& value) {
-    text = skipBlanks(text);
+    text = skipWhiteSpace(text);
     bool negative = false;
     if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
         negative = text[0] == '-';
@@ -72,8 +66,20 @@ bool parseFloating(std::string_view text, T& value) {
 
 }  // namespace
 
+std::string_view skipWhiteSpace(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
+    return text.substr(i);
+}
+
+std::string_view skipSpaces(std::string_view text) {
+    size_t i = 0;
+    while (i < text.size() && text[i] == ' ') ++i;
+    return text.substr(i);
+}
+
 int32_t readInt(std::string_view text) {
-    text = skipBlanks(text);
+    text = skipWhiteSpace(text);
     bool negative = false;
     size_t i = 0;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
@@ -94,6 +100,42 @@ double readDouble(std::string_view text) {
 }
 
 bool scanFloat(std::string_view text, float& value) { return parseFloating(text, value); }
+
+bool scanInt(std::string_view& text, int32_t& value, size_t width) {
+    const std::string_view rest = skipWhiteSpace(text);
+    size_t length = 0;
+    if (length < width && length < rest.size() && (rest[0] == '+' || rest[0] == '-')) ++length;
+    const size_t digitsFrom = length;
+    while (length < width && length < rest.size() && isDigit(rest[length])) ++length;
+    if (length == digitsFrom) return false;
+    value = readInt(rest.substr(0, length));
+    text = rest.substr(length);
+    return true;
+}
+
+std::string_view decimalPrefix(std::string_view text) {
+    text = skipWhiteSpace(text);
+    size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+    size_t digits = 0;
+    while (i < text.size() && isDigit(text[i])) ++i, ++digits;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && isDigit(text[i])) ++i, ++digits;
+    }
+    if (digits == 0) return {};
+    // "0x1p3" stops after its "0": the x does not fit the decimal form.
+    size_t end = i;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        size_t j = i + 1;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+        if (j < text.size() && isDigit(text[j])) {
+            while (j < text.size() && isDigit(text[j])) ++j;
+            end = j;
+        }
+    }
+    return text.substr(0, end);
+}
 
 void appendFixed(std::string& out, double value, int decimals) {
     if (std::isnan(value)) {
@@ -119,6 +161,31 @@ void appendInt(std::string& out, long long value) {
     char buffer[24];
     auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
     out.append(buffer, end);
+}
+
+void appendZeroPadded(std::string& out, long long value, int width) {
+    char digits[24];
+    const unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+    auto [end, error] = std::to_chars(digits, digits + sizeof digits, magnitude);
+    int length = int(end - digits);
+    if (value < 0) {
+        out.push_back('-');
+        ++length;
+    }
+    for (; length < width; ++length) out.push_back('0');
+    out.append(digits, end);
+}
+
+std::string groupedDigits(unsigned long long value, char separator) {
+    char digits[24];
+    auto [end, error] = std::to_chars(digits, digits + sizeof digits, value);
+    const size_t length = size_t(end - digits);
+    std::string out;
+    for (size_t i = 0; i < length; ++i) {
+        if (i > 0 && (length - i) % 3 == 0) out.push_back(separator);
+        out.push_back(digits[i]);
+    }
+    return out;
 }
 
 void appendSignedPadded(std::string& out, long long value, int width) {

@@ -173,6 +173,9 @@ constexpr TextEntry textTable[] = {
     {166, "the encoding %s cannot be read", "l'encodage %s ne peut pas être lu"},
     {167, "elements nested deeper than %s levels", "éléments imbriqués sur plus de %s niveaux"},
     {168, "entity declarations are not read", "les déclarations d'entités ne sont pas lues"},
+    {170, "truncated record at byte %s", "enregistrement tronqué à l'octet %s"},
+    {171, "unknown kind of destination at byte %s", "type de destination inconnu à l'octet %s"},
+    {172, "no MapSource signature (MsRcf or MsRcd)", "pas de signature MapSource (MsRcf ou MsRcd)"},
 };
 
 Language activeLanguage = Language::English;

@@ -101,6 +101,9 @@ enum class TextId : uint32_t {
     xmlUnreadableEncoding = 166,
     xmlNestedTooDeep = 167,
     xmlEntityDeclaration = 168,
+    truncatedRecord = 170,         // a reader's reason: "... at byte %s"
+    unknownDestinationKind = 171,  // a reader's reason: "... at byte %s"
+    noMapSourceSignature = 172,    // a reader's reason
 };
 
 

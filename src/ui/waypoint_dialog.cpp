@@ -16,34 +16,6 @@
 namespace mirovan {
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-// The part of the text that strtod would take, without its hexadecimal, inf and nan forms.
-std::string_view decimalPrefix(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) ++i;
-    const size_t start = i;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    size_t digits = 0;
-    while (i < text.size() && isDigit(text[i])) ++i, ++digits;
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        while (i < text.size() && isDigit(text[i])) ++i, ++digits;
-    }
-    if (digits == 0) return {};
-    // "0x1p3" stops after its "0": the x does not fit the decimal form.
-    size_t end = i;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        size_t j = i + 1;
-        if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
-        if (j < text.size() && isDigit(text[j])) {
-            while (j < text.size() && isDigit(text[j])) ++j;
-            end = j;
-        }
-    }
-    return text.substr(start, end - start);
-}
-
 bool inRange(float value, float limit) { return !std::isnan(value) && value >= -limit && value <= limit; }
 
 }  // namespace

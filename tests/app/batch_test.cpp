@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 
@@ -50,7 +52,8 @@ TEST(Batch, ReportsEachFailureInTheInterfaceLanguageAndGoesOn) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.errors, "mirovan: " + folder.file("2-empty.itn") + ": Erreur de lecture du fichier.\n" +
                               "mirovan: " + folder.file("3-text.itn") + ": Aucun itinéraire dans le fichier.\n" +
-                              "mirovan: " + folder.file("4-folder.itn") + ": Erreur de lecture du fichier.\n");
+                              "mirovan: " + folder.file("4-folder.itn") + ": Erreur de lecture du fichier. (" +
+                              std::strerror(EISDIR) + ")\n");  // the system's reason, as the C library gives it
     EXPECT_TRUE(std::filesystem::exists(folder.file("1-good.csv")));
     EXPECT_FALSE(std::filesystem::exists(folder.file("2-empty.csv")));
 }

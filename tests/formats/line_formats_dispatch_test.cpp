@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "core/clock.h"
 #include "core/file_names.h"
 #include "core/format_registry.h"
 #include "formats/format_test_support.h"
@@ -115,7 +116,8 @@ TEST(LineFormatWriters, KeepNamesAndCommentsOnTheirLine) {
     fillItinerary(plain, {{1, 2, "one"}, {3, 4, "two"}}, "name");
     fillItinerary(broken, {{1, 2, "o\r\nn\ne"}, {3, 4, "t\rwo"}}, "na\r\nme");
     using TextOf = std::string (*)(const Itinerary&);
-    for (TextOf textOf : {TextOf(csvText), TextOf(oziText), TextOf(oziCeText), TextOf(pcx5Text)}) {
+    auto pcx5TextNow = [](const Itinerary& route) { return pcx5Text(route, currentUtcTime()); };
+    for (TextOf textOf : {TextOf(csvText), TextOf(oziText), TextOf(oziCeText), TextOf(pcx5TextNow)}) {
         const std::string expected = textOf(plain), actual = textOf(broken);
         EXPECT_EQ(std::count(actual.begin(), actual.end(), '\n'), std::count(expected.begin(), expected.end(), '\n'));
         EXPECT_EQ(std::count(actual.begin(), actual.end(), '\r'), std::count(expected.begin(), expected.end(), '\r'));
@@ -136,7 +138,7 @@ TEST(LineFormatWriters, IgnoreCommaDecimalLocale) {
     expectMatchesGolden("text/golden/sample~ozi.rte", oziText(route));
     expectMatchesGolden("text/golden/sample~ozice.rt2", oziCeText(route));
     expectMatchesGolden("text/golden/sample~navigon.rte", navigonText(route));
-    expectMatchesGolden("text/golden/sample~pcx5.rte", pcx5Text(route));
+    expectMatchesGolden("text/golden/sample~pcx5.rte", pcx5Text(route, currentUtcTime()));
     expectMatchesGolden("text/golden/sample~magellan-explorist.mag", magellanText(route, "Loire", true));
 }
 

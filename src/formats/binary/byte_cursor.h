@@ -1,6 +1,6 @@
-// A read-only walk over little-endian binary data (MapSource, Destinator). Every read checks
-// the bounds first; a read that does not fit fails, consumes nothing and leaves the cursor
-// failed, so a record can be read field by field and checked once at its end.
+// A read-only walk over little-endian binary data (MapSource, Destinator, journeys). Every read
+// checks the bounds first; a read that does not fit fails, consumes nothing and leaves the
+// cursor failed, so a record can be read field by field and checked once at its end.
 #pragma once
 
 #include <cstddef>
@@ -9,7 +9,10 @@
 #include <string>
 #include <string_view>
 
+#include "core/file_frame.h"
 #include "core/little_endian.h"
+#include "core/numbers.h"
+#include "core/texts.h"
 
 namespace mirovan {
 
@@ -17,6 +20,21 @@ class ByteCursor {
 public:
     ByteCursor() = default;
     ByteCursor(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    explicit ByteCursor(std::string_view bytes)
+        : data_(reinterpret_cast<const uint8_t*>(bytes.data())), size_(bytes.size()) {}
+
+    const uint8_t* data() const { return data_; }
+    size_t size() const { return size_; }
+    // The offset of the next read from the start of the data.
+    size_t position() const { return at_; }
+    // Whether `length` bytes from `offset` lie inside the data.
+    bool has(size_t offset, size_t length) const { return offset <= size_ && length <= size_ - offset; }
+    // A cursor of the same data that reads from `offset` on (failed when it lies beyond the end).
+    ByteCursor from(size_t offset) const {
+        ByteCursor moved(data_, size_);
+        moved.skip(offset);
+        return moved;
+    }
 
     size_t remaining() const { return size_ - at_; }
     bool atEnd() const { return at_ >= size_; }
@@ -106,6 +124,13 @@ private:
     size_t at_ = 0;
     bool ok_ = true;
 };
+
+// Tells why a binary file was read no further: the text of `id` with the byte offset, its
+// thousands grouped as the interface language writes them.
+inline void setReasonAtByte(TextId id, size_t offset) {
+    const char separator = currentLanguage() == Language::French ? ' ' : ',';
+    setReadFailureReason(textWith(id, groupedDigits(offset, separator)));
+}
 
 // Little-endian bytes appended to a buffer being built by a writer.
 inline void putU32le(std::string& out, uint32_t value) {

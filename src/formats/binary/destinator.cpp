@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "core/code_page.h"
-#include "core/file_names.h"
-#include "core/mapped_file.h"
+#include "core/file_frame.h"
+#include "core/texts.h"
 #include "core/output_file.h"
 #include "formats/binary/byte_cursor.h"
 
@@ -31,28 +31,39 @@ struct Destination {
     double latitude = 0.0;
 };
 
-// One whole record, or false when the kind is unknown or the record runs past the data.
-bool readRecord(ByteCursor& cursor, Destination& destination) {
+enum class RecordRead { whole, unknownKind, truncated };
+
+// One whole record; the cursor is left where the record stops making sense otherwise.
+RecordRead readRecord(ByteCursor& cursor, Destination& destination) {
     std::u16string kind;
-    if (!cursor.utf16z(kind) || !isKnownKind(kind)) return false;
+    if (!cursor.utf16z(kind)) return RecordRead::truncated;
+    if (!isKnownKind(kind)) return RecordRead::unknownKind;
     cursor.utf16z(destination.name);
     for (int i = 0; i < unusedTexts; ++i) cursor.skipUtf16z();
     cursor.skip(24);  // a 32-bit 1, four zero bytes and a first position
     cursor.f64le(destination.longitude);
     cursor.f64le(destination.latitude);
     cursor.skip(16);
-    return cursor.ok();
+    return cursor.ok() ? RecordRead::whole : RecordRead::truncated;
 }
 
 }  // namespace
 
-int32_t readDestinator(const std::string& path, Itinerary& itinerary) {
-    MappedFile file;
-    if (!file.open(path)) return 1;
-    ByteCursor cursor(file.bytes(), file.size());
+int32_t parseDestinator(std::string_view bytes, Itinerary& itinerary) {
+    ByteCursor cursor(bytes);
     try {
         Destination destination;
-        while (!cursor.atEnd() && readRecord(cursor, destination)) {
+        while (!cursor.atEnd()) {
+            const size_t recordStart = cursor.position();
+            const RecordRead outcome = readRecord(cursor, destination);
+            if (outcome != RecordRead::whole) {
+                // The records read so far stand; a file that gave none says why.
+                if (itinerary.isEmpty())
+                    setReasonAtByte(outcome == RecordRead::unknownKind ? TextId::unknownDestinationKind
+                                                                       : TextId::truncatedRecord,
+                                    recordStart);
+                break;
+            }
             int32_t index = itinerary.append();
             if (index < 0) return 1;
             const std::string comment = utf16ToCp1252(destination.name);
@@ -63,9 +74,11 @@ int32_t readDestinator(const std::string& path, Itinerary& itinerary) {
     } catch (const std::bad_alloc&) {
         return 1;
     }
-    if (!itinerary.isEmpty()) itinerary.setName(fileTitleCopy(path));
-    itinerary.normalise(false);
     return 0;
+}
+
+int32_t readDestinator(const std::string& path, Itinerary& itinerary) {
+    return readFileWith(path, itinerary, parseDestinator);
 }
 
 std::string destinatorBytes(const Itinerary& itinerary) {

@@ -3,50 +3,48 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "core/code_page.h"
-#include "core/file_names.h"
-#include "core/mapped_file.h"
+#include "core/file_frame.h"
+#include "core/texts.h"
 #include "formats/binary/byte_cursor.h"
 
 namespace mirovan {
 namespace {
 
-constexpr char routesSignature[6] = {'M', 's', 'R', 'c', 'f', '\0'};
-constexpr char waypointsSignature[6] = {'M', 's', 'R', 'c', 'd', '\0'};
-constexpr size_t signatureSize = 6;
-constexpr size_t altitudeSize = 8;  // a double behind a set altitude flag
+constexpr std::string_view routesSignature{"MsRcf\0", 6};     // gdb
+constexpr std::string_view waypointsSignature{"MsRcd\0", 6};  // mps
+constexpr size_t altitudeSize = 8;  // a double
 
 // Semicircles: 2^31 units for 180 degrees.
 float semicirclesToDegrees(int32_t value) { return float(double(value) * 180.0 * 0x1p-31); }
 
-// A position as stored: two 32-bit semicircle values and the altitude flag. Two positions are
-// the same point when these nine bytes are equal; the altitude itself is not compared.
+// A position as stored: two 32-bit semicircle values and the altitude flag (the altitude
+// itself is never compared). Its place is the two values alone.
 struct Position {
     int32_t latitude = 0;
     int32_t longitude = 0;
     uint8_t altitudeFlag = 0;
-    bool operator==(const Position&) const = default;
+    uint64_t place() const { return uint64_t(uint32_t(latitude)) << 32 | uint32_t(longitude); }
 };
 
-struct PositionHash {
-    size_t operator()(const Position& p) const {
-        uint64_t bits = uint64_t(uint32_t(p.latitude)) << 32 | uint32_t(p.longitude);
-        bits ^= uint64_t(p.altitudeFlag) * 0x9E3779B97F4A7C15ull;
-        return std::hash<uint64_t>{}(bits * 0xBF58476D1CE4E5B9ull);
-    }
-};
-
-// Latitude, longitude, flag, then the altitude when the flag is set.
-bool readPosition(ByteCursor& cursor, Position& position) {
+// Latitude, longitude and flag.
+void readCoordinates(ByteCursor& cursor, Position& position) {
     cursor.i32le(position.latitude);
     cursor.i32le(position.longitude);
     cursor.u8(position.altitudeFlag);
+}
+
+// The coordinates, then the altitude when the flag is set (the gdb form).
+bool readPosition(ByteCursor& cursor, Position& position) {
+    readCoordinates(cursor, position);
     if (cursor.ok() && position.altitudeFlag != 0) cursor.skip(altitudeSize);
     return cursor.ok();
 }
@@ -57,32 +55,44 @@ struct NotedWaypoint {
 };
 
 struct MapSourceRead {
-    int version = 1;  // of the file's layout, from its "D" record
+    bool waypointFile = false;  // mps: no routes, a layout of its own
+    int version = 1;            // of a gdb's layout (1 to 3), from its "D" record
+    size_t mpsGap = 22;         // bytes between the country code and the position in an mps
     std::vector<NotedWaypoint> waypoints;
     std::vector<Position> routePoints;
     std::string routeName;
     bool hasRouteName = false;
+    std::optional<size_t> firstDamage;  // offset of the first record that did not make sense
 };
 
-// Texts are Windows-1252 up to version 2, UTF-8 from version 3.
-std::string textOfVersion(std::string_view bytes, int version) {
-    return version >= 3 ? utf8ToCp1252(bytes) : std::string(bytes);
+// Texts are Windows-1252 in mps files and in gdb files up to version 2, UTF-8 from version 3.
+std::string textOf(std::string_view bytes, const MapSourceRead& read) {
+    return !read.waypointFile && read.version >= 3 ? utf8ToCp1252(bytes) : std::string(bytes);
 }
 
-// Behind the name: a 32-bit class, a zero-terminated country code, 22 bytes, the position,
-// then the comment.
-void readWaypoint(ByteCursor cursor, MapSourceRead& read) {
+// The name, a 32-bit class, a zero-terminated country code, a gap, then the position and the
+// comment. In a gdb the gap is 22 bytes and an altitude follows a set flag; in an mps the gap
+// depends on its layout and 8 altitude bytes always follow the flag.
+bool readWaypoint(ByteCursor cursor, MapSourceRead& read) {
     std::string_view name, country, comment;
     NotedWaypoint waypoint;
     cursor.bytesz(name);
     cursor.skip(4);  // class
     cursor.bytesz(country);
-    cursor.skip(22);
-    if (!readPosition(cursor, waypoint.position)) return;
+    if (read.waypointFile) {
+        cursor.skip(read.mpsGap);
+        readCoordinates(cursor, waypoint.position);
+        cursor.skip(altitudeSize);
+    } else {
+        cursor.skip(22);
+        readPosition(cursor, waypoint.position);
+    }
+    if (!cursor.ok()) return false;
     // A comment that runs to the end of the record ends there.
     if (!cursor.bytesz(comment)) comment = std::string_view(reinterpret_cast<const char*>(cursor.here()), cursor.remaining());
-    waypoint.comment = textOfVersion(comment, read.version);
+    waypoint.comment = textOf(comment, read);
     read.waypoints.push_back(std::move(waypoint));
+    return true;
 }
 
 // A route point of a route record: its waypoint's name, class, country and 22 bytes, a block
@@ -104,7 +114,8 @@ bool readRoutePoint(ByteCursor& cursor, MapSourceRead& read, std::optional<Posit
     for (uint32_t i = 0; i < count && cursor.ok(); ++i) {
         Position point;
         if (!readPosition(cursor, point)) break;
-        if (last && *last == point) continue;
+        // A road ends where the next begins, with or without the altitude: one point.
+        if (last && last->place() == point.place()) continue;
         read.routePoints.push_back(point);
         last = point;
     }
@@ -121,10 +132,10 @@ bool readRoutePoint(ByteCursor& cursor, MapSourceRead& read, std::optional<Posit
 
 // The route's name, a display byte, a byte that is 0 when the route's bounds follow, the
 // bounds (two positions), the count of route points and the route points.
-void readRoute(ByteCursor cursor, MapSourceRead& read) {
+bool readRoute(ByteCursor cursor, MapSourceRead& read) {
     std::string_view name;
-    if (!cursor.bytesz(name)) return;
-    read.routeName = textOfVersion(name, read.version);
+    if (!cursor.bytesz(name)) return false;
+    read.routeName = textOf(name, read);
     read.hasRouteName = true;
     uint8_t display = 0, noBounds = 1;
     uint32_t count = 0;
@@ -139,34 +150,45 @@ void readRoute(ByteCursor cursor, MapSourceRead& read) {
     // The first point of a route is always taken, even where it is a corner of the bounds.
     std::optional<Position> last;
     for (uint32_t i = 0; i < count && cursor.ok(); ++i)
-        if (!readRoutePoint(cursor, read, last)) break;
+        if (!readRoutePoint(cursor, read, last)) return false;
+    return cursor.ok();
+}
+
+// The "D" record's letter gives the layout: in a gdb 'k' is version 1, 'l' version 2, 'm'
+// version 3; in an mps a letter up to 'd' is the layout with a 17-byte gap, a later one 22.
+void readLayout(ByteCursor cursor, MapSourceRead& read) {
+    uint8_t letter = 0;
+    if (!cursor.u8(letter)) return;
+    if (read.waypointFile) read.mpsGap = letter <= 'd' ? 17 : 22;
+    else read.version = letter <= 'k' ? 1 : letter >= 'm' ? 3 : 2;
 }
 
 // Walks the records up to the last one that the data holds whole.
-void walkRecords(ByteCursor cursor, bool withRoutes, MapSourceRead& read) {
+void walkRecords(ByteCursor cursor, MapSourceRead& read) {
+    auto damaged = [&](size_t at) {
+        if (!read.firstDamage) read.firstDamage = at;
+    };
     while (!cursor.atEnd()) {
+        const size_t recordStart = cursor.position();
         uint32_t length = 0;
         uint8_t type = 0;
         ByteCursor data;
-        if (!cursor.u32le(length) || !cursor.u8(type) || !cursor.take(length, data)) return;
+        if (!cursor.u32le(length) || !cursor.u8(type) || !cursor.take(length, data)) return damaged(recordStart);
         switch (type) {
             case 'A': {
-                // Behind the record, outside it, the name of the program that wrote the file.
+                // A gdb holds the name of the program that wrote it behind the record, outside it.
                 std::string_view creator;
-                if (!cursor.bytesz(creator)) return;
+                if (!read.waypointFile && !cursor.bytesz(creator)) return damaged(recordStart);
                 break;
             }
-            case 'D': {
-                uint8_t letter = 0;
-                // 'k' is version 1, 'l' version 2, 'm' version 3.
-                if (data.u8(letter)) read.version = letter <= 'k' ? 1 : letter >= 'm' ? 3 : 2;
+            case 'D':
+                readLayout(data, read);
                 break;
-            }
             case 'W':
-                readWaypoint(data, read);
+                if (!readWaypoint(data, read)) damaged(recordStart);
                 break;
             case 'R':
-                if (withRoutes) readRoute(data, read);
+                if (!read.waypointFile && !readRoute(data, read)) damaged(recordStart);
                 break;
             default:
                 break;
@@ -195,21 +217,39 @@ bool buildItinerary(const MapSourceRead& read, Itinerary& itinerary) {
             if (!appendWaypoint(itinerary, waypoint.position, waypoint.comment)) return false;
         return true;
     }
-    // The first waypoint in file order at each position.
-    std::unordered_map<Position, size_t, PositionHash> firstAt;
-    firstAt.reserve(read.waypoints.size());
-    for (size_t i = 0; i < read.waypoints.size(); ++i) firstAt.try_emplace(read.waypoints[i].position, i);
+    // A route point takes the first waypoint in file order with the same nine stored bytes,
+    // else the first at its latitude and longitude whatever the altitude flag: a route point
+    // without altitude still finds a waypoint that has one. One table by place answers both.
+    struct AtPlace {
+        size_t first;                                    // the first waypoint at the place
+        uint8_t firstFlag;                               // its altitude flag
+        std::vector<std::pair<uint8_t, size_t>> others;  // the first with each other flag, rarely any
+    };
+    std::unordered_map<uint64_t, AtPlace> byPlace;
+    byPlace.reserve(read.waypoints.size());
+    for (size_t i = 0; i < read.waypoints.size(); ++i) {
+        const Position& position = read.waypoints[i].position;
+        auto [entry, added] = byPlace.try_emplace(position.place(), AtPlace{i, position.altitudeFlag, {}});
+        AtPlace& at = entry->second;
+        if (added || position.altitudeFlag == at.firstFlag) continue;
+        auto known = std::find_if(at.others.begin(), at.others.end(), [&](const auto& other) { return other.first == position.altitudeFlag; });
+        if (known == at.others.end()) at.others.emplace_back(position.altitudeFlag, i);
+    }
     for (const Position& point : read.routePoints) {
-        auto found = firstAt.find(point);
-        if (found == firstAt.end()) continue;
-        const NotedWaypoint& waypoint = read.waypoints[found->second];
+        auto found = byPlace.find(point.place());
+        if (found == byPlace.end()) continue;
+        const AtPlace& at = found->second;
+        size_t matched = at.first;
+        for (const auto& [flag, index] : at.others)
+            if (flag == point.altitudeFlag) matched = index;
+        const NotedWaypoint& waypoint = read.waypoints[matched];
         if (!appendWaypoint(itinerary, waypoint.position, waypoint.comment)) return false;
     }
     return true;
 }
 
-// Tells a file that cannot be opened from one that opens but cannot be mapped (empty files,
-// folders).
+// Tells a file that cannot be opened from one that opens but holds nothing to read (empty
+// files, folders).
 int32_t refusalOf(const std::string& path) {
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a named pipe must not block
     if (descriptor < 0) return mapSourceCannotOpen;
@@ -219,30 +259,35 @@ int32_t refusalOf(const std::string& path) {
 
 }  // namespace
 
-int32_t readMapSource(const std::string& path, Itinerary& itinerary) {
-    MappedFile file;
-    if (!file.open(path)) return refusalOf(path);
-    if (file.size() < signatureSize) return mapSourceNotRecognised;
-    const bool withRoutes = std::memcmp(file.data(), routesSignature, signatureSize) == 0;
-    if (!withRoutes && std::memcmp(file.data(), waypointsSignature, signatureSize) != 0) return mapSourceNotRecognised;
-
+int32_t parseMapSource(std::string_view bytes, Itinerary& itinerary) {
+    const bool routeFile = bytes.starts_with(routesSignature);
+    if (!routeFile && !bytes.starts_with(waypointsSignature)) {
+        setReadFailureReason(text(TextId::noMapSourceSignature));
+        return mapSourceNotRecognised;
+    }
     try {
         MapSourceRead read;
-        ByteCursor cursor(file.bytes(), file.size());
-        cursor.skip(signatureSize);
-        walkRecords(cursor, withRoutes, read);
+        read.waypointFile = !routeFile;
+        ByteCursor cursor(bytes);
+        cursor.skip(routesSignature.size());
+        walkRecords(cursor, read);
         if (read.hasRouteName) itinerary.setName(read.routeName);
         if (!buildItinerary(read, itinerary)) {
             itinerary.clear();
             return mapSourceOutOfMemory;
         }
+        // The whole records stand; a file that gave no waypoint says where its data stopped.
+        if (itinerary.isEmpty() && read.firstDamage) setReasonAtByte(TextId::truncatedRecord, *read.firstDamage);
     } catch (const std::bad_alloc&) {
         itinerary.clear();
         return mapSourceOutOfMemory;
     }
-    if (!itinerary.isEmpty() && itinerary.nameLength() == 0) itinerary.setName(fileTitleCopy(path));
-    itinerary.normalise(false);
     return 0;
+}
+
+int32_t readMapSource(const std::string& path, Itinerary& itinerary) {
+    const int32_t result = readFileWith(path, itinerary, parseMapSource);
+    return result == 1 ? refusalOf(path) : result;  // the frame could not read it; the parse never gives 1
 }
 
 }  // namespace mirovan

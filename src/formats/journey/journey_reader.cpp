@@ -8,6 +8,8 @@
 #include "core/file_frame.h"
 #include "core/little_endian.h"
 #include "core/texts.h"
+#include "core/file_names.h"
+#include "formats/binary/byte_cursor.h"
 #include "formats/journey/compound_file.h"
 
 namespace mirovan {
@@ -20,16 +22,6 @@ constexpr int64_t trailerTolerance = 1000;
 constexpr size_t trailerSize = 76;
 constexpr size_t flatTrailerSize = 20;
 
-// Little-endian fields of a byte range; every read is checked against its end.
-struct Bytes {
-    std::span<const uint8_t> data;
-
-    bool has(size_t offset, size_t length) const { return offset <= data.size() && length <= data.size() - offset; }
-    uint8_t u8(size_t offset) const { return data[offset]; }
-    uint32_t u32(size_t offset) const { return u32le(data.data() + offset); }
-    int32_t i32(size_t offset) const { return int32_t(u32(offset)); }
-};
-
 struct Stop {
     int32_t longitude;
     int32_t latitude;
@@ -39,20 +31,26 @@ struct Stop {
 };
 
 // The stop record at `at` of a compound journey, or nothing when it runs past the stream.
-std::optional<Stop> stopAt(const Bytes& stream, size_t at, bool longHeader) {
-    const size_t lengthOffset = at + (longHeader ? 48 : 40);
-    if (!stream.has(at, lengthOffset - at + 1)) return std::nullopt;
-    const size_t nameLength = stream.u8(lengthOffset);
-    const size_t nameOffset = lengthOffset + 1;
-    const size_t nameEnd = nameOffset + nameLength;
-    if (!stream.has(nameEnd, 4)) return std::nullopt;  // FF FE FF m
-    const size_t trailer = nameEnd + 4 + 2 * size_t(stream.u8(nameEnd + 3));
-    if (!stream.has(trailer, trailerSize)) return std::nullopt;
+std::optional<Stop> stopAt(const ByteCursor& stream, size_t at, bool longHeader) {
+    ByteCursor record = stream.from(at);
+    int32_t headerLongitude = 0, headerLatitude = 0, trailerLongitude = 0, trailerLatitude = 0;
+    uint8_t nameLength = 0, markLength = 0;
+    record.skip(32);
+    record.i32le(headerLongitude);
+    record.i32le(headerLatitude);
+    record.skip(longHeader ? 8 : 0);
+    record.u8(nameLength);
+    const size_t nameOffset = record.position();
+    record.skip(nameLength);
+    record.skip(3);  // FF FE FF
+    record.u8(markLength);
+    record.skip(2 * size_t(markLength));
+    record.skip(36);  // the trailer
+    record.i32le(trailerLongitude);
+    record.i32le(trailerLatitude);
+    record.skip(trailerSize - 44);
+    if (!record.ok()) return std::nullopt;
 
-    const int32_t headerLongitude = stream.i32(at + 32);
-    const int32_t headerLatitude = stream.i32(at + 36);
-    const int32_t trailerLongitude = stream.i32(trailer + 36);
-    const int32_t trailerLatitude = stream.i32(trailer + 40);
     // Differences wrap as 32-bit values; their magnitude is taken without overflow.
     auto farApart = [](int32_t a, int32_t b) {
         return std::abs(int64_t(int32_t(uint32_t(a) - uint32_t(b)))) > trailerTolerance;
@@ -60,28 +58,35 @@ std::optional<Stop> stopAt(const Bytes& stream, size_t at, bool longHeader) {
     const bool useTrailer =
         farApart(trailerLatitude, headerLatitude) || farApart(trailerLongitude, headerLongitude);
     return Stop{useTrailer ? trailerLongitude : headerLongitude, useTrailer ? trailerLatitude : headerLatitude,
-                nameOffset, nameLength, trailer + trailerSize};
+                nameOffset, nameLength, record.position()};
 }
 
-std::optional<Stop> flatStopAt(const Bytes& file, size_t at) {
-    if (!file.has(at, 41)) return std::nullopt;
-    const size_t nameLength = file.u8(at + 40);
-    const size_t nameEnd = at + 41 + nameLength;
-    if (!file.has(nameEnd, 4)) return std::nullopt;
-    const size_t end = nameEnd + 4 + 2 * size_t(file.u8(nameEnd + 3)) + flatTrailerSize;
-    if (end > file.data.size()) return std::nullopt;
-    return Stop{file.i32(at + 32), file.i32(at + 36), at + 41, nameLength, end};
+std::optional<Stop> flatStopAt(const ByteCursor& file, size_t at) {
+    ByteCursor record = file.from(at);
+    int32_t longitude = 0, latitude = 0;
+    uint8_t nameLength = 0, markLength = 0;
+    record.skip(32);
+    record.i32le(longitude);
+    record.i32le(latitude);
+    record.u8(nameLength);
+    const size_t nameOffset = record.position();
+    record.skip(nameLength);
+    record.skip(3);  // FF FE FF
+    record.u8(markLength);
+    record.skip(2 * size_t(markLength) + flatTrailerSize);
+    if (!record.ok()) return std::nullopt;
+    return Stop{longitude, latitude, nameOffset, nameLength, record.position()};
 }
 
 template <typename StopReader>
-void appendStops(const Bytes& bytes, uint32_t count, size_t first, Itinerary& itinerary, StopReader stopReader) {
+void appendStops(const ByteCursor& bytes, uint32_t count, size_t first, Itinerary& itinerary, StopReader stopReader) {
     size_t at = first;
     for (uint32_t i = 0; i < count; ++i) {
         std::optional<Stop> stop = stopReader(bytes, at);
         if (!stop) break;  // the last whole record has been read
         const int32_t index = itinerary.append();
         if (index < 0) throw std::bad_alloc();
-        itinerary.setComment(index, reinterpret_cast<const char*>(bytes.data.data() + stop->nameOffset), stop->nameLength);
+        itinerary.setComment(index, reinterpret_cast<const char*>(bytes.data() + stop->nameOffset), stop->nameLength);
         itinerary.setLatitude(index, degreesFromAngleUnits(stop->latitude));
         itinerary.setLongitude(index, degreesFromAngleUnits(stop->longitude));
         at = stop->end;
@@ -94,38 +99,41 @@ void appendStops(const Bytes& bytes, uint32_t count, size_t first, Itinerary& it
 float degreesFromAngleUnits(int32_t units) { return float(double(units) * 360.0 * 0x1p-32); }
 
 uint32_t journeyDocumentVersion(std::span<const uint8_t> propertySet) {
-    const Bytes set{propertySet};
-    if (!set.has(44, 4)) return 0;
-    const size_t section = set.u32(44);
-    if (!set.has(section, 8)) return 0;
-    const uint32_t count = set.u32(section + 4);
+    const ByteCursor set(propertySet.data(), propertySet.size());
+    uint32_t section = 0, count = 0;
+    if (!set.from(44).u32le(section)) return 0;
+    ByteCursor pairs = set.from(section);
+    pairs.skip(4);
+    if (!pairs.u32le(count)) return 0;
     for (uint32_t i = 0; i < count; ++i) {
-        const size_t pair = section + 8 + size_t(i) * 8;
-        if (!set.has(pair, 8)) return 0;
-        if (set.u32(pair) != versionProperty) continue;
-        const size_t property = section + set.u32(pair + 4);
-        if (!set.has(property, 8)) return 0;
-        return set.u32(property) == typeInteger32 ? set.u32(property + 4) : 0;
+        uint32_t property = 0, offset = 0, type = 0, value = 0;
+        pairs.u32le(property);
+        if (!pairs.u32le(offset)) return 0;
+        if (property != versionProperty) continue;
+        ByteCursor field = set.from(size_t(section) + offset);
+        field.u32le(type);
+        if (!field.u32le(value)) return 0;
+        return type == typeInteger32 ? value : 0;
     }
     return 0;
 }
 
 void readJourneyStream(std::span<const uint8_t> stream, uint32_t version, Itinerary& itinerary) {
-    const Bytes journey{stream};
-    if (!journey.has(16, 4)) return;
-    const uint32_t count = journey.u32(16);
-    if (count == 0) return;
+    const ByteCursor journey(stream.data(), stream.size());
+    uint32_t count = 0;
+    if (!journey.from(16).u32le(count) || count == 0) return;
     if (stream.size() <= UINT32_MAX) itinerary.setSource(stream.data(), uint32_t(stream.size()), int32_t(version));
     const bool longHeader = version >= longHeaderVersion;
     appendStops(journey, count, journeyHeaderSize, itinerary,
-                [longHeader](const Bytes& bytes, size_t at) { return stopAt(bytes, at, longHeader); });
+                [longHeader](const ByteCursor& bytes, size_t at) { return stopAt(bytes, at, longHeader); });
 }
 
 int32_t readFlatJourney(std::span<const uint8_t> file, Itinerary& itinerary) {
-    const Bytes flat{file};
+    const ByteCursor flat(file.data(), file.size());
     if (!flat.has(4, 4) || std::string_view(reinterpret_cast<const char*>(file.data()) + 4, 4) != "MASM") return 1;
-    if (!flat.has(18, 4)) return 0;
-    appendStops(flat, flat.u32(18), 34, itinerary, flatStopAt);
+    uint32_t count = 0;
+    if (!flat.from(18).u32le(count)) return 0;
+    appendStops(flat, count, 34, itinerary, flatStopAt);
     return 0;
 }
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string_view>
 
-#include "core/file_names.h"
+#include "core/file_frame.h"
 #include "core/numbers.h"
 #include "core/output_file.h"
 #include "core/profile.h"
@@ -33,27 +33,13 @@ std::string stationKey(int32_t number) {
     return key;
 }
 
-// sscanf("%d") without its undefined overflow: blanks, a sign, at least one digit.
-bool scanInteger(std::string_view& text, int32_t& value) {
-    size_t at = 0;
-    while (at < text.size() && (text[at] == ' ' || (text[at] >= '\t' && text[at] <= '\r'))) ++at;
-    size_t digits = at;
-    if (digits < text.size() && (text[digits] == '+' || text[digits] == '-')) ++digits;
-    size_t end = digits;
-    while (end < text.size() && text[end] >= '0' && text[end] <= '9') ++end;
-    if (end == digits) return false;
-    value = readInt(text.substr(at, end - at));
-    text.remove_prefix(end);
-    return true;
-}
-
 // "x,y"; anything else reads as 0,0.
 MercatorMetres parseStation(std::string_view text) {
     MercatorMetres metres{0, 0};
     int32_t x = 0, y = 0;
-    if (!scanInteger(text, x) || text.empty() || text.front() != ',') return metres;
+    if (!scanInt(text, x) || text.empty() || text.front() != ',') return metres;
     text.remove_prefix(1);
-    if (!scanInteger(text, y)) return metres;
+    if (!scanInt(text, y)) return metres;
     return {x, y};
 }
 
@@ -77,17 +63,17 @@ void mercatorToDegrees(int32_t x, int32_t y, float& longitude, float& latitude) 
     latitude = float((std::atan(std::exp(double(y) * inverseRadius)) - quarterPi) * degreesPerHalfRadian);
 }
 
-int32_t readBcr(const std::string& path, Itinerary& itinerary) {
+int32_t parseBcr(std::string_view bytes, Itinerary& itinerary) {
     try {
         ProfileDocument document;
-        if (!document.load(path)) return ENOENT;
+        document.parse(bytes);
         const std::string request = document.readString(clientSection, "REQUEST", missingValue);
         if (request == missingValue) return ENOENT;
         if (request.empty()) return EINVAL;
 
         const std::string name = document.readString(clientSection, "ROUTENAME", missingValue);
+        // Without a name of its own the route is named after the file, by the read frame.
         if (!name.empty() && name != missingValue) itinerary.setName(name);
-        else itinerary.setName(fileTitleCopy(path));
 
         for (int32_t number = 1;; ++number) {
             std::optional<std::string> value = stationValue(document, coordinatesSection, number);
@@ -106,11 +92,15 @@ int32_t readBcr(const std::string& path, Itinerary& itinerary) {
             if (!value) break;
             itinerary.setComment(number - 1, value->data(), value->size());
         }
-        itinerary.normalise(false);
         return 0;
     } catch (const std::bad_alloc&) {
         return ENOMEM;
     }
+}
+
+int32_t readBcr(const std::string& path, Itinerary& itinerary) {
+    const int32_t result = readFileWith(path, itinerary, parseBcr);
+    return result == 1 ? ENOENT : result;  // the frame could not read the file; the parse never gives 1
 }
 
 std::string bcrText(const Itinerary& itinerary) {

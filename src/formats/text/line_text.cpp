@@ -1,11 +1,38 @@
 #include "formats/text/line_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
+#include "core/code_page.h"
 #include "core/numbers.h"
 
 namespace mirovan {
+
+std::string_view windows1252Text(std::string_view bytes, std::string& converted) {
+    constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
+    if (bytes.starts_with(byteOrderMark)) {
+        converted = utf8ToCp1252(bytes.substr(byteOrderMark.size()));
+        return converted;
+    }
+    if (!isMultiByteUtf8(bytes)) return bytes;
+    converted = utf8ToCp1252(bytes);
+    return converted;
+}
+
+void reserveForLines(Itinerary& itinerary, std::string_view text) {
+    size_t lines = 0;
+    for (const char* at = text.data(), *end = at + text.size();; ++lines) {
+        at = static_cast<const char*>(std::memchr(at, '\n', size_t(end - at)));
+        if (!at) break;
+        ++at;
+    }
+    try {
+        itinerary.reserve(lines);
+    } catch (const std::bad_alloc&) {
+        // The waypoints are appended one by one and the vector grows as it must.
+    }
+}
 
 bool LineCursor::next(std::string_view& line) {
     const void* feed = std::memchr(rest_.data(), '\n', rest_.size());
@@ -49,13 +76,6 @@ void appendPaddedFixed(std::string& out, double value, int decimals, int width, 
         out.append(padding, '0');
         digits.erase(0, signLength);
     }
-    out += digits;
-}
-
-void appendPaddedCount(std::string& out, long long value, int width) {
-    std::string digits;
-    appendInt(digits, value);
-    if (digits.size() < size_t(width)) out.append(size_t(width) - digits.size(), '0');
     out += digits;
 }
 

@@ -1,5 +1,6 @@
-// Pieces shared by the line-based formats: walking the lines of a mapped file, cutting fields
-// at a separator, keeping written texts on their line, and the padded number forms of printf.
+// Pieces shared by the line-based formats: the code page of a file's texts, walking its lines,
+// cutting fields at a separator, keeping written texts on their line, and the padded number
+// form of printf.
 #pragma once
 
 #include <cstddef>
@@ -7,7 +8,20 @@
 #include <string>
 #include <string_view>
 
+#include "core/itinerary.h"
+#include "core/output_file.h"
+
 namespace mirovan {
+
+// The bytes of a line file with its texts in Windows-1252. Spreadsheets and phones write these
+// files in UTF-8: a file that starts with the UTF-8 byte-order mark, or whose bytes are valid
+// UTF-8 holding a multi-byte sequence, is converted into `converted` (a character that 1252
+// cannot hold becomes "?") and the view is of that; any other file is taken as it is. The
+// conversion keeps every ASCII byte, so separators and line ends stay where they were.
+std::string_view windows1252Text(std::string_view bytes, std::string& converted);
+
+// Reserves room for one waypoint a line feed; only a hint, so a failure is ignored.
+void reserveForLines(Itinerary& itinerary, std::string_view text);
 
 // Walks lines that end with a line feed. The feed is not part of the line; a carriage return
 // directly after it belongs to the line end (so CR LF and LF CR files both read). A carriage
@@ -35,7 +49,5 @@ void appendOnOneLine(std::string& out, std::string_view text, char removed = 0);
 // printf's "%0<width>.<decimals>f", with "%+0..." when `withSign`: zero padding after the
 // sign for finite values, blanks in front of "nan" and "inf" as the C library does.
 void appendPaddedFixed(std::string& out, double value, int decimals, int width, bool withSign = false);
-// printf's "%0<width>d" for a count that is never negative.
-void appendPaddedCount(std::string& out, long long value, int width);
 
 }  // namespace mirovan

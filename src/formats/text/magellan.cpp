@@ -7,7 +7,7 @@
 
 #include "core/character_table.h"
 #include "core/file_names.h"
-#include "core/mapped_file.h"
+#include "core/file_frame.h"
 #include "core/numbers.h"
 #include "core/output_file.h"
 #include "formats/text/line_text.h"
@@ -120,7 +120,7 @@ std::string cleanText(std::string_view text) {
 
 void appendPointName(std::string& body, int32_t number) {
     body += ",WPT";
-    appendPaddedCount(body, number, 3);
+    appendZeroPadded(body, number, 3);
     body += ",a";
 }
 
@@ -141,13 +141,12 @@ double degreesToDdmm(double degrees) {
     return std::fabs((degrees - whole) * 60.0 + 100.0 * whole);
 }
 
-int32_t readMagellan(const std::string& path, Itinerary& itinerary) {
+int32_t parseMagellan(std::string_view bytes, Itinerary& itinerary) {
     try {
-        MappedFile file;
-        if (!file.open(path)) return 1;
+        std::string converted;
         MagellanRead read;
         bool sentenceSeen = false;
-        LineCursor lines(file.view());
+        LineCursor lines(windows1252Text(bytes, converted));
         std::string_view line;
         while (lines.next(line)) {
             if (line.starts_with(waypointTag)) {
@@ -164,12 +163,14 @@ int32_t readMagellan(const std::string& path, Itinerary& itinerary) {
         if (itinerary.isEmpty())
             for (int32_t i = 0; i < read.waypointList.count(); ++i)
                 if (itinerary.appendCopy(read.waypointList.waypointAt(i)) < 0) return 1;
-        if (!itinerary.isEmpty() && itinerary.nameLength() == 0) itinerary.setName(fileTitleCopy(path));
-        itinerary.normalise(false);
         return 0;
     } catch (const std::bad_alloc&) {
         return 1;
     }
+}
+
+int32_t readMagellan(const std::string& path, Itinerary& itinerary) {
+    return readFileWith(path, itinerary, parseMagellan);
 }
 
 std::string magellanText(const Itinerary& itinerary, std::string_view routeName, bool withRouteName) {
@@ -185,7 +186,7 @@ std::string magellanText(const Itinerary& itinerary, std::string_view routeName,
         appendPaddedFixed(body, degreesToDdmm(w.longitude), 3, 9);
         body += w.longitude < 0 ? ",W" : ",E";
         body += ",0000000,M,WPT";
-        appendPaddedCount(body, i + 1, 3);
+        appendZeroPadded(body, i + 1, 3);
         body.push_back(',');
         if (w.comment) body += cleanText(*w.comment);
         body += ",a";

@@ -1,7 +1,6 @@
 #include "formats/text/navigon.h"
 
-#include "core/file_names.h"
-#include "core/mapped_file.h"
+#include "core/file_frame.h"
 #include "core/numbers.h"
 #include "core/output_file.h"
 #include "formats/text/line_text.h"
@@ -27,16 +26,19 @@ bool readLine(std::string_view line, Itinerary& itinerary) {
 
 }  // namespace
 
-int32_t readNavigon(const std::string& path, Itinerary& itinerary) {
-    MappedFile file;
-    if (!file.open(path)) return 1;
-    LineCursor lines(file.view());
+int32_t parseNavigon(std::string_view bytes, Itinerary& itinerary) {
+    std::string converted;
+    const std::string_view text = windows1252Text(bytes, converted);
+    reserveForLines(itinerary, text);
+    LineCursor lines(text);
     std::string_view line;
     while (lines.next(line))
         if (!readLine(line, itinerary)) return 1;
-    if (!itinerary.isEmpty()) itinerary.setName(fileTitleCopy(path));
-    itinerary.normalise(false);
     return 0;
+}
+
+int32_t readNavigon(const std::string& path, Itinerary& itinerary) {
+    return readFileWith(path, itinerary, parseNavigon);
 }
 
 std::string navigonText(const Itinerary& itinerary) {

@@ -5,12 +5,15 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/itinerary.h"
 
 namespace mirovan {
 
 int32_t readNavigon(const std::string& path, Itinerary& itinerary);
+// The file's bytes (Windows-1252, or UTF-8 which is converted) into an empty itinerary.
+int32_t parseNavigon(std::string_view bytes, Itinerary& itinerary);
 // The option is not used.
 int32_t writeNavigon(const std::string& path, const Itinerary& itinerary, int32_t option);
 

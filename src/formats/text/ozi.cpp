@@ -2,8 +2,7 @@
 
 #include <optional>
 
-#include "core/file_names.h"
-#include "core/mapped_file.h"
+#include "core/file_frame.h"
 #include "core/numbers.h"
 #include "core/output_file.h"
 #include "formats/text/line_text.h"
@@ -59,11 +58,10 @@ void appendOziPointFields(std::string& out, const Waypoint& waypoint) {
     out.push_back(',');
 }
 
-int32_t readOzi(const std::string& path, Itinerary& itinerary) {
-    MappedFile file;
-    if (!file.open(path)) return 1;
+int32_t parseOzi(std::string_view bytes, Itinerary& itinerary) {
+    std::string converted;
     RouteRead read;
-    LineCursor lines(file.view());
+    LineCursor lines(windows1252Text(bytes, converted));
     std::string_view line;
     while (lines.next(line)) {
         if (!read.headerSeen) {
@@ -74,11 +72,10 @@ int32_t readOzi(const std::string& path, Itinerary& itinerary) {
             if (!readPointLine(line, read, itinerary)) return 1;
         }
     }
-    if (!read.headerSeen) return 1;
-    if (!itinerary.isEmpty() && itinerary.nameLength() == 0) itinerary.setName(fileTitleCopy(path));
-    itinerary.normalise(false);
-    return 0;
+    return read.headerSeen ? 0 : 1;
 }
+
+int32_t readOzi(const std::string& path, Itinerary& itinerary) { return readFileWith(path, itinerary, parseOzi); }
 
 std::string oziText(const Itinerary& itinerary) {
     std::string out = "OziExplorer Route File Version 1.0\r\nWGS 84\r\nReserved 1\r\nReserved 2\r\n";

@@ -1,8 +1,8 @@
 #include "formats/text/ozi_ce.h"
 
 #include "core/file_names.h"
-#include "core/mapped_file.h"
 #include "core/output_file.h"
+#include "core/file_frame.h"
 #include "formats/text/line_text.h"
 #include "formats/text/ozi.h"
 
@@ -20,11 +20,10 @@ bool readPointLine(std::string_view line, Itinerary& itinerary) {
 
 }  // namespace
 
-int32_t readOziCe(const std::string& path, Itinerary& itinerary) {
-    MappedFile file;
-    if (!file.open(path)) return 1;
+int32_t parseOziCe(std::string_view bytes, Itinerary& itinerary) {
+    std::string converted;
     bool headerSeen = false;
-    LineCursor lines(file.view());
+    LineCursor lines(windows1252Text(bytes, converted));
     std::string_view line;
     while (lines.next(line)) {
         if (!headerSeen) {
@@ -36,11 +35,10 @@ int32_t readOziCe(const std::string& path, Itinerary& itinerary) {
             if (!readPointLine(line, itinerary)) return 1;
         }
     }
-    if (!headerSeen) return 1;
-    if (!itinerary.isEmpty() && itinerary.nameLength() == 0) itinerary.setName(fileTitleCopy(path));
-    itinerary.normalise(false);
-    return 0;
+    return headerSeen ? 0 : 1;
 }
+
+int32_t readOziCe(const std::string& path, Itinerary& itinerary) { return readFileWith(path, itinerary, parseOziCe); }
 
 std::string oziCeText(const Itinerary& itinerary) {
     std::string out = "H1,OziExplorer CE Route2 File Version 1.0\r\nWGS 84\r\nH3,";

@@ -6,7 +6,7 @@
 
 #include "core/clock.h"
 #include "core/file_names.h"
-#include "core/mapped_file.h"
+#include "core/file_frame.h"
 #include "core/numbers.h"
 #include "core/output_file.h"
 #include "core/texts.h"
@@ -49,16 +49,11 @@ std::string_view columnOf(std::string_view line, const Column& column) {
     return line.substr(column.position, size_t(column.length));
 }
 
-std::string_view skipBlanks(std::string_view text) {
-    while (!text.empty() && text[0] == ' ') text.remove_prefix(1);
-    return text;
-}
-
 // false for a "U" line without "LAT LON" and a known notation: reading stops there.
 bool readNotation(std::string_view line, Pcx5Read& read) {
     size_t at = line.find("LAT LON");
     if (at == std::string_view::npos) return false;
-    std::string_view notation = skipBlanks(line.substr(at + 7));
+    std::string_view notation = skipSpaces(line.substr(at + 7));
     auto startsWith = [&](std::string_view name) {
         return notation.size() >= name.size() && equalsIgnoringCase(notation.substr(0, name.size()), name);
     };
@@ -75,9 +70,9 @@ bool readNotation(std::string_view line, Pcx5Read& read) {
 
 // "R", blanks, a two-character route number, blanks, the name.
 void readRouteLine(std::string_view line, Itinerary& itinerary) {
-    std::string_view rest = skipBlanks(line.substr(1));
+    std::string_view rest = skipSpaces(line.substr(1));
     rest.remove_prefix(std::min<size_t>(2, rest.size()));
-    rest = skipBlanks(rest);
+    rest = skipSpaces(rest);
     itinerary.setName(rest);
 }
 
@@ -90,20 +85,6 @@ bool readWaypointLine(std::string_view line, const Pcx5Read& read, Itinerary& it
     return itinerary.setComment(index, description.data(), description.size()) != 0;
 }
 
-// sscanf's "%<width>d": blanks, then at most `width` characters of sign and digits. false,
-// and the text untouched, when no digit is there: the conversions behind it are not made.
-bool scanDigits(std::string_view& text, size_t width, int& value) {
-    std::string_view rest = skipBlanks(text);
-    size_t length = 0;
-    if (length < rest.size() && (rest[0] == '+' || rest[0] == '-')) ++length;
-    size_t digitsFrom = length;
-    while (length < width && length < rest.size() && rest[length] >= '0' && rest[length] <= '9') ++length;
-    if (length == digitsFrom) return false;
-    value = readInt(rest.substr(0, length));
-    text = rest.substr(length);
-    return true;
-}
-
 const char* const monthNames[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 
 // "%+0<width>.7f" with the sign replaced by the hemisphere letter.
@@ -113,14 +94,14 @@ void appendHemisphereCoordinate(std::string& out, float value, int width, char p
     out[from] = out[from] == '-' ? negative : positive;
 }
 
-void appendTwoDigits(std::string& out, int value) { appendPaddedCount(out, value, 2); }
+void appendTwoDigits(std::string& out, int value) { appendZeroPadded(out, value, 2); }
 
 }  // namespace
 
 float pcx5Coordinate(std::string_view field, Pcx5Notation notation, bool isLatitude) {
     // A blank ahead of the letter comes from a point number of four digits (WPT1000), which
     // pushes the rest of its line one column on.
-    field = skipBlanks(field);
+    field = skipSpaces(field);
     bool negative = false;
     if (!field.empty()) {
         char first = field[0];
@@ -135,14 +116,15 @@ float pcx5Coordinate(std::string_view field, Pcx5Notation notation, bool isLatit
     if (notation == Pcx5Notation::degrees) {
         value = float(readDouble(field));
     } else if (notation == Pcx5Notation::degreesMinutesSeconds) {
-        int degrees = 0, minutes = 0;
+        int32_t degrees = 0, minutes = 0;
         float seconds = 0.0f;
-        if (scanDigits(field, degreeDigits, degrees) && scanDigits(field, 2, minutes)) scanFloat(field, seconds);
+        // sscanf("%2d%2d%f"): a conversion that fails ends the ones behind it.
+        if (scanInt(field, degrees, degreeDigits) && scanInt(field, minutes, 2)) scanFloat(field, seconds);
         value = float(degrees) + float(minutes) * sixtieth + seconds * thirtySixHundredth;
     } else {
-        int degrees = 0;
+        int32_t degrees = 0;
         float minutes = 0.0f;
-        if (scanDigits(field, degreeDigits, degrees)) scanFloat(field, minutes);
+        if (scanInt(field, degrees, degreeDigits)) scanFloat(field, minutes);
         value = float(degrees) + minutes * sixtieth;
     }
     return negative ? -value : value;
@@ -176,11 +158,9 @@ LineOutcome readLine(std::string_view line, Pcx5Read& read, Itinerary& itinerary
 
 }  // namespace
 
-int32_t readPcx5(const std::string& path, Itinerary& itinerary) {
-    MappedFile file;
-    if (!file.open(path)) return 1;
+int32_t parsePcx5(std::string_view bytes, Itinerary& itinerary) {
     Pcx5Read read;
-    LineCursor lines(file.view());
+    LineCursor lines(bytes);
     std::string_view line;
     LineOutcome outcome = LineOutcome::goOn;
     while (outcome == LineOutcome::goOn && lines.next(line)) outcome = readLine(line, read, itinerary);
@@ -193,8 +173,11 @@ int32_t readPcx5(const std::string& path, Itinerary& itinerary) {
     return 0;
 }
 
-std::string pcx5Text(const Itinerary& itinerary) {
-    const std::tm now = currentUtcTime();
+int32_t readPcx5(const std::string& path, Itinerary& itinerary) {
+    return readFileWith(path, itinerary, parsePcx5, AfterParse::asParsed);
+}
+
+std::string pcx5Text(const Itinerary& itinerary, const std::tm& now) {
     std::string dateAndTime;
     appendTwoDigits(dateAndTime, now.tm_mday);
     dateAndTime.push_back('-');
@@ -226,7 +209,7 @@ std::string pcx5Text(const Itinerary& itinerary) {
     for (int32_t i = 0; i < itinerary.count(); ++i) {
         const Waypoint& w = *itinerary.waypointAt(i);
         out += "W  WPT";
-        appendPaddedCount(out, i + 1, 3);
+        appendZeroPadded(out, i + 1, 3);
         out.push_back(' ');
         appendHemisphereCoordinate(out, w.latitude, 11, 'N', 'S');
         out.push_back(' ');
@@ -244,7 +227,7 @@ std::string pcx5Text(const Itinerary& itinerary) {
 }
 
 int32_t writePcx5(const std::string& path, const Itinerary& itinerary, int32_t) {
-    return writeBuiltFile(path, [&] { return pcx5Text(itinerary); });
+    return writeBuiltFile(path, [&] { return pcx5Text(itinerary, currentUtcTime()); });
 }
 
 }  // namespace mirovan

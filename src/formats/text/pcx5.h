@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -14,10 +15,13 @@ namespace mirovan {
 
 // Refuses (1) a file without the software header line, before adding anything.
 int32_t readPcx5(const std::string& path, Itinerary& itinerary);
+// The file's bytes into an empty itinerary; normalises it unless a grid ended the reading.
+int32_t parsePcx5(std::string_view bytes, Itinerary& itinerary);
 // Decimal degrees on WGS 84, dated with the current UTC time. The option is not used.
 int32_t writePcx5(const std::string& path, const Itinerary& itinerary, int32_t option);
 
-std::string pcx5Text(const Itinerary& itinerary);
+// The bytes of the written file, every waypoint dated `now` (UTC).
+std::string pcx5Text(const Itinerary& itinerary, const std::tm& now);
 
 enum class Pcx5Notation { degrees, degreesMinutesSeconds, degreesMinutes };
 // A coordinate field: an optional sign or hemisphere letter (N/S or E/W), then the number in

@@ -4,8 +4,7 @@
 #include <new>
 #include <string_view>
 
-#include "core/file_names.h"
-#include "core/mapped_file.h"
+#include "core/file_frame.h"
 #include "core/numbers.h"
 #include "core/output_file.h"
 #include "formats/text/line_text.h"
@@ -31,18 +30,23 @@ int32_t toUnits(float degrees) { return floorToInt32(double(degrees) * 100000.0 
 
 }  // namespace
 
-int32_t readTomTom(const std::string& path, Itinerary& itinerary) {
-    MappedFile file;
-    if (!file.open(path)) return 1;
-    LineCursor lines(file.view());
+int32_t parseTomTom(std::string_view bytes, Itinerary& itinerary) {
+    std::string converted;
+    const std::string_view text = windows1252Text(bytes, converted);
+    reserveForLines(itinerary, text);
+    LineCursor lines(text);
     std::string_view line;
     while (lines.next(line)) {  // text after the last line feed is not a line
         int32_t index = itinerary.append();
         if (index < 0) return 1;
         readLine(line, itinerary, index);
     }
-    if (!itinerary.isEmpty()) itinerary.setName(fileTitleCopy(path));
     return 0;
+}
+
+// The waypoints stay in file order: the file has no departure or destination to settle.
+int32_t readTomTom(const std::string& path, Itinerary& itinerary) {
+    return readFileWith(path, itinerary, parseTomTom, AfterParse::asParsed);
 }
 
 std::string tomTomText(const Itinerary& itinerary) {

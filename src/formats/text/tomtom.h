@@ -4,12 +4,15 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/itinerary.h"
 
 namespace mirovan {
 
 int32_t readTomTom(const std::string& path, Itinerary& itinerary);
+// The file's bytes (Windows-1252, or UTF-8 which is converted) into an empty itinerary.
+int32_t parseTomTom(std::string_view bytes, Itinerary& itinerary);
 // option: the split count; 0 (or a count of at least the route's length) writes one file,
 // otherwise parts Trip_1.itn, Trip_2.itn ... overlapping by one waypoint.
 int32_t writeTomTom(const std::string& path, const Itinerary& itinerary, int32_t option);

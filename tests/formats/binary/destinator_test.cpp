@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/code_page.h"
+#include "core/file_frame.h"
 #include "core/numbers.h"
 #include "formats/binary/binary_prefixes.h"
 #include "formats/binary/byte_cursor.h"
@@ -113,6 +114,25 @@ TEST(Destinator, ACutRecordEndsTheReadingAfterTheLastWholeOne) {
             EXPECT_STREQ(itinerary.commentAt(0), "first");
         }
     });
+}
+
+// A file that gave no record says where and why its data stopped; one that gave records does not.
+TEST(Destinator, SaysWhyNoRecordCouldBeRead) {
+    const std::string home = record(u"City->Street", u"Home", 1, 1);
+    const struct {
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {record(u"Favourite", u"x", 1, 1), "unknown kind of destination at byte 0"},
+        {home.substr(0, home.size() - 1), "truncated record at byte 0"},
+        {home + home.substr(0, 10), ""},
+    };
+    for (const auto& c : cases) {
+        takeReadFailureReason();
+        Itinerary itinerary;
+        EXPECT_EQ(parseDestinator(c.bytes, itinerary), 0);
+        EXPECT_EQ(takeReadFailureReason(), c.reason);
+    }
 }
 
 TEST(Destinator, ReadsAFileOfGpsBabelAndEveryPrefixOfIt) {

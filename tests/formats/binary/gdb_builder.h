@@ -1,5 +1,6 @@
-// Builds MapSource files field by field, in the layout that MapSource and gpsbabel write,
-// so that tests can say exactly which bytes a reader meets.
+// Builds MapSource files field by field, gdb files in the layout that MapSource and gpsbabel
+// write and mps waypoint files in theirs, so that tests can say exactly which bytes a reader
+// meets.
 #pragma once
 
 #include <cmath>
@@ -27,21 +28,33 @@ struct GdbRoutePoint {
     std::string country = {};
 };
 
-class GdbBuilder {
+// The records common to both kinds of file.
+class MapSourceBytes {
 public:
-    // version 1 to 3; `routes` false writes the signature of waypoint files.
-    explicit GdbBuilder(int version = 1, bool routes = true, std::string creator = "MapSource") : version_(version) {
-        bytes_ = routes ? std::string("MsRcf\0", 6) : std::string("MsRcd\0", 6);
-        record('D', std::string(1, char('k' + version - 1)) + std::string(1, '\0'));
-        record('A', std::string("\x5d\x02SQA\0Dec 27 2004\0" "17:40:51\0", 24));
-        bytes_ += creator;
-        bytes_.push_back('\0');
-    }
-
     void record(char type, const std::string& data) {
         putU32le(bytes_, uint32_t(data.size()));
         bytes_.push_back(type);
         bytes_ += data;
+    }
+    const std::string& bytes() const { return bytes_; }
+
+protected:
+    // The signature, the "D" record with its layout letter and the "A" record.
+    void start(std::string_view signature, char layout) {
+        bytes_ = std::string(signature.data(), signature.size());
+        record('D', std::string(1, layout) + std::string(1, '\0'));
+        record('A', std::string("\x5d\x02SQA\0Dec 27 2004\0" "17:40:51\0", 24));
+    }
+    std::string bytes_;
+};
+
+class GdbBuilder : public MapSourceBytes {
+public:
+    // version 1 to 3; the creator's name follows the "A" record.
+    explicit GdbBuilder(int version = 1, std::string creator = "MapSource") : version_(version) {
+        start(std::string_view("MsRcf\0", 6), char('k' + version - 1));
+        bytes_ += creator;
+        bytes_.push_back('\0');
     }
 
     static std::string position(const GdbPosition& p) {
@@ -96,11 +109,33 @@ public:
     }
 
     void end() { record('V', std::string("\0\1", 2)); }
-    const std::string& bytes() const { return bytes_; }
 
 private:
     int version_;
-    std::string bytes_;
+};
+
+// An mps file of waypoints: layout 3 (a 17-byte gap behind the country code) or 4 (22 bytes);
+// 8 altitude bytes whatever the flag; texts in Windows-1252.
+class MpsBuilder : public MapSourceBytes {
+public:
+    explicit MpsBuilder(int layout) : layout_(layout) { start(std::string_view("MsRcd\0", 6), layout == 3 ? 'd' : 'i'); }
+
+    // Without a comment the record ends behind the altitude.
+    void waypoint(const std::string& name, const GdbPosition& p, const std::optional<std::string>& comment) {
+        std::string data = name + '\0';
+        putU32le(data, 0);                                           // class
+        data += std::string("FR\0", 3);                              // country code
+        data += std::string(size_t(layout_ == 3 ? 17 : 22), '\xff');  // gap
+        putU32le(data, uint32_t(semicircles(p.latitude)));
+        putU32le(data, uint32_t(semicircles(p.longitude)));
+        data.push_back(p.altitude ? '\1' : '\0');
+        putF64le(data, p.altitude ? *p.altitude : 1e25);  // always there
+        if (comment) data += *comment + std::string("\0\0\0\0\0\x12\0", 7);  // comment, then display and icon
+        record('W', data);
+    }
+
+private:
+    int layout_;
 };
 
 }  // namespace mirovan::test

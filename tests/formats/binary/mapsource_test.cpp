@@ -4,7 +4,9 @@
 
 #include <vector>
 
+#include "core/file_frame.h"
 #include "core/format_registry.h"
+#include "core/texts.h"
 #include "formats/binary/binary_prefixes.h"
 #include "formats/binary/gdb_builder.h"
 #include "support/test_support.h"
@@ -110,31 +112,127 @@ TEST(MapSource, TheFirstRoutePointIsKeptWhereItIsACornerOfTheBounds) {
 }
 
 TEST(MapSource, WaypointsOnlyInFileOrderNamedAfterTheFile) {
-    for (bool routes : {true, false}) {
-        GdbBuilder gdb(3, routes, "BaseCamp");
-        gdb.waypoint("L", lyon, "Lyon");
-        gdb.waypoint("P", paris, "Caf\xc3\xa9 de Flore");  // version 3 texts are UTF-8
-        gdb.waypoint("T", {double(1 << 30) * 180.0 / 2147483648.0, -180.0, 1.0}, "");
-        // Files of waypoints only pass over their routes.
-        if (!routes) gdb.route("Ignored", {{"P", {paris, lyon}}, {"L", {}}});
+    GdbBuilder gdb(3, "BaseCamp");
+    gdb.waypoint("L", lyon, "Lyon");
+    gdb.waypoint("P", paris, "Caf\xc3\xa9 de Flore");  // version 3 texts are UTF-8
+    gdb.waypoint("T", {double(1 << 30) * 180.0 / 2147483648.0, -180.0, 1.0}, "");
+    Itinerary itinerary;
+    ASSERT_EQ(readBytes(gdb.bytes(), itinerary, "Mes points.gdb"), 0);
+    EXPECT_STREQ(itinerary.getName(), "Mes points");
+    expectWaypoints(itinerary, {{45.764, 4.8357, "Lyon"}, {48.8566, 2.3547, "Caf\xe9 de Flore"}, {90.0, -180.0, ""}});
+    EXPECT_EQ(itinerary.latitudeAt(2), 90.0f);
+}
+
+// An mps has no creator behind its "A" record, a gap that depends on its layout and always
+// eight altitude bytes: it reads as a gdb of the same waypoints does.
+struct MpsCase {
+    int layout;
+    bool comments;
+};
+
+class MapSourceWaypointFile : public ::testing::TestWithParam<MpsCase> {};
+
+TEST_P(MapSourceWaypointFile, ReadsAsAGdbOfTheSameWaypoints) {
+    const MpsCase& c = GetParam();
+    struct Point {
+        const char* name;
+        GdbPosition position;
+        const char* comment;
+    };
+    const Point points[] = {{"LYON", lyon, "Lyon"}, {"PARIS", paris, "Caf\xe9 de Flore"}, {"MONACO", monaco, ""}};
+    GdbBuilder gdb(2);
+    test::MpsBuilder mps(c.layout);
+    for (const Point& p : points) {
+        gdb.waypoint(p.name, p.position, c.comments ? p.comment : "");
+        mps.waypoint(p.name, p.position, c.comments ? std::optional<std::string>(p.comment) : std::nullopt);
+    }
+    // Waypoint files carry no routes: a route record is passed over.
+    mps.record('R', std::string("Ignored\0\0\1\1\0\0\0", 14));
+    std::vector<Expected> expected = {{45.764, 4.8357, "Lyon"}, {48.8566, 2.3547, "Caf\xe9 de Flore"}, {43.7384, 7.4246, ""}};
+    if (!c.comments)
+        for (Expected& point : expected) point.comment = "";
+    Itinerary fromGdb, fromMps;
+    ASSERT_EQ(parseMapSource(gdb.bytes(), fromGdb), 0);
+    ASSERT_EQ(parseMapSource(mps.bytes(), fromMps), 0);
+    fromGdb.normalise(false);
+    fromMps.normalise(false);
+    expectWaypoints(fromGdb, expected);
+    expectWaypoints(fromMps, expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, MapSourceWaypointFile,
+                         ::testing::Values(MpsCase{3, true}, MpsCase{3, false}, MpsCase{4, true}, MpsCase{4, false}),
+                         [](const ::testing::TestParamInfo<MpsCase>& case_) {
+                             return "layout" + std::to_string(case_.param.layout) + (case_.param.comments ? "_comments" : "");
+                         });
+
+// Waypoints with an altitude, route points without (as gpsbabel writes a GPX whose <wpt> have
+// <ele> and whose <rtept> have none): a route point finds its waypoint by latitude and
+// longitude, so the route keeps its destination; the nine stored bytes still match first. Where
+// one road ends and the next begins at the same place, with or without altitude, that is one
+// point.
+TEST(MapSource, RoutePointsMatchWhateverTheAltitudeFlag) {
+    const GdbPosition flatParis{paris.latitude, paris.longitude, std::nullopt};
+    const GdbPosition flatMonaco{monaco.latitude, monaco.longitude, std::nullopt};
+    const GdbPosition highLyon{lyon.latitude, lyon.longitude, 170.0};
+    for (bool withWaypoints : {true, false}) {
+        SCOPED_TRACE(withWaypoints ? "with waypoint records" : "without waypoint records");
+        GdbBuilder gdb(2);
+        if (withWaypoints) {
+            gdb.waypoint("PARIS", paris, "Paris");
+            gdb.waypoint("LYON", highLyon, "Lyon");
+            gdb.waypoint("NICE", monaco, "Nice, first at its place");
+            gdb.waypoint("NICE2", flatMonaco, "Nice, the same nine bytes");
+        }
+        gdb.route("Sud", {{"PARIS", {flatParis, lyon}}, {"LYON", {highLyon, flatMonaco}}, {"NICE", {monaco, lyon}}, {"LYON", {}}});
         Itinerary itinerary;
-        ASSERT_EQ(readBytes(gdb.bytes(), itinerary, "Mes points.gdb"), 0) << routes;
-        EXPECT_STREQ(itinerary.getName(), "Mes points");
-        expectWaypoints(itinerary, {{45.764, 4.8357, "Lyon"}, {48.8566, 2.3547, "Caf\xe9 de Flore"}, {90.0, -180.0, ""}});
-        EXPECT_EQ(itinerary.latitudeAt(2), 90.0f);
+        ASSERT_EQ(parseMapSource(gdb.bytes(), itinerary), 0);
+        itinerary.normalise(false);
+        if (withWaypoints) {
+            expectWaypoints(itinerary, {{48.8566, 2.3547, "Paris"},
+                                        {45.764, 4.8357, "Lyon"},
+                                        {43.7384, 7.4246, "Nice, the same nine bytes"},
+                                        {45.764, 4.8357, "Lyon"}});
+        } else {
+            expectWaypoints(itinerary, {{48.8566, 2.3547, ""}, {45.764, 4.8357, ""}, {43.7384, 7.4246, ""}, {45.764, 4.8357, ""}});
+        }
     }
 }
 
-TEST(MapSource, BothExtensionsReadThroughTheFormatTable) {
-    GdbBuilder gdb(2);
+// Where nothing could be read, the reason says why, its offset written as the interface
+// language writes numbers.
+TEST(MapSource, SaysWhyNothingCouldBeRead) {
+    GdbBuilder gdb(1, std::string(1200, 'c'));  // a long creator name puts the first record past byte 1,000
+    const size_t firstRecord = gdb.bytes().size();
     gdb.waypoint("P", paris, "Paris");
-    test::TemporaryFolder folder;
-    for (const char* name : {"a.gdb", "b.MPS"}) {
-        test::writeBytes(folder.file(name), gdb.bytes());
+    const std::string cut = gdb.bytes().substr(0, gdb.bytes().size() - 30);
+    ASSERT_EQ(firstRecord, 1243u);
+    struct Case {
+        Language language;
+        std::string_view bytes;
+        const char* reason;
+        int32_t result;
+    };
+    const Case cases[] = {
+        {Language::English, cut, "truncated record at byte 1,243", 0},
+        {Language::French, cut, "enregistrement tronqu\xc3\xa9 \xc3\xa0 l'octet 1 243", 0},
+        {Language::English, "MsRcg\0", "no MapSource signature (MsRcf or MsRcd)", mapSourceNotRecognised},
+    };
+    for (const Case& c : cases) {
+        setLanguage(c.language);
+        takeReadFailureReason();
         Itinerary itinerary;
-        EXPECT_EQ(loadFile(folder.file(name), itinerary).result, 0) << name;
-        EXPECT_EQ(itinerary.count(), 1) << name;
+        EXPECT_EQ(parseMapSource(c.bytes, itinerary), c.result);
+        EXPECT_EQ(itinerary.count(), 0);
+        EXPECT_EQ(takeReadFailureReason(), c.reason);
     }
+    setLanguage(Language::English);
+    // A file that gave waypoints before its data stopped is no failure and has no reason.
+    Itinerary itinerary;
+    gdb.waypoint("L", lyon, "Lyon");
+    ASSERT_EQ(parseMapSource(gdb.bytes().substr(0, gdb.bytes().size() - 30), itinerary), 0);
+    EXPECT_EQ(itinerary.count(), 1);
+    EXPECT_EQ(takeReadFailureReason(), "");
 }
 
 TEST(MapSource, RefusesWhatItCannotRead) {
@@ -232,19 +330,22 @@ INSTANTIATE_TEST_SUITE_P(
                       FixtureCase{"binary/gpsbabel-route-ver3.gdb", "Retour", {fixtureMonaco, fixtureParis, fixtureLyon}},
                       FixtureCase{"binary/gpsbabel-waypoints-ver2-ele.gdb", "gpsbabel-waypoints-ver2-ele",
                                   {fixtureParis, fixtureLyon, fixtureMonaco}}),
-    [](const ::testing::TestParamInfo<FixtureCase>& parameter) { return std::to_string(parameter.index); });
+    [](const ::testing::TestParamInfo<FixtureCase>& case_) { return std::to_string(case_.index); });
 
-// Files that gpsbabel writes: versions 1 to 3, with and without altitudes, waypoints alone
-// and a route through them in another order than the waypoints'.
+// Files that gpsbabel writes: versions 1 to 3, with and without altitudes (or with them on the
+// waypoints only, so that route points and waypoints differ in their altitude flag), waypoints
+// alone and a route through them in another order than the waypoints'.
+enum class Altitudes { none, everywhere, waypointsOnly };
+
 struct GpsBabelCase {
     int version;
-    bool altitudes;
+    Altitudes altitudes;
     bool route;
 };
 
 class MapSourceFromGpsBabel : public ::testing::TestWithParam<GpsBabelCase> {};
 
-std::string gpxOf(bool altitudes, bool route) {
+std::string gpxOf(Altitudes altitudes, bool route) {
     struct Point {
         const char* lat;
         const char* lon;
@@ -257,7 +358,8 @@ std::string gpxOf(bool altitudes, bool route) {
                             {"43.7384", "7.4246", "2", "MONACO", "Caf\xc3\xa9 du port"}};
     auto element = [&](const char* tag, const Point& p) {
         std::string out = std::string("<") + tag + " lat=\"" + p.lat + "\" lon=\"" + p.lon + "\">";
-        if (altitudes) out += std::string("<ele>") + p.ele + "</ele>";
+        if (altitudes == Altitudes::everywhere || (altitudes == Altitudes::waypointsOnly && tag == std::string_view("wpt")))
+            out += std::string("<ele>") + p.ele + "</ele>";
         out += std::string("<name>") + p.name + "</name><cmt>" + p.comment + "</cmt></" + tag + ">\n";
         return out;
     };
@@ -272,6 +374,11 @@ std::string gpxOf(bool altitudes, bool route) {
     return gpx + "</gpx>\n";
 }
 
+std::string caseName(const GpsBabelCase& c) {
+    const char* const altitudes[] = {"", "_ele", "_waypoint_ele"};
+    return "ver" + std::to_string(c.version) + altitudes[int(c.altitudes)] + (c.route ? "_route" : "_waypoints");
+}
+
 TEST_P(MapSourceFromGpsBabel, ReadsWhatGpsBabelWrites) {
     if (!test::hasGpsBabel()) GTEST_SKIP() << "gpsbabel is not installed";
     const GpsBabelCase& c = GetParam();
@@ -284,25 +391,28 @@ TEST_P(MapSourceFromGpsBabel, ReadsWhatGpsBabelWrites) {
     ASSERT_EQ(run.status, 0) << run.errors;
     Itinerary itinerary;
     ASSERT_EQ(readMapSource(gdb, itinerary), 0);
-    const Expected expectedParis{48.8566, 2.3547, "Paris centre"}, expectedLyon{45.764, 4.8357, "Lyon"},
-        expectedMonaco{43.7384, 7.4246, "Caf\xe9 du port"};
+    const Expected atParis{48.8566, 2.3547, "Paris centre"}, atLyon{45.764, 4.8357, "Lyon"},
+        atMonaco{43.7384, 7.4246, "Caf\xe9 du port"};
     if (c.route) {
         EXPECT_STREQ(itinerary.getName(), "Retour");
-        expectWaypoints(itinerary, {expectedMonaco, expectedParis, expectedLyon});
+        expectWaypoints(itinerary, {atMonaco, atParis, atLyon});
     } else {
         EXPECT_STREQ(itinerary.getName(), "Points");
-        expectWaypoints(itinerary, {expectedParis, expectedLyon, expectedMonaco});
+        expectWaypoints(itinerary, {atParis, atLyon, atMonaco});
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, MapSourceFromGpsBabel,
-                         ::testing::Values(GpsBabelCase{1, true, true}, GpsBabelCase{1, false, true}, GpsBabelCase{1, true, false},
-                                           GpsBabelCase{2, true, true}, GpsBabelCase{2, false, true}, GpsBabelCase{2, false, false},
-                                           GpsBabelCase{3, true, true}, GpsBabelCase{3, false, true}, GpsBabelCase{3, true, false}),
-                         [](const ::testing::TestParamInfo<GpsBabelCase>& parameter) {
-                             return "ver" + std::to_string(parameter.param.version) + (parameter.param.altitudes ? "_ele" : "") +
-                                    (parameter.param.route ? "_route" : "_waypoints");
-                         });
+                         ::testing::Values(GpsBabelCase{1, Altitudes::everywhere, true}, GpsBabelCase{1, Altitudes::none, true},
+                                           GpsBabelCase{1, Altitudes::everywhere, false},
+                                           GpsBabelCase{1, Altitudes::waypointsOnly, true},
+                                           GpsBabelCase{2, Altitudes::everywhere, true}, GpsBabelCase{2, Altitudes::none, true},
+                                           GpsBabelCase{2, Altitudes::none, false},
+                                           GpsBabelCase{2, Altitudes::waypointsOnly, true},
+                                           GpsBabelCase{3, Altitudes::everywhere, true}, GpsBabelCase{3, Altitudes::none, true},
+                                           GpsBabelCase{3, Altitudes::everywhere, false},
+                                           GpsBabelCase{3, Altitudes::waypointsOnly, true}),
+                         [](const ::testing::TestParamInfo<GpsBabelCase>& case_) { return caseName(case_.param); });
 
 }  // namespace
 }  // namespace mirovan

@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "Alps",
                  {"a"}},
         ReadCase{"noStations", "[CLIENT]\nREQUEST=TRUE\nROUTENAME=Empty\n", "Empty", {}}),
-    [](const ::testing::TestParamInfo<ReadCase>& parameter) { return std::string(parameter.param.what); });
+    [](const ::testing::TestParamInfo<ReadCase>& case_) { return std::string(case_.param.what); });
 
 TEST(Bcr, StationsThatAreNotTwoIntegersReadAsZero) {
     test::TemporaryFolder folder;

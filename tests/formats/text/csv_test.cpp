@@ -40,9 +40,8 @@ struct CsvCase {
 class CsvLines : public testing::TestWithParam<CsvCase> {};
 
 TEST_P(CsvLines, ReadAsTheLineRulesSay) {
-    TemporaryFolder folder;
     Itinerary route;
-    ASSERT_EQ(readBytesWith(readCsv, folder, "lines.csv", GetParam().bytes, route), 0);
+    ASSERT_EQ(parseCsv(GetParam().bytes, route), 0);
     expectWaypoints(route, GetParam().expected);
 }
 
@@ -53,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CsvCase{"NothingAfterLastComma", "3,4,", {{3, 4, std::nullopt}}},
                     CsvCase{"NoCommaAnywhere", "text\nmore text\n", {}},
                     CsvCase{"LeadingBlanksAndSigns", " +1.25, -2.5e1 ,  \"x\"\n", {{1.25, -25, "x"}}}),
-    [](const auto& parameter) { return std::string(parameter.param.label); });
+    [](const auto& case_) { return std::string(case_.param.label); });
 
 TEST(CsvReader, RefusesEmptyFile) {
     TemporaryFolder folder;

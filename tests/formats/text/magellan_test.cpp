@@ -147,9 +147,8 @@ struct MagellanCase {
 class MagellanSentences : public testing::TestWithParam<MagellanCase> {};
 
 TEST_P(MagellanSentences, ReadAsTheirFieldsSay) {
-    TemporaryFolder folder;
     Itinerary route;
-    ASSERT_EQ(readBytesWith(readMagellan, folder, "case.rte", GetParam().bytes, route), 0);
+    ASSERT_EQ(parseMagellan(GetParam().bytes, route), 0);
     expectWaypoints(route, GetParam().expected, 1e-6);
 }
 
@@ -175,14 +174,14 @@ INSTANTIATE_TEST_SUITE_P(
                      "$PMGNWPL,4500.000,N,00500.000,E,*00\n"
                      "$PMGNRTE,1,1,c,1,,a,B,a*00\n",
                      {{6, 46, "b"}}}),
-    [](const auto& parameter) { return std::string(parameter.param.label); });
+    [](const auto& case_) { return std::string(case_.param.label); });
 
 TEST(MagellanReader, RefusesFilesWithoutSentences) {
     TemporaryFolder folder;
     Itinerary route;
     EXPECT_EQ(readMagellan(fixturePath("text/fields.rte"), route), 1);
     EXPECT_EQ(readBytesWith(readMagellan, folder, "empty.rte", "", route), 1);
-    EXPECT_EQ(readBytesWith(readMagellan, folder, "nofeed.rte", "$PMGNWPL,4500.000,N,00500.000,E,0,M,A,,a*00", route), 1);
+    EXPECT_EQ(parseMagellan("$PMGNWPL,4500.000,N,00500.000,E,0,M,A,,a*00", route), 1);  // no line feed
     EXPECT_EQ(route.count(), 0);
     EXPECT_EQ(route.getName(), nullptr);
 }

@@ -33,7 +33,7 @@ TEST(NavigonReader, RefusesOnlyEmptyFile) {
     TemporaryFolder folder;
     Itinerary route;
     EXPECT_EQ(readBytesWith(readNavigon, folder, "empty.rte", "", route), 1);
-    EXPECT_EQ(readBytesWith(readNavigon, folder, "nofeed.rte", "-|-|16|", route), 0);
+    EXPECT_EQ(parseNavigon("-|-|16|", route), 0);  // no line feed
     EXPECT_EQ(route.count(), 0);
 }
 

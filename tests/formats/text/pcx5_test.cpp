@@ -4,9 +4,11 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <limits>
 
 #include "core/numbers.h"
+#include "core/texts.h"
 #include "formats/format_test_support.h"
 
 namespace mirovan::test {
@@ -19,12 +21,18 @@ protected:
     void TearDown() override { unsetenv("SOURCE_DATE_EPOCH"); }
 };
 
-using Pcx5Writer = FrozenClock;
+// The same moment, handed to the text function.
+std::tm frozenTime() {
+    const std::time_t seconds = 1166704496;
+    std::tm time{};
+    gmtime_r(&seconds, &time);
+    return time;
+}
 
-TEST_F(Pcx5Writer, WritesHeaderLinesAndWaypointColumns) {
+TEST(Pcx5Writer, WritesHeaderLinesAndWaypointColumns) {
     Itinerary route;
     fillSampleRoute(route);
-    const std::string text = pcx5Text(route);
+    const std::string text = pcx5Text(route, frozenTime());
     expectMatchesGolden("text/golden/sample~pcx5.rte", text);
     EXPECT_NE(text.find("\r\nR  01 Loire, tour\r\n"), std::string::npos);
     EXPECT_NE(text.find("\r\nW  WPT001 N48.8566017 E002.3522000 21-DEC-06 12:34:56 -9999 Paris, France" +
@@ -36,10 +44,10 @@ TEST_F(Pcx5Writer, WritesHeaderLinesAndWaypointColumns) {
     EXPECT_NE(text.find(" -9999 Tours  second line"), std::string::npos) << "a line break would split the line";
 }
 
-TEST_F(Pcx5Writer, WaypointColumnsMatchTheColumnHeader) {
+TEST(Pcx5Writer, WaypointColumnsMatchTheColumnHeader) {
     Itinerary route;
     fillItinerary(route, {{2.3522f, 48.8566f, "x"}});
-    const std::string text = pcx5Text(route);
+    const std::string text = pcx5Text(route, frozenTime());
     const size_t header = text.find("H  IDNT");
     const size_t point = text.find("W  WPT001");
     ASSERT_NE(point, std::string::npos);
@@ -51,24 +59,24 @@ TEST_F(Pcx5Writer, WaypointColumnsMatchTheColumnHeader) {
         EXPECT_EQ(pointLine.find(field), headerLine.find(name)) << name;
 }
 
-TEST_F(Pcx5Writer, EmptyRouteStillHasTwelveLines) {
+TEST(Pcx5Writer, EmptyRouteStillHasTwelveLines) {
     Itinerary route;
-    const std::string text = pcx5Text(route);
+    const std::string text = pcx5Text(route, frozenTime());
     EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 12);
     EXPECT_TRUE(text.ends_with("R  01 \r\n\r\nH  IDNT   LATITUDE    LONGITUDE    DATE      TIME     ALT   DESCRIPTION"
                                "                              PROXIMITY     SYMBOL ;waypts\r\n"));
-    EXPECT_NE(text.find("I  PCX5 2.09 by Mirovan 1.55 (https://"), std::string::npos);
+    EXPECT_NE(text.find(std::string("I  PCX5 2.09 by Mirovan ") + programVersion + " (https://"), std::string::npos);
 }
 
-TEST_F(Pcx5Writer, NonFiniteCoordinatesAreWrittenWithoutFault) {
+TEST(Pcx5Writer, NonFiniteCoordinatesAreWrittenWithoutFault) {
     Itinerary route;
     fillItinerary(route, {{std::numeric_limits<float>::infinity(), std::nanf(""), "odd"}, {1e30f, -1e30f, "huge"}});
-    const std::string text = pcx5Text(route);
+    const std::string text = pcx5Text(route, frozenTime());
     EXPECT_NE(text.find("W  WPT001 N      +nan E       +inf "), std::string::npos);
     EXPECT_NE(text.find("W  WPT002 S"), std::string::npos);
 }
 
-TEST_F(Pcx5Writer, ThousandthWaypointIsOneColumnWiderAndReadsBack) {
+TEST(Pcx5Writer, ThousandthWaypointIsOneColumnWiderAndReadsBack) {
     TemporaryFolder folder;
     Itinerary route, back;
     for (int i = 0; i < 1001; ++i) {
@@ -148,9 +156,8 @@ struct Pcx5Case {
 class Pcx5Files : public testing::TestWithParam<Pcx5Case> {};
 
 TEST_P(Pcx5Files, ReadAsTheirLinesSay) {
-    TemporaryFolder folder;
     Itinerary route;
-    ASSERT_EQ(readBytesWith(readPcx5, folder, "case.rte", std::string(softwareLine) + GetParam().body, route), 0);
+    ASSERT_EQ(parsePcx5(std::string(softwareLine) + GetParam().body, route), 0);
     EXPECT_EQ(route.count(), GetParam().count);
     if (GetParam().name) {
         EXPECT_STREQ(route.getName(), GetParam().name);
@@ -169,14 +176,13 @@ INSTANTIATE_TEST_SUITE_P(
                     Pcx5Case{"LaterRouteLineWins", "R  01 First\r\nR  02 Second\r\n", 0, "Second", 0},
                     Pcx5Case{"EmptyRouteName", "R  01 \r\n", 0, "", 0},
                     Pcx5Case{"RouteNameWithoutLineEnd", "R  01 Alps", 0, "Alps", 0}),
-    [](const auto& parameter) { return std::string(parameter.param.label); });
+    [](const auto& case_) { return std::string(case_.param.label); });
 
 TEST(Pcx5Reader, RefusesFilesWithoutSoftwareLine) {
-    TemporaryFolder folder;
     Itinerary route;
-    EXPECT_EQ(readBytesWith(readPcx5, folder, "ozi.rte", "OziExplorer Route File Version 1.0\r\nR,0,A,,\r\n", route), 1);
-    EXPECT_EQ(readBytesWith(readPcx5, folder, "headless.rte", "R  01 Alps\r\nW  WPT001 N48.0 E002.0\r\n", route), 1);
-    EXPECT_EQ(readBytesWith(readPcx5, folder, "empty.rte", "", route), 1);
+    EXPECT_EQ(parsePcx5("OziExplorer Route File Version 1.0\r\nR,0,A,,\r\n", route), 1);
+    EXPECT_EQ(parsePcx5("R  01 Alps\r\nW  WPT001 N48.0 E002.0\r\n", route), 1);
+    EXPECT_EQ(parsePcx5("", route), 1);
     EXPECT_EQ(route.count(), 0);
     EXPECT_EQ(route.getName(), nullptr);
 }

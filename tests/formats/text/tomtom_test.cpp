@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <cmath>
 #include <filesystem>
 
@@ -152,13 +151,15 @@ TEST(TomTomWriter, BytesDoNotDependOnTheLocale) {
     Itinerary route;
     test::fillItinerary(route, {{2.35f, 48.8566f, "Paris", 4}, {7.25f, 43.7f, "Nice", 3}});
     const std::string expected = tomTomText(route);
-    std::string saved = std::setlocale(LC_ALL, nullptr);
-    if (!std::setlocale(LC_ALL, "fr_FR.UTF-8")) GTEST_SKIP() << "fr_FR.UTF-8 missing (scripts/bootstrap makes it)";
-    Itinerary loaded;
-    ASSERT_EQ(writeTomTom(folder.file("a.itn"), route, 0), 0);
-    ASSERT_EQ(loadFile(folder.file("a.itn"), loaded).result, 0);
-    ASSERT_EQ(exportFile(folder.file("b.itn"), loaded, 8, 0).result, 0);
-    std::setlocale(LC_ALL, saved.c_str());
+    {
+        // Restored at the end of the scope, also when an assertion ends the test.
+        test::ScopedLocale french("fr_FR.UTF-8");
+        if (!french.active()) GTEST_SKIP() << "fr_FR.UTF-8 missing (scripts/bootstrap makes it)";
+        Itinerary loaded;
+        ASSERT_EQ(writeTomTom(folder.file("a.itn"), route, 0), 0);
+        ASSERT_EQ(loadFile(folder.file("a.itn"), loaded).result, 0);
+        ASSERT_EQ(exportFile(folder.file("b.itn"), loaded, rowForKey("tomtom"), 0).result, 0);
+    }
     EXPECT_EQ(test::readBytes(folder.file("b.itn")), expected);
 }
 
