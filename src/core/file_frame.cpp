@@ -71,7 +71,8 @@ bool readWholeFile(const std::string& path, std::string& bytes, int* error) {
     return !bytes.empty() || refuse(error, 0);
 }
 
-int32_t readFileWith(const std::string& path, Itinerary& itinerary, ParseBytes parse, AfterParse after) {
+int32_t readFileWith(const std::string& path, Itinerary& itinerary, ParseBytes parse, AfterParse after,
+                     RouteNaming naming) {
     std::string bytes;
     int error = 0;
     if (!readWholeFile(path, bytes, &error)) {
@@ -80,7 +81,8 @@ int32_t readFileWith(const std::string& path, Itinerary& itinerary, ParseBytes p
     }
     const int32_t status = parse(bytes, itinerary);
     if (status != 0) return status;
-    if (!itinerary.isEmpty() && itinerary.nameLength() == 0) itinerary.setName(fileTitleCopy(path));
+    if (naming == RouteNaming::afterFileTitle && !itinerary.isEmpty() && itinerary.nameLength() == 0)
+        itinerary.setName(fileTitleCopy(path));
     if (after == AfterParse::normalise) itinerary.normalise(false);
     if (after == AfterParse::normaliseDropping) itinerary.normalise(true);
     return 0;

@@ -30,10 +30,16 @@ enum class AfterParse {
     asParsed,           // the parse settled the points itself
 };
 
-// Reads the file, refuses what cannot be read (1), parses, names a route that has points but
-// no name after the file title, and applies `after`. The result is the parse's.
+// Whether the frame names a route that has points but no name after the file title.
+enum class RouteNaming {
+    afterFileTitle,
+    asParsed,  // the format leaves such a route unnamed (PCX5)
+};
+
+// Reads the file, refuses what cannot be read (1), parses, names the route (see RouteNaming)
+// and applies `after`. The result is the parse's.
 int32_t readFileWith(const std::string& path, Itinerary& itinerary, ParseBytes parse,
-                     AfterParse after = AfterParse::normalise);
+                     AfterParse after = AfterParse::normalise, RouteNaming naming = RouteNaming::afterFileTitle);
 
 // Why the last read was refused, where the reader knows it ("line 3, column 14: mismatched
 // tag", "truncated record at byte 1,234", the system's reason); empty when it does not. A

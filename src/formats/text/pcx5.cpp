@@ -174,7 +174,7 @@ int32_t parsePcx5(std::string_view bytes, Itinerary& itinerary) {
 }
 
 int32_t readPcx5(const std::string& path, Itinerary& itinerary) {
-    return readFileWith(path, itinerary, parsePcx5, AfterParse::asParsed);
+    return readFileWith(path, itinerary, parsePcx5, AfterParse::asParsed, RouteNaming::asParsed);
 }
 
 std::string pcx5Text(const Itinerary& itinerary, const std::tm& now) {

@@ -44,13 +44,6 @@ void appendCdataText(std::string& out, std::string_view text) {
     }
 }
 
-void appendZeroPadded(std::string& out, int value, int width) {
-    std::string digits;
-    appendInt(digits, value);
-    for (int length = int(digits.size()); length < width; ++length) out.push_back('0');
-    out += digits;
-}
-
 float narrowToFloat(double value) {
     constexpr double largest = std::numeric_limits<float>::max();
     if (value > largest) return std::numeric_limits<float>::infinity();

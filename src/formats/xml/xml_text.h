@@ -22,8 +22,6 @@ void appendXmlText(std::string& out, std::string_view text, XmlEncoding encoding
 // UTF-8, control characters as blanks; for a CDATA section.
 void appendCdataText(std::string& out, std::string_view text);
 
-// "%0<width>d" for the non-negative fields of a date.
-void appendZeroPadded(std::string& out, int value, int width);
 
 // A double read by atof, as the 32-bit float the itinerary stores; beyond the float range it
 // becomes an infinity instead of undefined behaviour.

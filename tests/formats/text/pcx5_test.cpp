@@ -178,6 +178,20 @@ INSTANTIATE_TEST_SUITE_P(
                     Pcx5Case{"RouteNameWithoutLineEnd", "R  01 Alps", 0, "Alps", 0}),
     [](const auto& case_) { return std::string(case_.param.label); });
 
+// A PCX5 route keeps the name of its R line; without one it stays unnamed, not named after
+// the file as the other formats are.
+TEST(Pcx5Reader, ARouteWithoutRouteLineStaysUnnamed) {
+    TemporaryFolder folder;
+    for (const auto& [body, name] : {std::pair<const char*, const char*>{"R  01 Alps\r\n", "Alps"}, {"", ""}}) {
+        const std::string path = folder.file("tour.rte");
+        writeBytes(path, std::string(softwareLine) + "U  LAT LON DEG\r\n" + body + "W  WPT001 N48.0 E002.0\r\n");
+        Itinerary route;
+        ASSERT_EQ(readPcx5(path, route), 0);
+        EXPECT_EQ(route.count(), 1);
+        EXPECT_STREQ(route.getName() ? route.getName() : "", name);
+    }
+}
+
 TEST(Pcx5Reader, RefusesFilesWithoutSoftwareLine) {
     Itinerary route;
     EXPECT_EQ(parsePcx5("OziExplorer Route File Version 1.0\r\nR,0,A,,\r\n", route), 1);
