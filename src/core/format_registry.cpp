@@ -18,13 +18,15 @@ DispatchResult loadFile(const std::string& path, Itinerary& itinerary) {
     itinerary.clear();
     const std::string extension = extensionOf(path);
     bool readerExists = false;
-    takeReadFailureReason();
+    takeReadFailureReason();  // a reason left by an earlier read belongs to another file
     try {
         for (const FormatEntry& row : formatTable()) {
             if (!row.reader || !equalsIgnoringCase(row.extension, extension)) continue;
             readerExists = true;
+            // Each reader of a shared extension speaks for itself: the reason is the last one's.
+            takeReadFailureReason();
             if (row.reader(path, itinerary) != 0) continue;
-            if (itinerary.isEmpty()) return {1, messageNoItinerary, true, {}};
+            if (itinerary.isEmpty()) return {1, messageNoItinerary, true, takeReadFailureReason()};
             return {0, 0, false, {}};
         }
     } catch (const std::bad_alloc&) {
