@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/file_frame.h"
 #include "core/itinerary.h"
 #include "core/texts.h"
 
@@ -31,6 +32,7 @@ struct FormatEntry {
     const char* extension;  // lower case, no dot
     TextId filterTextId;    // interface text "description|patterns|", or none
     FormatReader reader;    // null: not readable
+    ParseBytes parse;       // the reader's parse of a file's bytes (the reader is it in the file frame)
     FormatWriter writer;    // null: not writable
     const char* key;        // command-line name of the row
     WriterOption option = WriterOption::none;

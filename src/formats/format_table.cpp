@@ -22,27 +22,27 @@ namespace mirovan {
 namespace {
 
 constexpr FormatEntry rows[] = {
-    // extension, filter text, reader, writer, command-line key, writer's option, its text, template
-    {"axe", TextId::autorouteFilter, readJourney, writeJourney, "autoroute", WriterOption::none, TextId::none, true},  // journeys
-    {"axg", TextId::autorouteGbFilter, readJourney, nullptr, "autoroute-gb"},
-    {"ptm", TextId::mappointFilter, readJourney, nullptr, "mappoint"},
-    {"est", TextId::streetsTripsFilter, readJourney, nullptr, "streets-trips"},
-    {"gdb", TextId::mapsourceFilter, readMapSource, nullptr, "mapsource"},           // MapSource
-    {"mps", TextId::none, readMapSource, nullptr, "mapsource-mps"},
-    {"rte", TextId::pcx5Filter, readPcx5, writePcx5, "pcx5"},                   // PCX5
-    {"gpx", TextId::gpxFilter, readGpx, writeGpx, "gpx", WriterOption::checkBox, TextId::removeCommas},
-    {"itn", TextId::tomtomFilter, readTomTom, writeTomTom, "tomtom", WriterOption::splitCount},
-    {"rte", TextId::oziFilter, readOzi, writeOzi, "ozi"},                      // OziExplorer
-    {"rt2", TextId::oziCeFilter, readOziCe, writeOziCe, "ozice"},                // OziExplorer CE
-    {"rte", TextId::magellanFilter, readMagellan, nullptr, "magellan-rte"},         // Magellan, read
-    {"upt", TextId::none, readMagellan, nullptr, "magellan-upt"},
-    {"mag", TextId::magellanFilter, nullptr, writeMagellan, "magellan", WriterOption::checkBox, TextId::explorist},  // Magellan, written
-    {"rte", TextId::navigonFilter, readNavigon, writeNavigon, "navigon"},          // Navigon and Mio
-    {"dat", TextId::destinatorFilter, readDestinator, writeDestinator, "destinator"},
-    {"csv", TextId::csvFilter, readCsv, writeCsv, "csv"},
-    {"kml", TextId::kmlFilter, readKml, writeKml, "kml", WriterOption::checkBox, TextId::removeAccents},  // Google Earth
-    {"bcr", TextId::bcrFilter, readBcr, writeBcr, "bcr"},                      // Marco Polo and Falk
-    {"rdn", TextId::rdnFilter, readRdn, writeRdn, "rdn"},                      // IGN Rando
+    // extension, filter text, reader, its parse, writer, command-line key, writer's option, its text, template
+    {"axe", TextId::autorouteFilter, readJourney, parseJourney, writeJourney, "autoroute", WriterOption::none, TextId::none, true},  // journeys
+    {"axg", TextId::autorouteGbFilter, readJourney, parseJourney, nullptr, "autoroute-gb"},
+    {"ptm", TextId::mappointFilter, readJourney, parseJourney, nullptr, "mappoint"},
+    {"est", TextId::streetsTripsFilter, readJourney, parseJourney, nullptr, "streets-trips"},
+    {"gdb", TextId::mapsourceFilter, readMapSource, parseMapSource, nullptr, "mapsource"},  // MapSource
+    {"mps", TextId::none, readMapSource, parseMapSource, nullptr, "mapsource-mps"},
+    {"rte", TextId::pcx5Filter, readPcx5, parsePcx5, writePcx5, "pcx5"},  // PCX5
+    {"gpx", TextId::gpxFilter, readGpx, parseGpx, writeGpx, "gpx", WriterOption::checkBox, TextId::removeCommas},
+    {"itn", TextId::tomtomFilter, readTomTom, parseTomTom, writeTomTom, "tomtom", WriterOption::splitCount},
+    {"rte", TextId::oziFilter, readOzi, parseOzi, writeOzi, "ozi"},  // OziExplorer
+    {"rt2", TextId::oziCeFilter, readOziCe, parseOziCe, writeOziCe, "ozice"},  // OziExplorer CE
+    {"rte", TextId::magellanFilter, readMagellan, parseMagellan, nullptr, "magellan-rte"},  // Magellan, read
+    {"upt", TextId::none, readMagellan, parseMagellan, nullptr, "magellan-upt"},
+    {"mag", TextId::magellanFilter, nullptr, nullptr, writeMagellan, "magellan", WriterOption::checkBox, TextId::explorist},  // Magellan, written
+    {"rte", TextId::navigonFilter, readNavigon, parseNavigon, writeNavigon, "navigon"},  // Navigon and Mio
+    {"dat", TextId::destinatorFilter, readDestinator, parseDestinator, writeDestinator, "destinator"},
+    {"csv", TextId::csvFilter, readCsv, parseCsv, writeCsv, "csv"},
+    {"kml", TextId::kmlFilter, readKml, parseKml, writeKml, "kml", WriterOption::checkBox, TextId::removeAccents},  // Google Earth
+    {"bcr", TextId::bcrFilter, readBcr, parseBcr, writeBcr, "bcr"},  // Marco Polo and Falk
+    {"rdn", TextId::rdnFilter, readRdn, parseRdn, writeRdn, "rdn"},  // IGN Rando
 };
 
 }  // namespace

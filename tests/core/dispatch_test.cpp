@@ -23,6 +23,7 @@ TEST(FormatTable, EveryRowIsCompleteAndFoundByItsKey) {
         SCOPED_TRACE(entry.key);
         EXPECT_EQ(rowForKey(entry.key), int32_t(row));  // keys are unique
         EXPECT_TRUE(entry.reader || entry.writer);
+        EXPECT_EQ(entry.reader != nullptr, entry.parse != nullptr);  // a reader is its parse in the file frame
         const std::string extension = entry.extension;
         EXPECT_FALSE(extension.empty());
         EXPECT_TRUE(std::none_of(extension.begin(), extension.end(), [](char c) { return std::isupper(static_cast<unsigned char>(c)); }));
