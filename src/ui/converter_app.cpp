@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "ui/journey_template_hooks.h"
 #include "ui/main_dialog.h"
 #include "ui/ui_support.h"
 
@@ -23,7 +22,7 @@ void loadStartFile(MainDialog& window, const std::vector<std::string>& arguments
 }
 
 int ConverterApp::run(const std::vector<std::string>& arguments) {
-    MainDialog window(journeyTemplateHooks());
+    MainDialog window;
     loadStartFile(window, arguments);
     window.exec();
     return 0;

@@ -47,7 +47,8 @@ int main(int argc, char** argv) {
     mirovan::MainDialog window;
     window.loadFile(route);
     window.refreshList(3);
-    window.splitPresetList->setCurrentIndex(2);
+    window.findChild<QComboBox*>(QStringLiteral("splitPresetList"))->setCurrentIndex(2);
+    window.setPictureShown(true);
     saved &= save(window, folder + QStringLiteral("/main-%1.png").arg(language));
 
     mirovan::WaypointDialog waypoint(window.itinerary().waypointAt(3), &window);
