@@ -14,7 +14,8 @@ int main(int argc, char** argv) {
     int failures = 0;
     for (auto make : {mirovan::uitest::makeMainDialogTests, mirovan::uitest::makeEditingTests,
                       mirovan::uitest::makeExportPanelTests, mirovan::uitest::makeWaypointDialogTests,
-                      mirovan::uitest::makeAboutTests, mirovan::uitest::makeRoundTripTests}) {
+                      mirovan::uitest::makeAboutTests, mirovan::uitest::makeRoundTripTests,
+                      mirovan::uitest::makeEditHistoryTests, mirovan::uitest::makeWindowTests}) {
         std::unique_ptr<QObject> tests(make());
         failures += QTest::qExec(tests.get(), argc, argv);
     }

@@ -11,5 +11,7 @@ QObject* makeExportPanelTests();
 QObject* makeWaypointDialogTests();
 QObject* makeAboutTests();
 QObject* makeRoundTripTests();
+QObject* makeEditHistoryTests();
+QObject* makeWindowTests();
 
 }  // namespace mirovan::uitest
