@@ -179,17 +179,27 @@ void WaypointListModel::replaceAll(std::vector<Waypoint> waypoints) {
 
 TidyRecord WaypointListModel::tidy() {
     TidyRecord record;
+    auto unplaced = [](const Waypoint& waypoint) { return waypoint.longitude == 0.0f && waypoint.latitude == 0.0f; };
+    int32_t keeps = 0;
+    for (int32_t i = 0; i < itinerary_.count(); ++i) keeps += unplaced(*itinerary_.waypointAt(i)) ? 0 : 1;
+    // The kinds the normalisation gives; only those it changes are kept (after the first tidy
+    // of a route, two or three).
+    auto normalKind = [keeps](int32_t at) {
+        return at == 0 ? kindDeparture : at == keeps - 1 ? kindDestination : kindOrdinary;
+    };
     int32_t kept = 0;
     for (int32_t i = 0; i < itinerary_.count(); ++i) {
         const Waypoint& waypoint = *itinerary_.waypointAt(i);
-        if (waypoint.longitude == 0.0f && waypoint.latitude == 0.0f)
+        if (unplaced(waypoint)) {
             record.dropped.emplace_back(i, waypoint);
-        else
-            record.kinds.emplace_back(kept++, waypoint.kind);
+        } else {
+            if (waypoint.kind != normalKind(kept)) record.kinds.emplace_back(kept, waypoint.kind);
+            ++kept;
+        }
     }
     const bool drops = !record.dropped.empty();
-    // A dropped row or two is announced as such; more (rare: only (0, 0) waypoints drop) start
-    // the list again.
+    // A dropped row or a few are announced as such; more (rare: only (0, 0) waypoints drop)
+    // start the list again.
     const bool fewDrops = record.dropped.size() <= 16;
     if (drops && !fewDrops) beginResetModel();
     if (drops && fewDrops) {
@@ -203,10 +213,6 @@ TidyRecord WaypointListModel::tidy() {
     itinerary_.normalise(true);
     rows_ = itinerary_.count();
     if (drops && !fewDrops) endResetModel();
-    // Only the kinds that changed are worth keeping: after the first tidy, two or three.
-    std::erase_if(record.kinds, [this](const std::pair<int32_t, int32_t>& kind) {
-        return itinerary_.kindAt(kind.first) == kind.second;
-    });
     return record;
 }
 
