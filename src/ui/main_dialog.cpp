@@ -243,6 +243,8 @@ MainDialog::MainDialog(QWidget* parent)
         waypointList_->scrollTo(model_->index(row, 0));
     });
     waypointList_->installEventFilter(this);
+    // The list takes drops for its own rows only; files dropped on it go to the window.
+    waypointList_->viewport()->installEventFilter(this);
     setAcceptDrops(true);
 
     QSettings settings = windowSettings();
@@ -783,6 +785,21 @@ void MainDialog::done(int result) {
 }
 
 bool MainDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == waypointList_->viewport()) {
+        const QEvent::Type type = event->type();
+        if (type == QEvent::DragEnter || type == QEvent::DragMove || type == QEvent::Drop) {
+            auto* drag = static_cast<QDropEvent*>(event);
+            if (drag->mimeData() && drag->mimeData()->hasUrls()) {
+                if (type == QEvent::Drop)
+                    dropEvent(drag);
+                else if (hasReadableExtension(droppedFiles(drag->mimeData()).value(0)))
+                    drag->acceptProposedAction();
+                else
+                    drag->ignore();
+                return true;
+            }
+        }
+    }
     if (watched == waypointList_ && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         const bool keypad = key->modifiers() & Qt::KeypadModifier;

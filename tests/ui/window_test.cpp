@@ -12,6 +12,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QScreen>
+#include <QTimer>
 #include <QTreeView>
 #include <QUndoStack>
 
@@ -50,12 +52,14 @@ private slots:
         QVERIFY(writeTomTomRoute(first.toStdString(), {{1, 1, "A"}, {2, 2, "B"}}));
         QVERIFY(writeTomTomRoute(second.toStdString(), {{3, 3, "C"}}));
         DialogFixture f;
-        QVERIFY(!dropFiles(f.window(), {folder.filePath(QStringLiteral("notes.xyz"))}));
+        for (QWidget* target : {static_cast<QWidget*>(&f.window()), f.get<QTreeView>("waypointList")->viewport()})
+            QVERIFY(!dropFiles(*target, {folder.filePath(QStringLiteral("notes.xyz"))}));
         QCOMPARE(f.listRows(), 0);
         QVERIFY(dropFiles(f.window(), {first}));
         QCOMPARE(f->currentPath(), first.toStdString());
         QCOMPARE(f.get<QLabel>("countLine")->text(), QStringLiteral("Waypoints : 2"));
-        QVERIFY(dropFiles(f.window(), {second, first, first}));
+        // Over the list too, which takes drops of its own rows.
+        QVERIFY(dropFiles(*f.get<QTreeView>("waypointList")->viewport(), {second, first, first}));
         QCOMPARE(f->currentPath(), second.toStdString());
         QCOMPARE(f.listRows(), 1);
         QVERIFY(f.get<QLabel>("countLine")->text().contains(QStringLiteral("Files ignored after the first: 2")));
@@ -226,6 +230,48 @@ private slots:
         QVERIFY(line->text().contains(QChar(0x2026)));
         QVERIFY(line->fontMetrics().horizontalAdvance(line->text()) <= line->width());
         QVERIFY(line->geometry().right() < f.get<QPushButton>("donateButton")->geometry().left());
+    }
+
+    // The window opens centred on its screen at the first start.
+    void theWindowStartsCentred() {
+        DialogFixture f;
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window()));
+        const QPoint offset = f->frameGeometry().center() - f->screen()->availableGeometry().center();
+        QVERIFY2(offset.manhattanLength() <= 2, qPrintable(QStringLiteral("%1, %2").arg(offset.x()).arg(offset.y())));
+    }
+
+    // A failed load before the window is shown (a file given on the command line) shows its
+    // box once the window is there, over it, rather than in a corner of the screen.
+    void aMessageBeforeTheWindowWaitsForIt() {
+        QTemporaryDir folder;
+        const std::string broken = folder.filePath(QStringLiteral("broken.itn")).toStdString();
+        QVERIFY(writeTomTomRoute(broken, {}));
+        setLanguage(Language::English);
+        MainDialog w;
+        // Whenever a box opens, the watch notes what it saw and closes it.
+        struct Seen {
+            bool windowShown;
+            QString text;
+            QPoint offset;
+        };
+        std::vector<Seen> seen;
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box) return;
+            seen.push_back({w.isVisible(), box->text(), box->frameGeometry().center() - w.frameGeometry().center()});
+            box->accept();
+        });
+        watch.start(50);
+        QVERIFY(w.loadFile(broken) != 0);
+        QVERIFY(seen.empty());
+        w.show();
+        QTRY_COMPARE(seen.size(), size_t(1));
+        QVERIFY(seen[0].windowShown);
+        QCOMPARE(seen[0].text, QString::fromUtf8(text(TextId::readFailed)));
+        QVERIFY2(seen[0].offset.manhattanLength() <= 4,
+                 qPrintable(QStringLiteral("%1, %2").arg(seen[0].offset.x()).arg(seen[0].offset.y())));
     }
 
     void routeNameLimit_data() {
