@@ -108,10 +108,6 @@ void WaypointListModel::matchItinerary(int firstShown, int lastShown) {
     }
 }
 
-void WaypointListModel::announceAllChanged() {
-    if (rows_ > 0) emit dataChanged(index(0, 0), index(rows_ - 1, 2), {Qt::DisplayRole});
-}
-
 bool WaypointListModel::moveWaypoint(int32_t from, int32_t to) {
     if (from < 0 || from >= rows_ || to < 0 || to > rows_ || to == from || to == from + 1) return false;
     beginMoveRows(QModelIndex(), from, from, QModelIndex(), to);
@@ -143,8 +139,11 @@ Waypoint WaypointListModel::takeWaypoint(int32_t at) {
 }
 
 void WaypointListModel::invert() {
+    // Announced as a new order of the same rows: the view lays out again once, where a change
+    // of every row would make it visit each of a million rows.
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     itinerary_.invert();
-    announceAllChanged();
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 void WaypointListModel::setWaypoint(int32_t row, const Waypoint& waypoint) {

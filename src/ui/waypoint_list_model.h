@@ -82,8 +82,6 @@ signals:
     void moveRequested(int32_t from, int32_t to);
 
 private:
-    void announceAllChanged();
-
     Itinerary& itinerary_;
     int rows_ = 0;
 };
