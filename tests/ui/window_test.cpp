@@ -17,6 +17,7 @@
 #include <QTreeView>
 #include <QUndoStack>
 
+#include "core/format_registry.h"
 #include "dialog_fixture.h"
 #include "ui/converter_app.h"
 #include "ui/route_picture.h"
@@ -78,6 +79,10 @@ private slots:
         QVERIFY(dropFiles(f.window(), {broken}));
         QCOMPARE(f.messages.size(), size_t(1));
         QVERIFY(f->currentPath().empty());
+        Itinerary scratch;
+        const DispatchResult expected = loadFile(broken.toStdString(), scratch);
+        QCOMPARE(f.messages[0].text, QString::fromUtf8(text(expected.messageId)));
+        QCOMPARE(f.messages[0].detail, QString::fromStdString(expected.reason));
     }
 
     void keysRunTheCommands() {
