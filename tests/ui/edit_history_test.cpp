@@ -220,38 +220,40 @@ private slots:
 
     void noQuestionOnceExportedOrUndoneOrUnedited() {
         QTemporaryDir folder;
-        DialogFixture f;
-        f->show();
-        f.setRoute({{1, 1, "A"}, {2, 2, "B"}});
-        f.get<QPushButton>("exitButton")->click();
-        QCOMPARE(f.closeQuestions, 0);
+        // A shown window with a two-point route, inverted when `edited`.
+        auto start = [](DialogFixture& f, bool edited) {
+            f->show();
+            f.setRoute({{1, 1, "A"}, {2, 2, "B"}});
+            if (edited) f.get<QPushButton>("invertButton")->click();
+        };
+        DialogFixture unedited;
+        start(unedited, false);
+        unedited.get<QPushButton>("exitButton")->click();
+        QCOMPARE(unedited.closeQuestions, 0);
+        QVERIFY(!unedited->isVisible());
 
-        DialogFixture g;
-        g->show();
-        g.setRoute({{1, 1, "A"}, {2, 2, "B"}});
-        g.get<QPushButton>("invertButton")->click();
-        g.get<QAction>("undoAction")->trigger();
-        g.get<QPushButton>("exitButton")->click();
-        QCOMPARE(g.closeQuestions, 0);
-        QVERIFY(!g->isVisible());
+        DialogFixture undone;
+        start(undone, true);
+        undone.get<QAction>("undoAction")->trigger();
+        undone.get<QPushButton>("exitButton")->click();
+        QCOMPARE(undone.closeQuestions, 0);
+        QVERIFY(!undone->isVisible());
 
-        DialogFixture h;
-        h->show();
-        h.setRoute({{1, 1, "A"}, {2, 2, "B"}});
-        h.get<QPushButton>("invertButton")->click();
-        h.saveAnswers = {folder.filePath(QStringLiteral("out.itn"))};
-        QVERIFY(h->exportCommand());
-        h.get<QPushButton>("exitButton")->click();
-        QCOMPARE(h.closeQuestions, 0);
+        DialogFixture exported;
+        start(exported, true);
+        exported.saveAnswers = {folder.filePath(QStringLiteral("out.itn"))};
+        QVERIFY(exported->exportCommand());
+        exported.get<QPushButton>("exitButton")->click();
+        QCOMPARE(exported.closeQuestions, 0);
+
         // Export from the question writes and closes.
-        DialogFixture k;
-        k->show();
-        k.setRoute({{1, 1, "A"}, {2, 2, "B"}});
-        k.get<QPushButton>("invertButton")->click();
-        k.closeAnswers = {QMessageBox::Save};
-        k.saveAnswers = {folder.filePath(QStringLiteral("closing.itn"))};
-        k->close();
-        QVERIFY(!k->isVisible());
+        DialogFixture answered;
+        start(answered, true);
+        answered.closeAnswers = {QMessageBox::Save};
+        answered.saveAnswers = {folder.filePath(QStringLiteral("closing.itn"))};
+        answered->close();
+        QCOMPARE(answered.closeQuestions, 1);
+        QVERIFY(!answered->isVisible());
         QVERIFY(QFile::exists(folder.filePath(QStringLiteral("closing.itn"))));
     }
 };

@@ -57,8 +57,8 @@ private slots:
         QVERIFY(control<QLabel>(w, "fileLine")->text().isEmpty());
         QVERIFY(control<QLabel>(w, "countLine")->text().isEmpty());
         QVERIFY(control<QLineEdit>(w, "routeNameEdit")->text().isEmpty());
-        for (QPushButton* off : {control<QPushButton>(w, "exportButton"), control<QPushButton>(w, "upButton"), control<QPushButton>(w, "downButton"), control<QPushButton>(w, "removeButton"), control<QPushButton>(w, "invertButton")})
-            QVERIFY2(!off->isEnabled(), qPrintable(off->toolTip() + off->text()));
+        for (const char* off : {"exportButton", "upButton", "downButton", "removeButton", "invertButton"})
+            QVERIFY2(!control<QPushButton>(w, off)->isEnabled(), off);
         QVERIFY(control<QPushButton>(w, "insertButton")->isEnabled());
         QCOMPARE(w.selectedFormatRow(), writerRowFor("itn"));
         QVERIFY(control<QGroupBox>(w, "optionPanel")->isVisibleTo(&w));
@@ -233,7 +233,7 @@ private slots:
         QCOMPARE(f.get<QPushButton>("downButton")->isEnabled(), down);
         QVERIFY(f.get<QPushButton>("removeButton")->isEnabled());
         f.get<QTreeView>("waypointList")->selectionModel()->clearSelection();
-        QVERIFY(!f.get<QPushButton>("upButton")->isEnabled() && !f.get<QPushButton>("downButton")->isEnabled() && !f.get<QPushButton>("removeButton")->isEnabled());
+        for (const char* off : {"upButton", "downButton", "removeButton"}) QVERIFY2(!f.get<QPushButton>(off)->isEnabled(), off);
     }
 
     void loadReportsWhatTheDispatchSays_data() {
@@ -267,7 +267,7 @@ private slots:
         QVERIFY(f->currentPath().empty());
         // The emptied list has no row selected, so no command on a row is offered.
         QCOMPARE(f->selectedRow(), -1);
-        QVERIFY(!f.get<QPushButton>("upButton")->isEnabled() && !f.get<QPushButton>("downButton")->isEnabled() && !f.get<QPushButton>("removeButton")->isEnabled());
+        for (const char* off : {"upButton", "downButton", "removeButton"}) QVERIFY2(!f.get<QPushButton>(off)->isEnabled(), off);
     }
 
     void loadShowsTheRoute() {

@@ -298,8 +298,9 @@ private slots:
         QTest::newRow("paste over a selection")
             << "Tour: " + QString(94, QLatin1Char('p')) << "Long tour: " + QString(94, QLatin1Char('p')) << 11
             << "Long t" + QString(94, QLatin1Char('p')) << 6;
-        QTest::newRow("paste into the middle") << QString(98, QLatin1Char('a')) << "aa" + QStringLiteral("XYZ") + QString(96, QLatin1Char('a'))
-                                               << 5 << "aaXY" + QString(96, QLatin1Char('a')) << 4;
+        QTest::newRow("paste into the middle") << QString(98, QLatin1Char('a'))
+                                               << "aaXYZ" + QString(96, QLatin1Char('a')) << 5
+                                               << "aaXY" + QString(96, QLatin1Char('a')) << 4;
     }
     void routeNameLimit() {
         QFETCH(QString, before);
