@@ -2,6 +2,7 @@
 // itself, the dialog's destruction and the application's. Run it under a display (Xvfb) as
 // the program runs: mirovan_window_exit FILE
 #include <QApplication>
+#include <QStandardPaths>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <cstdio>
@@ -17,6 +18,8 @@ int main(int argc, char** argv) {
     QElapsedTimer clock;
     qint64 closed = 0, returned = 0, destroyed = 0;
     {
+        // The window keeps its size in the user's settings: a bench keeps its own apart.
+        QStandardPaths::setTestModeEnabled(true);
         auto application = std::make_unique<QApplication>(argc, argv);
         {
             mirovan::MainDialog window;
