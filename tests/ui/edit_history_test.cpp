@@ -5,6 +5,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
@@ -131,6 +132,30 @@ private slots:
         // The list shows what the route holds, row by row.
         for (int row = 0; row < f.listRows(); ++row)
             QCOMPARE(f.cell(row, 0), QString::fromLatin1(f->itinerary().commentAt(row)));
+    }
+
+    // What the screen shows follows an edit and its undo, for the rows in sight.
+    void theListOnScreenFollowsInvertAndItsUndo() {
+        DialogFixture f;
+        Itinerary& route = f->itinerary();
+        for (int i = 0; i < 500; ++i) {
+            const int32_t at = route.append();
+            route.setLongitude(at, float(i + 1) * 0.01f);
+            route.setLatitude(at, 45.0f);
+            route.setCommentText(at, i < 250 ? "First half" : "Second half");
+        }
+        f->refreshList(-1);
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window()));
+        QTreeView* list = f.get<QTreeView>("waypointList");
+        list->scrollToBottom();
+        auto onScreen = [&f] { return f->screen()->grabWindow(f->winId()).toImage(); };
+        QTest::qWait(20);
+        const QImage before = onScreen();
+        f.get<QPushButton>("invertButton")->click();
+        QTRY_VERIFY(onScreen() != before);
+        f.get<QAction>("undoAction")->trigger();
+        QTRY_COMPARE(onScreen(), before);
     }
 
     void keysUndoAndRedoAndTheEntriesAreFrench() {
