@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QSet>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -53,6 +54,15 @@ private slots:
         shown << control<QGroupBox>(w, "optionPanel")->title() << control<QComboBox>(w, "splitPresetList")->currentText()
               << control<QTreeView>(w, "waypointList")->model()->headerData(0, Qt::Horizontal).toString();
         QCOMPARE(shown, texts);
+        // The access keys of the window differ from one another.
+        QSet<QChar> keys;
+        for (const QString& shownText : shown.mid(0, 5)) {
+            const qsizetype at = shownText.indexOf(QLatin1Char('&'));
+            QVERIFY2(at >= 0 && at + 1 < shownText.size(), qPrintable(shownText));
+            keys.insert(shownText[at + 1].toLower());
+        }
+        keys.insert(control<QPushButton>(w, "changeTemplateButton")->text().section(QLatin1Char('&'), 1).front().toLower());
+        QCOMPARE(keys.size(), 6);
         QCOMPARE(f.listRows(), 0);
         QVERIFY(control<QLabel>(w, "fileLine")->text().isEmpty());
         QVERIFY(control<QLabel>(w, "countLine")->text().isEmpty());

@@ -90,15 +90,16 @@ private slots:
         DialogFixture f;
         f->show();
         QVERIFY(QTest::qWaitForWindowActive(&f.window()));
-        f.setRoute({{1, 1, "A"}, {2, 2, "B"}});
+        f.setRoute({{1, 1, "A"}, {2, 2, "B"}, {3, 3, "C"}});
         QWidget* exit = f.get<QPushButton>("exitButton");
         QTest::keyClick(exit, Qt::Key_O, Qt::ControlModifier);
         QCOMPARE(f.openFilters.size(), size_t(1));
         QTest::keyClick(exit, Qt::Key_S, Qt::ControlModifier);
         QTest::keyClick(exit, Qt::Key_E, Qt::ControlModifier);
         QCOMPARE(f.saveFilters.size(), size_t(2));
+        f.simplifications.push_back(std::nullopt);  // cancelled
         QTest::keyClick(exit, Qt::Key_M, Qt::ControlModifier);
-        QVERIFY(f.simplifications.empty());  // asked, and the empty plan answered Cancel
+        QVERIFY(f.simplifications.empty());
         QTest::keyClick(exit, Qt::Key_F3);
         QVERIFY(f->isPictureShown());
         QVERIFY(f.get<RoutePicture>("routePicture")->isVisible());
@@ -111,7 +112,7 @@ private slots:
         f.edits.push_back({true, 9, 9, "Nine"});
         QTest::keyClick(list, Qt::Key_Return);
         QCOMPARE(f.editsWereNew, std::vector<bool>{false});
-        QCOMPARE(f.comments(), (std::vector<std::string>{"A", "Nine"}));
+        QCOMPARE(f.comments(), (std::vector<std::string>{"A", "Nine", "C"}));
         QVERIFY(f.openFilters.size() == 1);
         f.closeAnswers = {QMessageBox::Discard};
         QTest::keyClick(exit, Qt::Key_Q, Qt::ControlModifier);
@@ -159,6 +160,7 @@ private slots:
         QCOMPARE(exportButton->geometry(), exportAt.translated(300, 200));
         QCOMPARE(open->geometry(), openAt.translated(300, 0));
 
+        const int leastWithoutPicture = w.minimumWidth();
         w.setPictureShown(true);
         auto* picture = f.get<RoutePicture>("routePicture");
         QVERIFY(picture->isVisible());
@@ -167,7 +169,11 @@ private slots:
         QVERIFY(picture->width() >= 300);
         QVERIFY(picture->geometry().left() > list->geometry().right());
         QVERIFY(picture->geometry().right() < open->geometry().left());
-        QVERIFY(w.minimumWidth() > QSize(listAt.right() + 1, 0).width());
+        // Shown, the picture adds its least width to the window's.
+        QVERIFY(w.minimumWidth() > leastWithoutPicture);
+        w.setPictureShown(false);
+        QCOMPARE(w.minimumWidth(), leastWithoutPicture);
+        QCOMPARE(list->width(), w.width() - w.minimumWidth() + listAt.width());
         // The export panel's group keeps to the right edge, by the Export button.
         QCOMPARE(f.get<QGroupBox>("optionPanel")->mapTo(&w, QPoint(0, 0)).x() + f.get<QGroupBox>("optionPanel")->width(),
                  exportButton->geometry().right() + 1);
@@ -192,7 +198,7 @@ private slots:
         QSettings(QSettings::UserScope, QStringLiteral("mirovan"), QStringLiteral("window")).clear();
     }
 
-    void rowsAndPictureDotsSelectEachOther() {
+    void aClickOnThePictureSelectsTheRow() {
         DialogFixture f;
         f.setRoute({{1, 1, "A"}, {2, 2, "B"}, {3, 3, "C"}});
         auto* picture = f.get<RoutePicture>("routePicture");
