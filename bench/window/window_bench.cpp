@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QStandardPaths>
 #include <QScrollBar>
 #include <QTreeView>
 #include <cstdio>
@@ -10,16 +11,19 @@
 #include "bench_support.h"
 #include "formats/text/tomtom.h"
 #include "ui/main_dialog.h"
+#include <QUndoStack>
 
 namespace mirovan::bench {
 namespace {
 
 constexpr int32_t routeSize = 1000000;
 
+QTreeView* list(MainDialog& window) { return window.findChild<QTreeView*>(QStringLiteral("waypointList")); }
+
 // Runs the delayed layout and paints the list, as the event loop does after a command.
 void settle(MainDialog& window) {
     QApplication::processEvents();
-    window.waypointList->viewport()->repaint();
+    list(window)->viewport()->repaint();
 }
 
 struct MillionWindow {
@@ -69,6 +73,34 @@ void invertMillionRoute(benchmark::State& state) {
 }
 BENCHMARK(invertMillionRoute)->Unit(benchmark::kMillisecond);
 
+// An edit and its undo: the stack takes the change back through the model, row by row.
+void removeAndUndoInMillion(benchmark::State& state) {
+    MillionWindow fixture;
+    fixture.window.loadFile(fixture.path);
+    settle(fixture.window);
+    for (auto _ : state) {
+        fixture.window.refreshList(500000);
+        fixture.window.removeWaypoint();
+        fixture.window.undoStack().undo();
+        settle(fixture.window);
+    }
+}
+BENCHMARK(removeAndUndoInMillion)->Unit(benchmark::kMillisecond);
+
+// Closing with a million rows loaded: what the window does before it is gone.
+void closeWithMillion(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        MillionWindow fixture;
+        fixture.window.loadFile(fixture.path);
+        settle(fixture.window);
+        state.ResumeTiming();
+        fixture.window.done(0);
+        QApplication::processEvents();
+    }
+}
+BENCHMARK(closeWithMillion)->Unit(benchmark::kMillisecond)->Iterations(2);
+
 void removeFirstOfMillion(benchmark::State& state) {
     MillionWindow fixture;
     fixture.window.loadFile(fixture.path);
@@ -85,14 +117,14 @@ void scrollMillionEndToEnd(benchmark::State& state) {
     MillionWindow fixture;
     fixture.window.loadFile(fixture.path);
     settle(fixture.window);
-    QScrollBar* bar = fixture.window.waypointList->verticalScrollBar();
+    QScrollBar* bar = list(fixture.window)->verticalScrollBar();
     for (auto _ : state) {
         bar->setValue(bar->maximum());
-        fixture.window.waypointList->viewport()->repaint();
+        list(fixture.window)->viewport()->repaint();
         bar->setValue(bar->maximum() / 2);
-        fixture.window.waypointList->viewport()->repaint();
+        list(fixture.window)->viewport()->repaint();
         bar->setValue(0);
-        fixture.window.waypointList->viewport()->repaint();
+        list(fixture.window)->viewport()->repaint();
     }
 }
 BENCHMARK(scrollMillionEndToEnd)->Unit(benchmark::kMillisecond);
@@ -102,6 +134,8 @@ BENCHMARK(scrollMillionEndToEnd)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The window keeps its size in the user's settings: a bench keeps its own apart.
+    QStandardPaths::setTestModeEnabled(true);
     QApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

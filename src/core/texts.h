@@ -104,6 +104,24 @@ enum class TextId : uint32_t {
     truncatedRecord = 170,         // a reader's reason: "... at byte %s"
     unknownDestinationKind = 171,  // a reader's reason: "... at byte %s"
     noMapSourceSignature = 172,    // a reader's reason
+    undoPrefix = 200,
+    redoPrefix = 201,
+    move = 202,
+    rename = 203,
+    simplify = 204,
+    simplifyMenu = 205,
+    routePicture = 206,
+    unexportedQuestion = 207,
+    discard = 208,
+    cancel = 209,
+    othersIgnored = 210,
+    exitKey = 211,
+    openKey = 212,
+    exportKey = 213,
+    changeKey = 214,
+    nameKey = 215,
+    formatKey = 216,
+    tomtom2014 = 217,
 };
 
 

@@ -10,9 +10,9 @@ namespace mirovan {
 
 void openWebAddress(const QUrl& address) { QDesktopServices::openUrl(address); }
 
-QUrl homePageAddress() { return QUrl(uiText(132)); }
+QUrl homePageAddress() { return QUrl(uiText(TextId::homeAddress)); }
 
-QUrl donationPageAddress() { return QUrl(uiText(133)); }
+QUrl donationPageAddress() { return QUrl(uiText(TextId::donationAddress)); }
 
 AboutDialog::AboutDialog(QWidget* owner, std::function<void(const QUrl&)> openUrl)
     : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint) {
@@ -29,7 +29,7 @@ AboutDialog::AboutDialog(QWidget* owner, std::function<void(const QUrl&)> openUr
     icon->setGeometry(iconArea);
     const int side = std::min(iconArea.width(), iconArea.height());
     icon->setPixmap(picture("icon", side, side));
-    versionLabel = makeLabel(QString::fromStdString(textWith(118, programVersion)), units.rect(47, 10, 99, 8));
+    versionLabel = makeLabel(QString::fromStdString(textWith(TextId::windowTitle, programVersion)), units.rect(47, 10, 99, 8));
     makeLabel(QStringLiteral("\u00a9 The Mirovan developers"), units.rect(47, 33, 99, 8));
     okButton = new QPushButton(QStringLiteral("OK"), this);
     okButton->setGeometry(units.rect(155, 7, 50, 14));
@@ -37,17 +37,17 @@ AboutDialog::AboutDialog(QWidget* owner, std::function<void(const QUrl&)> openUr
     homeButton = new QPushButton(this);
     homeButton->setGeometry(units.rect(7, 47, 139, 14));
     // The address is the label; a "&" in it is no access letter.
-    homeButton->setText(uiText(132).replace(QLatin1Char('&'), QLatin1String("&&")));
+    homeButton->setText(uiText(TextId::homeAddress).replace(QLatin1Char('&'), QLatin1String("&&")));
     donateButton = new QPushButton(this);
     donateButton->setGeometry(units.rect(155, 38, 50, 23));
     donateButton->setIcon(QIcon(donationPicture(currentLanguage())));
     donateButton->setIconSize(QSize(67, 31));
     donateButton->setDefault(true);
-    donateButton->setToolTip(uiText(133));
+    donateButton->setToolTip(uiText(TextId::donationAddress));
     setFixedSize(units.x(212), units.y(68));
 
     // Text 101 starts with its access-letter mark, which a caption does not show.
-    setWindowTitle(uiText(101).mid(1));
+    setWindowTitle(uiText(TextId::aboutMenu).mid(1));
     setWindowIcon(programIcon());
 
     connect(okButton, &QPushButton::clicked, this, &QDialog::accept);

@@ -1,5 +1,6 @@
 // The main window: the waypoint list of the one itinerary, the file and count lines, the
-// route name, the commands that open, export and edit, and the export options panel.
+// route name, the commands that open, export and edit (each edit undoable), the export panel
+// and the route picture beside the list.
 #pragma once
 
 #include <QDialog>
@@ -7,132 +8,159 @@
 #include <QUrl>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "core/itinerary.h"
-#include "ui/journey_template_hooks.h"
+#include "core/simplify.h"
 
-class QCheckBox;
-class QComboBox;
-class QGroupBox;
+class QAction;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTreeView;
+class QUndoCommand;
+class QUndoStack;
 
 namespace mirovan {
 
+class ExportPanel;
+class RoutePicture;
 class WaypointListModel;
-
-// The split presets of the TomTom export: a name and a number of waypoints per file (0: no
-// split, -1: typed by hand).
-struct SplitPreset {
-    uint32_t textId;
-    int32_t value;
-};
-inline constexpr SplitPreset splitPresets[] = {{124, 0}, {125, 16}, {126, 48}, {127, -1}};
 
 class MainDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit MainDialog(JourneyTemplateHooks templateHooks = {}, QWidget* parent = nullptr);
+    explicit MainDialog(QWidget* parent = nullptr);
     ~MainDialog() override;
 
-    // Makes the list, the count line and the enabled states match the itinerary and selects
-    // `select` (-1: no row, and Up, Down and Remove disabled).
+    // The itinerary was changed from outside (a test, a tool): the list, the count line, the
+    // enabled states and the picture follow it, and `select` is selected (-1: no row, and Up,
+    // Down and Remove disabled).
     void refreshList(int32_t select);
-    // Refills the output-format list (entry 0 named after the template) and lays out the panel.
+    // Refills the output-format list (the template row named after the template).
     void fillFormatList();
     void clearDocument();
     // Loads and exports through the format table, disabled and busy meanwhile, showing the
-    // dispatch's message. The results of the core.
+    // dispatch's message. The results of the core. A load clears the undo history.
     int32_t loadFile(const std::string& path);
     int32_t exportFile(const std::string& path, size_t row);
-    // The option the writer of `row` receives: the split count for itn, else the check box.
+    // The option the writer of `row` receives: the split count, or the check box.
     int32_t writerOption(size_t row);
     // The format-table row of the selected output format, -1 when none.
     int32_t selectedFormatRow() const;
 
     void openCommand();
-    void exportCommand();
+    // True when a file was written.
+    bool exportCommand();
     void moveUp();
     void moveDown();
     void insertWaypoint();
     void removeWaypoint();
     void invertRoute();
     void modifyWaypoint(int32_t row);
+    void simplifyRoute();
+    // Moves the waypoint at `from` before position `to`, as a drag in the list does.
+    void moveWaypoint(int32_t from, int32_t to);
     void showAbout();
     void changeTemplate();
-    void onFormatChanged();
-    void onSplitPresetChanged();
+    void setPictureShown(bool shown);
+    bool isPictureShown() const;
     // The selected row, -1 when none.
     int32_t selectedRow() const;
 
     Itinerary& itinerary() { return itinerary_; }
     const std::string& currentPath() const { return currentPath_; }
     const std::string& templatePath() const { return templatePath_; }
+    QUndoStack& undoStack() { return *undoStack_; }
+    // The whole file line (the label shows it elided in the middle when it is too long).
+    const QString& fileLineText() const { return fileLineText_; }
 
-    // Seams to the desktop, replaced by tests: file dialogs (an empty answer is a cancel),
-    // the waypoint dialog, message boxes and web addresses.
-    std::function<QString(const QString& filter)> chooseFileToOpen;
+    // Seams to the desktop, replaced by tests: file dialogs (an empty answer is a cancel; the
+    // open one is given the folder to start in), the waypoint dialog, the Simplify dialog,
+    // message boxes, the question before closing with edits not exported, web addresses.
+    std::function<QString(const QString& filter, const QString& folder)> chooseFileToOpen;
     std::function<QString(const QString& filter, const QString& defaultSuffix, const QString& name)> chooseFileToSave;
     std::function<QString(const QString& filter)> chooseTemplate;
     std::function<bool(Waypoint& waypoint, bool isNew)> editWaypoint;
-    std::function<void(QMessageBox::Icon icon, const QString& text)> showMessage;
+    std::function<std::optional<SimplifyOutcome>(const Itinerary& itinerary)> chooseSimplification;
+    std::function<void(QMessageBox::Icon icon, const QString& text, const QString& detail)> showMessage;
+    // Export, Discard or Cancel.
+    std::function<QMessageBox::StandardButton()> askAboutUnexportedEdits;
     std::function<void(const QUrl& address)> openUrl;
 
-    // The controls, in creation order (the tab order).
-    QPushButton* exitButton;
-    QPushButton* openButton;
-    QPushButton* exportButton;
-    QLabel* fileLine;
-    QTreeView* waypointList;
-    QCheckBox* optionCheck;
-    QGroupBox* optionPanel;
-    QComboBox* formatList;
-    QLabel* formatLabel;
-    QComboBox* splitPresetList;
-    QLineEdit* splitCountEdit;
-    QPushButton* insertButton;
-    QPushButton* removeButton;
-    QPushButton* upButton;
-    QPushButton* downButton;
-    QLabel* upLabel;
-    QLabel* downLabel;
-    QLabel* insertLabel;
-    QLabel* removeLabel;
-    QLabel* countLine;
-    QPushButton* donateButton;
-    QPushButton* invertButton;
-    QLabel* invertLabel;
-    QPushButton* changeTemplateButton;
-    QLabel* nameLabel;
-    QLineEdit* routeNameEdit;
-    QLabel* templateKindLabel;
+    void done(int result) override;
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     class BusyFrame;
     void buildControls();
+    void buildActions();
+    void afterEdit(int32_t select);
     void trackSelection();
-    void tidy(int32_t select);
-    void showDispatchMessage(uint32_t messageId, bool isWarning);
-    void setOptionText(const QString& text);
+    void push(QUndoCommand* command);
+    void showDispatchMessage(uint32_t messageId, bool isWarning, const std::string& reason);
+    void setFileLine(const QString& text);
+    void showRouteName(const QString& name);
+    void onRouteNameEdited(const QString& edited);
+    void layOut();
+    void storeWindowSettings();
     QString templateKind() const;
-    void limitRouteName(const QString& edited);
 
     Itinerary itinerary_;
     WaypointListModel* model_;
+    QUndoStack* undoStack_;
     QWidget* content_;
-    JourneyTemplateHooks templateHooks_;
+    QPushButton* exitButton_;
+    QPushButton* openButton_;
+    QPushButton* exportButton_;
+    QLabel* fileLine_;
+    QTreeView* waypointList_;
+    ExportPanel* exportPanel_;
+    QPushButton* insertButton_;
+    QPushButton* removeButton_;
+    QPushButton* upButton_;
+    QPushButton* downButton_;
+    QLabel* upLabel_;
+    QLabel* downLabel_;
+    QLabel* insertLabel_;
+    QLabel* removeLabel_;
+    QLabel* countLine_;
+    QPushButton* donateButton_;
+    QPushButton* invertButton_;
+    QLabel* invertLabel_;
+    QLabel* nameLabel_;
+    QLineEdit* routeNameEdit_;
+    RoutePicture* picture_;
+    QAction* pictureAction_;
+
+    // Where each control sits at the smallest size, and how it follows a larger window.
+    enum class Anchor { fixed, right, down, rightDown, wide, list };
+    struct Placed {
+        QWidget* widget;
+        QRect at;
+        Anchor anchor;
+    };
+    std::vector<Placed> placed_;
+    QSize smallest_;
+    int pictureWidth_ = 0;
+    int commentWidth_ = 0;
+
     std::string currentPath_;
     std::string templatePath_;
-    QString splitCountText_;
+    QString openFolder_;
+    QString fileLineText_;
     QString routeNameBefore_;
-    int checkWidth_ = 0;
+    QString pendingMessage_, pendingDetail_;
+    QMessageBox::Icon pendingIcon_ = QMessageBox::NoIcon;
+    bool placedOnce_ = false;
+    bool closing_ = false;
 };
 
 }  // namespace mirovan

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QStringList>
 #include <QSvgRenderer>
+#include <algorithm>
 #include <vector>
 
 #include "core/code_page.h"
@@ -25,6 +26,18 @@ QString uiTextWithRange(uint32_t id, int low, int high) {
         result.replace(at, 2, QString::fromStdString(std::to_string(value)));
     }
     return result;
+}
+
+LimitedName limitRouteName(const QString& before, const QString& edited, qsizetype cursor) {
+    if (edited.size() <= routeNameLimit || edited.size() <= before.size()) return {edited, cursor};
+    const qsizetype insertEnd = std::clamp<qsizetype>(cursor, 0, edited.size());
+    const qsizetype after = edited.size() - insertEnd;
+    const qsizetype replacedEnd = std::max<qsizetype>(0, before.size() - after);
+    qsizetype insertStart = 0;
+    while (insertStart < std::min(insertEnd, replacedEnd) && edited[insertStart] == before[insertStart]) ++insertStart;
+    const qsizetype kept = insertStart + (before.size() - replacedEnd);
+    const qsizetype room = std::clamp<qsizetype>(routeNameLimit - kept, 0, insertEnd - insertStart);
+    return {edited.left(insertStart + room) + edited.right(after), insertStart + room};
 }
 
 QString fromCp1252(std::string_view bytes) { return QString::fromStdString(cp1252ToUtf8(bytes)); }

@@ -19,6 +19,21 @@ namespace mirovan {
 QString uiText(uint32_t id);
 // A text with its first "%d" replaced by `low` and its second by `high`.
 QString uiTextWithRange(uint32_t id, int low, int high);
+inline QString uiText(TextId id) { return uiText(uint32_t(id)); }
+inline QString uiTextWithRange(TextId id, int low, int high) { return uiTextWithRange(uint32_t(id), low, high); }
+
+// Typing may not make a route name grow past this many characters; a longer name read from a
+// file is shown whole.
+inline constexpr qsizetype routeNameLimit = 100;
+struct LimitedName {
+    QString text;
+    qsizetype cursor;
+};
+// The name after an edit turned `before` into `edited` with the cursor at `cursor`: what was
+// typed or pasted ends at the cursor and may have replaced a stretch of the text before; it is
+// cut to the room that is left, as a length-limited edit cuts an insertion. An edit that does
+// not make a name longer than the limit stays as it is.
+LimitedName limitRouteName(const QString& before, const QString& edited, qsizetype cursor);
 
 // Comments and route names are Windows-1252 bytes inside the program.
 QString fromCp1252(std::string_view bytes);

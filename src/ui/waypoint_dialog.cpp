@@ -40,7 +40,7 @@ WaypointDialog::WaypointDialog(Waypoint* existing, QWidget* owner)
         edit->setMaxLength(maximum > 0 ? maximum : std::numeric_limits<int>::max());
         return edit;
     };
-    auto makeLabel = [&](int top, uint32_t textId) {
+    auto makeLabel = [&](int top, TextId textId) {
         auto* label = new QLabel(uiText(textId), this);
         label->setGeometry(units.rect(7, top, 52, 13));
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -56,9 +56,9 @@ WaypointDialog::WaypointDialog(Waypoint* existing, QWidget* owner)
     latitudeEdit = makeEdit(7, 67, 15);
     longitudeEdit = makeEdit(24, 67, 15);
     commentEdit = makeEdit(41, 149, 0);
-    makeLabel(7, 103);
-    makeLabel(24, 102);
-    makeLabel(41, 104);
+    makeLabel(7, TextId::latitude);
+    makeLabel(24, TextId::longitude);
+    makeLabel(41, TextId::comment);
     setFixedSize(units.x(219), units.y(62));
 
     connect(okButton, &QPushButton::clicked, this, &WaypointDialog::accept);
@@ -69,9 +69,9 @@ WaypointDialog::WaypointDialog(Waypoint* existing, QWidget* owner)
         commentEdit->setText(fromCp1252(std::string_view(comment, std::strlen(comment))));
         latitudeEdit->setText(WaypointListModel::coordinateText(existing_->latitude));
         longitudeEdit->setText(WaypointListModel::coordinateText(existing_->longitude));
-        setWindowTitle(uiText(145));
+        setWindowTitle(uiText(TextId::modify));
     } else {
-        setWindowTitle(uiText(143));
+        setWindowTitle(uiText(TextId::insert));
     }
     okButton->setFocus();
 
@@ -85,12 +85,12 @@ void WaypointDialog::accept() {
     const float latitude = readCoordinate(latitudeEdit->text().toStdString());
     const float longitude = readCoordinate(longitudeEdit->text().toStdString());
     if (!inRange(latitude, 90.0f)) {
-        showError(uiTextWithRange(146, -90, 90));
+        showError(uiTextWithRange(TextId::latitudeRange, -90, 90));
         latitudeEdit->setFocus();
         return;
     }
     if (!inRange(longitude, 180.0f)) {
-        showError(uiTextWithRange(147, -180, 180));
+        showError(uiTextWithRange(TextId::longitudeRange, -180, 180));
         longitudeEdit->setFocus();
         return;
     }

@@ -1,15 +1,22 @@
 #include "ui/waypoint_list_model.h"
 
+#include <QMimeData>
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "core/numbers.h"
 #include "ui/ui_support.h"
 
 namespace mirovan {
+namespace {
 
-WaypointListModel::WaypointListModel(const Itinerary& itinerary, QObject* parent)
-    : QAbstractTableModel(parent), itinerary_(itinerary) {}
+const QString rowMimeType = QStringLiteral("application/x-mirovan-waypoint-row");
+
+}  // namespace
+
+WaypointListModel::WaypointListModel(Itinerary& itinerary, QObject* parent)
+    : QAbstractTableModel(parent), itinerary_(itinerary), rows_(itinerary.count()) {}
 
 int WaypointListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
 
@@ -29,7 +36,8 @@ QVariant WaypointListModel::data(const QModelIndex& index, int role) const {
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::Alignment(index.column() == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
     if (role != Qt::DisplayRole) return {};
-    // A row the window has not refreshed yet may outlive its waypoint: it shows nothing.
+    // Between a change behind the model's back and the reload that follows it, a row may
+    // outlive its waypoint: it shows nothing.
     if (index.row() >= itinerary_.count()) return QString();
     switch (index.column()) {
     case 0: return commentText(itinerary_, index.row());
@@ -43,13 +51,43 @@ QVariant WaypointListModel::headerData(int section, Qt::Orientation orientation,
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::Alignment(section == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
     if (role != Qt::DisplayRole) return {};
-    static constexpr uint32_t headers[] = {104, 102, 103};
+    static constexpr TextId headers[] = {TextId::comment, TextId::longitude, TextId::latitude};
     return section >= 0 && section < 3 ? uiText(headers[section]) : QVariant();
 }
 
-void WaypointListModel::removeAllRows() {
+Qt::ItemFlags WaypointListModel::flags(const QModelIndex& index) const {
+    // Dropping between rows only: the list is flat, a row never takes another inside it.
+    if (!index.isValid()) return Qt::ItemIsDropEnabled;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemNeverHasChildren;
+}
+
+Qt::DropActions WaypointListModel::supportedDropActions() const { return Qt::MoveAction; }
+
+QStringList WaypointListModel::mimeTypes() const { return {rowMimeType}; }
+
+QMimeData* WaypointListModel::mimeData(const QModelIndexList& indexes) const {
+    if (indexes.isEmpty()) return nullptr;
+    auto* data = new QMimeData;
+    data->setData(rowMimeType, QByteArray::number(indexes.first().row()));
+    return data;
+}
+
+bool WaypointListModel::dropMimeData(const QMimeData* data, Qt::DropAction action, int row, int, const QModelIndex& parent) {
+    if (!data || action != Qt::MoveAction || !data->hasFormat(rowMimeType)) return false;
+    bool isNumber = false;
+    const int from = data->data(rowMimeType).toInt(&isNumber);
+    if (!isNumber || from < 0 || from >= rows_) return false;
+    // Dropped on a row: before it. Dropped below the last row: at the end.
+    int to = row >= 0 ? row : parent.isValid() ? parent.row() : rows_;
+    to = std::clamp(to, 0, rows_);
+    if (to != from && to != from + 1) emit moveRequested(from, to);
+    // The move is done by the command; the view must not remove the dragged row itself.
+    return false;
+}
+
+void WaypointListModel::reload() {
     beginResetModel();
-    rows_ = 0;
+    rows_ = itinerary_.count();
     endResetModel();
 }
 
@@ -68,6 +106,142 @@ void WaypointListModel::matchItinerary(int firstShown, int lastShown) {
         rows_ = n;
         endInsertRows();
     }
+}
+
+bool WaypointListModel::moveWaypoint(int32_t from, int32_t to) {
+    if (from < 0 || from >= rows_ || to < 0 || to > rows_ || to == from || to == from + 1) return false;
+    beginMoveRows(QModelIndex(), from, from, QModelIndex(), to);
+    itinerary_.move(from, to);
+    endMoveRows();
+    return true;
+}
+
+int32_t WaypointListModel::insertWaypoint(int32_t at, Waypoint waypoint) {
+    at = std::clamp(at, 0, rows_);
+    beginInsertRows(QModelIndex(), at, at);
+    const bool inserted = at == itinerary_.count() ? itinerary_.append(std::move(waypoint)) >= 0
+                                                   : itinerary_.insertAt(at, std::move(waypoint)) != 0;
+    rows_ = itinerary_.count();
+    endInsertRows();
+    return inserted ? at : -1;
+}
+
+Waypoint WaypointListModel::takeWaypoint(int32_t at) {
+    Waypoint taken;
+    const Waypoint* waypoint = itinerary_.waypointAt(at);
+    if (!waypoint) return taken;
+    taken = *waypoint;
+    beginRemoveRows(QModelIndex(), at, at);
+    itinerary_.removeAt(at);
+    rows_ = itinerary_.count();
+    endRemoveRows();
+    return taken;
+}
+
+void WaypointListModel::invert() {
+    // Announced as a new order of the same rows: the view lays out again once, where a change
+    // of every row would make it visit each of a million rows.
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    itinerary_.invert();
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void WaypointListModel::setWaypoint(int32_t row, const Waypoint& waypoint) {
+    Waypoint* target = itinerary_.waypointAt(row);
+    if (!target) return;
+    target->longitude = waypoint.longitude;
+    target->latitude = waypoint.latitude;
+    target->comment = waypoint.comment;
+    emit dataChanged(index(row, 0), index(row, 2), {Qt::DisplayRole});
+}
+
+std::vector<Waypoint> WaypointListModel::keepOnly(const SimplifyOutcome& outcome) {
+    std::vector<Waypoint> former;
+    former.reserve(size_t(itinerary_.count()));
+    for (int32_t i = 0; i < itinerary_.count(); ++i) former.push_back(*itinerary_.waypointAt(i));
+    beginResetModel();
+    if (!keepWaypoints(itinerary_, outcome)) former.clear();
+    rows_ = itinerary_.count();
+    endResetModel();
+    return former;
+}
+
+void WaypointListModel::replaceAll(std::vector<Waypoint> waypoints) {
+    beginResetModel();
+    // From the end, so that each removal costs nothing to shift.
+    while (itinerary_.count() > 0) itinerary_.removeAt(itinerary_.lastIndex());
+    itinerary_.reserve(waypoints.size());
+    for (Waypoint& waypoint : waypoints) itinerary_.append(std::move(waypoint));
+    rows_ = itinerary_.count();
+    endResetModel();
+}
+
+TidyRecord WaypointListModel::tidy() {
+    TidyRecord record;
+    auto unplaced = [](const Waypoint& waypoint) { return waypoint.longitude == 0.0f && waypoint.latitude == 0.0f; };
+    int32_t keeps = 0;
+    for (int32_t i = 0; i < itinerary_.count(); ++i) keeps += unplaced(*itinerary_.waypointAt(i)) ? 0 : 1;
+    // The kinds the normalisation gives; only those it changes are kept (after the first tidy
+    // of a route, two or three).
+    auto normalKind = [keeps](int32_t at) {
+        return at == 0 ? kindDeparture : at == keeps - 1 ? kindDestination : kindOrdinary;
+    };
+    int32_t kept = 0;
+    for (int32_t i = 0; i < itinerary_.count(); ++i) {
+        const Waypoint& waypoint = *itinerary_.waypointAt(i);
+        if (unplaced(waypoint)) {
+            record.dropped.emplace_back(i, waypoint);
+        } else {
+            if (waypoint.kind != normalKind(kept)) record.kinds.emplace_back(kept, waypoint.kind);
+            ++kept;
+        }
+    }
+    const bool drops = !record.dropped.empty();
+    // A dropped row or a few are announced as such; more (rare: only (0, 0) waypoints drop)
+    // start the list again.
+    const bool fewDrops = record.dropped.size() <= 16;
+    if (drops && !fewDrops) beginResetModel();
+    if (drops && fewDrops) {
+        for (auto at = record.dropped.rbegin(); at != record.dropped.rend(); ++at) {
+            beginRemoveRows(QModelIndex(), at->first, at->first);
+            itinerary_.removeAt(at->first);
+            rows_ = itinerary_.count();
+            endRemoveRows();
+        }
+    }
+    itinerary_.normalise(true);
+    rows_ = itinerary_.count();
+    if (drops && !fewDrops) endResetModel();
+    return record;
+}
+
+void WaypointListModel::restore(TidyRecord record) {
+    for (const auto& [at, kind] : record.kinds) itinerary_.setKind(at, kind);
+    if (!record.dropped.empty()) {
+        std::vector<Waypoint> whole;
+        whole.reserve(size_t(itinerary_.count()) + record.dropped.size());
+        int32_t next = 0;
+        for (auto& [at, waypoint] : record.dropped) {
+            while (int32_t(whole.size()) < at && next < itinerary_.count()) whole.push_back(*itinerary_.waypointAt(next++));
+            whole.push_back(std::move(waypoint));
+        }
+        while (next < itinerary_.count()) whole.push_back(*itinerary_.waypointAt(next++));
+        // replaceAll keeps the name: the itinerary's name is not a waypoint.
+        replaceAll(std::move(whole));
+    }
+    if (record.hadSource)
+        itinerary_.setSource(record.source.data(), uint32_t(record.source.size()), record.sourceTag);
+}
+
+void WaypointListModel::dropSource(TidyRecord& record) {
+    uint32_t size = 0;
+    int32_t tag = 0;
+    const uint8_t* source = itinerary_.getSource(&size, &tag);
+    if (!source) return;
+    record.hadSource = true;
+    record.source.assign(source, source + size);
+    record.sourceTag = tag;
+    itinerary_.clearSource();
 }
 
 }  // namespace mirovan

@@ -7,7 +7,6 @@
 #include <ostream>
 #include <system_error>
 
-#include "ui/journey_template_hooks.h"
 #include "ui/main_dialog.h"
 #include "ui/ui_support.h"
 
@@ -47,7 +46,7 @@ int runWindow(int& argc, char** argv, const std::vector<std::string>& arguments,
     QApplication::setDesktopFileName(QStringLiteral("mirovan"));
     QApplication::setWindowIcon(programIcon());
     installQtTranslations(application, currentLanguage());
-    MainDialog window(journeyTemplateHooks());
+    MainDialog window;
     loadStartFile(window, arguments);
     window.exec();
     return 0;

@@ -45,9 +45,9 @@ private slots:
 
     void bothDonationButtonsOpenTheSameAddress() {
         DialogFixture f(Language::French);
-        f->donateButton->click();
+        f.get<QPushButton>("donateButton")->click();
         QCOMPARE(f.openedAddresses, std::vector<QUrl>{QUrl(QStringLiteral(MIROVAN_DONATE_URL_TEXT))});
-        QCOMPARE(f->donateButton->icon().pixmap(QSize(67, 31)).toImage(), donationPicture(Language::French).toImage());
+        QCOMPARE(f.get<QPushButton>("donateButton")->icon().pixmap(QSize(67, 31)).toImage(), donationPicture(Language::French).toImage());
         QVERIFY(donationPicture(Language::French).toImage() != donationPicture(Language::English).toImage());
     }
 
@@ -63,7 +63,7 @@ private slots:
                 about->reject();
             }
         });
-        QTest::keyClick(f->exitButton, Qt::Key_F1);
+        QTest::keyClick(f.get<QPushButton>("exitButton"), Qt::Key_F1);
         QCOMPARE(seen, QStringLiteral("About Mirovan..."));
     }
 };

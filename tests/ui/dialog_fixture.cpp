@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QItemSelectionModel>
 #include <QPushButton>
+#include <QSettings>
+#include <QUndoStack>
 #include <QTreeView>
 #include <cstring>
 
@@ -20,14 +22,32 @@ QString next(std::deque<QString>& answers) {
 
 }  // namespace
 
-DialogFixture::DialogFixture(Language language, JourneyTemplateHooks hooks) {
+DialogFixture::DialogFixture(Language language) {
     setLanguage(language);
-    window_ = std::make_unique<MainDialog>(std::move(hooks));
+    // Each window starts as at the first start: no kept size, place, picture or folder.
+    QSettings(QSettings::UserScope, QStringLiteral("mirovan"), QStringLiteral("window")).clear();
+    window_ = std::make_unique<MainDialog>();
     MainDialog& w = *window_;
-    w.showMessage = [this](QMessageBox::Icon icon, const QString& text) { messages.push_back({icon, text}); };
+    w.showMessage = [this](QMessageBox::Icon icon, const QString& text, const QString& detail) {
+        messages.push_back({icon, text, detail});
+    };
+    w.askAboutUnexportedEdits = [this] {
+        ++closeQuestions;
+        if (closeAnswers.empty()) return QMessageBox::Cancel;
+        const QMessageBox::StandardButton answer = closeAnswers.front();
+        closeAnswers.pop_front();
+        return answer;
+    };
+    w.chooseSimplification = [this](const Itinerary&) {
+        if (simplifications.empty()) return std::optional<SimplifyOutcome>();
+        std::optional<SimplifyOutcome> choice = simplifications.front();
+        simplifications.pop_front();
+        return choice;
+    };
     w.openUrl = [this](const QUrl& address) { openedAddresses.push_back(address); };
-    w.chooseFileToOpen = [this](const QString& filter) {
+    w.chooseFileToOpen = [this](const QString& filter, const QString& folder) {
         openFilters.push_back(filter);
+        openFolders.push_back(folder);
         return next(openAnswers);
     };
     w.chooseFileToSave = [this](const QString& filter, const QString& suffix, const QString& name) {
@@ -39,7 +59,7 @@ DialogFixture::DialogFixture(Language language, JourneyTemplateHooks hooks) {
     w.chooseTemplate = [this](const QString&) { return next(templateAnswers); };
     w.editWaypoint = [this](Waypoint& waypoint, bool isNew) {
         editsWereNew.push_back(isNew);
-        enabledDuringEdit.push_back(window_->openButton->isEnabled());
+        enabledDuringEdit.push_back(control<QPushButton>(*window_, "openButton")->isEnabled());
         const QCursor* cursor = QApplication::overrideCursor();
         cursorDuringEdit.push_back(cursor ? cursor->shape() : Qt::ArrowCursor);
         if (edits.empty() || !edits.front().ok) {
@@ -55,7 +75,10 @@ DialogFixture::DialogFixture(Language language, JourneyTemplateHooks hooks) {
     };
 }
 
-DialogFixture::~DialogFixture() = default;
+DialogFixture::~DialogFixture() {
+    // Edits made by a test are not asked about when the window goes.
+    window_->undoStack().setClean();
+}
 
 void DialogFixture::setRoute(std::initializer_list<PlannedPoint> points) {
     Itinerary& route = window_->itinerary();
@@ -87,14 +110,14 @@ std::vector<int32_t> DialogFixture::kinds() const {
 }
 
 QString DialogFixture::cell(int row, int column) const {
-    const QAbstractItemModel* model = window_->waypointList->model();
+    const QAbstractItemModel* model = control<QTreeView>(*window_, "waypointList")->model();
     return model->data(model->index(row, column)).toString();
 }
 
-int DialogFixture::listRows() const { return window_->waypointList->model()->rowCount(); }
+int DialogFixture::listRows() const { return control<QTreeView>(*window_, "waypointList")->model()->rowCount(); }
 
 void DialogFixture::selectRow(int row) {
-    QTreeView* list = window_->waypointList;
+    QTreeView* list = control<QTreeView>(*window_, "waypointList");
     list->selectionModel()->select(list->model()->index(row, 0),
                                    QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }

@@ -5,6 +5,7 @@
 #include <QString>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,16 @@ namespace mirovan::uitest {
 struct ShownMessage {
     QMessageBox::Icon icon;
     QString text;
+    QString detail;
 };
+
+// A control of `window` by its object name; the test program stops at once when it is missing.
+template <class T>
+T* control(QWidget& window, const char* name) {
+    T* found = window.findChild<T*>(QLatin1String(name));
+    if (!found) qFatal("no control named %s", name);
+    return found;
+}
 
 // What the planned waypoint dialog answers: OK with these values, or Cancel.
 struct PlannedEdit {
@@ -34,11 +44,15 @@ struct PlannedPoint {
 
 class DialogFixture {
 public:
-    explicit DialogFixture(Language language = Language::English, JourneyTemplateHooks hooks = {});
+    explicit DialogFixture(Language language = Language::English);
     ~DialogFixture();
 
     MainDialog& window() { return *window_; }
     MainDialog* operator->() { return window_.get(); }
+    template <class T>
+    T* get(const char* name) {
+        return control<T>(*window_, name);
+    }
 
     // Fills the itinerary (normalised, kinds 4, 1, ..., 3) and refreshes with no selection.
     void setRoute(std::initializer_list<PlannedPoint> points);
@@ -54,8 +68,13 @@ public:
     std::vector<QUrl> openedAddresses;
     std::deque<QString> openAnswers, saveAnswers, templateAnswers;
     std::deque<PlannedEdit> edits;
+    // The answers to the question before closing with edits not exported, and the choices of
+    // the Simplify dialog (nullopt: cancelled).
+    std::deque<QMessageBox::StandardButton> closeAnswers;
+    std::deque<std::optional<SimplifyOutcome>> simplifications;
+    int closeQuestions = 0;
     // What the seams were asked.
-    std::vector<QString> openFilters, saveFilters, saveSuffixes, saveNames;
+    std::vector<QString> openFolders, openFilters, saveFilters, saveSuffixes, saveNames;
     std::vector<bool> editsWereNew;
     // The window's state while a seam ran: enabled, and the override cursor's shape.
     std::vector<bool> enabledDuringEdit;

@@ -18,13 +18,13 @@ using Kinds = std::vector<int32_t>;
 enum class Command { UpButton, DownButton, InsertButton, RemoveButton, InvertButton, KeypadMinus, KeypadPlus, InsertKey, DeleteKey, MainPlus, MainMinus };
 
 void run(DialogFixture& f, Command command) {
-    QTreeView* list = f->waypointList;
+    QTreeView* list = f.get<QTreeView>("waypointList");
     switch (command) {
-    case Command::UpButton: f->upButton->click(); break;
-    case Command::DownButton: f->downButton->click(); break;
-    case Command::InsertButton: f->insertButton->click(); break;
-    case Command::RemoveButton: f->removeButton->click(); break;
-    case Command::InvertButton: f->invertButton->click(); break;
+    case Command::UpButton: f.get<QPushButton>("upButton")->click(); break;
+    case Command::DownButton: f.get<QPushButton>("downButton")->click(); break;
+    case Command::InsertButton: f.get<QPushButton>("insertButton")->click(); break;
+    case Command::RemoveButton: f.get<QPushButton>("removeButton")->click(); break;
+    case Command::InvertButton: f.get<QPushButton>("invertButton")->click(); break;
     case Command::KeypadMinus: QTest::keyClick(list, Qt::Key_Minus, Qt::KeypadModifier); break;
     case Command::KeypadPlus: QTest::keyClick(list, Qt::Key_Plus, Qt::KeypadModifier); break;
     case Command::InsertKey: QTest::keyClick(list, Qt::Key_Insert); break;
@@ -101,21 +101,21 @@ private slots:
         expectedKinds.back() = kindDestination;
         QCOMPARE(f.kinds(), expectedKinds);
         QCOMPARE(f->itinerary().getSource() == nullptr, changed);
-        QCOMPARE(f->upButton->isEnabled(), selectedAfter > 0);
-        QCOMPARE(f->downButton->isEnabled(), selectedAfter >= 0 && selectedAfter < int(comments.size()) - 1);
-        QCOMPARE(f->removeButton->isEnabled(), selectedAfter >= 0);
-        QVERIFY(f->openButton->isEnabled());
+        QCOMPARE(f.get<QPushButton>("upButton")->isEnabled(), selectedAfter > 0);
+        QCOMPARE(f.get<QPushButton>("downButton")->isEnabled(), selectedAfter >= 0 && selectedAfter < int(comments.size()) - 1);
+        QCOMPARE(f.get<QPushButton>("removeButton")->isEnabled(), selectedAfter >= 0);
+        QVERIFY(f.get<QPushButton>("openButton")->isEnabled());
     }
 
     void theDialogOpensInsideTheBusyFrame() {
         DialogFixture f;
         f.setRoute({{1, 1, "A"}});
         f.edits.push_back({false});
-        f->insertButton->click();
+        f.get<QPushButton>("insertButton")->click();
         QCOMPARE(f.enabledDuringEdit, std::vector<bool>{false});
         QCOMPARE(f.cursorDuringEdit, std::vector<Qt::CursorShape>{Qt::WaitCursor});
         QCOMPARE(f.editsWereNew, std::vector<bool>{true});
-        QVERIFY(f->openButton->isEnabled());
+        QVERIFY(f.get<QPushButton>("openButton")->isEnabled());
         QVERIFY(!QApplication::overrideCursor());
     }
 
@@ -123,11 +123,11 @@ private slots:
         DialogFixture f;
         f.setRoute({{1, 1, "A"}});
         f.selectRow(0);
-        f->removeButton->click();
+        f.get<QPushButton>("removeButton")->click();
         QCOMPARE(f.listRows(), 0);
-        QCOMPARE(f->countLine->text(), QStringLiteral("Waypoints : 0"));
-        QVERIFY(!f->exportButton->isEnabled());
-        QVERIFY(!f->invertButton->isEnabled());
+        QCOMPARE(f.get<QLabel>("countLine")->text(), QStringLiteral("Waypoints : 0"));
+        QVERIFY(!f.get<QPushButton>("exportButton")->isEnabled());
+        QVERIFY(!f.get<QPushButton>("invertButton")->isEnabled());
     }
 
     void modifyByDoubleClickKeepsKindsAndNoTidy() {
@@ -138,9 +138,9 @@ private slots:
         f->show();
         QVERIFY(QTest::qWaitForWindowExposed(&f.window()));
         f.edits.push_back({true, 0.0f, 0.0f, "Zero"});
-        const QRect row1 = f->waypointList->visualRect(f->waypointList->model()->index(1, 0));
-        QTest::mouseClick(f->waypointList->viewport(), Qt::LeftButton, {}, row1.center());
-        QTest::mouseDClick(f->waypointList->viewport(), Qt::LeftButton, {}, row1.center());
+        const QRect row1 = f.get<QTreeView>("waypointList")->visualRect(f.get<QTreeView>("waypointList")->model()->index(1, 0));
+        QTest::mouseClick(f.get<QTreeView>("waypointList")->viewport(), Qt::LeftButton, {}, row1.center());
+        QTest::mouseDClick(f.get<QTreeView>("waypointList")->viewport(), Qt::LeftButton, {}, row1.center());
         QCOMPARE(f.editsWereNew, std::vector<bool>{false});
         QCOMPARE(f.comments(), (Comments{"A", "Zero", "C"}));
         QCOMPARE(f.kinds(), (Kinds{4, 1, 3}));
@@ -148,7 +148,7 @@ private slots:
         QCOMPARE(f.cell(1, 1), QStringLiteral("0.000000"));
         QVERIFY(f->itinerary().getSource() == nullptr);
         // The next command that tidies drops the waypoint at (0, 0).
-        f->invertButton->click();
+        f.get<QPushButton>("invertButton")->click();
         QCOMPARE(f.comments(), (Comments{"C", "A"}));
     }
 

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QSet>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -31,12 +32,12 @@ class MainDialogTests : public QObject {
 private slots:
     void startUpStates_data() {
         QTest::addColumn<Language>("language");
-        QTest::addColumn<QStringList>("texts");  // Exit, Open, Export, format label, name, Up .. Invert, split
+        QTest::addColumn<QStringList>("texts");  // Exit, Open, Export, format label, name (with access keys), Up .. Invert, split
         QTest::newRow("English") << Language::English
-                                 << QStringList{"Exit", "Open", "Export", "Export file format :", "Name :", "Up",
+                                 << QStringList{"E&xit", "&Open", "&Export", "Export file &format :", "&Name :", "Up",
                                                 "Down", "Insert", "Remove", "Invert", "Split", "No", "Comment"};
         QTest::newRow("French") << Language::French
-                                << QStringList{"Quitter", "Ouvrir", "Exporter", "Format d'exportation :", "Nom :",
+                                << QStringList{"&Quitter", "&Ouvrir", "&Exporter", "&Format d'exportation :", "&Nom :",
                                                "Monter", "Descendre", "Ajouter", "Supprimer", "Inverser", "Scinder",
                                                "Non", "Description"};
     }
@@ -46,34 +47,44 @@ private slots:
         DialogFixture f(language);
         MainDialog& w = f.window();
         QCOMPARE(w.windowTitle(), QStringLiteral("Mirovan v1.55"));
-        const QStringList shown{w.exitButton->text(), w.openButton->text(), w.exportButton->text(),
-                                w.formatLabel->text(), w.nameLabel->text(), w.upLabel->text(), w.downLabel->text(),
-                                w.insertLabel->text(), w.removeLabel->text(), w.invertLabel->text(),
-                                w.optionPanel->title(), w.splitPresetList->currentText(),
-                                w.waypointList->model()->headerData(0, Qt::Horizontal).toString()};
+        QStringList shown;
+        for (const char* name : {"exitButton", "openButton", "exportButton"}) shown << control<QPushButton>(w, name)->text();
+        for (const char* name : {"formatLabel", "nameLabel", "upLabel", "downLabel", "insertLabel", "removeLabel", "invertLabel"})
+            shown << control<QLabel>(w, name)->text();
+        shown << control<QGroupBox>(w, "optionPanel")->title() << control<QComboBox>(w, "splitPresetList")->currentText()
+              << control<QTreeView>(w, "waypointList")->model()->headerData(0, Qt::Horizontal).toString();
         QCOMPARE(shown, texts);
+        // The access keys of the window differ from one another.
+        QSet<QChar> keys;
+        for (const QString& shownText : shown.mid(0, 5)) {
+            const qsizetype at = shownText.indexOf(QLatin1Char('&'));
+            QVERIFY2(at >= 0 && at + 1 < shownText.size(), qPrintable(shownText));
+            keys.insert(shownText[at + 1].toLower());
+        }
+        keys.insert(control<QPushButton>(w, "changeTemplateButton")->text().section(QLatin1Char('&'), 1).front().toLower());
+        QCOMPARE(keys.size(), 6);
         QCOMPARE(f.listRows(), 0);
-        QVERIFY(w.fileLine->text().isEmpty());
-        QVERIFY(w.countLine->text().isEmpty());
-        QVERIFY(w.routeNameEdit->text().isEmpty());
-        for (QPushButton* off : {w.exportButton, w.upButton, w.downButton, w.removeButton, w.invertButton})
-            QVERIFY2(!off->isEnabled(), qPrintable(off->toolTip() + off->text()));
-        QVERIFY(w.insertButton->isEnabled());
+        QVERIFY(control<QLabel>(w, "fileLine")->text().isEmpty());
+        QVERIFY(control<QLabel>(w, "countLine")->text().isEmpty());
+        QVERIFY(control<QLineEdit>(w, "routeNameEdit")->text().isEmpty());
+        for (const char* off : {"exportButton", "upButton", "downButton", "removeButton", "invertButton"})
+            QVERIFY2(!control<QPushButton>(w, off)->isEnabled(), off);
+        QVERIFY(control<QPushButton>(w, "insertButton")->isEnabled());
         QCOMPARE(w.selectedFormatRow(), writerRowFor("itn"));
-        QVERIFY(w.optionPanel->isVisibleTo(&w));
-        QVERIFY(!w.optionCheck->isVisibleTo(&w));
-        QVERIFY(!w.optionCheck->isChecked());
-        QCOMPARE(w.splitCountEdit->text(), QStringLiteral("0"));
-        QVERIFY(!w.splitCountEdit->isEnabled());
-        QVERIFY(!w.changeTemplateButton->isVisibleTo(&w));
-        QVERIFY(!w.templateKindLabel->isVisibleTo(&w));
-        QVERIFY(w.openButton->isDefault());
-        // A fixed size.
-        QCOMPARE(w.minimumSize(), w.maximumSize());
-        QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
-        // The About entry sits in the context menu, under text 101, and F1 opens it.
+        QVERIFY(control<QGroupBox>(w, "optionPanel")->isVisibleTo(&w));
+        QVERIFY(!control<QCheckBox>(w, "optionCheck")->isVisibleTo(&w));
+        QVERIFY(!control<QCheckBox>(w, "optionCheck")->isChecked());
+        QCOMPARE(control<QLineEdit>(w, "splitCountEdit")->text(), QStringLiteral("0"));
+        QVERIFY(!control<QLineEdit>(w, "splitCountEdit")->isEnabled());
+        QVERIFY(!control<QPushButton>(w, "changeTemplateButton")->isVisibleTo(&w));
+        QVERIFY(!control<QLabel>(w, "templateKindLabel")->isVisibleTo(&w));
+        QVERIFY(control<QPushButton>(w, "openButton")->isDefault());
+        // The layout is the smallest size; the window may grow and be maximised.
+        QCOMPARE(w.size(), w.minimumSize());
+        QVERIFY(w.maximumSize().width() > w.minimumSize().width());
+        QVERIFY(w.windowFlags() & Qt::WindowMaximizeButtonHint);
+        // The About entry sits first in the context menu, under text 101, and F1 opens it.
         QCOMPARE(w.contextMenuPolicy(), Qt::ActionsContextMenu);
-        QCOMPARE(w.actions().size(), 1);
         QCOMPARE(w.actions().first()->text(), QString::fromUtf8(text(101)));
         QCOMPARE(w.actions().first()->shortcut(), QKeySequence(Qt::Key_F1));
     }
@@ -84,17 +95,17 @@ private slots:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         w.activateWindow();
-        QCOMPARE(QApplication::focusWidget(), w.exitButton);
-        const std::vector<QWidget*> expected{w.exitButton,     w.openButton,     w.exportButton,   w.waypointList,
-                                             w.optionCheck,    w.formatList,     w.splitPresetList, w.splitCountEdit,
-                                             w.insertButton,   w.removeButton,   w.upButton,        w.downButton,
-                                             w.donateButton,   w.invertButton,   w.changeTemplateButton,
-                                             w.routeNameEdit};
-        std::vector<QWidget*> chain;
-        for (QWidget* at = w.exitButton->nextInFocusChain(); at != w.exitButton; at = at->nextInFocusChain())
-            if (at->focusPolicy() & Qt::TabFocus && at->parentWidget() && at->parentWidget()->parentWidget() == &w)
+        QCOMPARE(QApplication::focusWidget(), control<QPushButton>(w, "exitButton"));
+        std::vector<QWidget*> expected;
+        for (const char* name : {"exitButton", "openButton", "exportButton", "waypointList", "optionCheck", "formatList",
+                                 "splitPresetList", "splitCountEdit", "insertButton", "removeButton", "upButton",
+                                 "downButton", "donateButton", "invertButton", "changeTemplateButton", "routeNameEdit"})
+            expected.push_back(control<QWidget>(w, name));
+        QWidget* exit = expected.front();
+        std::vector<QWidget*> chain{exit};
+        for (QWidget* at = exit->nextInFocusChain(); at != exit; at = at->nextInFocusChain())
+            if (at->focusPolicy() & Qt::TabFocus && w.isAncestorOf(at))
                 chain.push_back(at);
-        chain.insert(chain.begin(), w.exitButton);
         QCOMPARE(chain, expected);
     }
 
@@ -105,8 +116,8 @@ private slots:
         f->show();
         QVERIFY(QTest::qWaitForWindowExposed(&f.window()));
         f->activateWindow();
-        QCOMPARE(QApplication::focusWidget(), f->exitButton);
-        QTest::keyClick(f->exitButton, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), f.get<QPushButton>("exitButton"));
+        QTest::keyClick(f.get<QPushButton>("exitButton"), Qt::Key_Return);
         QVERIFY(f.openFilters.empty());
         QCOMPARE(f->result(), int(QDialog::Accepted));
 
@@ -116,12 +127,12 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&g.window()));
         g->activateWindow();
         g.selectRow(0);
-        g->downButton->setFocus();
-        QTest::keyClick(g->downButton, Qt::Key_Return);
+        g.get<QPushButton>("downButton")->setFocus();
+        QTest::keyClick(g.get<QPushButton>("downButton"), Qt::Key_Return);
         QVERIFY(g.openFilters.empty());
         QCOMPARE(g.comments(), (std::vector<std::string>{"B", "A"}));
-        g->routeNameEdit->setFocus();
-        QTest::keyClick(g->routeNameEdit, Qt::Key_Return);
+        g.get<QLineEdit>("routeNameEdit")->setFocus();
+        QTest::keyClick(g.get<QLineEdit>("routeNameEdit"), Qt::Key_Return);
         QCOMPARE(g.openFilters.size(), size_t(1));
     }
 
@@ -133,7 +144,7 @@ private slots:
         QCOMPARE(f.cell(0, 2), QStringLiteral("-0.500000"));
         QCOMPARE(f.cell(1, 0), QString());
         QCOMPARE(f.cell(1, 1), QStringLiteral("0.000000"));
-        const QAbstractItemModel* model = f->waypointList->model();
+        const QAbstractItemModel* model = f.get<QTreeView>("waypointList")->model();
         QCOMPARE(model->data(model->index(0, 1), Qt::TextAlignmentRole).value<Qt::Alignment>() & Qt::AlignHorizontal_Mask,
                  Qt::AlignRight);
     }
@@ -154,17 +165,17 @@ private slots:
         QCOMPARE(f.listRows(), 2);
         QCOMPARE(f.cell(0, 0), QStringLiteral("F"));
         QCOMPARE(f.cell(1, 1), QStringLiteral("8.000000"));
-        QCOMPARE(f->countLine->text(), QStringLiteral("Waypoints : 2"));
+        QCOMPARE(f.get<QLabel>("countLine")->text(), QStringLiteral("Waypoints : 2"));
         f.setRoute({{1, 1, "A"}, {2, 2, "B"}, {3, 3, "C"}});
         QCOMPARE(f.listRows(), 3);
         QCOMPARE(f.cell(2, 0), QStringLiteral("C"));
-        QVERIFY(f->invertButton->isEnabled());
-        QVERIFY(f->exportButton->isEnabled());
+        QVERIFY(f.get<QPushButton>("invertButton")->isEnabled());
+        QVERIFY(f.get<QPushButton>("exportButton")->isEnabled());
         f.setRoute({});
         QCOMPARE(f.listRows(), 0);
-        QCOMPARE(f->countLine->text(), QStringLiteral("Waypoints : 0"));
-        QVERIFY(!f->exportButton->isEnabled());
-        QVERIFY(!f->invertButton->isEnabled());
+        QCOMPARE(f.get<QLabel>("countLine")->text(), QStringLiteral("Waypoints : 0"));
+        QVERIFY(!f.get<QPushButton>("exportButton")->isEnabled());
+        QVERIFY(!f.get<QPushButton>("invertButton")->isEnabled());
     }
 
     void refreshRepaintsTheRowsOnScreen() {
@@ -179,7 +190,7 @@ private slots:
         f->refreshList(-1);
         f->show();
         QVERIFY(QTest::qWaitForWindowExposed(&f.window()));
-        f->waypointList->scrollToBottom();
+        f.get<QTreeView>("waypointList")->scrollToBottom();
         QApplication::processEvents();
         // What the screen shows, not a fresh rendering: a row that is not repainted stays old.
         auto onScreen = [&f] { return f->screen()->grabWindow(f->winId()).toImage(); };
@@ -191,7 +202,7 @@ private slots:
         // A row off screen shows its new text once it is scrolled to.
         route.setCommentText(0, "Changed at the start");
         f->refreshList(-1);
-        f->waypointList->scrollToTop();
+        f.get<QTreeView>("waypointList")->scrollToTop();
         QCOMPARE(f.cell(0, 0), QStringLiteral("Changed at the start"));
     }
 
@@ -200,11 +211,11 @@ private slots:
         f.setRoute({{1, 1, "A"}, {2, 2, "B"}});
         f->refreshList(1);
         QCOMPARE(f->selectedRow(), 1);
-        QVERIFY(f->upButton->isEnabled());
-        QVERIFY(!f->downButton->isEnabled());
+        QVERIFY(f.get<QPushButton>("upButton")->isEnabled());
+        QVERIFY(!f.get<QPushButton>("downButton")->isEnabled());
         f->refreshList(2);
         QCOMPARE(f->selectedRow(), -1);
-        QVERIFY(!f->removeButton->isEnabled());
+        QVERIFY(!f.get<QPushButton>("removeButton")->isEnabled());
     }
 
     void selectionEnablesUpDownRemove_data() {
@@ -228,11 +239,11 @@ private slots:
         else
             f.setRoute({{1, 1, "A"}, {2, 2, "B"}, {3, 3, "C"}});
         f.selectRow(row);
-        QCOMPARE(f->upButton->isEnabled(), up);
-        QCOMPARE(f->downButton->isEnabled(), down);
-        QVERIFY(f->removeButton->isEnabled());
-        f->waypointList->selectionModel()->clearSelection();
-        QVERIFY(!f->upButton->isEnabled() && !f->downButton->isEnabled() && !f->removeButton->isEnabled());
+        QCOMPARE(f.get<QPushButton>("upButton")->isEnabled(), up);
+        QCOMPARE(f.get<QPushButton>("downButton")->isEnabled(), down);
+        QVERIFY(f.get<QPushButton>("removeButton")->isEnabled());
+        f.get<QTreeView>("waypointList")->selectionModel()->clearSelection();
+        for (const char* off : {"upButton", "downButton", "removeButton"}) QVERIFY2(!f.get<QPushButton>(off)->isEnabled(), off);
     }
 
     void loadReportsWhatTheDispatchSays_data() {
@@ -266,7 +277,7 @@ private slots:
         QVERIFY(f->currentPath().empty());
         // The emptied list has no row selected, so no command on a row is offered.
         QCOMPARE(f->selectedRow(), -1);
-        QVERIFY(!f->upButton->isEnabled() && !f->downButton->isEnabled() && !f->removeButton->isEnabled());
+        for (const char* off : {"upButton", "downButton", "removeButton"}) QVERIFY2(!f.get<QPushButton>(off)->isEnabled(), off);
     }
 
     void loadShowsTheRoute() {
@@ -277,13 +288,13 @@ private slots:
         QCOMPARE(f->loadFile(path), 0);
         QVERIFY(f.messages.empty());
         QCOMPARE(f->currentPath(), path);
-        QCOMPARE(f->fileLine->text(), QStringLiteral("File : ") + QString::fromStdString(path));
-        QCOMPARE(f->routeNameEdit->text(), QStringLiteral("Trip"));
-        QCOMPARE(f->countLine->text(), QStringLiteral("Waypoints : 1"));
-        QVERIFY(f->exportButton->isEnabled());
-        QVERIFY(!f->invertButton->isEnabled());
+        QCOMPARE(f.get<QLabel>("fileLine")->text(), QStringLiteral("File : ") + QString::fromStdString(path));
+        QCOMPARE(f.get<QLineEdit>("routeNameEdit")->text(), QStringLiteral("Trip"));
+        QCOMPARE(f.get<QLabel>("countLine")->text(), QStringLiteral("Waypoints : 1"));
+        QVERIFY(f.get<QPushButton>("exportButton")->isEnabled());
+        QVERIFY(!f.get<QPushButton>("invertButton")->isEnabled());
         QCOMPARE(f->selectedRow(), -1);
-        QVERIFY(f->openButton->isEnabled());
+        QVERIFY(f.get<QPushButton>("openButton")->isEnabled());
     }
 
     void startFileIsLoadedOnlyWhenItExists() {
@@ -305,16 +316,16 @@ private slots:
         QVERIFY(writeTomTomRoute(path, {{1, 1, "A"}}));
         DialogFixture f;
         QCOMPARE(f->loadFile(path), 0);
-        QCOMPARE(f->routeNameEdit->text().size(), 120);
-        f->routeNameEdit->setFocus();
-        f->routeNameEdit->end(false);
-        QTest::keyClicks(f->routeNameEdit, "xy");
-        QCOMPARE(f->routeNameEdit->text().size(), 120);
-        QTest::keyClick(f->routeNameEdit, Qt::Key_Backspace);
-        QCOMPARE(f->routeNameEdit->text().size(), 119);
-        f->routeNameEdit->selectAll();
-        QTest::keyClicks(f->routeNameEdit, QString(99, QLatin1Char('a')) + QStringLiteral("bc"));
-        QCOMPARE(f->routeNameEdit->text(), QString(99, QLatin1Char('a')) + QStringLiteral("b"));
+        QCOMPARE(f.get<QLineEdit>("routeNameEdit")->text().size(), 120);
+        f.get<QLineEdit>("routeNameEdit")->setFocus();
+        f.get<QLineEdit>("routeNameEdit")->end(false);
+        QTest::keyClicks(f.get<QLineEdit>("routeNameEdit"), "xy");
+        QCOMPARE(f.get<QLineEdit>("routeNameEdit")->text().size(), 120);
+        QTest::keyClick(f.get<QLineEdit>("routeNameEdit"), Qt::Key_Backspace);
+        QCOMPARE(f.get<QLineEdit>("routeNameEdit")->text().size(), 119);
+        f.get<QLineEdit>("routeNameEdit")->selectAll();
+        QTest::keyClicks(f.get<QLineEdit>("routeNameEdit"), QString(99, QLatin1Char('a')) + QStringLiteral("bc"));
+        QCOMPARE(f.get<QLineEdit>("routeNameEdit")->text(), QString(99, QLatin1Char('a')) + QStringLiteral("b"));
     }
 
     // A paste that would pass 100 characters is cut to the room left, as a limited edit does.
@@ -323,7 +334,7 @@ private slots:
         f->show();
         QVERIFY(QTest::qWaitForWindowExposed(&f.window()));
         f->activateWindow();
-        QLineEdit* name = f->routeNameEdit;
+        QLineEdit* name = f.get<QLineEdit>("routeNameEdit");
         name->setFocus();
         QTest::keyClicks(name, QStringLiteral("Tour: "));
         QApplication::clipboard()->setText(QString(150, QLatin1Char('p')));
@@ -350,7 +361,7 @@ private slots:
         file.close();
         DialogFixture f;
         QCOMPARE(f->loadFile(path.toStdString()), 0);
-        QCOMPARE(f->routeNameEdit->text().size(), name.size());
+        QCOMPARE(f.get<QLineEdit>("routeNameEdit")->text().size(), name.size());
         f->exportCommand();  // cancelled; the name is taken all the same
         uint32_t length = 0;
         f->itinerary().getName(&length);
@@ -380,10 +391,10 @@ private slots:
         QCOMPARE(f.listRows(), 2);
         f->openCommand();  // the second file does not exist
         QCOMPARE(f.messages.size(), size_t(1));
-        QVERIFY(f->fileLine->text().isEmpty());
-        QVERIFY(f->countLine->text().isEmpty());
-        QVERIFY(f->routeNameEdit->text().isEmpty());
-        QVERIFY(!f->exportButton->isEnabled());
+        QVERIFY(f.get<QLabel>("fileLine")->text().isEmpty());
+        QVERIFY(f.get<QLabel>("countLine")->text().isEmpty());
+        QVERIFY(f.get<QLineEdit>("routeNameEdit")->text().isEmpty());
+        QVERIFY(!f.get<QPushButton>("exportButton")->isEnabled());
         QCOMPARE(f.listRows(), 0);
     }
 
@@ -393,13 +404,13 @@ private slots:
         QVERIFY(writeTomTomRoute(path.toStdString(), {{1, 1, "A"}, {2, 2, "B"}}));
         DialogFixture f;
         QCOMPARE(f->loadFile(path.toStdString()), 0);
-        f->routeNameEdit->clear();
+        f.get<QLineEdit>("routeNameEdit")->clear();
         f->exportCommand();  // cancelled
         QCOMPARE(f.saveNames.back(), QStringLiteral("Trip"));
         QCOMPARE(f.saveSuffixes.back(), QStringLiteral("itn"));
         QCOMPARE(f.saveFilters.back(), QStringLiteral("TomTom 3, 5 & 6, Go, Rider, One (*.itn);;All files (*)"));
         QCOMPARE(QString::fromLatin1(f->itinerary().getName()), QStringLiteral("Trip"));
-        f->routeNameEdit->setText(QString::fromUtf8("Côte d'Azur"));
+        f.get<QLineEdit>("routeNameEdit")->setText(QString::fromUtf8("Côte d'Azur"));
         f->exportCommand();
         QCOMPARE(f.saveNames.back(), QString::fromUtf8("Côte d'Azur"));
         QCOMPARE(std::string(f->itinerary().getName()), std::string("C\xf4te d'Azur"));
@@ -408,7 +419,7 @@ private slots:
     void closingClearsTheDocument() {
         DialogFixture f;
         f.setRoute({{1, 1, "A"}});
-        f->exitButton->click();
+        f.get<QPushButton>("exitButton")->click();
         QCOMPARE(f->result(), int(QDialog::Accepted));
         QCOMPARE(f->itinerary().count(), 0);
 

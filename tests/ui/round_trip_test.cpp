@@ -28,20 +28,20 @@ private slots:
                                                          {5.375f, 43.25f, "Marseille"}}));
         DialogFixture f;
         f.openAnswers.push_back(source);
-        f->openButton->click();
+        f.get<QPushButton>("openButton")->click();
         QCOMPARE(f.listRows(), 3);
 
         f.selectRow(2);
-        f->upButton->click();  // Paris, Marseille, Lyon; Marseille selected
+        f.get<QPushButton>("upButton")->click();  // Paris, Marseille, Lyon; Marseille selected
         f.edits.push_back({true, 6.125f, 45.625f, "Chamb\xe9ry"});
-        f->insertButton->click();  // before Marseille
+        f.get<QPushButton>("insertButton")->click();  // before Marseille
         f.selectRow(0);
-        QTest::keyClick(f->waypointList, Qt::Key_Delete);
-        f->routeNameEdit->setText(QStringLiteral("Alpes"));
+        QTest::keyClick(f.get<QTreeView>("waypointList"), Qt::Key_Delete);
+        f.get<QLineEdit>("routeNameEdit")->setText(QStringLiteral("Alpes"));
 
         const QString target = folder.filePath(QStringLiteral("Alpes.itn"));
         f.saveAnswers.push_back(target);
-        f->exportButton->click();
+        f.get<QPushButton>("exportButton")->click();
         QVERIFY(f.messages.empty());
         QCOMPARE(f.saveNames.back(), QStringLiteral("Alpes"));
         QCOMPARE(readWholeFile(target.toStdString()), std::string("+612500|+4562500|Chamb\xe9ry|4|\n"
@@ -57,7 +57,7 @@ private slots:
         QVERIFY(writeTomTomRoute(source.toStdString(), points));
         DialogFixture f;
         QCOMPARE(f->loadFile(source.toStdString()), 0);
-        f->splitPresetList->setCurrentIndex(1);  // Tomtom 3: 16 waypoints a file
+        f.get<QComboBox>("splitPresetList")->setCurrentIndex(1);  // Tomtom 3: 16 waypoints a file
         f.saveAnswers.push_back(folder.filePath(QStringLiteral("out.itn")));
         f->exportCommand();
         QVERIFY(f.messages.empty());
@@ -75,15 +75,15 @@ private slots:
         QVERIFY(writeTomTomRoute(source.toStdString(), {{2.5f, 48.75f, "Paris, Notre-Dame"}, {4.25f, 45.5f, "Lyon"}}));
         DialogFixture f;
         QCOMPARE(f->loadFile(source.toStdString()), 0);
-        f->formatList->setCurrentIndex(f->formatList->findData(writerRowFor("gpx")));
-        QVERIFY(f->optionCheck->isVisibleTo(&f.window()));
-        QTest::mouseClick(f->optionCheck, Qt::LeftButton, {}, QPoint(4, f->optionCheck->height() / 2));
-        QVERIFY(f->optionCheck->isChecked());
+        f.get<QComboBox>("formatList")->setCurrentIndex(f.get<QComboBox>("formatList")->findData(writerRowFor("gpx")));
+        QVERIFY(f.get<QCheckBox>("optionCheck")->isVisibleTo(&f.window()));
+        QTest::mouseClick(f.get<QCheckBox>("optionCheck"), Qt::LeftButton, {}, QPoint(4, f.get<QCheckBox>("optionCheck")->height() / 2));
+        QVERIFY(f.get<QCheckBox>("optionCheck")->isChecked());
         const QString ticked = folder.filePath(QStringLiteral("ticked.gpx"));
         const QString cleared = folder.filePath(QStringLiteral("cleared.gpx"));
         f.saveAnswers = {ticked, cleared};
         f->exportCommand();
-        f->optionCheck->setChecked(false);
+        f.get<QCheckBox>("optionCheck")->setChecked(false);
         f->exportCommand();
         QVERIFY(f.messages.empty());
         const std::string withTick = readWholeFile(ticked.toStdString());
@@ -103,7 +103,7 @@ private slots:
         QCOMPARE(f.messages.size(), size_t(1));
         QCOMPARE(f.messages[0].text, QString::fromUtf8("Erreur d'ecriture du fichier."));
         QCOMPARE(f.messages[0].icon, QMessageBox::Critical);
-        QVERIFY(f->exportButton->isEnabled());
+        QVERIFY(f.get<QPushButton>("exportButton")->isEnabled());
     }
 };
 

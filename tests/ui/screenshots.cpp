@@ -5,6 +5,8 @@
 #include <QComboBox>
 #include <QDir>
 #include <QPixmap>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -35,6 +37,9 @@ int main(int argc, char** argv) {
     }
     const QString language = QString::fromLocal8Bit(argv[2]);
     mirovan::setLanguage(language == QLatin1String("fr") ? mirovan::Language::French : mirovan::Language::English);
+    // The pictures show a first start, whatever the user's own settings hold.
+    QStandardPaths::setTestModeEnabled(true);
+    QSettings(QSettings::UserScope, QStringLiteral("mirovan"), QStringLiteral("window")).clear();
     QApplication application(argc, argv);
     const QString folder = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(folder);
@@ -47,7 +52,8 @@ int main(int argc, char** argv) {
     mirovan::MainDialog window;
     window.loadFile(route);
     window.refreshList(3);
-    window.splitPresetList->setCurrentIndex(2);
+    window.findChild<QComboBox*>(QStringLiteral("splitPresetList"))->setCurrentIndex(2);
+    window.setPictureShown(true);
     saved &= save(window, folder + QStringLiteral("/main-%1.png").arg(language));
 
     mirovan::WaypointDialog waypoint(window.itinerary().waypointAt(3), &window);

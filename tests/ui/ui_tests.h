@@ -12,5 +12,7 @@ QObject* makeWaypointDialogTests();
 QObject* makeAboutTests();
 QObject* makeRoundTripTests();
 QObject* makeWindowProgramTests();
+QObject* makeEditHistoryTests();
+QObject* makeWindowTests();
 
 }  // namespace mirovan::uitest
