@@ -1,15 +1,383 @@
 #include "core/simplify.h"
 
-namespace mirovan {
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <numbers>
 
-// Placeholder until the reduction lands: keeps every waypoint.
-SimplifyOutcome chooseWaypoints(const Itinerary& itinerary, const SimplifyLimits&) {
+// How the waypoints are chosen
+//
+// Top-down Douglas-Peucker (Douglas and Peucker, 1973) in its "greedy by error" form: the
+// segments between kept waypoints wait in a priority queue ordered by the error of their
+// farthest waypoint, and the worst segment is split at that waypoint until the budget is spent
+// or the worst error is within the tolerance. Split by split this keeps the largest remaining
+// error as small as a greedy choice can, which is what a budget asks for; a bottom-up removal
+// (Visvalingam-Whyatt, or removing the point of smallest error to its current neighbours) only
+// looks at neighbours and lets the error of points dropped earlier grow unseen.
+//
+// Plain Douglas-Peucker scans every waypoint of a segment to find its farthest one, so a shape
+// whose splits peel off a few points at a time (a spiral: each split cuts off one turn) costs
+// O(n) per split, O(n * budget) in all. Here the farthest waypoint is found through a tree of
+// bounding caps over the route order (each node: a spherical cap holding the unit vectors of
+// its waypoints, as a bounding-volume hierarchy holds boxes), searched best first: a subtree
+// whose cap cannot hold a point farther than the best found so far is skipped. A search then
+// costs about the depth of the tree times the few nodes near the farthest point, not the
+// length of the segment, on a spiral as on a recorded track.
+//
+// Memory beyond the itinerary: 12 bytes a waypoint for the unit vectors (floats, within about
+// 0.4 m on the Earth, the resolution of the float coordinates themselves) and about 2 bytes a
+// waypoint for the caps, plus 24 bytes a segment waiting in the queue. The vectors steer the
+// search only: every error that is reported, or compared with the tolerance, is computed again
+// in double from the coordinates.
+//
+// The error is measured on the sphere (mean Earth radius) as sin^2(d / 2) of the angle d
+// between the point and the arc: it grows with d over [0, pi] and keeps its precision for the
+// small angles that matter (a metre is 1.6e-7 rad).
+
+namespace mirovan {
+namespace {
+
+constexpr double earthRadiusMetres = 6371008.8;  // mean radius of the WGS 84 ellipsoid
+constexpr int32_t leafSize = 32;                 // waypoints under one leaf cap
+constexpr int32_t shortSegment = 256;            // shorter segments are scanned directly
+constexpr double capSlack = 1e-7;                // radians added to each cap for float rounding
+
+struct Vector {
+    double x = 0, y = 0, z = 0;
+};
+
+Vector operator+(Vector a, Vector b) { return {a.x + b.x, a.y + b.y, a.z + b.z}; }
+Vector operator-(Vector a, Vector b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+Vector operator*(Vector a, double k) { return {a.x * k, a.y * k, a.z * k}; }
+double dot(Vector a, Vector b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+Vector cross(Vector a, Vector b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+double length(Vector a) { return std::sqrt(dot(a, a)); }
+
+// Non-finite coordinates count as 0, so that a broken waypoint cannot poison the search.
+Vector unitVector(float longitude, float latitude) {
+    constexpr double radians = std::numbers::pi / 180.0;
+    const double lon = std::isfinite(longitude) ? double(longitude) * radians : 0.0;
+    const double lat = std::isfinite(latitude) ? double(latitude) * radians : 0.0;
+    const double c = std::cos(lat);
+    return {c * std::cos(lon), c * std::sin(lon), std::sin(lat)};
+}
+
+Vector unitVector(const Waypoint& w) { return unitVector(w.longitude, w.latitude); }
+
+// The arc between two kept waypoints, with the planes that bound the lune beside it.
+struct Arc {
+    Vector from, to;
+    Vector normal;     // of the great circle through both ends
+    Vector towardsTo;  // tangent at `from`, pointing along the arc
+    Vector beyondTo;   // tangent at `to`, pointing away from the arc
+    bool degenerate = false;  // the ends coincide (a loop) or are antipodal: no single circle
+};
+
+Arc makeArc(Vector from, Vector to) {
+    Arc arc;
+    arc.from = from;
+    arc.to = to;
+    const Vector n = cross(from, to);
+    const double size = length(n);
+    if (!(size > 1e-15)) {
+        arc.degenerate = true;
+        return arc;
+    }
+    arc.normal = n * (1.0 / size);
+    arc.towardsTo = cross(arc.normal, from);
+    arc.beyondTo = cross(arc.normal, to);
+    return arc;
+}
+
+// sin^2(d/2) from sin(d), for d in [0, pi/2].
+double scoreFromSine(double sine) {
+    const double s2 = std::min(1.0, sine * sine);
+    return s2 / (2.0 * (1.0 + std::sqrt(1.0 - s2)));
+}
+
+// sin^2(d/2) from an angle in [0, pi] (beyond pi: pi).
+double scoreFromAngle(double angle) {
+    const double half = std::sin(std::min(angle, std::numbers::pi) / 2.0);
+    return half * half;
+}
+
+double angleFromScore(double score) { return 2.0 * std::asin(std::sqrt(std::clamp(score, 0.0, 1.0))); }
+
+// Angle between two unit vectors, through their chord (precise for small angles).
+double angleBetween(Vector a, Vector b) { return 2.0 * std::asin(std::min(1.0, length(a - b) / 2.0)); }
+
+// sin^2(d/2) of the distance from the unit vector p to the arc.
+double arcScore(const Arc& arc, Vector p) {
+    if (!arc.degenerate && dot(p, arc.towardsTo) >= 0 && dot(p, arc.beyondTo) <= 0)
+        return scoreFromSine(std::fabs(dot(p, arc.normal)));
+    // Beside an end: sin^2(d/2) is a quarter of the squared chord.
+    const Vector a = p - arc.from;
+    const Vector b = p - arc.to;
+    return std::min(dot(a, a), dot(b, b)) / 4.0;
+}
+
+struct FloatVector {
+    float x, y, z;
+};
+
+Vector widen(FloatVector v) { return {double(v.x), double(v.y), double(v.z)}; }
+
+// A spherical cap: centre (unit vector) and angular radius; radius < 0 for an empty node.
+struct Cap {
+    float x = 1, y = 0, z = 0;
+    float radius = -1;
+};
+
+struct Farthest {
+    double score = -1;
+    int32_t index = -1;
+};
+
+// The waypoints as unit vectors and the tree of caps over them, in route order.
+class Route {
+public:
+    explicit Route(const Itinerary& itinerary) : count_(itinerary.count()) {
+        points_.resize(size_t(count_));
+        for (int32_t i = 0; i < count_; ++i) {
+            const Vector v = unitVector(*itinerary.waypointAt(i));
+            points_[size_t(i)] = {float(v.x), float(v.y), float(v.z)};
+        }
+        const int32_t leaves = (count_ + leafSize - 1) / leafSize;
+        leafBase_ = 1;
+        while (leafBase_ < leaves) leafBase_ *= 2;
+        caps_.resize(size_t(2 * leafBase_));
+        for (int32_t leaf = 0; leaf < leaves; ++leaf) caps_[size_t(leafBase_ + leaf)] = leafCap(leaf);
+        for (int32_t node = leafBase_ - 1; node >= 1; --node) caps_[size_t(node)] = parentCap(node);
+    }
+
+    Vector point(int32_t i) const { return widen(points_[size_t(i)]); }
+
+    // The waypoint strictly between `first` and `last` farthest from the arc between them.
+    Farthest farthest(const Arc& arc, int32_t first, int32_t last) const {
+        Farthest best;
+        if (last - first <= shortSegment) {
+            scan(arc, first + 1, last, best);
+        } else {
+            search(arc, 1, 0, leafBase_ * leafSize, first + 1, last, boundScore(arc, caps_[1]), best);
+        }
+        return best;
+    }
+
+private:
+    Cap leafCap(int32_t leaf) const {
+        const int32_t begin = leaf * leafSize;
+        const int32_t end = std::min(count_, begin + leafSize);
+        Vector sum;
+        for (int32_t i = begin; i < end; ++i) sum = sum + point(i);
+        return capAround(sum, [&](Vector centre) {
+            double chord2 = 0;
+            for (int32_t i = begin; i < end; ++i) {
+                const Vector d = point(i) - centre;
+                chord2 = std::max(chord2, dot(d, d));
+            }
+            return 2.0 * std::asin(std::min(1.0, std::sqrt(chord2) / 2.0));
+        });
+    }
+
+    Cap parentCap(int32_t node) const {
+        const Cap& left = caps_[size_t(2 * node)];
+        const Cap& right = caps_[size_t(2 * node + 1)];
+        if (right.radius < 0) return left;
+        if (left.radius < 0) return right;
+        return capAround(centre(left) + centre(right), [&](Vector c) {
+            return std::max(angleBetween(c, centre(left)) + double(left.radius),
+                            angleBetween(c, centre(right)) + double(right.radius));
+        });
+    }
+
+    // A cap centred on the direction of `sum`, stored in floats; `radiusFor` measures the radius
+    // from the stored centre, so the rounding of the centre is inside the radius.
+    template <typename RadiusFor>
+    static Cap capAround(Vector sum, RadiusFor radiusFor) {
+        const double size = length(sum);
+        Cap cap;
+        if (!(size > 1e-9)) {
+            cap.radius = float(std::numbers::pi);
+            return cap;
+        }
+        const Vector c = sum * (1.0 / size);
+        cap.x = float(c.x);
+        cap.y = float(c.y);
+        cap.z = float(c.z);
+        cap.radius = float(std::min(std::numbers::pi, radiusFor(centre(cap)) + capSlack));
+        return cap;
+    }
+
+    static Vector centre(const Cap& cap) { return {double(cap.x), double(cap.y), double(cap.z)}; }
+
+    // An upper bound of arcScore over the points a cap can hold.
+    static double boundScore(const Arc& arc, const Cap& cap) {
+        const double r = double(cap.radius);
+        if (r >= std::numbers::pi / 2) return 1.0;
+        const Vector c = centre(cap);
+        const double sr = std::sin(r);
+        const double cr = std::cos(r);
+        double crossBound = 0;
+        if (!arc.degenerate) {
+            const double s = std::min(1.0, std::fabs(dot(c, arc.normal)));
+            const double cs = std::sqrt(1.0 - s * s);
+            // sin(angle to the circle + r), or 1 once that passes a right angle.
+            const double sine = cs * cr - s * sr <= 0 ? 1.0 : s * cr + cs * sr;
+            crossBound = scoreFromSine(sine);
+            if (dot(c, arc.towardsTo) >= sr && dot(c, arc.beyondTo) <= -sr) return crossBound;
+        }
+        const double toEnd = std::min(angleBetween(c, arc.from), angleBetween(c, arc.to)) + r;
+        return std::max(crossBound, scoreFromAngle(toEnd));
+    }
+
+    void scan(const Arc& arc, int32_t begin, int32_t end, Farthest& best) const {
+        for (int32_t i = begin; i < end; ++i) {
+            const double score = arcScore(arc, point(i));
+            if (score > best.score) best = {score, i};
+        }
+    }
+
+    // Best first: of the two children, the one that may hold the farther point goes first, and
+    // a subtree whose bound does not beat the best found so far is skipped.
+    void search(const Arc& arc, int32_t node, int32_t nodeBegin, int32_t nodeEnd, int32_t begin, int32_t end,
+                double bound, Farthest& best) const {
+        if (bound <= best.score) return;
+        if (node >= leafBase_) {
+            scan(arc, std::max(begin, nodeBegin), std::min({end, nodeEnd, count_}), best);
+            return;
+        }
+        const int32_t middle = nodeBegin + (nodeEnd - nodeBegin) / 2;
+        const bool leftUseful = begin < middle && caps_[size_t(2 * node)].radius >= 0;
+        const bool rightUseful = end > middle && caps_[size_t(2 * node + 1)].radius >= 0;
+        const double leftBound = leftUseful ? boundScore(arc, caps_[size_t(2 * node)]) : -1;
+        const double rightBound = rightUseful ? boundScore(arc, caps_[size_t(2 * node + 1)]) : -1;
+        if (leftBound >= rightBound) {
+            if (leftUseful) search(arc, 2 * node, nodeBegin, middle, begin, end, leftBound, best);
+            if (rightUseful) search(arc, 2 * node + 1, middle, nodeEnd, begin, end, rightBound, best);
+        } else {
+            search(arc, 2 * node + 1, middle, nodeEnd, begin, end, rightBound, best);
+            if (leftUseful) search(arc, 2 * node, nodeBegin, middle, begin, end, leftBound, best);
+        }
+    }
+
+    int32_t count_;
+    int32_t leafBase_ = 1;  // index of the first leaf; node k has children 2k and 2k + 1
+    std::vector<FloatVector> points_;
+    std::vector<Cap> caps_;
+};
+
+bool isNamed(const Itinerary& itinerary, int32_t i) { return itinerary.commentLengthAt(i) > 0; }
+
+struct Segment {
+    double errorMetres;
+    int32_t first, last, farthest;
+};
+
+bool lessUrgent(const Segment& a, const Segment& b) { return a.errorMetres < b.errorMetres; }
+
+SimplifyOutcome chooseAmong(const Itinerary& itinerary, int32_t budget, double tolerance) {
     SimplifyOutcome outcome;
-    outcome.kept.reserve(size_t(itinerary.count()));
-    for (int32_t i = 0; i < itinerary.count(); ++i) outcome.kept.push_back(i);
+    const int32_t n = itinerary.count();
+    int32_t named = 0;
+    for (int32_t i = 1; i < n - 1; ++i) named += isNamed(itinerary, i) ? 1 : 0;
+    const bool keepNamed = budget == 0 || named <= budget - 2;
+    outcome.namedWaypointsDropped = !keepNamed && named > 0;
+
+    const Route route(itinerary);
+    std::vector<Segment> queue;
+    double settledError = 0;  // the largest error of the segments that need no split
+    auto addSegment = [&](int32_t first, int32_t last) {
+        if (last - first < 2) return;
+        const Arc arc = makeArc(route.point(first), route.point(last));
+        const Farthest far = route.farthest(arc, first, last);
+        const Waypoint& point = *itinerary.waypointAt(far.index);
+        const double error = shapeErrorMetres(*itinerary.waypointAt(first), *itinerary.waypointAt(last), point);
+        if (error <= tolerance) {
+            settledError = std::max(settledError, error);
+            return;
+        }
+        queue.push_back({error, first, last, far.index});
+        std::push_heap(queue.begin(), queue.end(), lessUrgent);
+    };
+
+    outcome.kept.push_back(0);
+    if (keepNamed) {
+        for (int32_t i = 1; i < n - 1; ++i) {
+            if (!isNamed(itinerary, i)) continue;
+            addSegment(outcome.kept.back(), i);
+            outcome.kept.push_back(i);
+        }
+    }
+    addSegment(outcome.kept.back(), n - 1);
+    outcome.kept.push_back(n - 1);
+
+    while (!queue.empty() && (budget == 0 || int32_t(outcome.kept.size()) < budget)) {
+        std::pop_heap(queue.begin(), queue.end(), lessUrgent);
+        const Segment worst = queue.back();
+        queue.pop_back();
+        outcome.kept.push_back(worst.farthest);
+        addSegment(worst.first, worst.farthest);
+        addSegment(worst.farthest, worst.last);
+    }
+    outcome.largestErrorMetres = queue.empty() ? settledError : std::max(settledError, queue.front().errorMetres);
+    std::sort(outcome.kept.begin(), outcome.kept.end());
     return outcome;
 }
 
-int keepWaypoints(Itinerary&, const SimplifyOutcome&) { return 1; }
+}  // namespace
+
+double shapeErrorMetres(const Waypoint& from, const Waypoint& to, const Waypoint& point) {
+    const Arc arc = makeArc(unitVector(from), unitVector(to));
+    return angleFromScore(arcScore(arc, unitVector(point))) * earthRadiusMetres;
+}
+
+double largestShapeErrorMetres(const Itinerary& itinerary, const std::vector<int32_t>& kept) {
+    double largest = 0;
+    for (size_t k = 1; k < kept.size(); ++k) {
+        const Waypoint* from = itinerary.waypointAt(kept[k - 1]);
+        const Waypoint* to = itinerary.waypointAt(kept[k]);
+        if (!from || !to) continue;
+        const Arc arc = makeArc(unitVector(*from), unitVector(*to));
+        double score = 0;
+        for (int32_t i = kept[k - 1] + 1; i < kept[k]; ++i)
+            score = std::max(score, arcScore(arc, unitVector(*itinerary.waypointAt(i))));
+        largest = std::max(largest, angleFromScore(score) * earthRadiusMetres);
+    }
+    return largest;
+}
+
+SimplifyOutcome chooseWaypoints(const Itinerary& itinerary, const SimplifyLimits& limits) {
+    const int32_t n = itinerary.count();
+    const int32_t budget = limits.maxWaypoints > 0 ? std::max(2, limits.maxWaypoints) : 0;
+    const double tolerance =
+        std::isfinite(limits.toleranceMetres) && limits.toleranceMetres > 0 ? limits.toleranceMetres : 0.0;
+    SimplifyOutcome outcome;
+    try {
+        const bool everything = n <= 2 || (budget == 0 && tolerance == 0) || (budget >= n && tolerance == 0);
+        if (!everything) return chooseAmong(itinerary, budget, tolerance);
+        outcome.kept.reserve(size_t(n));
+        for (int32_t i = 0; i < n; ++i) outcome.kept.push_back(i);
+    } catch (const std::bad_alloc&) {
+        outcome = SimplifyOutcome{};  // an empty choice, which keepWaypoints refuses
+    }
+    return outcome;
+}
+
+int keepWaypoints(Itinerary& itinerary, const SimplifyOutcome& outcome) {
+    const std::vector<int32_t>& kept = outcome.kept;
+    if (kept.empty()) return itinerary.isEmpty();
+    for (size_t k = 0; k < kept.size(); ++k) {
+        if (kept[k] < 0 || kept[k] >= itinerary.count()) return 0;
+        if (k > 0 && kept[k] <= kept[k - 1]) return 0;
+    }
+    // Each kept waypoint moves down to its new place (never upwards, so nothing is overwritten
+    // before it moves); then the tail goes, from the end, which costs nothing per waypoint.
+    for (size_t k = 0; k < kept.size(); ++k) {
+        const auto target = int32_t(k);
+        if (kept[k] != target) *itinerary.waypointAt(target) = std::move(*itinerary.waypointAt(kept[k]));
+    }
+    while (itinerary.count() > int32_t(kept.size())) itinerary.removeAt(itinerary.lastIndex());
+    return 1;
+}
 
 }  // namespace mirovan
