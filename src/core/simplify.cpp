@@ -17,18 +17,22 @@
 //
 // Plain Douglas-Peucker scans every waypoint of a segment to find its farthest one, so a shape
 // whose splits peel off a few points at a time (a spiral: each split cuts off one turn) costs
-// O(n) per split, O(n * budget) in all. Here the farthest waypoint is found through a tree of
-// bounding caps over the route order (each node: a spherical cap holding the unit vectors of
-// its waypoints, as a bounding-volume hierarchy holds boxes), searched best first: a subtree
-// whose cap cannot hold a point farther than the best found so far is skipped. A search then
-// costs about the depth of the tree times the few nodes near the farthest point, not the
-// length of the segment, on a spiral as on a recorded track.
+// O(n) per split, O(n * budget) in all. Here the farthest waypoint is found through a tree
+// over the route order, searched best first: a subtree that cannot hold a point farther than
+// the best found so far is skipped. Each node bounds its waypoints twice: by a spherical cap
+// (tight for a short stretch of road) and, for nodes of 512 waypoints and more, by a discrete
+// oriented polytope in the route's tangent frame (the support of the waypoints in 32
+// directions and their range along the axis). The cap alone cannot tell the turns of a spiral
+// apart, which all lie about as far from a chord through its centre; the polytope follows the
+// outline, so the inner turns are skipped whole. A search then visits about the depth of the
+// tree times the few nodes near the farthest point, not the length of the segment: on a
+// million points, a spiral of 3,000 turns costs what a recorded road does (bench/).
 //
 // Memory beyond the itinerary: 12 bytes a waypoint for the unit vectors (floats, within about
-// 0.4 m on the Earth, the resolution of the float coordinates themselves) and about 2 bytes a
-// waypoint for the caps, plus 24 bytes a segment waiting in the queue. The vectors steer the
-// search only: every error that is reported, or compared with the tolerance, is computed again
-// in double from the coordinates.
+// 0.4 m on the Earth, the resolution of the float coordinates themselves), at most 2 bytes a
+// waypoint for the caps and about 0.3 for the polytopes, plus 24 bytes a segment waiting in
+// the queue. The vectors steer the search only: every error that is reported, or compared
+// with the tolerance, is computed again in double from the coordinates.
 //
 // The error is measured on the sphere (mean Earth radius) as sin^2(d / 2) of the angle d
 // between the point and the arc: it grows with d over [0, pi] and keeps its precision for the
@@ -41,6 +45,7 @@ constexpr double earthRadiusMetres = 6371008.8;  // mean radius of the WGS 84 el
 constexpr int32_t leafSize = 32;                 // waypoints under one leaf cap
 constexpr int32_t shortSegment = 256;            // shorter segments are scanned directly
 constexpr double capSlack = 1e-7;                // radians added to each cap for float rounding
+constexpr double polytopeSlack = 1e-9;           // added to each support for rounding
 
 struct Vector {
     double x = 0, y = 0, z = 0;
@@ -128,12 +133,33 @@ struct Cap {
     float radius = -1;
 };
 
+// A node's waypoints seen from the route's own frame (axis c, tangents e1 and e2): the range
+// of p . c and the support of (p . e1, p . e2) in `directions` evenly spread directions.
+constexpr int32_t directions = 32;
+constexpr int32_t polytopeLeaves = 16;  // nodes over this many leaves get a polytope
+
+struct Polytope {
+    float support[directions];
+    float lowest = 2, highest = -2;
+};
+
+// What a query arc needs to bound a node through its polytope: the normal's component along
+// the axis, and its tangent component as a positive sum of two neighbouring directions.
+struct PolytopeQuery {
+    bool usable = false;
+    bool endsUsable = false;
+    Vector from, to;  // the arc's ends in the route's frame (x, y along the tangents, z the axis)
+    double along = 0;
+    int32_t sector = 0;
+    double first = 0, second = 0;
+};
+
 struct Farthest {
     double score = -1;
     int32_t index = -1;
 };
 
-// The waypoints as unit vectors and the tree of caps over them, in route order.
+// The waypoints as unit vectors and the tree of caps and polytopes over them, in route order.
 class Route {
 public:
     explicit Route(const Itinerary& itinerary) : count_(itinerary.count()) {
@@ -148,6 +174,7 @@ public:
         caps_.resize(size_t(2 * leafBase_));
         for (int32_t leaf = 0; leaf < leaves; ++leaf) caps_[size_t(leafBase_ + leaf)] = leafCap(leaf);
         for (int32_t node = leafBase_ - 1; node >= 1; --node) caps_[size_t(node)] = parentCap(node);
+        buildPolytopes();
     }
 
     Vector point(int32_t i) const { return widen(points_[size_t(i)]); }
@@ -158,7 +185,8 @@ public:
         if (last - first <= shortSegment) {
             scan(arc, first + 1, last, best);
         } else {
-            search(arc, 1, 0, leafBase_ * leafSize, first + 1, last, boundScore(arc, caps_[1]), best);
+            const PolytopeQuery query = polytopeQuery(arc);
+            search(arc, query, 1, 0, leafBase_ * leafSize, first + 1, last, nodeBound(arc, query, 1), best);
         }
         return best;
     }
@@ -210,26 +238,6 @@ private:
 
     static Vector centre(const Cap& cap) { return {double(cap.x), double(cap.y), double(cap.z)}; }
 
-    // An upper bound of arcScore over the points a cap can hold.
-    static double boundScore(const Arc& arc, const Cap& cap) {
-        const double r = double(cap.radius);
-        if (r >= std::numbers::pi / 2) return 1.0;
-        const Vector c = centre(cap);
-        const double sr = std::sin(r);
-        const double cr = std::cos(r);
-        double crossBound = 0;
-        if (!arc.degenerate) {
-            const double s = std::min(1.0, std::fabs(dot(c, arc.normal)));
-            const double cs = std::sqrt(1.0 - s * s);
-            // sin(angle to the circle + r), or 1 once that passes a right angle.
-            const double sine = cs * cr - s * sr <= 0 ? 1.0 : s * cr + cs * sr;
-            crossBound = scoreFromSine(sine);
-            if (dot(c, arc.towardsTo) >= sr && dot(c, arc.beyondTo) <= -sr) return crossBound;
-        }
-        const double toEnd = std::min(angleBetween(c, arc.from), angleBetween(c, arc.to)) + r;
-        return std::max(crossBound, scoreFromAngle(toEnd));
-    }
-
     void scan(const Arc& arc, int32_t begin, int32_t end, Farthest& best) const {
         for (int32_t i = begin; i < end; ++i) {
             const double score = arcScore(arc, point(i));
@@ -239,8 +247,8 @@ private:
 
     // Best first: of the two children, the one that may hold the farther point goes first, and
     // a subtree whose bound does not beat the best found so far is skipped.
-    void search(const Arc& arc, int32_t node, int32_t nodeBegin, int32_t nodeEnd, int32_t begin, int32_t end,
-                double bound, Farthest& best) const {
+    void search(const Arc& arc, const PolytopeQuery& query, int32_t node, int32_t nodeBegin, int32_t nodeEnd,
+                int32_t begin, int32_t end, double bound, Farthest& best) const {
         if (bound <= best.score) return;
         if (node >= leafBase_) {
             scan(arc, std::max(begin, nodeBegin), std::min({end, nodeEnd, count_}), best);
@@ -249,18 +257,150 @@ private:
         const int32_t middle = nodeBegin + (nodeEnd - nodeBegin) / 2;
         const bool leftUseful = begin < middle && caps_[size_t(2 * node)].radius >= 0;
         const bool rightUseful = end > middle && caps_[size_t(2 * node + 1)].radius >= 0;
-        const double leftBound = leftUseful ? boundScore(arc, caps_[size_t(2 * node)]) : -1;
-        const double rightBound = rightUseful ? boundScore(arc, caps_[size_t(2 * node + 1)]) : -1;
+        const double leftBound = leftUseful ? nodeBound(arc, query, 2 * node) : -1;
+        const double rightBound = rightUseful ? nodeBound(arc, query, 2 * node + 1) : -1;
         if (leftBound >= rightBound) {
-            if (leftUseful) search(arc, 2 * node, nodeBegin, middle, begin, end, leftBound, best);
-            if (rightUseful) search(arc, 2 * node + 1, middle, nodeEnd, begin, end, rightBound, best);
+            if (leftUseful) search(arc, query, 2 * node, nodeBegin, middle, begin, end, leftBound, best);
+            if (rightUseful) search(arc, query, 2 * node + 1, middle, nodeEnd, begin, end, rightBound, best);
         } else {
-            search(arc, 2 * node + 1, middle, nodeEnd, begin, end, rightBound, best);
-            if (leftUseful) search(arc, 2 * node, nodeBegin, middle, begin, end, leftBound, best);
+            search(arc, query, 2 * node + 1, middle, nodeEnd, begin, end, rightBound, best);
+            if (leftUseful) search(arc, query, 2 * node, nodeBegin, middle, begin, end, leftBound, best);
         }
     }
 
+    // An upper bound of arcScore over a node's waypoints: its cap's, tightened by its polytope.
+    double nodeBound(const Arc& arc, const PolytopeQuery& query, int32_t node) const {
+        const Cap& cap = caps_[size_t(node)];
+        const double r = double(cap.radius);
+        const Vector c = centre(cap);
+        const bool wide = r >= std::numbers::pi / 2;
+        const double sr = std::sin(std::min(r, std::numbers::pi / 2));
+        const double cr = std::cos(std::min(r, std::numbers::pi / 2));
+        double crossBound = 0;
+        if (!arc.degenerate) {
+            const double s = std::min(1.0, std::fabs(dot(c, arc.normal)));
+            const double cs = std::sqrt(1.0 - s * s);
+            // sin(angle to the circle + r), or 1 once that passes a right angle.
+            const double sine = wide || cs * cr - s * sr <= 0 ? 1.0 : s * cr + cs * sr;
+            crossBound = scoreFromSine(std::min(sine, polytopeSine(query, node)));
+            if (!wide && dot(c, arc.towardsTo) >= sr && dot(c, arc.beyondTo) <= -sr) return crossBound;
+        }
+        double toEnd = wide ? 1.0 : scoreFromAngle(std::min(angleBetween(c, arc.from), angleBetween(c, arc.to)) + r);
+        if (query.endsUsable && node < polytopeCount_)
+            toEnd = std::min(toEnd, std::min(polytopeEndScore(query.from, node), polytopeEndScore(query.to, node)));
+        return std::max(crossBound, toEnd);
+    }
+
+    // An upper bound of sin^2(d/2), a quarter of the squared chord, from a point (in the route's
+    // frame) to a node's waypoints: the farthest corner of the polytope's outline, and the
+    // farther end of its range along the axis.
+    double polytopeEndScore(Vector end, int32_t node) const {
+        const Polytope& p = polytopes_[size_t(node)];
+        if (p.highest < p.lowest) return 0;
+        const double inverse = 1.0 / std::sin(2 * std::numbers::pi / directions);
+        double farthest = 0;
+        for (int32_t k = 0; k < directions; ++k) {
+            const Vector a = unit_[k], b = unit_[(k + 1) % directions];
+            const double ha = double(p.support[k]), hb = double(p.support[(k + 1) % directions]);
+            const double x = (ha * b.y - hb * a.y) * inverse - end.x;
+            const double y = (hb * a.x - ha * b.x) * inverse - end.y;
+            farthest = std::max(farthest, x * x + y * y);
+        }
+        const double z = std::max(std::fabs(double(p.lowest) - end.z), std::fabs(double(p.highest) - end.z));
+        return std::min(1.0, (farthest + z * z) / 4);
+    }
+
+    void buildPolytopes() {
+        Vector sum;
+        for (int32_t i = 0; i < count_; ++i) sum = sum + point(i);
+        axis_ = length(sum) > 1e-9 ? sum * (1.0 / length(sum)) : Vector{0, 0, 1};
+        Vector east = cross({0, 0, 1}, axis_);
+        if (!(length(east) > 1e-9)) east = {1, 0, 0};
+        east_ = east * (1.0 / length(east));
+        north_ = cross(axis_, east_);
+        for (int32_t k = 0; k < directions; ++k) unit_[k] = direction(k);
+        polytopeCount_ = leafBase_ / polytopeLeaves * 2;
+        if (polytopeCount_ == 0) return;
+        polytopes_.assign(size_t(polytopeCount_), Polytope{});
+        for (Polytope& p : polytopes_) std::fill(std::begin(p.support), std::end(p.support), -2.0f);
+        for (int32_t node = polytopeCount_ - 1; node >= 1; --node) {
+            Polytope& polytope = polytopes_[size_t(node)];
+            if (node >= polytopeCount_ / 2) {
+                // The lowest level: from the waypoints, rounded outwards.
+                const int32_t span = leafBase_ / (polytopeCount_ / 2) * leafSize;
+                const int32_t begin = (node - polytopeCount_ / 2) * span;
+                const int32_t end = std::min(count_, begin + span);
+                double support[directions];
+                std::fill(std::begin(support), std::end(support), -2.0);
+                double lowest = 2, highest = -2;
+                Vector unit[directions];
+                for (int32_t k = 0; k < directions; ++k) unit[k] = direction(k);
+                for (int32_t i = begin; i < end; ++i) {
+                    const Vector v = point(i);
+                    const double x = dot(v, east_), y = dot(v, north_), z = dot(v, axis_);
+                    lowest = std::min(lowest, z);
+                    highest = std::max(highest, z);
+                    for (int32_t k = 0; k < directions; ++k)
+                        support[k] = std::max(support[k], x * unit[k].x + y * unit[k].y);
+                }
+                if (begin >= end) continue;
+                for (int32_t k = 0; k < directions; ++k) polytope.support[k] = float(support[k] + polytopeSlack);
+                polytope.lowest = float(lowest - polytopeSlack);
+                polytope.highest = float(highest + polytopeSlack);
+            } else {
+                const Polytope& left = polytopes_[size_t(2 * node)];
+                const Polytope& right = polytopes_[size_t(2 * node + 1)];
+                for (int32_t k = 0; k < directions; ++k) polytope.support[k] = std::max(left.support[k], right.support[k]);
+                polytope.lowest = std::min(left.lowest, right.lowest);
+                polytope.highest = std::max(left.highest, right.highest);
+            }
+        }
+    }
+
+    static Vector direction(int32_t k) {
+        const double angle = 2 * std::numbers::pi * double(k % directions) / directions;
+        return {std::cos(angle), std::sin(angle), 0};
+    }
+
+    PolytopeQuery polytopeQuery(const Arc& arc) const {
+        PolytopeQuery query;
+        if (polytopeCount_ == 0) return query;
+        query.endsUsable = true;
+        query.from = {dot(arc.from, east_), dot(arc.from, north_), dot(arc.from, axis_)};
+        query.to = {dot(arc.to, east_), dot(arc.to, north_), dot(arc.to, axis_)};
+        if (arc.degenerate) return query;
+        query.usable = true;
+        query.along = dot(arc.normal, axis_);
+        const double ux = dot(arc.normal, east_), uy = dot(arc.normal, north_);
+        double angle = std::atan2(uy, ux);
+        if (angle < 0) angle += 2 * std::numbers::pi;
+        const double step = 2 * std::numbers::pi / directions;
+        query.sector = std::clamp(int32_t(angle / step), 0, directions - 1);
+        const Vector a = direction(query.sector), b = direction(query.sector + 1);
+        const double sine = std::sin(step);
+        query.first = std::max(0.0, (ux * b.y - uy * b.x) / sine);
+        query.second = std::max(0.0, (a.x * uy - a.y * ux) / sine);
+        return query;
+    }
+
+    // An upper bound of |p . normal| over a node's waypoints, or 2 when the node has no
+    // polytope: p . n = z (n . c) + (x, y) . u, and u is a positive sum of two directions.
+    double polytopeSine(const PolytopeQuery& query, int32_t node) const {
+        if (!query.usable || node >= polytopeCount_) return 2.0;
+        const Polytope& p = polytopes_[size_t(node)];
+        auto support = [&](int32_t k) { return double(p.support[k % directions]); };
+        const double low = double(p.lowest) * query.along, high = double(p.highest) * query.along;
+        const int32_t s = query.sector, opposite = query.sector + directions / 2;
+        const double plus = std::max(low, high) + query.first * support(s) + query.second * support(s + 1);
+        const double minus = std::max(-low, -high) + query.first * support(opposite) + query.second * support(opposite + 1);
+        return std::max(plus, minus);
+    }
+
     int32_t count_;
+    Vector axis_, east_, north_;
+    Vector unit_[directions];
+    int32_t polytopeCount_ = 0;  // nodes 1 .. polytopeCount_ - 1 have a polytope
+    std::vector<Polytope> polytopes_;
     int32_t leafBase_ = 1;  // index of the first leaf; node k has children 2k and 2k + 1
     std::vector<FloatVector> points_;
     std::vector<Cap> caps_;

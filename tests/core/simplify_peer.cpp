@@ -1,4 +1,4 @@
-#include "simplify_peer.h"
+#include "core/simplify_peer.h"
 
 #include <spawn.h>
 #include <sys/wait.h>

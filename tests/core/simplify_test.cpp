@@ -8,7 +8,7 @@
 
 #include "core/format_registry.h"
 #include "core/output_file.h"
-#include "simplify_peer.h"
+#include "core/simplify_peer.h"
 #include "support/test_support.h"
 
 namespace mirovan {
@@ -147,12 +147,19 @@ TEST(ChooseWaypoints, DegenerateShapes) {
 // shapes into segments of every length, and a budget that keeps exactly them leaves the
 // reported error to the search alone; largestShapeErrorMetres scans every waypoint.
 TEST(ChooseWaypoints, FindsTheFarthestWaypointOfEverySegment) {
-    Itinerary road, spiral, zigzag;
+    Itinerary road, spiral, denseSpiral, zigzag;
     peer::makeRecordedRoad(road, 6000);
     peer::makeSpiral(spiral, 6000, 12);
+    peer::makeSpiral(denseSpiral, 6000, 100);  // more turns than points a turn: all near-ties
     peer::makeZigZag(zigzag, 6000);
     std::mt19937 random(7);
-    for (Itinerary* route : {&road, &spiral, &zigzag})
+    Itinerary scatter;  // points anywhere in a box of 0.5 degree, and some across the globe
+    for (int32_t i = 0; i < 6000; ++i) {
+        const float spread = i % 100 == 0 ? 170.0f : 0.5f;
+        scatter.append(at(spread * (float(random() % 20001) / 10000.0f - 1.0f),
+                          std::min(90.0f, spread * 0.5f) * (float(random() % 20001) / 10000.0f - 1.0f)));
+    }
+    for (Itinerary* route : {&road, &spiral, &denseSpiral, &zigzag, &scatter})
         for (int32_t stops : {0, 1, 5, 30}) {
             for (int32_t i = 1; i < route->lastIndex(); ++i) route->setComment(i, nullptr, 0);
             for (int32_t s = 0; s < stops; ++s) route->setCommentText(1 + int32_t(random() % 5998), "stop");
