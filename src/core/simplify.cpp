@@ -415,6 +415,67 @@ struct Segment {
 
 bool lessUrgent(const Segment& a, const Segment& b) { return a.errorMetres < b.errorMetres; }
 
+// The greedy splits are final, and the farthest waypoint of a segment is not always the split
+// that leaves the smallest errors on both sides (a zig-zag, a spiral with few points). So,
+// once the budget is spent, the kept waypoints on either side of the worst segment are moved
+// along the route, each to where its two segments' errors meet (a binary search: the error
+// of the segment before it grows as it moves on, the one after shrinks), while that lowers
+// the worst error; fixed waypoints (the ends, the named stops) stay. Returns the new largest
+// error.
+double refine(const Itinerary& itinerary, const Route& route, std::vector<int32_t>& kept,
+              const std::vector<bool>& fixed) {
+    auto errorOf = [&](int32_t first, int32_t last) {
+        if (last - first < 2) return 0.0;
+        const Farthest far = route.farthest(makeArc(route.point(first), route.point(last)), first, last);
+        return shapeErrorMetres(*itinerary.waypointAt(first), *itinerary.waypointAt(last), *itinerary.waypointAt(far.index));
+    };
+    const size_t segments = kept.size() - 1;
+    std::vector<double> error(segments);
+    std::vector<std::pair<double, size_t>> worst;  // a max-heap; entries whose error changed since are skipped
+    for (size_t s = 0; s < segments; ++s) {
+        error[s] = errorOf(kept[s], kept[s + 1]);
+        worst.emplace_back(error[s], s);
+    }
+    std::make_heap(worst.begin(), worst.end());
+    for (size_t round = 0; round < 2 * segments && !worst.empty();) {
+        std::pop_heap(worst.begin(), worst.end());
+        const auto [largest, s] = worst.back();
+        worst.pop_back();
+        if (largest != error[s]) continue;
+        ++round;
+        bool moved = false;
+        for (size_t v : {s, s + 1}) {
+            if (v == 0 || v == segments || fixed[v]) continue;
+            const int32_t before = kept[v - 1], after = kept[v + 1];
+            int32_t lo = before + 1, hi = after - 1;
+            while (lo < hi) {
+                const int32_t middle = lo + (hi - lo) / 2;
+                if (errorOf(before, middle) < errorOf(middle, after))
+                    lo = middle + 1;
+                else
+                    hi = middle;
+            }
+            for (int32_t place : {lo - 1, lo}) {
+                if (place <= before || place >= after || place == kept[v]) continue;
+                const double left = errorOf(before, place), right = errorOf(place, after);
+                if (std::max(left, right) >= largest) continue;
+                kept[v] = place;
+                error[v - 1] = left;
+                error[v] = right;
+                worst.emplace_back(left, v - 1);
+                std::push_heap(worst.begin(), worst.end());
+                worst.emplace_back(right, v);
+                std::push_heap(worst.begin(), worst.end());
+                moved = true;
+                break;
+            }
+            if (moved) break;
+        }
+        if (!moved) break;  // the worst segment stays as it is, and with it the largest error
+    }
+    return *std::max_element(error.begin(), error.end());
+}
+
 SimplifyOutcome chooseAmong(const Itinerary& itinerary, int32_t budget, double tolerance) {
     SimplifyOutcome outcome;
     const int32_t n = itinerary.count();
@@ -461,6 +522,14 @@ SimplifyOutcome chooseAmong(const Itinerary& itinerary, int32_t budget, double t
     }
     outcome.largestErrorMetres = queue.empty() ? settledError : std::max(settledError, queue.front().errorMetres);
     std::sort(outcome.kept.begin(), outcome.kept.end());
+    if (!queue.empty()) {
+        std::vector<bool> fixed(outcome.kept.size());
+        for (size_t k = 0; k < fixed.size(); ++k) {
+            const int32_t i = outcome.kept[k];
+            fixed[k] = i == 0 || i == n - 1 || (keepNamed && isNamed(itinerary, i));
+        }
+        outcome.largestErrorMetres = refine(itinerary, route, outcome.kept, fixed);
+    }
     return outcome;
 }
 
