@@ -178,6 +178,8 @@ public:
     }
 
     Vector point(int32_t i) const { return widen(points_[size_t(i)]); }
+    // Waypoints and nodes looked at so far, to bound the work of the refinement.
+    int64_t work() const { return work_; }
 
     // The waypoint strictly between `first` and `last` farthest from the arc between them.
     Farthest farthest(const Arc& arc, int32_t first, int32_t last) const {
@@ -239,6 +241,7 @@ private:
     static Vector centre(const Cap& cap) { return {double(cap.x), double(cap.y), double(cap.z)}; }
 
     void scan(const Arc& arc, int32_t begin, int32_t end, Farthest& best) const {
+        work_ += std::max(0, end - begin);
         for (int32_t i = begin; i < end; ++i) {
             const double score = arcScore(arc, point(i));
             if (score > best.score) best = {score, i};
@@ -270,6 +273,7 @@ private:
 
     // An upper bound of arcScore over a node's waypoints: its cap's, tightened by its polytope.
     double nodeBound(const Arc& arc, const PolytopeQuery& query, int32_t node) const {
+        work_ += 4;
         const Cap& cap = caps_[size_t(node)];
         const double r = double(cap.radius);
         const Vector c = centre(cap);
@@ -397,6 +401,7 @@ private:
     }
 
     int32_t count_;
+    mutable int64_t work_ = 0;
     Vector axis_, east_, north_;
     Vector unit_[directions];
     int32_t polytopeCount_ = 0;  // nodes 1 .. polytopeCount_ - 1 have a polytope
@@ -436,8 +441,54 @@ double refine(const Itinerary& itinerary, const Route& route, std::vector<int32_
         error[s] = errorOf(kept[s], kept[s + 1]);
         worst.emplace_back(error[s], s);
     }
+    // Balancing sweeps: every free waypoint moves to where its two errors meet. This spreads
+    // the error along the route; the best set seen is kept. The sweeps stop when nothing moves,
+    // after ten, or after a fixed amount of work (waypoints and nodes looked at: 6 a waypoint of
+    // the route and 3 million more, about a tenth of a second here), so that small routes get
+    // every sweep and a million waypoints stay within the time of the greedy splits.
+    const int64_t n = itinerary.count();
+    const int64_t sweepLimit = route.work() + 6 * n + 3000000;
+    auto balancePoint = [&](int32_t before, int32_t after) {
+        int32_t lo = before + 1, hi = after - 1;
+        while (lo < hi) {
+            const int32_t middle = lo + (hi - lo) / 2;
+            if (errorOf(before, middle) < errorOf(middle, after))
+                lo = middle + 1;
+            else
+                hi = middle;
+        }
+        const double atLo = std::max(errorOf(before, lo), errorOf(lo, after));
+        const double belowLo = lo - 1 > before ? std::max(errorOf(before, lo - 1), errorOf(lo - 1, after)) : atLo + 1;
+        return belowLo < atLo ? lo - 1 : lo;
+    };
+    {
+        std::vector<int32_t> trial = kept;
+        std::vector<double> trialError = error;
+        double bestLargest = *std::max_element(error.begin(), error.end());
+        bool moving = true;
+        for (int sweep = 0; sweep < 10 && moving && route.work() < sweepLimit; ++sweep) {
+            moving = false;
+            for (size_t v = 1; v < segments && route.work() < sweepLimit; ++v) {
+                if (fixed[v]) continue;
+                const int32_t place = balancePoint(trial[v - 1], trial[v + 1]);
+                moving = moving || place != trial[v];
+                trial[v] = place;
+                trialError[v - 1] = errorOf(trial[v - 1], trial[v]);
+                trialError[v] = errorOf(trial[v], trial[v + 1]);
+            }
+            const double largest = *std::max_element(trialError.begin(), trialError.end());
+            if (largest < bestLargest) {
+                bestLargest = largest;
+                kept = trial;
+                error = trialError;
+            }
+        }
+        worst.clear();
+        for (size_t s = 0; s < segments; ++s) worst.emplace_back(error[s], s);
+    }
     std::make_heap(worst.begin(), worst.end());
-    for (size_t round = 0; round < 2 * segments && !worst.empty();) {
+    const int64_t roundLimit = route.work() + 2 * n + 1000000;
+    for (size_t round = 0; round < 2 * segments && !worst.empty() && route.work() < roundLimit;) {
         std::pop_heap(worst.begin(), worst.end());
         const auto [largest, s] = worst.back();
         worst.pop_back();
