@@ -498,29 +498,19 @@ double refine(const Itinerary& itinerary, const Route& route, std::vector<int32_
         for (size_t v : {s, s + 1}) {
             if (v == 0 || v == segments || fixed[v]) continue;
             const int32_t before = kept[v - 1], after = kept[v + 1];
-            int32_t lo = before + 1, hi = after - 1;
-            while (lo < hi) {
-                const int32_t middle = lo + (hi - lo) / 2;
-                if (errorOf(before, middle) < errorOf(middle, after))
-                    lo = middle + 1;
-                else
-                    hi = middle;
-            }
-            for (int32_t place : {lo - 1, lo}) {
-                if (place <= before || place >= after || place == kept[v]) continue;
-                const double left = errorOf(before, place), right = errorOf(place, after);
-                if (std::max(left, right) >= largest) continue;
-                kept[v] = place;
-                error[v - 1] = left;
-                error[v] = right;
-                worst.emplace_back(left, v - 1);
-                std::push_heap(worst.begin(), worst.end());
-                worst.emplace_back(right, v);
-                std::push_heap(worst.begin(), worst.end());
-                moved = true;
-                break;
-            }
-            if (moved) break;
+            const int32_t place = balancePoint(before, after);
+            if (place == kept[v]) continue;
+            const double left = errorOf(before, place), right = errorOf(place, after);
+            if (std::max(left, right) >= largest) continue;
+            kept[v] = place;
+            error[v - 1] = left;
+            error[v] = right;
+            worst.emplace_back(left, v - 1);
+            std::push_heap(worst.begin(), worst.end());
+            worst.emplace_back(right, v);
+            std::push_heap(worst.begin(), worst.end());
+            moved = true;
+            break;
         }
         if (!moved) break;  // the worst segment stays as it is, and with it the largest error
     }
