@@ -21,11 +21,22 @@ struct SimplifyOutcome {
 };
 
 // Chooses the waypoints to keep; the itinerary is not changed. The first and the last are
-// always kept; with no limit (both 0) every waypoint is.
+// always kept (so a budget below 2 still keeps both); with no limit (both 0) every waypoint
+// is. Waypoints with a non-empty comment are kept while they fit in the budget.
 SimplifyOutcome chooseWaypoints(const Itinerary& itinerary, const SimplifyLimits& limits);
 
 // Keeps only the waypoints of `outcome.kept` (order, kinds and comments kept). 1, or 0 when
-// memory is exhausted (the itinerary is then unchanged).
+// memory is exhausted or `kept` is not a strictly increasing list of indices (the itinerary
+// is then unchanged).
 int keepWaypoints(Itinerary& itinerary, const SimplifyOutcome& outcome);
+
+// The shape error, in metres, of waypoint `point` dropped between the kept waypoints `from`
+// and `to`: its distance to the great-circle arc from `from` to `to` (the cross-track distance
+// where the point lies beside the arc, else the distance to the nearer end).
+double shapeErrorMetres(const Waypoint& from, const Waypoint& to, const Waypoint& point);
+
+// The largest shape error of the waypoints dropped between consecutive entries of `kept`
+// (strictly increasing indices into `itinerary`); 0 when nothing lies between them.
+double largestShapeErrorMetres(const Itinerary& itinerary, const std::vector<int32_t>& kept);
 
 }  // namespace mirovan
