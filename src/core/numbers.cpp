@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "core/decimal_text.h"
+
 namespace mirovan {
 namespace {
 
@@ -138,17 +140,8 @@ std::string_view decimalPrefix(std::string_view text) {
 }
 
 void appendFixed(std::string& out, double value, int decimals) {
-    if (std::isnan(value)) {
-        out += std::signbit(value) ? "-nan" : "nan";
-        return;
-    }
-    if (std::isinf(value)) {
-        out += value < 0 ? "-inf" : "inf";
-        return;
-    }
-    char buffer[400];
-    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    if (error == std::errc()) out.append(buffer, end);
+    // The exact decimal writer: the same text as the C library, without its cost.
+    appendFixedDecimal(out, value, decimals);
 }
 
 std::string formatFixed(double value, int decimals) {
