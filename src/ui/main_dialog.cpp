@@ -557,10 +557,11 @@ void MainDialog::invertRoute() {
 
 void MainDialog::modifyWaypoint(int32_t row) {
     if (selectedRow() < 0) return;
-    Waypoint* waypoint = itinerary_.waypointAt(row);
-    if (!waypoint) return;
+    if (!itinerary_.waypointAt(row)) return;
+    Waypoint waypoint = itinerary_.waypointCopyAt(row);
     BusyFrame busy(*this);
-    if (!editWaypoint(*waypoint, false)) return;
+    if (!editWaypoint(waypoint, false)) return;
+    itinerary_.assignAt(row, &waypoint);
     // No tidy: a waypoint moved to (0, 0) stays until the next command that tidies.
     refreshList(row);
     itinerary_.clearSource();

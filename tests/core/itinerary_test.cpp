@@ -104,7 +104,7 @@ TEST(Itinerary, IndexesOutOfRangeGiveNeutralResults) {
     Itinerary route;
     letters(route, "A");
     uint32_t length = 77;
-    EXPECT_EQ(route.waypointAt(1), nullptr);
+    EXPECT_FALSE(route.waypointAt(1));
     EXPECT_EQ(route.removeAt(1), 0);
     EXPECT_EQ(route.setLongitude(1, 2.0f), 0);
     EXPECT_EQ(route.setKind(-1, 2), 0);

@@ -193,7 +193,9 @@ int32_t readPcx5(const std::string& path, Itinerary& itinerary) {
     return 0;
 }
 
-std::string pcx5Text(const Itinerary& itinerary) {
+namespace {
+
+void putPcx5(TextSink& sink, const Itinerary& itinerary) {
     const std::tm now = currentUtcTime();
     std::string dateAndTime;
     appendTwoDigits(dateAndTime, now.tm_mday);
@@ -208,8 +210,7 @@ std::string pcx5Text(const Itinerary& itinerary) {
     dateAndTime.push_back(':');
     appendTwoDigits(dateAndTime, now.tm_sec);
 
-    std::string out;
-    out.reserve(1024 + size_t(itinerary.count()) * 128);
+    std::string& out = sink.text;
     out += "H  SOFTWARE NAME & VERSION\r\n";
     out += "I  PCX5 2.09 by Mirovan ";
     out += programVersion;
@@ -224,7 +225,7 @@ std::string pcx5Text(const Itinerary& itinerary) {
     out += "H  IDNT   LATITUDE    LONGITUDE    DATE      TIME     ALT   DESCRIPTION                              "
            "PROXIMITY     SYMBOL ;waypts\r\n";
     for (int32_t i = 0; i < itinerary.count(); ++i) {
-        const Waypoint& w = *itinerary.waypointAt(i);
+        const WaypointView w = *itinerary.waypointAt(i);
         out += "W  WPT";
         appendPaddedCount(out, i + 1, 3);
         out.push_back(' ');
@@ -234,17 +235,22 @@ std::string pcx5Text(const Itinerary& itinerary) {
         out.push_back(' ');
         out += dateAndTime;
         out += " -9999 ";
-        std::string_view comment = w.comment ? std::string_view(*w.comment) : std::string_view();
-        comment = comment.substr(0, descriptionWidth);
+        const std::string_view comment = w.comment.value_or(std::string_view()).substr(0, descriptionWidth);
         appendOnOneLine(out, comment);
         out.append(descriptionWidth - comment.size(), ' ');
         out += " 0.00000e+000  00018\r\n";
+        if (!sink.flushIfFull()) return;
     }
-    return out;
+}
+
+}  // namespace
+
+std::string pcx5Text(const Itinerary& itinerary) {
+    return streamedText([&](TextSink& sink) { putPcx5(sink, itinerary); });
 }
 
 int32_t writePcx5(const std::string& path, const Itinerary& itinerary, int32_t) {
-    return writeBuiltFile(path, [&] { return pcx5Text(itinerary); });
+    return writeStreamedFile(path, [&](TextSink& sink) { putPcx5(sink, itinerary); });
 }
 
 }  // namespace mirovan
