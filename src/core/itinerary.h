@@ -125,6 +125,7 @@ private:
         uint32_t commentOffset = absentComment;
         uint32_t commentLength = 0;
     };
+    static_assert(sizeof(StoredWaypoint) == 20, "a waypoint stays small: a million of them are routine");
 
     StoredWaypoint* storedAt(int32_t i);
     const StoredWaypoint* storedAt(int32_t i) const;
