@@ -100,7 +100,7 @@ void Itinerary::compactComments() {
     unusedCommentBytes_ = 0;
 }
 
-int Itinerary::storeComment(StoredWaypoint& w, const char* bytes, size_t length, bool present) {
+int Itinerary::storeComment(StoredWaypoint& w, const char* bytes, size_t length) {
     // Bytes that lie in comments_ (a comment copied within the itinerary) would move when it
     // grows: they are copied out first.
     std::string own;
@@ -111,10 +111,12 @@ int Itinerary::storeComment(StoredWaypoint& w, const char* bytes, size_t length,
         if (inside) {
             own.assign(bytes, length);
             bytes = own.data();
+        } else if (!bytes && length > 0) {
+            own.assign(length, '\0');  // a length without bytes gives that many zero bytes
+            bytes = own.data();
         }
         releaseComment(w);
-        if (!present) return 1;
-        if (length == 0 || !bytes) {
+        if (length == 0) {
             w.commentOffset = 0;  // empty: no bytes stored
             return 1;
         }
@@ -164,7 +166,7 @@ int32_t Itinerary::append(Waypoint waypoint) {
     w.longitude = waypoint.longitude;
     w.latitude = waypoint.latitude;
     w.kind = waypoint.kind;
-    if (waypoint.comment && !storeComment(w, waypoint.comment->data(), waypoint.comment->size(), true)) {
+    if (waypoint.comment && !storeComment(w, waypoint.comment->data(), waypoint.comment->size())) {
         waypoints_.pop_back();
         return -1;
     }
@@ -195,7 +197,7 @@ int Itinerary::insertAt(int32_t i, Waypoint waypoint) {
     stored.longitude = waypoint.longitude;
     stored.latitude = waypoint.latitude;
     stored.kind = waypoint.kind;
-    if (waypoint.comment && !storeComment(stored, waypoint.comment->data(), waypoint.comment->size(), true)) return 0;
+    if (waypoint.comment && !storeComment(stored, waypoint.comment->data(), waypoint.comment->size())) return 0;
     try {
         waypoints_.insert(waypoints_.begin() + i, stored);
     } catch (const std::bad_alloc&) {
@@ -216,7 +218,7 @@ int Itinerary::assignAt(int32_t i, const std::optional<WaypointView>& waypoint) 
     target->longitude = waypoint->longitude;
     target->latitude = waypoint->latitude;
     const std::string_view comment = waypoint->comment.value_or(std::string_view());
-    return storeComment(*target, comment.data(), comment.size(), true);
+    return storeComment(*target, comment.data(), comment.size());
 }
 
 int Itinerary::move(int32_t from, int32_t to) {
@@ -260,7 +262,7 @@ int Itinerary::setKind(int32_t i, int32_t kind) {
 
 int Itinerary::setComment(int32_t i, const char* bytes, size_t length) {
     StoredWaypoint* w = storedAt(i);
-    return w ? storeComment(*w, bytes, length, true) : 0;
+    return w ? storeComment(*w, bytes, length) : 0;
 }
 
 int Itinerary::setCommentText(int32_t i, const char* text) {

@@ -52,7 +52,9 @@ public:
     // Drops waypoints, name and source.
     void clear();
 
-    // The waypoint at i, or nothing when i is out of range.
+    // The waypoint at i, or nothing when i is out of range. Keep a copy of the view
+    // (`const WaypointView w = *itinerary.waypointAt(i);`): a reference to `*waypointAt(i)`
+    // would outlive the value it names.
     std::optional<WaypointView> waypointAt(int32_t i) const;
     // An owned copy of the waypoint at i, kind and comment as stored (a default one when out of range).
     Waypoint waypointCopyAt(int32_t i) const;
@@ -130,9 +132,9 @@ private:
     StoredWaypoint* storedAt(int32_t i);
     const StoredWaypoint* storedAt(int32_t i) const;
     std::optional<std::string_view> commentOf(const StoredWaypoint& w) const;
-    // Gives the waypoint a copy of the bytes (which may lie in comments_) or no comment. 1, or 0
-    // when memory is exhausted (the waypoint then has no comment).
-    int storeComment(StoredWaypoint& w, const char* bytes, size_t length, bool present);
+    // Gives the waypoint a copy of the bytes, which may lie in comments_. 1, or 0 when memory is
+    // exhausted (the waypoint then has no comment).
+    int storeComment(StoredWaypoint& w, const char* bytes, size_t length);
     void releaseComment(StoredWaypoint& w);
     // Rewrites comments_ without the bytes that no waypoint refers to any more.
     void compactComments();
