@@ -2,10 +2,24 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <limits>
 #include <new>
 
 namespace mirovan {
+namespace {
+
+// Comments are addressed with 32-bit offsets; the last value means "absent".
+constexpr size_t largestCommentBlock = std::numeric_limits<uint32_t>::max();
+// Below this much unused room a compaction is not worth a pass over the waypoints.
+constexpr size_t smallestCompaction = 4096;
+
+std::optional<std::string_view> commentOfValue(const Waypoint& waypoint) {
+    if (!waypoint.comment) return std::nullopt;
+    return std::string_view(*waypoint.comment);
+}
+
+}  // namespace
 
 int setWaypointComment(Waypoint& waypoint, const char* bytes, size_t length) {
     waypoint.comment.reset();
@@ -32,59 +46,199 @@ void Itinerary::clear() {
     clearSource();
     name_.reset();
     waypoints_.clear();
+    comments_.clear();
+    unusedCommentBytes_ = 0;
 }
 
-Waypoint* Itinerary::waypointAt(int32_t i) {
+Itinerary::StoredWaypoint* Itinerary::storedAt(int32_t i) {
     return i >= 0 && i < count() ? &waypoints_[static_cast<size_t>(i)] : nullptr;
 }
 
-const Waypoint* Itinerary::waypointAt(int32_t i) const {
+const Itinerary::StoredWaypoint* Itinerary::storedAt(int32_t i) const {
     return i >= 0 && i < count() ? &waypoints_[static_cast<size_t>(i)] : nullptr;
+}
+
+std::optional<std::string_view> Itinerary::commentOf(const StoredWaypoint& w) const {
+    if (w.commentOffset == absentComment) return std::nullopt;
+    if (w.commentLength == 0) return std::string_view("", 0);  // zero-terminated too
+    return std::string_view(comments_.data() + w.commentOffset, w.commentLength);
+}
+
+const std::optional<WaypointView> Itinerary::waypointAt(int32_t i) const {
+    const StoredWaypoint* w = storedAt(i);
+    if (!w) return std::nullopt;
+    return WaypointView{w->longitude, w->latitude, w->kind, commentOf(*w)};
+}
+
+Waypoint Itinerary::waypointCopyAt(int32_t i) const {
+    Waypoint copy;
+    if (const StoredWaypoint* w = storedAt(i)) {
+        copy.longitude = w->longitude;
+        copy.latitude = w->latitude;
+        copy.kind = w->kind;
+        if (std::optional<std::string_view> comment = commentOf(*w)) copy.comment.emplace(*comment);
+    }
+    return copy;
+}
+
+void Itinerary::releaseComment(StoredWaypoint& w) {
+    if (w.commentOffset != absentComment && w.commentLength > 0) unusedCommentBytes_ += size_t(w.commentLength) + 1;
+    w.commentOffset = absentComment;
+    w.commentLength = 0;
+}
+
+void Itinerary::compactComments() {
+    std::vector<char> kept;
+    kept.reserve(comments_.size() - unusedCommentBytes_);  // may throw: the callers catch it
+    for (StoredWaypoint& w : waypoints_) {
+        if (w.commentOffset == absentComment || w.commentLength == 0) continue;
+        const char* from = comments_.data() + w.commentOffset;
+        w.commentOffset = uint32_t(kept.size());
+        kept.insert(kept.end(), from, from + w.commentLength + 1);
+    }
+    comments_.swap(kept);
+    unusedCommentBytes_ = 0;
+}
+
+int Itinerary::storeComment(StoredWaypoint& w, const char* bytes, size_t length) {
+    // Bytes that lie in comments_ (a comment copied within the itinerary) would move when it
+    // grows: they are copied out first.
+    std::string own;
+    const bool inside = length > 0 && !comments_.empty() &&
+                        std::greater_equal<const char*>()(bytes, comments_.data()) &&
+                        std::less<const char*>()(bytes, comments_.data() + comments_.size());
+    try {
+        if (inside) {
+            own.assign(bytes, length);
+            bytes = own.data();
+        } else if (!bytes && length > 0) {
+            own.assign(length, '\0');  // a length without bytes gives that many zero bytes
+            bytes = own.data();
+        }
+        releaseComment(w);
+        if (length == 0) {
+            w.commentOffset = 0;  // empty: no bytes stored
+            return 1;
+        }
+        // Compacting once the unused bytes outweigh both the used ones and the waypoints keeps
+        // the cost of replacing and removing comments linear overall.
+        if (unusedCommentBytes_ > smallestCompaction && unusedCommentBytes_ > comments_.size() / 2 &&
+            unusedCommentBytes_ > waypoints_.size())
+            compactComments();
+        if (length >= largestCommentBlock - comments_.size()) {
+            compactComments();
+            if (length >= largestCommentBlock - comments_.size()) return 0;
+        }
+        const size_t offset = comments_.size();
+        comments_.insert(comments_.end(), bytes, bytes + length);
+        comments_.push_back('\0');
+        w.commentOffset = uint32_t(offset);
+        w.commentLength = uint32_t(length);
+    } catch (const std::bad_alloc&) {
+        releaseComment(w);
+        return 0;
+    }
+    return 1;
 }
 
 int Itinerary::removeAt(int32_t i) {
-    if (!waypointAt(i)) return 0;
+    StoredWaypoint* w = storedAt(i);
+    if (!w) return 0;
+    releaseComment(*w);
     waypoints_.erase(waypoints_.begin() + i);
     return 1;
 }
 
-int32_t Itinerary::append() { return append(Waypoint{}); }
+int Itinerary::keepOnly(const std::vector<int32_t>& kept) {
+    for (size_t k = 0; k < kept.size(); ++k)
+        if (kept[k] < 0 || kept[k] >= count() || (k > 0 && kept[k] <= kept[k - 1])) return 0;
+    // The dropped waypoints give their comment bytes back; each kept one moves down to its new
+    // place (never upwards, so nothing is overwritten before it moves).
+    size_t next = 0;
+    for (size_t i = 0; i < waypoints_.size(); ++i) {
+        if (next < kept.size() && size_t(kept[next]) == i)
+            waypoints_[next++] = waypoints_[i];
+        else
+            releaseComment(waypoints_[i]);
+    }
+    waypoints_.resize(kept.size());
+    return 1;
+}
 
-int32_t Itinerary::append(Waypoint waypoint) {
+int32_t Itinerary::append() {
     if (waypoints_.size() >= size_t(std::numeric_limits<int32_t>::max())) return -1;  // indexes are 32-bit
     try {
-        waypoints_.push_back(std::move(waypoint));
+        waypoints_.emplace_back();
     } catch (const std::bad_alloc&) {
         return -1;
     }
     return count() - 1;
 }
 
+int32_t Itinerary::append(Waypoint waypoint) {
+    const int32_t index = append();
+    if (index < 0) return -1;
+    StoredWaypoint& w = waypoints_.back();
+    w.longitude = waypoint.longitude;
+    w.latitude = waypoint.latitude;
+    w.kind = waypoint.kind;
+    if (waypoint.comment && !storeComment(w, waypoint.comment->data(), waypoint.comment->size())) {
+        waypoints_.pop_back();
+        return -1;
+    }
+    return index;
+}
+
 int32_t Itinerary::appendCopy(const Waypoint* waypoint) {
-    Waypoint copy;
-    if (!copyWaypoint(waypoint, &copy)) return -1;
-    return append(std::move(copy));
+    if (!waypoint) return -1;
+    return appendCopy(WaypointView{waypoint->longitude, waypoint->latitude, waypoint->kind, commentOfValue(*waypoint)});
+}
+
+int32_t Itinerary::appendCopy(const std::optional<WaypointView>& waypoint) {
+    if (!waypoint) return -1;
+    const int32_t index = append();
+    if (index < 0) return -1;
+    if (!assignAt(index, waypoint)) {
+        waypoints_.pop_back();
+        return -1;
+    }
+    return index;
 }
 
 int Itinerary::insertAt(int32_t i) { return insertAt(i, Waypoint{}); }
 
 int Itinerary::insertAt(int32_t i, Waypoint waypoint) {
-    if (!waypointAt(i) || waypoints_.size() >= size_t(std::numeric_limits<int32_t>::max())) return 0;
+    if (!storedAt(i) || waypoints_.size() >= size_t(std::numeric_limits<int32_t>::max())) return 0;
+    StoredWaypoint stored;
+    stored.longitude = waypoint.longitude;
+    stored.latitude = waypoint.latitude;
+    stored.kind = waypoint.kind;
+    if (waypoint.comment && !storeComment(stored, waypoint.comment->data(), waypoint.comment->size())) return 0;
     try {
-        waypoints_.insert(waypoints_.begin() + i, std::move(waypoint));
+        waypoints_.insert(waypoints_.begin() + i, stored);
     } catch (const std::bad_alloc&) {
+        releaseComment(stored);
         return 0;
     }
     return 1;
 }
 
 int Itinerary::assignAt(int32_t i, const Waypoint* waypoint) {
-    Waypoint* target = waypointAt(i);
-    return target ? copyWaypoint(waypoint, target) : 0;
+    if (!waypoint) return 0;
+    return assignAt(i, WaypointView{waypoint->longitude, waypoint->latitude, waypoint->kind, commentOfValue(*waypoint)});
+}
+
+int Itinerary::assignAt(int32_t i, const std::optional<WaypointView>& waypoint) {
+    StoredWaypoint* target = storedAt(i);
+    if (!target || !waypoint) return 0;
+    target->longitude = waypoint->longitude;
+    target->latitude = waypoint->latitude;
+    const std::string_view comment = waypoint->comment.value_or(std::string_view());
+    return storeComment(*target, comment.data(), comment.size());
 }
 
 int Itinerary::move(int32_t from, int32_t to) {
-    if (!waypointAt(from)) return 0;
+    if (!storedAt(from)) return 0;
     // Insert-then-remove semantics: the point lands at `to` when to <= from, else at to - 1.
     to = std::clamp(to, 0, count());
     auto first = waypoints_.begin();
@@ -102,29 +256,36 @@ int Itinerary::invert() {
 }
 
 int Itinerary::setLongitude(int32_t i, float value) {
-    Waypoint* w = waypointAt(i);
+    StoredWaypoint* w = storedAt(i);
     if (!w) return 0;
     w->longitude = value;
     return 1;
 }
 
 int Itinerary::setLatitude(int32_t i, float value) {
-    Waypoint* w = waypointAt(i);
+    StoredWaypoint* w = storedAt(i);
     if (!w) return 0;
     w->latitude = value;
     return 1;
 }
 
 int Itinerary::setKind(int32_t i, int32_t kind) {
-    Waypoint* w = waypointAt(i);
+    StoredWaypoint* w = storedAt(i);
     if (!w) return 0;
     w->kind = kind;
     return 1;
 }
 
 int Itinerary::setComment(int32_t i, const char* bytes, size_t length) {
-    Waypoint* w = waypointAt(i);
-    return w ? setWaypointComment(*w, bytes, length) : 0;
+    StoredWaypoint* w = storedAt(i);
+    return w ? storeComment(*w, bytes, length) : 0;
+}
+
+int Itinerary::clearComment(int32_t i) {
+    StoredWaypoint* w = storedAt(i);
+    if (!w) return 0;
+    releaseComment(*w);
+    return 1;
 }
 
 int Itinerary::setCommentText(int32_t i, const char* text) {
@@ -132,41 +293,42 @@ int Itinerary::setCommentText(int32_t i, const char* text) {
 }
 
 float Itinerary::longitudeAt(int32_t i) const {
-    const Waypoint* w = waypointAt(i);
+    const StoredWaypoint* w = storedAt(i);
     return w ? w->longitude : 0.0f;
 }
 
 float Itinerary::latitudeAt(int32_t i) const {
-    const Waypoint* w = waypointAt(i);
+    const StoredWaypoint* w = storedAt(i);
     return w ? w->latitude : 0.0f;
 }
 
 int32_t Itinerary::kindAt(int32_t i) const {
-    const Waypoint* w = waypointAt(i);
+    const StoredWaypoint* w = storedAt(i);
     return w ? w->kind : 0;
 }
 
 uint32_t Itinerary::commentLengthAt(int32_t i) const {
-    const Waypoint* w = waypointAt(i);
-    return w && w->comment ? static_cast<uint32_t>(w->comment->size()) : 0;
+    const StoredWaypoint* w = storedAt(i);
+    return w && w->commentOffset != absentComment ? w->commentLength : 0;
 }
 
 const char* Itinerary::commentAt(int32_t i, uint32_t* length) const {
-    const Waypoint* w = waypointAt(i);
+    const StoredWaypoint* w = storedAt(i);
     if (!w) return nullptr;
     if (length) *length = commentLengthAt(i);
-    return w->comment ? w->comment->c_str() : nullptr;
+    const std::optional<std::string_view> comment = commentOf(*w);
+    return comment ? comment->data() : nullptr;
 }
 
 int Itinerary::copyCommentAt(int32_t i, char* buffer, uint32_t* length) const {
-    const Waypoint* w = waypointAt(i);
+    const StoredWaypoint* w = storedAt(i);
     if (!w) return 0;
     uint32_t n = commentLengthAt(i);
     int result = 1;
     if (buffer) {
         if (length && *length < n) n = *length;
-        if (w->comment)
-            std::memcpy(buffer, w->comment->data(), n);
+        if (const std::optional<std::string_view> comment = commentOf(*w))
+            std::memcpy(buffer, comment->data(), n);
         else
             result = 0;
     }
@@ -219,10 +381,21 @@ void Itinerary::clearSource() {
 }
 
 void Itinerary::resize(int32_t n, int32_t /*growthStep*/) {
+    comments_.clear();
+    unusedCommentBytes_ = 0;
     try {
-        waypoints_.assign(static_cast<size_t>(std::max(n, 0)), Waypoint{});
+        waypoints_.assign(static_cast<size_t>(std::max(n, 0)), StoredWaypoint{});
     } catch (const std::bad_alloc&) {
         waypoints_.clear();
+    }
+}
+
+void Itinerary::reserve(size_t waypoints, size_t commentBytes) {
+    try {
+        waypoints_.reserve(std::min(waypoints, size_t(std::numeric_limits<int32_t>::max())));
+        comments_.reserve(std::min(commentBytes, largestCommentBlock));
+    } catch (const std::bad_alloc&) {
+        // The vectors grow as they are filled.
     }
 }
 
@@ -231,6 +404,9 @@ int Itinerary::copyRange(const Itinerary& other, int32_t first, int32_t maximum)
     if (first < 0 || first > other.count()) return 0;
     int32_t n = other.count() - first;
     if (maximum != -1 && n > maximum) n = std::max(maximum, 0);
+    size_t commentBytes = 0;
+    for (int32_t k = 0; k < n; ++k) commentBytes += other.commentLengthAt(first + k) + 1;
+    reserve(size_t(n), commentBytes);
     resize(n, -1);
     for (int32_t k = 0; k < count(); ++k) assignAt(k, other.waypointAt(first + k));
     normalise(false);
@@ -239,9 +415,11 @@ int Itinerary::copyRange(const Itinerary& other, int32_t first, int32_t maximum)
 
 void Itinerary::normalise(bool drop) {
     if (drop) {
-        auto unplaced = [](const Waypoint& w) { return w.longitude == 0.0f && w.latitude == 0.0f; };
+        auto unplaced = [](const StoredWaypoint& w) { return w.longitude == 0.0f && w.latitude == 0.0f; };
+        for (StoredWaypoint& w : waypoints_)
+            if (unplaced(w)) releaseComment(w);
         waypoints_.erase(std::remove_if(waypoints_.begin(), waypoints_.end(), unplaced), waypoints_.end());
-        for (Waypoint& w : waypoints_) w.kind = kindOrdinary;
+        for (StoredWaypoint& w : waypoints_) w.kind = kindOrdinary;
     }
     if (!waypoints_.empty()) waypoints_.front().kind = kindDeparture;
     if (waypoints_.size() > 1) waypoints_.back().kind = kindDestination;

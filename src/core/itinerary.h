@@ -1,6 +1,8 @@
 // The in-memory route: an ordered list of waypoints, a route name and, for routes read from a
 // journey document, the raw journey stream kept for writing it back unchanged.
 // Every index is checked: out of range gives a neutral result (0, 0.0, null, -1), never a trap.
+// A million waypoints must fit in little memory: each is stored in 20 bytes, and the comments
+// live together in one block of bytes that the waypoints point into.
 #pragma once
 
 #include <cstdint>
@@ -14,12 +16,22 @@ namespace mirovan {
 // Kinds of points as this program writes them; readers may keep any other value.
 enum : int32_t { kindOrdinary = 1, kindDestination = 3, kindDeparture = 4 };
 
+// A waypoint as a value of its own, for the window's editing and for building one to add.
 struct Waypoint {
     float longitude = 0.0f;  // degrees, east positive, WGS 84
     float latitude = 0.0f;   // degrees, north positive
     int32_t kind = kindOrdinary;
     // Windows-1252 bytes; absent until first set (absent and empty differ).
     std::optional<std::string> comment;
+};
+
+// A stored waypoint read out by value. The comment points into the itinerary: it is valid until
+// the itinerary next changes.
+struct WaypointView {
+    float longitude = 0.0f;
+    float latitude = 0.0f;
+    int32_t kind = 0;
+    std::optional<std::string_view> comment;
 };
 
 // Replaces the comment with `length` bytes. 1, or 0 when memory is exhausted (no comment then).
@@ -40,19 +52,27 @@ public:
     // Drops waypoints, name and source.
     void clear();
 
-    Waypoint* waypointAt(int32_t i);
-    const Waypoint* waypointAt(int32_t i) const;
+    // The waypoint at i, or nothing when i is out of range. Keep a copy of the view
+    // (`const WaypointView w = *itinerary.waypointAt(i);`): a reference to `*waypointAt(i)`
+    // would outlive the value it names.
+    // const, so that an assignment to the copy (`*waypointAt(i) = ...`) does not compile.
+    const std::optional<WaypointView> waypointAt(int32_t i) const;
+    // An owned copy of the waypoint at i, kind and comment as stored (a default one when out of range).
+    Waypoint waypointCopyAt(int32_t i) const;
     int removeAt(int32_t i);
     // Puts a new waypoint (or the given one) at the end; its index, or -1 when memory is exhausted.
     int32_t append();
     int32_t append(Waypoint waypoint);
-    // Appends a copy of position and comment; kind stays 1. -1 when `waypoint` is null.
+    // Appends a copy of position and comment; kind stays 1. -1 when `waypoint` is null or nothing.
     int32_t appendCopy(const Waypoint* waypoint);
+    int32_t appendCopy(const std::optional<WaypointView>& waypoint);
     // Inserts before index i, which must lie in 0 .. count-1. 1, or 0.
     int insertAt(int32_t i);
     int insertAt(int32_t i, Waypoint waypoint);
-    // Copies position and comment into the waypoint at i, keeping its kind.
+    // Copies position and comment into the waypoint at i, keeping its kind (an absent comment
+    // arrives as an empty one). 0 when i is out of range or there is nothing to copy.
     int assignAt(int32_t i, const Waypoint* waypoint);
+    int assignAt(int32_t i, const std::optional<WaypointView>& waypoint);
     // Takes the waypoint at `from` and inserts it before position `to` (0 .. count).
     int move(int32_t from, int32_t to);
     // Reverses the order; kinds untouched. Always 1.
@@ -63,6 +83,8 @@ public:
     int setKind(int32_t i, int32_t kind);
     int setComment(int32_t i, const char* bytes, size_t length);
     int setCommentText(int32_t i, const char* text);
+    // Makes the comment absent again (as a new waypoint's). 0 when i is out of range.
+    int clearComment(int32_t i);
     float longitudeAt(int32_t i) const;
     float latitudeAt(int32_t i) const;
     int32_t kindAt(int32_t i) const;
@@ -84,9 +106,15 @@ public:
     const uint8_t* getSource(uint32_t* size = nullptr, int32_t* tag = nullptr) const;
     void clearSource();
 
+    // Keeps only the waypoints at `kept` (strictly increasing indexes), in order, with their
+    // kinds and comments; linear. 1, or 0 (nothing changed) when the list is not such a list.
+    int keepOnly(const std::vector<int32_t>& kept);
     // On an empty itinerary: n new waypoints, for readers that fill slots by index.
     void resize(int32_t n, int32_t growthStep = -1);
-    void reserve(size_t n) { waypoints_.reserve(n); }
+    // Room for `waypoints` waypoints and `commentBytes` bytes of comments, so that a reader that
+    // can count them beforehand fills the itinerary without regrowing it. Only a hint: without
+    // memory for it, nothing is reserved.
+    void reserve(size_t waypoints, size_t commentBytes = 0);
     // Becomes a copy of other's waypoints first .. first+maximum-1 (maximum -1: to the end),
     // normalised without drop, with no name and no source. 1, or 0 when first is out of range.
     int copyRange(const Itinerary& other, int32_t first, int32_t maximum);
@@ -95,8 +123,32 @@ public:
     void normalise(bool drop);
 
 private:
+    // 20 bytes a waypoint; the comment is commentLength bytes at commentOffset in comments_,
+    // followed by a zero byte (an empty comment takes no room there).
+    static constexpr uint32_t absentComment = UINT32_MAX;
+    struct StoredWaypoint {
+        float longitude = 0.0f;
+        float latitude = 0.0f;
+        int32_t kind = kindOrdinary;
+        uint32_t commentOffset = absentComment;
+        uint32_t commentLength = 0;
+    };
+    static_assert(sizeof(StoredWaypoint) == 20, "a waypoint stays small: a million of them are routine");
+
+    StoredWaypoint* storedAt(int32_t i);
+    const StoredWaypoint* storedAt(int32_t i) const;
+    std::optional<std::string_view> commentOf(const StoredWaypoint& w) const;
+    // Gives the waypoint a copy of the bytes, which may lie in comments_. 1, or 0 when memory is
+    // exhausted (the waypoint then has no comment).
+    int storeComment(StoredWaypoint& w, const char* bytes, size_t length);
+    void releaseComment(StoredWaypoint& w);
+    // Rewrites comments_ without the bytes that no waypoint refers to any more.
+    void compactComments();
+
     std::optional<std::string> name_;
-    std::vector<Waypoint> waypoints_;
+    std::vector<StoredWaypoint> waypoints_;
+    std::vector<char> comments_;
+    size_t unusedCommentBytes_ = 0;  // in comments_, left behind by replaced or removed comments
     std::vector<uint8_t> source_;
     int32_t sourceTag_ = 0;
 };

@@ -70,6 +70,45 @@ int32_t writeBuiltFile(const std::string& path, Build&& build) {
     }
 }
 
+// Where a writer puts its text: `text` is the OutputFile's buffer, written out whenever it fills,
+// or, for the text functions that build a whole document, a string of its own.
+struct TextSink {
+    std::string& text;
+    OutputFile* file = nullptr;
+
+    // Call between records. False once the file has failed: the writer may stop there, and
+    // commit() reports the failure. A failed file keeps no text, so memory stays bounded.
+    bool flushIfFull() {
+        if (!file || file->flushIfFull() == 0) return true;
+        text.clear();
+        return false;
+    }
+};
+
+// Creates the file at `path`, lets `put(TextSink&)` stream its text into it and commits it:
+// 0, the system's error number, or ENOMEM when memory runs out meanwhile.
+template <typename Put>
+int32_t writeStreamedFile(const std::string& path, Put&& put) {
+    try {
+        OutputFile output;
+        if (const int32_t failure = output.open(path); failure != 0) return failure;
+        TextSink sink{output.buffer(), &output};
+        put(sink);
+        return output.commit();
+    } catch (const std::bad_alloc&) {
+        return ENOMEM;
+    }
+}
+
+// The whole text that `put(TextSink&)` streams, as one string.
+template <typename Put>
+std::string streamedText(Put&& put) {
+    std::string text;
+    TextSink sink{text};
+    put(sink);
+    return text;
+}
+
 // For tests only: every write(2) of an output file goes through this function (null restores
 // the system's). Lets a test make the output fail after its first bytes where it cannot fill a
 // real file system.

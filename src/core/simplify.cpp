@@ -67,7 +67,7 @@ Vector unitVector(float longitude, float latitude) {
     return {c * std::cos(lon), c * std::sin(lon), std::sin(lat)};
 }
 
-Vector unitVector(const Waypoint& w) { return unitVector(w.longitude, w.latitude); }
+Vector unitVector(const WaypointView& w) { return unitVector(w.longitude, w.latitude); }
 
 // The arc between two kept waypoints, with the planes that bound the lune beside it.
 struct Arc {
@@ -532,7 +532,7 @@ SimplifyOutcome chooseAmong(const Itinerary& itinerary, int32_t budget, double t
         if (last - first < 2) return;
         const Arc arc = makeArc(route.point(first), route.point(last));
         const Farthest far = route.farthest(arc, first, last);
-        const Waypoint& point = *itinerary.waypointAt(far.index);
+        const WaypointView point = *itinerary.waypointAt(far.index);
         const double error = shapeErrorMetres(*itinerary.waypointAt(first), *itinerary.waypointAt(last), point);
         if (error <= tolerance) {
             settledError = std::max(settledError, error);
@@ -576,7 +576,7 @@ SimplifyOutcome chooseAmong(const Itinerary& itinerary, int32_t budget, double t
 
 }  // namespace
 
-double shapeErrorMetres(const Waypoint& from, const Waypoint& to, const Waypoint& point) {
+double shapeErrorMetres(const WaypointView& from, const WaypointView& to, const WaypointView& point) {
     const Arc arc = makeArc(unitVector(from), unitVector(to));
     return angleFromScore(arcScore(arc, unitVector(point))) * earthRadiusMetres;
 }
@@ -584,8 +584,8 @@ double shapeErrorMetres(const Waypoint& from, const Waypoint& to, const Waypoint
 double largestShapeErrorMetres(const Itinerary& itinerary, const std::vector<int32_t>& kept) {
     double largest = 0;
     for (size_t k = 1; k < kept.size(); ++k) {
-        const Waypoint* from = itinerary.waypointAt(kept[k - 1]);
-        const Waypoint* to = itinerary.waypointAt(kept[k]);
+        const std::optional<WaypointView> from = itinerary.waypointAt(kept[k - 1]);
+        const std::optional<WaypointView> to = itinerary.waypointAt(kept[k]);
         if (!from || !to) continue;
         const Arc arc = makeArc(unitVector(*from), unitVector(*to));
         double score = 0;
@@ -614,20 +614,8 @@ SimplifyOutcome chooseWaypoints(const Itinerary& itinerary, const SimplifyLimits
 }
 
 int keepWaypoints(Itinerary& itinerary, const SimplifyOutcome& outcome) {
-    const std::vector<int32_t>& kept = outcome.kept;
-    if (kept.empty()) return itinerary.isEmpty();
-    for (size_t k = 0; k < kept.size(); ++k) {
-        if (kept[k] < 0 || kept[k] >= itinerary.count()) return 0;
-        if (k > 0 && kept[k] <= kept[k - 1]) return 0;
-    }
-    // Each kept waypoint moves down to its new place (never upwards, so nothing is overwritten
-    // before it moves); then the tail goes, from the end, which costs nothing per waypoint.
-    for (size_t k = 0; k < kept.size(); ++k) {
-        const auto target = int32_t(k);
-        if (kept[k] != target) *itinerary.waypointAt(target) = std::move(*itinerary.waypointAt(kept[k]));
-    }
-    while (itinerary.count() > int32_t(kept.size())) itinerary.removeAt(itinerary.lastIndex());
-    return 1;
+    if (outcome.kept.empty()) return itinerary.isEmpty();
+    return itinerary.keepOnly(outcome.kept);
 }
 
 }  // namespace mirovan

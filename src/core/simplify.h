@@ -33,7 +33,7 @@ int keepWaypoints(Itinerary& itinerary, const SimplifyOutcome& outcome);
 // The shape error, in metres, of waypoint `point` dropped between the kept waypoints `from`
 // and `to`: its distance to the great-circle arc from `from` to `to` (the cross-track distance
 // where the point lies beside the arc, else the distance to the nearer end).
-double shapeErrorMetres(const Waypoint& from, const Waypoint& to, const Waypoint& point);
+double shapeErrorMetres(const WaypointView& from, const WaypointView& to, const WaypointView& point);
 
 // The largest shape error of the waypoints dropped between consecutive entries of `kept`
 // (strictly increasing indices into `itinerary`); 0 when nothing lies between them.

@@ -596,15 +596,15 @@ void MainDialog::invertRoute() {
 
 void MainDialog::modifyWaypoint(int32_t row) {
     if (selectedRow() < 0) return;
-    const Waypoint* waypoint = itinerary_.waypointAt(row);
-    if (!waypoint) return;
-    Waypoint edited = *waypoint;
+    if (!itinerary_.waypointAt(row)) return;
+    const Waypoint before = itinerary_.waypointCopyAt(row);
+    Waypoint edited = before;
     {
         BusyFrame busy(*this);
         if (!editWaypoint(edited, false)) return;
     }
     // No tidy: a waypoint moved to (0, 0) stays until the next command that tidies.
-    push(makeModifyCommand({*model_, [this](int32_t at) { afterEdit(at); }}, row, *waypoint, std::move(edited)));
+    push(makeModifyCommand({*model_, [this](int32_t at) { afterEdit(at); }}, row, before, std::move(edited)));
 }
 
 void MainDialog::simplifyRoute() {

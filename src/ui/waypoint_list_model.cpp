@@ -127,10 +127,8 @@ int32_t WaypointListModel::insertWaypoint(int32_t at, Waypoint waypoint) {
 }
 
 Waypoint WaypointListModel::takeWaypoint(int32_t at) {
-    Waypoint taken;
-    const Waypoint* waypoint = itinerary_.waypointAt(at);
-    if (!waypoint) return taken;
-    taken = *waypoint;
+    if (!itinerary_.waypointAt(at)) return {};
+    Waypoint taken = itinerary_.waypointCopyAt(at);
     beginRemoveRows(QModelIndex(), at, at);
     itinerary_.removeAt(at);
     rows_ = itinerary_.count();
@@ -147,18 +145,19 @@ void WaypointListModel::invert() {
 }
 
 void WaypointListModel::setWaypoint(int32_t row, const Waypoint& waypoint) {
-    Waypoint* target = itinerary_.waypointAt(row);
-    if (!target) return;
-    target->longitude = waypoint.longitude;
-    target->latitude = waypoint.latitude;
-    target->comment = waypoint.comment;
+    // Position and comment, an absent comment kept absent (undo gives back exactly what was);
+    // the kind stays the row's own.
+    if (!itinerary_.setLongitude(row, waypoint.longitude) || !itinerary_.setLatitude(row, waypoint.latitude)) return;
+    if (waypoint.comment ? !itinerary_.setComment(row, waypoint.comment->data(), waypoint.comment->size())
+                         : !itinerary_.clearComment(row))
+        return;
     emit dataChanged(index(row, 0), index(row, 2), {Qt::DisplayRole});
 }
 
 std::vector<Waypoint> WaypointListModel::keepOnly(const SimplifyOutcome& outcome) {
     std::vector<Waypoint> former;
     former.reserve(size_t(itinerary_.count()));
-    for (int32_t i = 0; i < itinerary_.count(); ++i) former.push_back(*itinerary_.waypointAt(i));
+    for (int32_t i = 0; i < itinerary_.count(); ++i) former.push_back(itinerary_.waypointCopyAt(i));
     beginResetModel();
     if (!keepWaypoints(itinerary_, outcome)) former.clear();
     rows_ = itinerary_.count();
@@ -178,7 +177,7 @@ void WaypointListModel::replaceAll(std::vector<Waypoint> waypoints) {
 
 TidyRecord WaypointListModel::tidy() {
     TidyRecord record;
-    auto unplaced = [](const Waypoint& waypoint) { return waypoint.longitude == 0.0f && waypoint.latitude == 0.0f; };
+    auto unplaced = [](const WaypointView& waypoint) { return waypoint.longitude == 0.0f && waypoint.latitude == 0.0f; };
     int32_t keeps = 0;
     for (int32_t i = 0; i < itinerary_.count(); ++i) keeps += unplaced(*itinerary_.waypointAt(i)) ? 0 : 1;
     // The kinds the normalisation gives; only those it changes are kept (after the first tidy
@@ -188,9 +187,9 @@ TidyRecord WaypointListModel::tidy() {
     };
     int32_t kept = 0;
     for (int32_t i = 0; i < itinerary_.count(); ++i) {
-        const Waypoint& waypoint = *itinerary_.waypointAt(i);
+        const WaypointView waypoint = *itinerary_.waypointAt(i);
         if (unplaced(waypoint)) {
-            record.dropped.emplace_back(i, waypoint);
+            record.dropped.emplace_back(i, itinerary_.waypointCopyAt(i));
         } else {
             if (waypoint.kind != normalKind(kept)) record.kinds.emplace_back(kept, waypoint.kind);
             ++kept;
@@ -222,10 +221,10 @@ void WaypointListModel::restore(TidyRecord record) {
         whole.reserve(size_t(itinerary_.count()) + record.dropped.size());
         int32_t next = 0;
         for (auto& [at, waypoint] : record.dropped) {
-            while (int32_t(whole.size()) < at && next < itinerary_.count()) whole.push_back(*itinerary_.waypointAt(next++));
+            while (int32_t(whole.size()) < at && next < itinerary_.count()) whole.push_back(itinerary_.waypointCopyAt(next++));
             whole.push_back(std::move(waypoint));
         }
-        while (next < itinerary_.count()) whole.push_back(*itinerary_.waypointAt(next++));
+        while (next < itinerary_.count()) whole.push_back(itinerary_.waypointCopyAt(next++));
         // replaceAll keeps the name: the itinerary's name is not a waypoint.
         replaceAll(std::move(whole));
     }

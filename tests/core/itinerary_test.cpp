@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -120,7 +122,7 @@ TEST(Itinerary, IndexesOutOfRangeGiveNeutralResults) {
     Itinerary route;
     letters(route, "A");
     uint32_t length = 77;
-    EXPECT_EQ(route.waypointAt(1), nullptr);
+    EXPECT_FALSE(route.waypointAt(1));
     EXPECT_EQ(route.removeAt(1), 0);
     EXPECT_EQ(route.setLongitude(1, 2.0f), 0);
     EXPECT_EQ(route.setKind(-1, 2), 0);
@@ -175,6 +177,79 @@ TEST(Itinerary, CommentsAreCountedBytes) {
     EXPECT_STREQ(route.commentAt(0, &length), "a");
     EXPECT_EQ(length, 3u);
     EXPECT_EQ(*route.waypointAt(0)->comment, std::string(bytes, 3));
+}
+
+// The comments live in one block that replaced and removed comments leave holes in, until it is
+// compacted. A plain list of optional strings, edited alongside, says what each must read.
+TEST(Itinerary, CommentsSurviveReplacementRemovalReorderingAndCompaction) {
+    Itinerary route;
+    std::vector<std::optional<std::string>> model;
+    auto commentFor = [](int i, int round) -> std::optional<std::string> {
+        if (i % 3 == 0) return std::nullopt;
+        if (i % 5 == 0) return std::string();
+        return "point " + std::to_string(i) + " round " + std::to_string(round);
+    };
+    for (int i = 0; i < 600; ++i) {
+        const int32_t at = route.append();
+        route.setLongitude(at, float(i % 7));  // every seventh point lies at 0,0
+        const std::optional<std::string> comment = commentFor(i, 0);
+        if (comment) route.setComment(at, comment->data(), comment->size());
+        model.push_back(comment);
+    }
+    auto expectModel = [&](const char* step) {
+        ASSERT_EQ(size_t(route.count()), model.size()) << step;
+        for (int32_t i = 0; i < route.count(); ++i) {
+            const std::optional<WaypointView> w = route.waypointAt(i);
+            ASSERT_TRUE(w) << step;
+            EXPECT_EQ(w->comment, model[size_t(i)]) << step << ", waypoint " << i;
+            const char* text = route.commentAt(i);
+            EXPECT_EQ(text != nullptr, model[size_t(i)].has_value()) << step << ", waypoint " << i;
+            if (text) {
+                EXPECT_EQ(text[model[size_t(i)]->size()], '\0') << step << ", waypoint " << i;
+            }
+        }
+    };
+    // Enough rounds for the replaced bytes to outweigh the live ones several times over.
+    for (int round = 1; round <= 12; ++round) {
+        for (int i = 0; i < 600; i += 2) {
+            const std::optional<std::string> comment = commentFor(i + round, round);
+            if (!comment) continue;
+            route.setComment(i, comment->data(), comment->size());
+            model[size_t(i)] = comment;
+        }
+    }
+    expectModel("after replacing");
+    for (int32_t i = 590; i > 0; i -= 37) {
+        route.removeAt(i);
+        model.erase(model.begin() + i);
+    }
+    expectModel("after removing");
+    route.invert();
+    std::reverse(model.begin(), model.end());
+    route.move(0, route.count());
+    std::rotate(model.begin(), model.begin() + 1, model.end());
+    expectModel("after reordering");
+    // A comment copied within the route, while the block grows under it.
+    for (int32_t i = 0; i < 50; ++i) {
+        route.appendCopy(route.waypointAt(i));
+        model.push_back(model[size_t(i)] ? model[size_t(i)] : std::string());
+    }
+    expectModel("after copying");
+
+    std::vector<std::optional<std::string>> placed;
+    for (int32_t i = 0; i < route.count(); ++i)
+        if (route.longitudeAt(i) != 0.0f) placed.push_back(model[size_t(i)]);
+    route.normalise(true);
+    model = placed;
+    expectModel("after dropping the points at 0,0");
+    for (int round = 13; round <= 20; ++round) {
+        for (int32_t i = 0; i < route.count(); ++i) {
+            const std::string comment = "again " + std::to_string(i) + "/" + std::to_string(round);
+            route.setComment(i, comment.data(), comment.size());
+            model[size_t(i)] = comment;
+        }
+    }
+    expectModel("after replacing every comment");
 }
 
 TEST(Itinerary, SetNameEndsAtAZeroByte) {

@@ -14,9 +14,19 @@
 #include <functional>
 #include <thread>
 
+#include "core/clock.h"
+#include "formats/binary/destinator.h"
 #include "formats/journey/journey_writer.h"
 #include "formats/text/csv.h"
+#include "formats/text/magellan.h"
+#include "formats/text/navigon.h"
+#include "formats/text/ozi.h"
+#include "formats/text/ozi_ce.h"
+#include "formats/text/pcx5.h"
+#include "formats/text/tomtom.h"
 #include "formats/xml/gpx.h"
+#include "formats/xml/kml.h"
+#include "formats/xml/rdn.h"
 #include "support/test_support.h"
 
 namespace mirovan {
@@ -197,6 +207,41 @@ TEST(OutputFile, StreamsThroughItsBufferAndReplacesTheTargetOnlyOnCommit) {
     }
     EXPECT_TRUE(test::readBytes(target) == expected);
     EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"out.txt"});
+}
+
+// The writers stream their file through the buffer, flushing between records; their text
+// functions build the same bytes in one string. Files of several buffers must match them.
+TEST(OutputFile, StreamingWritersWriteTheBytesOfTheirTextFunctions) {
+    using Writer = int32_t (*)(const std::string&, const Itinerary&, int32_t);
+    using Text = std::function<std::string(const Itinerary&)>;
+    const struct {
+        const char* name;
+        Writer write;
+        Text text;
+    } writers[] = {
+        {"x.csv", writeCsv, csvText},
+        {"x.itn", writeTomTom, tomTomText},
+        {"x.navigon", writeNavigon, navigonText},
+        {"x.rte", writeOzi, oziText},
+        {"x.rt2", writeOziCe, oziCeText},
+        {"x.pcx5", writePcx5, [](const Itinerary& it) { return pcx5Text(it, currentUtcTime()); }},
+        {"x.mag", writeMagellan, [](const Itinerary& route) { return magellanText(route, "", false); }},
+        {"x.gpx", writeGpx, [](const Itinerary& route) { return gpxText(route, 0, currentUtcTime()); }},
+        {"x.kml", writeKml, [](const Itinerary& route) { return kmlText(route, 0); }},
+        {"x.rdn", writeRdn, [](const Itinerary& route) { return rdnText(route, currentLocalTime()); }},
+        {"x.dat", writeDestinator, destinatorBytes},
+    };
+    const test::ScopedEnvironment frozenClock("SOURCE_DATE_EPOCH", "1700000000");
+    Itinerary large;
+    fillManyWaypoints(large, 70000);
+    test::TemporaryFolder folder;
+    for (const auto& writer : writers) {
+        const std::string target = folder.file(writer.name);
+        ASSERT_EQ(writer.write(target, large, 0), 0) << writer.name;
+        const std::string expected = writer.text(large);
+        EXPECT_GT(expected.size(), OutputFile::bufferCapacity + OutputFile::bufferCapacity / 2) << writer.name;
+        EXPECT_TRUE(test::readBytes(target) == expected) << writer.name;  // no megabytes of diff in the log
+    }
 }
 
 class ScopedUmask {

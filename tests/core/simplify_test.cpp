@@ -39,6 +39,8 @@ void expectValidChoice(const Itinerary& route, const SimplifyOutcome& outcome) {
     EXPECT_NEAR(outcome.largestErrorMetres, largestShapeErrorMetres(route, outcome.kept), 1.0);
 }
 
+WaypointView view(const Waypoint& w) { return {w.longitude, w.latitude, w.kind, std::nullopt}; }
+
 TEST(ShapeError, MatchesHandComputedDistances) {
     // On the equator the great circle is the equator itself: the cross-track distance of a
     // point is its latitude, R * 0.01 degree = 6371008.8 m * 1.745329e-4 = 1111.95 m. Beyond an
@@ -57,7 +59,8 @@ TEST(ShapeError, MatchesHandComputedDistances) {
         {at(0, 0), at(90, 0), at(45, 45), 5003777.0},               // a quarter meridian arc off
     };
     for (const auto& c : cases)
-        EXPECT_NEAR(shapeErrorMetres(c.from, c.to, c.point), c.metres, 0.01 + c.metres * 1e-5)
+        EXPECT_NEAR(shapeErrorMetres(view(c.from), view(c.to), view(c.point)),
+                    c.metres, 0.01 + c.metres * 1e-5)
             << c.point.longitude << " " << c.point.latitude;
 }
 

@@ -58,7 +58,7 @@ inline void expectWaypoints(const Itinerary& itinerary, const std::vector<Expect
     ASSERT_EQ(itinerary.count(), int32_t(expected.size()));
     for (int32_t i = 0; i < itinerary.count(); ++i) {
         SCOPED_TRACE("waypoint " + std::to_string(i));
-        const Waypoint& w = *itinerary.waypointAt(i);
+        const WaypointView w = *itinerary.waypointAt(i);
         EXPECT_NEAR(w.longitude, float(expected[size_t(i)].longitude), tolerance);
         EXPECT_NEAR(w.latitude, float(expected[size_t(i)].latitude), tolerance);
         EXPECT_EQ(w.comment, expected[size_t(i)].comment);

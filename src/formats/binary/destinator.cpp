@@ -81,8 +81,10 @@ int32_t readDestinator(const std::string& path, Itinerary& itinerary) {
     return readFileWith(path, itinerary, parseDestinator);
 }
 
-std::string destinatorBytes(const Itinerary& itinerary) {
-    std::string out;
+namespace {
+
+void putDestinator(TextSink& sink, const Itinerary& itinerary) {
+    std::string& out = sink.text;
     for (int32_t i = 0; i < itinerary.count(); ++i) {
         // The comment ends at its first zero byte, as a zero-terminated text does.
         const char* comment = itinerary.commentAt(i);
@@ -100,12 +102,18 @@ std::string destinatorBytes(const Itinerary& itinerary) {
         putF64le(out, longitude);  // the position that is read
         putF64le(out, latitude);
         out.append(16, '\0');
+        if (!sink.flushIfFull()) return;
     }
-    return out;
+}
+
+}  // namespace
+
+std::string destinatorBytes(const Itinerary& itinerary) {
+    return streamedText([&](TextSink& sink) { putDestinator(sink, itinerary); });
 }
 
 int32_t writeDestinator(const std::string& path, const Itinerary& itinerary, int32_t) {
-    return writeBuiltFile(path, [&] { return destinatorBytes(itinerary); });
+    return writeStreamedFile(path, [&](TextSink& sink) { putDestinator(sink, itinerary); });
 }
 
 }  // namespace mirovan

@@ -46,23 +46,30 @@ int32_t parseCsv(std::string_view bytes, Itinerary& itinerary) {
 
 int32_t readCsv(const std::string& path, Itinerary& itinerary) { return readFileWith(path, itinerary, parseCsv); }
 
-std::string csvText(const Itinerary& itinerary) {
-    std::string out;
-    out.reserve(size_t(itinerary.count()) * 40);
+namespace {
+
+void putCsv(TextSink& sink, const Itinerary& itinerary) {
+    std::string& out = sink.text;
     for (int32_t i = 0; i < itinerary.count(); ++i) {
-        const Waypoint& w = *itinerary.waypointAt(i);
+        const WaypointView w = *itinerary.waypointAt(i);
         appendFixed(out, double(w.longitude));
         out.push_back(',');
         appendFixed(out, double(w.latitude));
         out += ",\"";
         if (w.comment) appendOnOneLine(out, *w.comment);
         out += "\"\r\n";
+        if (!sink.flushIfFull()) return;
     }
-    return out;
+}
+
+}  // namespace
+
+std::string csvText(const Itinerary& itinerary) {
+    return streamedText([&](TextSink& sink) { putCsv(sink, itinerary); });
 }
 
 int32_t writeCsv(const std::string& path, const Itinerary& itinerary, int32_t) {
-    return writeBuiltFile(path, [&] { return csvText(itinerary); });
+    return writeStreamedFile(path, [&](TextSink& sink) { putCsv(sink, itinerary); });
 }
 
 }  // namespace mirovan

@@ -173,13 +173,14 @@ int32_t readMagellan(const std::string& path, Itinerary& itinerary) {
     return readFileWith(path, itinerary, parseMagellan);
 }
 
-std::string magellanText(const Itinerary& itinerary, std::string_view routeName, bool withRouteName) {
-    std::string out;
+namespace {
+
+void putMagellan(TextSink& sink, const Itinerary& itinerary, std::string_view routeName, bool withRouteName) {
+    std::string& out = sink.text;
     const int32_t count = itinerary.count();
-    out.reserve(size_t(count) * 96);
     std::string body;
     for (int32_t i = 0; i < count; ++i) {
-        const Waypoint& w = *itinerary.waypointAt(i);
+        const WaypointView w = *itinerary.waypointAt(i);
         body = "$PMGNWPL,";
         appendPaddedFixed(body, degreesToDdmm(w.latitude), 3, 8);
         body += w.latitude < 0 ? ",S," : ",N,";
@@ -191,6 +192,7 @@ std::string magellanText(const Itinerary& itinerary, std::string_view routeName,
         if (w.comment) body += cleanText(*w.comment);
         body += ",a";
         appendSentence(out, body);
+        if (!sink.flushIfFull()) return;
     }
     const int32_t sentences = (count + 1) / 2;
     for (int32_t s = 1; s <= sentences; ++s) {
@@ -206,14 +208,20 @@ std::string magellanText(const Itinerary& itinerary, std::string_view routeName,
         appendPointName(body, 2 * s - 1);
         if (2 * s <= count) appendPointName(body, 2 * s);
         appendSentence(out, body);
+        if (!sink.flushIfFull()) return;
     }
-    return out;
+}
+
+}  // namespace
+
+std::string magellanText(const Itinerary& itinerary, std::string_view routeName, bool withRouteName) {
+    return streamedText([&](TextSink& sink) { putMagellan(sink, itinerary, routeName, withRouteName); });
 }
 
 int32_t writeMagellan(const std::string& path, const Itinerary& itinerary, int32_t option) {
-    return writeBuiltFile(path, [&] {
+    return writeStreamedFile(path, [&](TextSink& sink) {
         const bool withRouteName = option != 0;
-        return magellanText(itinerary, withRouteName ? cleanText(fileTitleCopy(path)) : std::string(), withRouteName);
+        putMagellan(sink, itinerary, withRouteName ? cleanText(fileTitleCopy(path)) : std::string(), withRouteName);
     });
 }
 

@@ -41,22 +41,28 @@ int32_t readNavigon(const std::string& path, Itinerary& itinerary) {
     return readFileWith(path, itinerary, parseNavigon);
 }
 
-std::string navigonText(const Itinerary& itinerary) {
-    std::string out;
-    out.reserve(size_t(itinerary.count()) * 48);
+namespace {
+
+void putNavigon(TextSink& sink, const Itinerary& itinerary) {
+    std::string& out = sink.text;
     for (int32_t i = 0; i < itinerary.count(); ++i) {
-        const Waypoint& w = *itinerary.waypointAt(i);
         out += "-|-|16|-|-|-|-|-|-|-|-|";
-        appendFixed(out, double(w.longitude), 5);
+        appendFixed(out, double(itinerary.longitudeAt(i)), 5);
         out.push_back('|');
-        appendFixed(out, double(w.latitude), 5);
+        appendFixed(out, double(itinerary.latitudeAt(i)), 5);
         out += "|-|-|\r\n";
+        if (!sink.flushIfFull()) return;
     }
-    return out;
+}
+
+}  // namespace
+
+std::string navigonText(const Itinerary& itinerary) {
+    return streamedText([&](TextSink& sink) { putNavigon(sink, itinerary); });
 }
 
 int32_t writeNavigon(const std::string& path, const Itinerary& itinerary, int32_t) {
-    return writeBuiltFile(path, [&] { return navigonText(itinerary); });
+    return writeStreamedFile(path, [&](TextSink& sink) { putNavigon(sink, itinerary); });
 }
 
 }  // namespace mirovan

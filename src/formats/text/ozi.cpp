@@ -49,7 +49,7 @@ bool readOziPointFields(std::string_view& fields, Itinerary& itinerary, int32_t 
     return true;
 }
 
-void appendOziPointFields(std::string& out, const Waypoint& waypoint) {
+void appendOziPointFields(std::string& out, const WaypointView& waypoint) {
     if (waypoint.comment) appendOnOneLine(out, *waypoint.comment, ',');
     out.push_back(',');
     appendFixed(out, double(waypoint.latitude), 7);
@@ -77,9 +77,11 @@ int32_t parseOzi(std::string_view bytes, Itinerary& itinerary) {
 
 int32_t readOzi(const std::string& path, Itinerary& itinerary) { return readFileWith(path, itinerary, parseOzi); }
 
-std::string oziText(const Itinerary& itinerary) {
-    std::string out = "OziExplorer Route File Version 1.0\r\nWGS 84\r\nReserved 1\r\nReserved 2\r\n";
-    out.reserve(out.size() + size_t(itinerary.count()) * 72);
+namespace {
+
+void putOzi(TextSink& sink, const Itinerary& itinerary) {
+    std::string& out = sink.text;
+    out += "OziExplorer Route File Version 1.0\r\nWGS 84\r\nReserved 1\r\nReserved 2\r\n";
     out += "R,0,";
     if (const char* name = itinerary.getName()) appendOnOneLine(out, name, ',');
     out += ",,\r\n";
@@ -91,12 +93,18 @@ std::string oziText(const Itinerary& itinerary) {
         out.push_back(',');
         appendOziPointFields(out, *itinerary.waypointAt(i));
         out += ",0,1,3,0,65535,,0,0\r\n";
+        if (!sink.flushIfFull()) return;
     }
-    return out;
+}
+
+}  // namespace
+
+std::string oziText(const Itinerary& itinerary) {
+    return streamedText([&](TextSink& sink) { putOzi(sink, itinerary); });
 }
 
 int32_t writeOzi(const std::string& path, const Itinerary& itinerary, int32_t) {
-    return writeBuiltFile(path, [&] { return oziText(itinerary); });
+    return writeStreamedFile(path, [&](TextSink& sink) { putOzi(sink, itinerary); });
 }
 
 }  // namespace mirovan

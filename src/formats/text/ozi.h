@@ -23,6 +23,6 @@ std::string oziText(const Itinerary& itinerary);
 // lines. Reading sets what has its closing comma (false when memory runs out); writing drops
 // the commas of the name and gives seven decimals.
 bool readOziPointFields(std::string_view& fields, Itinerary& itinerary, int32_t index);
-void appendOziPointFields(std::string& out, const Waypoint& waypoint);
+void appendOziPointFields(std::string& out, const WaypointView& waypoint);
 
 }  // namespace mirovan

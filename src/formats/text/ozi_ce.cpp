@@ -40,21 +40,29 @@ int32_t parseOziCe(std::string_view bytes, Itinerary& itinerary) {
 
 int32_t readOziCe(const std::string& path, Itinerary& itinerary) { return readFileWith(path, itinerary, parseOziCe); }
 
-std::string oziCeText(const Itinerary& itinerary) {
-    std::string out = "H1,OziExplorer CE Route2 File Version 1.0\r\nWGS 84\r\nH3,";
-    out.reserve(out.size() + size_t(itinerary.count()) * 40);
+namespace {
+
+void putOziCe(TextSink& sink, const Itinerary& itinerary) {
+    std::string& out = sink.text;
+    out += "H1,OziExplorer CE Route2 File Version 1.0\r\nWGS 84\r\nH3,";
     if (const char* name = itinerary.getName()) appendOnOneLine(out, name, ',');
     out += ",,0\r\n";
     for (int32_t i = 0; i < itinerary.count(); ++i) {
         out += "W,";
         appendOziPointFields(out, *itinerary.waypointAt(i));
         out += "0\r\n";
+        if (!sink.flushIfFull()) return;
     }
-    return out;
+}
+
+}  // namespace
+
+std::string oziCeText(const Itinerary& itinerary) {
+    return streamedText([&](TextSink& sink) { putOziCe(sink, itinerary); });
 }
 
 int32_t writeOziCe(const std::string& path, const Itinerary& itinerary, int32_t) {
-    return writeBuiltFile(path, [&] { return oziCeText(itinerary); });
+    return writeStreamedFile(path, [&](TextSink& sink) { putOziCe(sink, itinerary); });
 }
 
 }  // namespace mirovan

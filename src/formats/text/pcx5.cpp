@@ -177,7 +177,9 @@ int32_t readPcx5(const std::string& path, Itinerary& itinerary) {
     return readFileWith(path, itinerary, parsePcx5, AfterParse::asParsed, RouteNaming::asParsed);
 }
 
-std::string pcx5Text(const Itinerary& itinerary, const std::tm& now) {
+namespace {
+
+void putPcx5(TextSink& sink, const Itinerary& itinerary, const std::tm& now) {
     std::string dateAndTime;
     appendTwoDigits(dateAndTime, now.tm_mday);
     dateAndTime.push_back('-');
@@ -191,8 +193,7 @@ std::string pcx5Text(const Itinerary& itinerary, const std::tm& now) {
     dateAndTime.push_back(':');
     appendTwoDigits(dateAndTime, now.tm_sec);
 
-    std::string out;
-    out.reserve(1024 + size_t(itinerary.count()) * 128);
+    std::string& out = sink.text;
     out += "H  SOFTWARE NAME & VERSION\r\n";
     out += "I  PCX5 2.09 by Mirovan ";
     out += programVersion;
@@ -207,7 +208,7 @@ std::string pcx5Text(const Itinerary& itinerary, const std::tm& now) {
     out += "H  IDNT   LATITUDE    LONGITUDE    DATE      TIME     ALT   DESCRIPTION                              "
            "PROXIMITY     SYMBOL ;waypts\r\n";
     for (int32_t i = 0; i < itinerary.count(); ++i) {
-        const Waypoint& w = *itinerary.waypointAt(i);
+        const WaypointView w = *itinerary.waypointAt(i);
         out += "W  WPT";
         appendZeroPadded(out, i + 1, 3);
         out.push_back(' ');
@@ -217,17 +218,23 @@ std::string pcx5Text(const Itinerary& itinerary, const std::tm& now) {
         out.push_back(' ');
         out += dateAndTime;
         out += " -9999 ";
-        std::string_view comment = w.comment ? std::string_view(*w.comment) : std::string_view();
-        comment = comment.substr(0, descriptionWidth);
+        const std::string_view comment = w.comment.value_or(std::string_view()).substr(0, descriptionWidth);
         appendOnOneLine(out, comment);
         out.append(descriptionWidth - comment.size(), ' ');
         out += " 0.00000e+000  00018\r\n";
+        if (!sink.flushIfFull()) return;
     }
-    return out;
+}
+
+}  // namespace
+
+std::string pcx5Text(const Itinerary& itinerary, const std::tm& now) {
+    return streamedText([&](TextSink& sink) { putPcx5(sink, itinerary, now); });
 }
 
 int32_t writePcx5(const std::string& path, const Itinerary& itinerary, int32_t) {
-    return writeBuiltFile(path, [&] { return pcx5Text(itinerary, currentUtcTime()); });
+    const std::tm now = currentUtcTime();
+    return writeStreamedFile(path, [&](TextSink& sink) { putPcx5(sink, itinerary, now); });
 }
 
 }  // namespace mirovan

@@ -49,11 +49,12 @@ int32_t readTomTom(const std::string& path, Itinerary& itinerary) {
     return readFileWith(path, itinerary, parseTomTom, AfterParse::asParsed);
 }
 
-std::string tomTomText(const Itinerary& itinerary) {
-    std::string out;
-    out.reserve(size_t(itinerary.count()) * 32);
+namespace {
+
+void putTomTom(TextSink& sink, const Itinerary& itinerary) {
+    std::string& out = sink.text;
     for (int32_t i = 0; i < itinerary.count(); ++i) {
-        const Waypoint& w = *itinerary.waypointAt(i);
+        const WaypointView w = *itinerary.waypointAt(i);
         appendSignedPadded(out, toUnits(w.longitude), 7);
         out.push_back('|');
         appendSignedPadded(out, toUnits(w.latitude), 8);
@@ -63,12 +64,18 @@ std::string tomTomText(const Itinerary& itinerary) {
         out.push_back('|');
         appendInt(out, w.kind);
         out += "|\n";
+        if (!sink.flushIfFull()) return;
     }
-    return out;
+}
+
+}  // namespace
+
+std::string tomTomText(const Itinerary& itinerary) {
+    return streamedText([&](TextSink& sink) { putTomTom(sink, itinerary); });
 }
 
 int32_t writeTomTomFile(const std::string& path, const Itinerary& itinerary) {
-    return writeBuiltFile(path, [&] { return tomTomText(itinerary); });
+    return writeStreamedFile(path, [&](TextSink& sink) { putTomTom(sink, itinerary); });
 }
 
 std::string tomTomPartPath(const std::string& path, int part) {

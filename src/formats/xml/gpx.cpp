@@ -45,11 +45,11 @@ void appendBounds(std::string& out, const Itinerary& itinerary) {
     float minLatitude = itinerary.latitudeAt(0), maxLatitude = minLatitude;
     float minLongitude = itinerary.longitudeAt(0), maxLongitude = minLongitude;
     for (int32_t i = 1; i < itinerary.count(); ++i) {
-        const Waypoint& w = *itinerary.waypointAt(i);
-        if (w.latitude < minLatitude) minLatitude = w.latitude;
-        if (w.latitude > maxLatitude) maxLatitude = w.latitude;
-        if (w.longitude < minLongitude) minLongitude = w.longitude;
-        if (w.longitude > maxLongitude) maxLongitude = w.longitude;
+        const float latitude = itinerary.latitudeAt(i), longitude = itinerary.longitudeAt(i);
+        if (latitude < minLatitude) minLatitude = latitude;
+        if (latitude > maxLatitude) maxLatitude = latitude;
+        if (longitude < minLongitude) minLongitude = longitude;
+        if (longitude > maxLongitude) maxLongitude = longitude;
     }
     out += "<bounds minlat=\"";
     appendFixed(out, minLatitude);
@@ -237,9 +237,10 @@ int32_t readGpx(const std::string& path, Itinerary& itinerary) {
     return readFileWith(path, itinerary, parseGpx, AfterParse::asParsed);
 }
 
-std::string gpxText(const Itinerary& itinerary, int32_t option, const std::tm& utc) {
-    std::string out;
-    out.reserve(1024 + size_t(itinerary.count()) * 72);
+namespace {
+
+void putGpx(TextSink& sink, const Itinerary& itinerary, int32_t option, const std::tm& utc) {
+    std::string& out = sink.text;
     out += "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?>\r\n";
     out += "<gpx\r\n";
     out += "version=\"1.0\"\r\n";
@@ -274,13 +275,13 @@ std::string gpxText(const Itinerary& itinerary, int32_t option, const std::tm& u
     out += "</name>\r\n";
     std::string withoutCommas;
     for (int32_t i = 0; i < itinerary.count(); ++i) {
-        const Waypoint& w = *itinerary.waypointAt(i);
+        const WaypointView w = *itinerary.waypointAt(i);
         out += "<rtept lat=\"";
         appendFixed(out, w.latitude);
         out += "\" lon=\"";
         appendFixed(out, w.longitude);
         out += "\"><name>";
-        std::string_view comment = w.comment ? std::string_view(*w.comment) : std::string_view();
+        std::string_view comment = w.comment.value_or(std::string_view());
         if (option) {
             withoutCommas.assign(comment);
             std::erase(withoutCommas, ',');
@@ -288,14 +289,20 @@ std::string gpxText(const Itinerary& itinerary, int32_t option, const std::tm& u
         }
         appendXmlText(out, comment, XmlEncoding::latin1);
         out += "</name></rtept>\r\n";
+        if (!sink.flushIfFull()) return;
     }
     out += "</rte>\r\n";
     out += "</gpx>\r\n";
-    return out;
+}
+
+}  // namespace
+
+std::string gpxText(const Itinerary& itinerary, int32_t option, const std::tm& utc) {
+    return streamedText([&](TextSink& sink) { putGpx(sink, itinerary, option, utc); });
 }
 
 int32_t writeGpx(const std::string& path, const Itinerary& itinerary, int32_t option) {
-    return writeBuiltFile(path, [&] { return gpxText(itinerary, option, currentUtcTime()); });
+    return writeStreamedFile(path, [&](TextSink& sink) { putGpx(sink, itinerary, option, currentUtcTime()); });
 }
 
 }  // namespace mirovan

@@ -1,5 +1,6 @@
 #include "formats/xml/kml.h"
 
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -27,13 +28,11 @@ void appendNameLine(std::string& out, std::string_view text, int32_t option) {
     out += "]]></name>\r\n";
 }
 
-std::string_view commentOf(const Waypoint* w) {
-    return w && w->comment ? std::string_view(*w->comment) : std::string_view();
-}
-
-void appendPlacemark(std::string& out, const Waypoint* w, std::string_view style, bool alwaysNamed, int32_t option) {
+// A point out of range (the departure of an empty route) is written at 0,0 with an empty name.
+void appendPlacemark(std::string& out, const std::optional<WaypointView>& w, std::string_view style, bool alwaysNamed,
+                     int32_t option) {
     out += "<Placemark>\r\n";
-    std::string_view comment = commentOf(w);
+    const std::string_view comment = w ? w->comment.value_or(std::string_view()) : std::string_view();
     if (alwaysNamed || !comment.empty()) appendNameLine(out, comment, option);
     out += style;
     out += "<Point><coordinates>";
@@ -178,10 +177,11 @@ int32_t readKml(const std::string& path, Itinerary& itinerary) {
     return readFileWith(path, itinerary, parseKml, AfterParse::asParsed);
 }
 
-std::string kmlText(const Itinerary& itinerary, int32_t option) {
+namespace {
+
+void putKml(TextSink& sink, const Itinerary& itinerary, int32_t option) {
     const int32_t count = itinerary.count();
-    std::string out;
-    out.reserve(2048 + size_t(count) * 200);
+    std::string& out = sink.text;
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n";
     out += "<kml xmlns=\"http://earth.google.com/kml/2.0\">\r\n";
     out += "<Document>\r\n";
@@ -203,11 +203,11 @@ std::string kmlText(const Itinerary& itinerary, int32_t option) {
     out += "<styleUrl>#roadStyle</styleUrl>\r\n";
     out += "<MultiGeometry><LineString><coordinates>";
     for (int32_t i = 0; i < count; ++i) {
-        const Waypoint& w = *itinerary.waypointAt(i);
-        appendFixed(out, w.longitude);
+        appendFixed(out, itinerary.longitudeAt(i));
         out.push_back(',');
-        appendFixed(out, w.latitude);
+        appendFixed(out, itinerary.latitudeAt(i));
         out += ",0 ";
+        if (!sink.flushIfFull()) return;
     }
     out += "</coordinates></LineString></MultiGeometry>\r\n";
     out += "</Placemark>\r\n";
@@ -216,18 +216,25 @@ std::string kmlText(const Itinerary& itinerary, int32_t option) {
     appendNameLine(out, "Waypoints", option);
     appendPlacemark(out, itinerary.waypointAt(0), departureStyle, true, option);
     if (count >= 2) {
-        for (int32_t i = 1; i < count - 1; ++i)
+        for (int32_t i = 1; i < count - 1; ++i) {
             appendPlacemark(out, itinerary.waypointAt(i), intermediateStyle, false, option);
+            if (!sink.flushIfFull()) return;
+        }
         appendPlacemark(out, itinerary.waypointAt(count - 1), destinationStyle, true, option);
     }
     out += "</Folder>\r\n";
     out += "</Document>\r\n";
     out += "</kml>\r\n";
-    return out;
+}
+
+}  // namespace
+
+std::string kmlText(const Itinerary& itinerary, int32_t option) {
+    return streamedText([&](TextSink& sink) { putKml(sink, itinerary, option); });
 }
 
 int32_t writeKml(const std::string& path, const Itinerary& itinerary, int32_t option) {
-    return writeBuiltFile(path, [&] { return kmlText(itinerary, option); }) == 0 ? 0 : 1;
+    return writeStreamedFile(path, [&](TextSink& sink) { putKml(sink, itinerary, option); }) == 0 ? 0 : 1;
 }
 
 }  // namespace mirovan

@@ -103,9 +103,10 @@ int32_t readRdn(const std::string& path, Itinerary& itinerary) {
     return readFileWith(path, itinerary, parseRdn, AfterParse::asParsed);
 }
 
-std::string rdnText(const Itinerary& itinerary, const std::tm& localTime) {
-    std::string out;
-    out.reserve(1024 + size_t(itinerary.count()) * 120);
+namespace {
+
+void putRdn(TextSink& sink, const Itinerary& itinerary, const std::tm& localTime) {
+    std::string& out = sink.text;
     out += "<?xml version=\"1.0\" encoding=\"windows-1252\"?>\r\n";
     out += "<RANDONNEE>\r\n";
     out += "\t<ENTETE>\r\n";
@@ -124,7 +125,7 @@ std::string rdnText(const Itinerary& itinerary, const std::tm& localTime) {
     out += "</DESCRIPTION>\r\n";
     out += "\t</INFORMATIONS>\r\n";
     for (int32_t i = 0; i < itinerary.count(); ++i) {
-        const Waypoint& w = *itinerary.waypointAt(i);
+        const WaypointView w = *itinerary.waypointAt(i);
         out += "\t<ETAPE>\r\n";
         out += "\t\t<POSITION>";
         appendFixed(out, w.latitude);
@@ -138,13 +139,19 @@ std::string rdnText(const Itinerary& itinerary, const std::tm& localTime) {
             out += "</DESCRIPTION_ETAPE>\r\n";
         }
         out += "\t</ETAPE>\r\n";
+        if (!sink.flushIfFull()) return;
     }
     out += "</RANDONNEE>\r\n";
-    return out;
+}
+
+}  // namespace
+
+std::string rdnText(const Itinerary& itinerary, const std::tm& localTime) {
+    return streamedText([&](TextSink& sink) { putRdn(sink, itinerary, localTime); });
 }
 
 int32_t writeRdn(const std::string& path, const Itinerary& itinerary, int32_t) {
-    return writeBuiltFile(path, [&] { return rdnText(itinerary, currentLocalTime()); });
+    return writeStreamedFile(path, [&](TextSink& sink) { putRdn(sink, itinerary, currentLocalTime()); });
 }
 
 }  // namespace mirovan

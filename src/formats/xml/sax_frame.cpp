@@ -270,7 +270,7 @@ bool replaceWaypoints(Itinerary& target, Itinerary& source, int32_t& failure) {
     } catch (const std::bad_alloc&) {
     }
     for (int32_t i = 0; i < source.count(); ++i) {
-        if (target.append(std::move(*source.waypointAt(i))) < 0) {
+        if (target.append(source.waypointCopyAt(i)) < 0) {
             failure = XML_ERROR_NO_MEMORY;
             return false;
         }

@@ -14,24 +14,29 @@ bool isControl(unsigned char c) { return c < 0x20 && c != '\t'; }
 }  // namespace
 
 void appendXmlText(std::string& out, std::string_view text, XmlEncoding encoding) {
-    for (char c : text) {
-        unsigned char byte = static_cast<unsigned char>(c);
-        if (c == '&') {
+    // Most names need no change: the bytes between two that do are appended in one run.
+    size_t run = 0;
+    for (size_t at = 0; at < text.size(); ++at) {
+        const unsigned char byte = static_cast<unsigned char>(text[at]);
+        const bool asReference = byte >= 0x80 && byte <= 0x9F && encoding == XmlEncoding::latin1;
+        if (byte != '&' && byte != '<' && byte != '>' && !isControl(byte) && !asReference) continue;
+        out.append(text.data() + run, at - run);
+        run = at + 1;
+        if (byte == '&') {
             out += "&amp;";
-        } else if (c == '<') {
+        } else if (byte == '<') {
             out += "&lt;";
-        } else if (c == '>') {
+        } else if (byte == '>') {
             out += "&gt;";
-        } else if (isControl(byte)) {
-            out.push_back(' ');
-        } else if (byte >= 0x80 && byte <= 0x9F && encoding == XmlEncoding::latin1) {
+        } else if (asReference) {
             out += "&#";
             appendInt(out, cp1252ToUnicode(byte));
             out.push_back(';');
         } else {
-            out.push_back(c);
+            out.push_back(' ');
         }
     }
+    out.append(text.data() + run, text.size() - run);
 }
 
 void appendCdataText(std::string& out, std::string_view text) {

@@ -15,13 +15,13 @@ std::string describeItinerary(const Itinerary& itinerary) {
     out += name ? name : "-";
     out += '\n';
     for (int32_t i = 0; i < itinerary.count(); ++i) {
-        const Waypoint& w = *itinerary.waypointAt(i);
+        const WaypointView w = *itinerary.waypointAt(i);
         appendFixed(out, w.longitude);
         out += ' ';
         appendFixed(out, w.latitude);
         out += ' ';
         appendInt(out, w.kind);
-        out += w.comment ? " [" + *w.comment + "]\n" : std::string(" -\n");
+        out += w.comment ? " [" + std::string(*w.comment) + "]\n" : std::string(" -\n");
     }
     return out;
 }
