@@ -169,6 +169,7 @@ constexpr TextEntry textTable[] = {
     {241, "the window program %s cannot be started", "le programme de la fenêtre %s ne peut pas être lancé"},
     {242, "no display to show the window on (DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM are not set); to convert without a window: mirovan PATTERN EXT (see mirovan --help)",
      "aucun écran où montrer la fenêtre (DISPLAY, WAYLAND_DISPLAY et QT_QPA_PLATFORM ne sont pas définis) ; pour convertir sans fenêtre : mirovan PATTERN EXT (voir mirovan --help)"},
+    {250, "libgsf-1 cannot be loaded: %s", "la bibliothèque libgsf-1 ne peut pas être chargée : %s"},
 };
 
 Language activeLanguage = Language::English;

@@ -97,6 +97,7 @@ enum class TextId : uint32_t {
     windowMissing = 240,
     windowNotStarted = 241,
     noDisplay = 242,
+    gsfCannotBeLoaded = 250,
 };
 
 
