@@ -1,5 +1,5 @@
-// Interface texts (ids 101 to 164) in English and French, UTF-8, shared by the batch
-// converter and the window. The language is chosen once at start-up.
+// Interface texts in English and French, UTF-8, shared by the batch converter and the window,
+// each named by a TextId. The language is chosen once at start-up.
 #pragma once
 
 #include <cstdint>
@@ -72,6 +72,13 @@ enum class TextId : uint32_t {
     internalTemplate = 162,
     unknownTemplate = 163,
     unknownFormat = 164,
+    xmlErrorAt = 165,
+    xmlUnreadableEncoding = 166,
+    xmlNestedTooDeep = 167,
+    xmlEntityDeclaration = 168,
+    truncatedRecord = 170,         // a reader's reason: "... at byte %s"
+    unknownDestinationKind = 171,  // a reader's reason: "... at byte %s"
+    noMapSourceSignature = 172,    // a reader's reason
     notAJourneyFile = 175,
     noJourneyStream = 176,
     noJourneyPropertySet = 177,
@@ -94,16 +101,6 @@ enum class TextId : uint32_t {
     usage = 194,
     sameAsAbove = 195,
     patternMissing = 196,
-    windowMissing = 240,
-    windowNotStarted = 241,
-    noDisplay = 242,
-    xmlErrorAt = 165,
-    xmlUnreadableEncoding = 166,
-    xmlNestedTooDeep = 167,
-    xmlEntityDeclaration = 168,
-    truncatedRecord = 170,         // a reader's reason: "... at byte %s"
-    unknownDestinationKind = 171,  // a reader's reason: "... at byte %s"
-    noMapSourceSignature = 172,    // a reader's reason
     undoPrefix = 200,
     redoPrefix = 201,
     move = 202,
@@ -122,6 +119,10 @@ enum class TextId : uint32_t {
     nameKey = 215,
     formatKey = 216,
     tomtom2014 = 217,
+    windowMissing = 240,
+    windowNotStarted = 241,
+    noDisplay = 242,
+    gsfCannotBeLoaded = 250,
 };
 
 

@@ -47,9 +47,11 @@ foreach(package IN LISTS packages)
     message(FATAL_ERROR "${name}: version ${version}, expected ${VERSION}-1")
   endif()
   if(name STREQUAL "mirovan")
-    # dpkg-shlibdeps ran (the C library is named) and found no Qt.
+    # dpkg-shlibdeps ran (the C library is named) and found no Qt; libgsf-1, which mirovan
+    # loads only for journeys and dpkg-shlibdeps cannot see, is named all the same.
     string(TOLOWER "${depends}" lower)
-    if(NOT depends MATCHES "libc6" OR lower MATCHES "libqt|libx11|libxcb|libwayland")
+    if(NOT depends MATCHES "libc6" OR NOT depends MATCHES "(^|, )libgsf-1-[0-9]+"
+       OR lower MATCHES "libqt|libx11|libxcb|libwayland")
       message(FATAL_ERROR "mirovan depends on: ${depends}")
     endif()
     expect_contents("${package}" bin/mirovan share/man/man1/mirovan.1.gz share/man/fr/man1/mirovan.1.gz

@@ -6,16 +6,11 @@
 #include <cstring>
 #include <new>
 
-#include <gsf/gsf-infile-msole.h>
-#include <gsf/gsf-infile.h>
-#include <gsf/gsf-input-memory.h>
-#include <gsf/gsf-outfile-msole.h>
-#include <gsf/gsf-outfile.h>
-#include <gsf/gsf-output-memory.h>
-
 #include "core/file_frame.h"
 #include "core/little_endian.h"
 #include "core/output_file.h"
+#include "core/texts.h"
+#include "formats/journey/gsf_library.h"
 
 namespace mirovan {
 namespace {
@@ -29,19 +24,33 @@ constexpr size_t copyChunk = 1 << 16;
 // Owns one GObject reference.
 template <typename T>
 struct Owned {
+    const GsfLibrary& gsf;
     T* object = nullptr;
-    explicit Owned(T* taken = nullptr) : object(taken) {}
+    Owned(const GsfLibrary& library, T* taken) : gsf(library), object(taken) {}
     Owned(const Owned&) = delete;
     Owned& operator=(const Owned&) = delete;
     ~Owned() {
-        if (object) g_object_unref(object);
+        if (object) gsf.objectUnref(object);
     }
     T* get() const { return object; }
 };
 
-bool isStorage(GsfInput* child) { return GSF_IS_INFILE(child) && gsf_infile_num_children(GSF_INFILE(child)) >= 0; }
+// The header macros (GSF_INFILE, GSF_OUTPUT, ...) cast through libgobject; where the type is
+// known, a plain cast to the parent or derived structure does the same.
+template <typename To, typename From>
+To* as(From* object) {
+    return reinterpret_cast<To*>(object);
+}
 
-bool isStream(GsfInput* child) { return !isStorage(child); }
+bool isA(const GsfLibrary& gsf, void* object, GType type) {
+    return object && gsf.instanceIsA(static_cast<GTypeInstance*>(object), type);
+}
+
+bool isStorage(const GsfLibrary& gsf, GsfInput* child) {
+    return isA(gsf, child, gsf.infileType()) && gsf.infileNumChildren(as<GsfInfile>(child)) >= 0;
+}
+
+bool isStream(const GsfLibrary& gsf, GsfInput* child) { return !isStorage(gsf, child); }
 
 
 // The first directory entry must be the root storage. libgsf finds that out only after
@@ -57,34 +66,35 @@ bool rootEntryIsMarked(const uint8_t* bytes, size_t size) {
 }
 
 // The child `index` of `storage` when it is a stream named `name`; null otherwise.
-GsfInput* streamNamed(GsfInfile* storage, int index, std::string_view name) {
-    const char* childName = gsf_infile_name_by_index(storage, index);
+GsfInput* streamNamed(const GsfLibrary& gsf, GsfInfile* storage, int index, std::string_view name) {
+    const char* childName = gsf.infileNameByIndex(storage, index);
     if (!childName || std::string_view(childName) != name) return nullptr;
-    GsfInput* child = gsf_infile_child_by_index(storage, index);
-    if (child && isStream(child)) return child;
-    if (child) g_object_unref(child);
+    GsfInput* child = gsf.infileChildByIndex(storage, index);
+    if (child && isStream(gsf, child)) return child;
+    if (child) gsf.objectUnref(child);
     return nullptr;
 }
 
-bool writeAll(GsfOutput* output, std::span<const uint8_t> bytes) {
-    return bytes.empty() || gsf_output_write(output, bytes.size(), bytes.data());
+bool writeAll(const GsfLibrary& gsf, GsfOutput* output, std::span<const uint8_t> bytes) {
+    return bytes.empty() || gsf.outputWrite(output, bytes.size(), bytes.data());
 }
 
-bool copyStream(GsfInput* from, GsfOutput* to) {
-    gsf_off_t left = gsf_input_size(from);
+bool copyStream(const GsfLibrary& gsf, GsfInput* from, GsfOutput* to) {
+    gsf_off_t left = gsf.inputSize(from);
     while (left > 0) {
         size_t chunk = size_t(std::min<gsf_off_t>(left, gsf_off_t(copyChunk)));
-        const guint8* bytes = gsf_input_read(from, chunk, nullptr);
-        if (!bytes || !gsf_output_write(to, chunk, bytes)) return false;
+        const guint8* bytes = gsf.inputRead(from, chunk, nullptr);
+        if (!bytes || !gsf.outputWrite(to, chunk, bytes)) return false;
         left -= gsf_off_t(chunk);
     }
     return true;
 }
 
-void copyClassId(GsfInput* from, GsfOutput* to) {
+// `to` is always an element of the compound file being written.
+void copyClassId(const GsfLibrary& gsf, GsfInput* from, GsfOutput* to) {
     guint8 classId[16];
-    if (GSF_IS_INFILE_MSOLE(from) && gsf_infile_msole_get_class_id(GSF_INFILE_MSOLE(from), classId))
-        gsf_outfile_msole_set_class_id(GSF_OUTFILE_MSOLE(to), classId);
+    if (isA(gsf, from, gsf.infileMsoleType()) && gsf.infileMsoleGetClassId(as<GsfInfileMSOle>(from), classId))
+        gsf.outfileMsoleSetClassId(as<GsfOutfileMSOle>(to), classId);
 }
 
 struct Replacement {
@@ -95,27 +105,27 @@ struct Replacement {
 
 // Copies every child of `from` into `to`; at the top level (`replacement` given) the first
 // stream with the replacement's name receives its content instead of its own.
-bool copyChildren(GsfInfile* from, GsfOutfile* to, Replacement* replacement, int depth) {
+bool copyChildren(const GsfLibrary& gsf, GsfInfile* from, GsfOutfile* to, Replacement* replacement, int depth) {
     if (depth > deepestStorage) return false;
-    const int count = gsf_infile_num_children(from);
+    const int count = gsf.infileNumChildren(from);
     for (int i = 0; i < count; ++i) {
-        Owned<GsfInput> child(gsf_infile_child_by_index(from, i));
-        const char* name = gsf_infile_name_by_index(from, i);
+        Owned<GsfInput> child(gsf, gsf.infileChildByIndex(from, i));
+        const char* name = gsf.infileNameByIndex(from, i);
         if (!child.get() || !name) return false;
-        const bool storage = isStorage(child.get());
-        Owned<GsfOutput> copy(gsf_outfile_new_child(to, name, storage));
+        const bool storage = isStorage(gsf, child.get());
+        Owned<GsfOutput> copy(gsf, gsf.outfileNewChild(to, name, storage));
         if (!copy.get()) return false;
         bool copied;
         if (storage) {
-            copyClassId(child.get(), copy.get());
-            copied = copyChildren(GSF_INFILE(child.get()), GSF_OUTFILE(copy.get()), nullptr, depth + 1);
+            copyClassId(gsf, child.get(), copy.get());
+            copied = copyChildren(gsf, as<GsfInfile>(child.get()), as<GsfOutfile>(copy.get()), nullptr, depth + 1);
         } else if (replacement && !replacement->done && replacement->name == name) {
             replacement->done = true;
-            copied = writeAll(copy.get(), replacement->content);
+            copied = writeAll(gsf, copy.get(), replacement->content);
         } else {
-            copied = copyStream(child.get(), copy.get());
+            copied = copyStream(gsf, child.get(), copy.get());
         }
-        if (!gsf_output_close(copy.get()) || !copied) return false;
+        if (!gsf.outputClose(copy.get()) || !copied) return false;
     }
     return true;
 }
@@ -136,40 +146,52 @@ int32_t CompoundFile::open(const std::string& path) {
 }
 
 int32_t CompoundFile::openBytes(std::string_view bytes) {
-    if (root_) g_object_unref(root_);
-    root_ = nullptr;
-    bytes_ = {};
+    releaseRoot();  // not the bytes: open passes its own
     const auto* start = reinterpret_cast<const uint8_t*>(bytes.data());
     if (bytes.size() < sizeof signature || std::memcmp(start, signature, sizeof signature) != 0)
         return compoundNotCompoundFile;
     if (bytes.size() < headerSize || !rootEntryIsMarked(start, bytes.size())) return compoundDamaged;
-    Owned<GsfInput> source(gsf_input_memory_new(start, gsf_off_t(bytes.size()), FALSE));
+    // Only a compound file needs the library: a flat journey reads without it.
+    std::string failure;
+    const GsfLibrary* gsf = gsfLibrary(&failure);
+    if (!gsf) {
+        setReadFailureReason(textWith(TextId::gsfCannotBeLoaded, failure));
+        return compoundLibraryMissing;
+    }
+    Owned<GsfInput> source(*gsf, gsf->inputMemoryNew(start, gsf_off_t(bytes.size()), FALSE));
     GError* error = nullptr;
-    root_ = source.get() ? gsf_infile_msole_new(source.get(), &error) : nullptr;
-    if (error) g_error_free(error);
+    root_ = source.get() ? gsf->infileMsoleNew(source.get(), &error) : nullptr;
+    if (error) gsf->errorFree(error);
     if (!root_) return compoundDamaged;
+    gsf_ = gsf;
     bytes_ = bytes;
     return 0;
 }
 
-void CompoundFile::close() {
-    if (root_) g_object_unref(root_);
+void CompoundFile::releaseRoot() {
+    if (root_) gsf_->objectUnref(root_);
     root_ = nullptr;
+    gsf_ = nullptr;
     bytes_ = {};
+}
+
+void CompoundFile::close() {
+    releaseRoot();
     owned_ = {};
 }
 
 std::vector<CompoundElement> CompoundFile::elements() const {
     std::vector<CompoundElement> found;
     if (!root_) return found;
+    const GsfLibrary& gsf = *gsf_;
     try {
-        const int count = gsf_infile_num_children(root_);
+        const int count = gsf.infileNumChildren(root_);
         for (int i = 0; i < count; ++i) {
-            Owned<GsfInput> child(gsf_infile_child_by_index(root_, i));
-            const char* name = gsf_infile_name_by_index(root_, i);
+            Owned<GsfInput> child(gsf, gsf.infileChildByIndex(root_, i));
+            const char* name = gsf.infileNameByIndex(root_, i);
             if (!child.get() || !name) continue;
-            const bool storage = isStorage(child.get());
-            found.push_back({name, storage, storage ? 0 : uint64_t(gsf_input_size(child.get()))});
+            const bool storage = isStorage(gsf, child.get());
+            found.push_back({name, storage, storage ? 0 : uint64_t(gsf.inputSize(child.get()))});
         }
     } catch (const std::bad_alloc&) {
         // The elements listed so far.
@@ -180,11 +202,12 @@ std::vector<CompoundElement> CompoundFile::elements() const {
 int32_t CompoundFile::readStream(std::string_view name, std::vector<uint8_t>& bytes) const {
     bytes.clear();
     if (!root_) return compoundNoSuchStream;
-    const int count = gsf_infile_num_children(root_);
+    const GsfLibrary& gsf = *gsf_;
+    const int count = gsf.infileNumChildren(root_);
     for (int i = 0; i < count; ++i) {
-        Owned<GsfInput> stream(streamNamed(root_, i, name));
+        Owned<GsfInput> stream(gsf, streamNamed(gsf, root_, i, name));
         if (!stream.get()) continue;
-        const gsf_off_t size = gsf_input_size(stream.get());
+        const gsf_off_t size = gsf.inputSize(stream.get());
         // A stream's bytes all lie in the file; a larger size is a damaged directory.
         if (size < 0 || uint64_t(size) > bytes_.size()) return compoundDamaged;
         try {
@@ -192,7 +215,7 @@ int32_t CompoundFile::readStream(std::string_view name, std::vector<uint8_t>& by
         } catch (const std::bad_alloc&) {
             return compoundOutOfMemory;
         }
-        if (size > 0 && !gsf_input_read(stream.get(), size_t(size), bytes.data())) {
+        if (size > 0 && !gsf.inputRead(stream.get(), size_t(size), bytes.data())) {
             bytes.clear();
             return compoundDamaged;
         }
@@ -211,10 +234,11 @@ int32_t CompoundFile::withStreamReplaced(std::string_view name, std::span<const 
                                          std::string& file) const {
     file.clear();
     if (!root_) return compoundNoSuchStream;
-    const int count = gsf_infile_num_children(root_);
+    const GsfLibrary& gsf = *gsf_;
+    const int count = gsf.infileNumChildren(root_);
     bool present = false;
     for (int i = 0; i < count && !present; ++i) {
-        Owned<GsfInput> stream(streamNamed(root_, i, name));
+        Owned<GsfInput> stream(gsf, streamNamed(gsf, root_, i, name));
         present = stream.get() != nullptr;
     }
     if (!present) return compoundNoSuchStream;
@@ -222,17 +246,17 @@ int32_t CompoundFile::withStreamReplaced(std::string_view name, std::span<const 
     // Keep the sector sizes of the original: 512 or 4096 bytes, mini sectors of 64.
     const uint16_t sectorShift = u16le(reinterpret_cast<const uint8_t*>(bytes_.data()) + 30);
     const guint sectorSize = sectorShift == 12 ? 4096 : 512;
-    Owned<GsfOutput> sink(gsf_output_memory_new());
-    Owned<GsfOutfile> root(gsf_outfile_msole_new_full(sink.get(), sectorSize, 64));
+    Owned<GsfOutput> sink(gsf, gsf.outputMemoryNew());
+    Owned<GsfOutfile> root(gsf, gsf.outfileMsoleNewFull(sink.get(), sectorSize, 64));
     if (!root.get()) return compoundWriteFailed;
-    copyClassId(GSF_INPUT(root_), GSF_OUTPUT(root.get()));
+    copyClassId(gsf, as<GsfInput>(root_), as<GsfOutput>(root.get()));
     Replacement replacement{name, content};
-    const bool copied = copyChildren(root_, root.get(), &replacement, 0);
-    const bool closed = gsf_output_close(GSF_OUTPUT(root.get()));
+    const bool copied = copyChildren(gsf, root_, root.get(), &replacement, 0);
+    const bool closed = gsf.outputClose(as<GsfOutput>(root.get()));
     if (!copied) return compoundDamaged;
     if (!closed) return compoundWriteFailed;
-    const guint8* bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(sink.get()));
-    const gsf_off_t size = gsf_output_size(sink.get());
+    const guint8* bytes = gsf.outputMemoryGetBytes(as<GsfOutputMemory>(sink.get()));
+    const gsf_off_t size = gsf.outputSize(sink.get());
     if (!bytes || size <= 0) return compoundWriteFailed;
     file.assign(reinterpret_cast<const char*>(bytes), size_t(size));
     return 0;

@@ -1,7 +1,7 @@
-// Compound files (structured storage: named storages and streams inside one file) on libgsf-1.
-// Journey documents need only the root's top-level elements: list them, read a stream whole,
-// and rewrite the file with one top-level stream replaced. Names are UTF-8 and compared
-// exactly, byte for byte.
+// Compound files (structured storage: named storages and streams inside one file) on libgsf-1,
+// which is loaded when the first compound file is opened (gsf_library.h). Journey documents
+// need only the root's top-level elements: list them, read a stream whole, and rewrite the file
+// with one top-level stream replaced. Names are UTF-8 and compared exactly, byte for byte.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +14,8 @@ typedef struct _GsfInfile GsfInfile;
 
 namespace mirovan {
 
+struct GsfLibrary;
+
 // Results of the layer: 0 for success, 1 for a stream that is not there, negative otherwise.
 enum : int32_t {
     compoundNoSuchStream = 1,
@@ -22,6 +24,7 @@ enum : int32_t {
     compoundDamaged = -3,          // signature present, structure unusable
     compoundOutOfMemory = -4,
     compoundWriteFailed = -5,
+    compoundLibraryMissing = -6,   // libgsf-1 cannot be loaded; the read failure reason says why
 };
 
 struct CompoundElement {
@@ -38,7 +41,8 @@ public:
     CompoundFile& operator=(const CompoundFile&) = delete;
     ~CompoundFile() { close(); }
 
-    // 0, or compoundCannotOpen, compoundNotCompoundFile (also for an empty file), compoundDamaged.
+    // 0, or compoundCannotOpen, compoundNotCompoundFile (also for an empty file), compoundDamaged,
+    // compoundLibraryMissing (only for bytes with the signature).
     int32_t open(const std::string& path);
     // The same on bytes the caller keeps alive while the file is open.
     int32_t openBytes(std::string_view bytes);
@@ -55,9 +59,12 @@ public:
     int32_t withStreamReplaced(std::string_view name, std::span<const uint8_t> content, std::string& file) const;
 
 private:
+    void releaseRoot();
+
     std::string owned_;      // the bytes of a file opened by path
     std::string_view bytes_;
     GsfInfile* root_ = nullptr;
+    const GsfLibrary* gsf_ = nullptr;  // set with root_
 };
 
 // Opens the file and reads one top-level stream: the results of open and readStream.

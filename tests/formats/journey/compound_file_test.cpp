@@ -4,6 +4,10 @@
 
 #include <filesystem>
 
+#include "core/file_frame.h"
+#include "core/format_registry.h"
+#include "core/texts.h"
+#include "formats/journey/gsf_library.h"
 #include "formats/journey/journey_reader.h"
 #include "formats/journey/journey_test_support.h"
 
@@ -169,6 +173,53 @@ TEST(CompoundFile, ReplacingALackingStreamLeavesTheFileAsItWas) {
     test::writeBytes(folder.file("flat"), "not a compound file");
     EXPECT_EQ(replaceCompoundStream(folder.file("flat"), "Journey", bytesOf("y")), compoundNotCompoundFile);
     EXPECT_EQ(test::readBytes(folder.file("flat")), "not a compound file");
+}
+
+// The loader looks for a soname that no system has while it lives, as on a machine without
+// libgsf-1; the next compound file afterwards loads the real library again.
+struct WithoutGsf {
+    static constexpr const char* soname = "libgsf-mirovan-absent.so.0";
+    WithoutGsf() { useGsfSonameForTesting(soname); }
+    ~WithoutGsf() { useGsfSonameForTesting(nullptr); }
+    WithoutGsf(const WithoutGsf&) = delete;
+    WithoutGsf& operator=(const WithoutGsf&) = delete;
+};
+
+TEST(CompoundFile, WithoutTheLibraryJourneysFailWithTheReasonAndFlatOnesStillRead) {
+    const std::string reasonStart = textWith(TextId::gsfCannotBeLoaded, "");
+    auto expectLoaderReason = [&](const std::string& reason, const std::string& what) {
+        EXPECT_EQ(reason.rfind(reasonStart, 0), 0u) << what << ": " << reason;
+        EXPECT_NE(reason.find(WithoutGsf::soname), std::string::npos) << what << ": " << reason;
+    };
+    const test::SettingsFolder settings;  // the embedded template
+    test::TemporaryFolder folder;
+    const std::string journey = test::fixturePath("journey/two-stops.axe");
+    const std::string written = folder.file("written.axe");
+    Itinerary itinerary;
+    {
+        const WithoutGsf absent;
+        CompoundFile file;
+        EXPECT_EQ(file.open(journey), compoundLibraryMissing);
+        EXPECT_TRUE(file.elements().empty());
+        expectLoaderReason(takeReadFailureReason(), "open");
+
+        const DispatchResult read = loadFile(journey, itinerary);
+        EXPECT_EQ(read.result, 1);
+        EXPECT_EQ(read.messageId, uint32_t(messageReadFailed));
+        expectLoaderReason(read.reason, "read");
+        EXPECT_TRUE(itinerary.isEmpty());
+
+        ASSERT_EQ(loadFile(test::fixturePath("journey/flat-two-stops.axg"), itinerary).result, 0);
+        EXPECT_EQ(itinerary.count(), 2);
+        const DispatchResult write = exportFile(written, itinerary, size_t(rowForKey("autoroute")), 0);
+        EXPECT_NE(write.result, 0);
+        expectLoaderReason(write.reason, "write");
+        EXPECT_FALSE(std::filesystem::exists(written));
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 0);
+    }
+    ASSERT_EQ(loadFile(journey, itinerary).result, 0);
+    EXPECT_EQ(itinerary.count(), 2);
+    EXPECT_EQ(exportFile(written, itinerary, size_t(rowForKey("autoroute")), 0).result, 0);
 }
 
 }  // namespace
