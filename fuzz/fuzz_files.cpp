@@ -1,9 +1,12 @@
-// Fuzz target for every reader of the format table. The first input byte picks the row; the
-// rest is written to a temporary file that the row's reader reads. What was read is then
-// written by a few writers, so that odd itineraries reach them too.
+// Fuzz target for the file side: the first input byte picks a row of the format table; the
+// rest is written to a file that the row's reader reads through the shared file frame, and
+// what it read is written by the row's file writer (or, for a row without one, the writer its
+// byte's quotient picks). The scratch folder lives on a memory file system when there is one,
+// as creating and deleting files is most of the cost here. fuzz_parsers.cpp covers the parses.
 #include <unistd.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -16,7 +19,7 @@ namespace {
 
 // The folder's name lives in a plain array, which is never destroyed: the exit handler that
 // removes the folder may run after the static objects are gone.
-char scratchName[] = "/tmp/mirovan-fuzz-XXXXXX";
+char scratchName[] = "/dev/shm/mirovan-fuzz-XXXXXX";
 
 void removeScratchFolder() {
     std::error_code error;
@@ -25,7 +28,10 @@ void removeScratchFolder() {
 
 std::string scratchFolder() {
     static const bool made = [] {
-        if (!mkdtemp(scratchName)) return false;
+        if (!mkdtemp(scratchName)) {
+            std::snprintf(scratchName, sizeof scratchName, "%s", "/tmp/mirovan-fuzz-XXXXXX");
+            if (!mkdtemp(scratchName)) return false;
+        }
         std::atexit(removeScratchFolder);  // every run, the replay in the tests included, cleans up
         return true;
     }();
@@ -51,12 +57,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Itinerary itinerary;
     row.reader(input, itinerary);
 
-    // Writing exercises the writers on whatever the reader produced.
-    for (size_t r = 0; r < table.size(); ++r) {
-        if (!table[r].writer) continue;
-        const std::string output = scratchFolder() + "/output." + table[r].extension;
-        table[r].writer(output, itinerary, data[0] & 1);
-        unlink(output.c_str());
+    size_t writerRow = size_t(&row - table.data());
+    if (!row.writer) {
+        writerRow = (data[0] / table.size()) % table.size();
+        while (!table[writerRow].writer) writerRow = (writerRow + 1) % table.size();
     }
+    const std::string output = scratchFolder() + "/output." + table[writerRow].extension;
+    table[writerRow].writer(output, itinerary, int32_t(size & 1));
+    unlink(output.c_str());
     return 0;
 }
