@@ -28,7 +28,9 @@ void reserveForLines(Itinerary& itinerary, std::string_view text) {
         ++at;
     }
     try {
-        itinerary.reserve(lines);
+        // Comments are parts of the lines, so the text's size bounds their bytes; the pages of
+        // the room left unused are never touched and cost no memory.
+        itinerary.reserve(lines, text.size());
     } catch (const std::bad_alloc&) {
         // The waypoints are appended one by one and the vector grows as it must.
     }
