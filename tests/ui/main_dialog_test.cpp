@@ -85,7 +85,7 @@ private slots:
         QVERIFY(w.windowFlags() & Qt::WindowMaximizeButtonHint);
         // The About entry sits first in the context menu, under text 101, and F1 opens it.
         QCOMPARE(w.contextMenuPolicy(), Qt::ActionsContextMenu);
-        QCOMPARE(w.actions().first()->text(), QString::fromUtf8(text(101)));
+        QCOMPARE(w.actions().first()->text(), QString::fromUtf8(text(TextId::aboutMenu)));
         QCOMPARE(w.actions().first()->shortcut(), QKeySequence(Qt::Key_F1));
     }
 

@@ -198,7 +198,7 @@ void putPcx5(TextSink& sink, const Itinerary& itinerary, const std::tm& now) {
     out += "I  PCX5 2.09 by Mirovan ";
     out += programVersion;
     out += " (";
-    out += text(132, Language::English);  // the home-page address
+    out += text(TextId::homeAddress, Language::English);
     out += ")\r\n\r\n";
     out += "H  R DATUM                IDX DA            DF            DX            DY            DZ\r\n";
     out += "M  G WGS 84               121 +0.000000e+00 +0.000000e+00 +0.000000e+00 +0.000000e+00 +0.000000e+00\r\n";

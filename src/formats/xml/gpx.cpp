@@ -247,7 +247,7 @@ void putGpx(TextSink& sink, const Itinerary& itinerary, int32_t option, const st
     out += "creator=\"Mirovan ";
     out += programVersion;
     out += " (";
-    out += text(132);  // the home-page address
+    out += text(TextId::homeAddress);
     out += ")\"\r\n";
     out += "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"\r\n";
     out += "xmlns=\"";
