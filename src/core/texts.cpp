@@ -79,6 +79,15 @@ constexpr TextEntry textTable[] = {
     {162, "Internal", "Intégré"},
     {163, "Unknown", "Inconnu"},
     {164, "Unknown file format.", "Format de fichier inconnu."},
+    {230, "Route: %s km", "Itinéraire : %s km"},
+    {231, "Selected leg: %s km", "Tronçon sélectionné : %s km"},
+    {232, "Simplify", "Simplifier"},
+    {233, "Waypoint count:", "Nombre d'étapes :"},
+    {234, "Tolerance (m):", "Tolérance (m) :"},
+    {235, "Waypoints kept: %d", "Étapes conservées : %d"},
+    {236, "Largest error: %s m", "Écart maximal : %s m"},
+    {237, "Cancel", "Annuler"},
+    {238, "Named waypoints exceed the count: some are dropped.", "Les étapes nommées dépassent ce nombre : certaines sont supprimées."},
 };
 
 Language activeLanguage = Language::English;

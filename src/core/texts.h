@@ -72,6 +72,15 @@ enum class TextId : uint32_t {
     internalTemplate = 162,
     unknownTemplate = 163,
     unknownFormat = 164,
+    routeLength = 230,
+    selectedLegLength = 231,
+    simplifyTitle = 232,
+    simplifyCountLabel = 233,
+    simplifyToleranceLabel = 234,
+    simplifyKeptCount = 235,
+    simplifyLargestError = 236,
+    cancelButton = 237,
+    simplifyNamedDropped = 238,
 };
 
 

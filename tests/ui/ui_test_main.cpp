@@ -11,7 +11,8 @@ int main(int argc, char** argv) {
     int failures = 0;
     for (auto make : {mirovan::uitest::makeMainDialogTests, mirovan::uitest::makeEditingTests,
                       mirovan::uitest::makeExportPanelTests, mirovan::uitest::makeWaypointDialogTests,
-                      mirovan::uitest::makeAboutTests, mirovan::uitest::makeRoundTripTests}) {
+                      mirovan::uitest::makeAboutTests, mirovan::uitest::makeRoundTripTests,
+                      mirovan::uitest::makeRoutePictureTests, mirovan::uitest::makeSimplifyDialogTests}) {
         std::unique_ptr<QObject> tests(make());
         failures += QTest::qExec(tests.get(), argc, argv);
     }

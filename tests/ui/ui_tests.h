@@ -11,5 +11,7 @@ QObject* makeExportPanelTests();
 QObject* makeWaypointDialogTests();
 QObject* makeAboutTests();
 QObject* makeRoundTripTests();
+QObject* makeRoutePictureTests();
+QObject* makeSimplifyDialogTests();
 
 }  // namespace mirovan::uitest

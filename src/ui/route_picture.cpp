@@ -1,0 +1,436 @@
+#include "ui/route_picture.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+#include "ui/ui_support.h"
+
+namespace mirovan {
+namespace {
+
+constexpr double meanEarthRadiusKm = 6371.0088;
+constexpr double equatorMetres = 40075016.686;  // the Web Mercator world's width at the equator
+constexpr double mercatorLatitudeLimit = 85.0511287798;
+constexpr double radiansPerDegree = std::numbers::pi / 180.0;
+
+// The view: from the whole world in a few dozen pixels down to a few centimetres per pixel,
+// below what single-precision coordinates tell apart.
+constexpr double smallestScale = 16.0;
+constexpr double largestScale = 268435456.0;  // 2^28
+// A route of one point, or of identical ones, is fitted as if it spanned about 4 km.
+constexpr double smallestFittedExtent = 1e-4;
+constexpr double fitMargin = 24.0;       // pixels kept free around a fitted route
+constexpr double hitRadius = 8.0;        // pixels around a dot that a click still hits
+constexpr double offscreenMargin = 4.0;  // beyond the widget by this much, a point is not drawn
+constexpr size_t dotLimit = 1500;        // more visible waypoints than this: the line alone
+constexpr size_t numberLimit = 40;       // at most this many dots are numbered
+
+const QColor backgroundColour(0xf7, 0xf6, 0xf2);
+const QColor graticuleColour(0xdc, 0xdc, 0xd6);
+const QColor lineColour(0x1f, 0x5f, 0xbf);
+const QColor firstColour(0x2e, 0x9d, 0x3a);
+const QColor lastColour(0xc8, 0x32, 0x2c);
+const QColor selectedColour(0xff, 0x9a, 0x00);
+const QColor textColour(0x20, 0x20, 0x20);
+
+// NaN and infinities are placed at 0, as the writers place them.
+double finiteOrZero(float value) { return std::isfinite(value) ? double(value) : 0.0; }
+
+double mercatorY(double latitude) {
+    const double clamped = std::clamp(latitude, -mercatorLatitudeLimit, mercatorLatitudeLimit);
+    const double phi = clamped * radiansPerDegree;
+    return 0.5 - std::log(std::tan(std::numbers::pi / 4 + phi / 2)) / (2 * std::numbers::pi);
+}
+
+double latitudeOfMercatorY(double y) {
+    const double latitude = std::atan(std::sinh(std::numbers::pi * (1 - 2 * y))) / radiansPerDegree;
+    return std::clamp(latitude, -mercatorLatitudeLimit, mercatorLatitudeLimit);
+}
+
+// The largest of 1, 2 and 5 times a power of ten that does not exceed `value` (> 0).
+double niceStepBelow(double value) {
+    const double power = std::pow(10.0, std::floor(std::log10(value)));
+    for (double factor : {5.0, 2.0, 1.0})
+        if (factor * power <= value) return factor * power;
+    return power;
+}
+
+bool samePixel(QPointF a, QPointF b) {
+    return std::floor(a.x()) == std::floor(b.x()) && std::floor(a.y()) == std::floor(b.y());
+}
+
+}  // namespace
+
+double greatCircleKilometres(double longitude1, double latitude1, double longitude2, double latitude2) {
+    const double phi1 = latitude1 * radiansPerDegree;
+    const double phi2 = latitude2 * radiansPerDegree;
+    const double sinHalfPhi = std::sin((phi2 - phi1) / 2);
+    const double sinHalfLambda = std::sin((longitude2 - longitude1) * radiansPerDegree / 2);
+    const double h = sinHalfPhi * sinHalfPhi + std::cos(phi1) * std::cos(phi2) * sinHalfLambda * sinHalfLambda;
+    return 2 * meanEarthRadiusKm * std::asin(std::sqrt(std::clamp(h, 0.0, 1.0)));
+}
+
+QString localNumber(double value, int decimals) {
+    QLocale locale(currentLanguage() == Language::French ? QLocale::French : QLocale::English);
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(value, 'f', decimals);
+}
+
+QString uiTextWith(TextId id, const QString& argument) {
+    QString result = uiText(uint32_t(id));
+    for (QLatin1String placeholder : {QLatin1String("%s"), QLatin1String("%d")}) {
+        const qsizetype at = result.indexOf(placeholder);
+        if (at >= 0) return result.replace(at, 2, argument);
+    }
+    return result;
+}
+
+RoutePicture::RoutePicture(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("routePicture"));
+    setFocusPolicy(Qt::ClickFocus);
+    setMinimumSize(120, 90);
+    setCursor(Qt::OpenHandCursor);
+}
+
+QSize RoutePicture::sizeHint() const { return {360, 300}; }
+
+void RoutePicture::setItinerary(const Itinerary* itinerary) {
+    itinerary_ = itinerary;
+    selected_ = -1;
+    projected_.clear();
+    routeChanged();
+    fitToRoute();
+}
+
+void RoutePicture::routeChanged() {
+    const bool wasEmpty = projected_.empty();
+    const int32_t n = itinerary_ ? itinerary_->count() : 0;
+    projected_.clear();
+    projected_.reserve(size_t(n));
+    totalKilometres_ = 0;
+    double previousLongitude = 0;
+    double previousLatitude = 0;
+    double unwrappedLongitude = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        const double longitude = finiteOrZero(itinerary_->longitudeAt(i));
+        const double latitude = finiteOrZero(itinerary_->latitudeAt(i));
+        if (i == 0) {
+            unwrappedLongitude = longitude;
+        } else {
+            // The shorter way round: a step over the antimeridian continues past ±180.
+            unwrappedLongitude += std::remainder(longitude - previousLongitude, 360.0);
+            totalKilometres_ += greatCircleKilometres(previousLongitude, previousLatitude, longitude, latitude);
+        }
+        projected_.emplace_back((unwrappedLongitude + 180.0) / 360.0, mercatorY(latitude));
+        previousLongitude = longitude;
+        previousLatitude = latitude;
+    }
+    if (selected_ >= n) selected_ = -1;
+    if (wasEmpty && !projected_.empty()) fitToRoute();
+    update();
+}
+
+void RoutePicture::setView(QPointF centre, double scale) {
+    if (std::isfinite(centre.x()) && std::isfinite(centre.y())) centre_ = centre;
+    if (std::isfinite(scale)) scale_ = std::clamp(scale, smallestScale, largestScale);
+    update();
+}
+
+void RoutePicture::fitToRoute() {
+    fitted_ = true;
+    const double usableWidth = std::max(1.0, width() - 2 * fitMargin);
+    const double usableHeight = std::max(1.0, height() - 2 * fitMargin);
+    if (projected_.empty()) {
+        setView({0.5, 0.5}, std::min(usableWidth, usableHeight));
+        return;
+    }
+    double left = projected_.front().x(), right = left;
+    double top = projected_.front().y(), bottom = top;
+    for (const QPointF& point : projected_) {
+        left = std::min(left, point.x());
+        right = std::max(right, point.x());
+        top = std::min(top, point.y());
+        bottom = std::max(bottom, point.y());
+    }
+    const double extentX = std::max(right - left, smallestFittedExtent);
+    const double extentY = std::max(bottom - top, smallestFittedExtent);
+    setView({(left + right) / 2, (top + bottom) / 2}, std::min(usableWidth / extentX, usableHeight / extentY));
+}
+
+void RoutePicture::setSelectedRow(int row) {
+    selected_ = row >= 0 && size_t(row) < projected_.size() ? row : -1;
+    if (selected_ >= 0) {
+        const QRectF inside = QRectF(rect()).adjusted(fitMargin, fitMargin, -fitMargin, -fitMargin);
+        if (!inside.contains(pixelOf(selected_))) {
+            fitted_ = false;
+            setView(projected_[size_t(selected_)], scale_);
+        }
+    }
+    update();
+}
+
+QPointF RoutePicture::toPixel(QPointF world) const {
+    return (world - centre_) * scale_ + QPointF(width() / 2.0, height() / 2.0);
+}
+
+QPointF RoutePicture::toWorld(QPointF pixel) const {
+    return (pixel - QPointF(width() / 2.0, height() / 2.0)) / scale_ + centre_;
+}
+
+QPointF RoutePicture::pixelOf(int row) const {
+    if (row < 0 || size_t(row) >= projected_.size()) return {};
+    return toPixel(projected_[size_t(row)]);
+}
+
+int RoutePicture::rowAt(QPointF position) const {
+    int nearest = -1;
+    double nearestDistance = hitRadius * hitRadius;
+    for (size_t i = 0; i < projected_.size(); ++i) {
+        const QPointF offset = toPixel(projected_[i]) - position;
+        const double distance = QPointF::dotProduct(offset, offset);
+        // The first of several points on the same spot wins: its row comes first in the list.
+        if (distance < nearestDistance || (nearest < 0 && distance <= nearestDistance)) {
+            nearest = int(i);
+            nearestDistance = distance;
+        }
+    }
+    return nearest;
+}
+
+double RoutePicture::selectedLegKilometres() const {
+    if (!itinerary_ || selected_ < 1 || selected_ >= itinerary_->count()) return -1;
+    return greatCircleKilometres(finiteOrZero(itinerary_->longitudeAt(selected_ - 1)),
+                                 finiteOrZero(itinerary_->latitudeAt(selected_ - 1)),
+                                 finiteOrZero(itinerary_->longitudeAt(selected_)),
+                                 finiteOrZero(itinerary_->latitudeAt(selected_)));
+}
+
+QString RoutePicture::routeLengthText() const {
+    return uiTextWith(TextId::routeLength, localNumber(totalKilometres_, 1));
+}
+
+QString RoutePicture::selectedLegText() const {
+    const double leg = selectedLegKilometres();
+    if (leg < 0) return {};
+    return uiTextWith(TextId::selectedLegLength, localNumber(leg, 1));
+}
+
+void RoutePicture::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), backgroundColour);
+    if (!itinerary_ || projected_.empty()) return;
+    drawGraticule(painter);
+    drawRoute(painter);
+    drawScaleBar(painter);
+    drawLengths(painter);
+}
+
+void RoutePicture::drawGraticule(QPainter& painter) const {
+    const QPointF topLeft = toWorld({0, 0});
+    const QPointF bottomRight = toWorld(QPointF(width(), height()));
+    // Lines about a hundred pixels apart, never wider than 30 degrees.
+    const double step = std::min(30.0, niceStepBelow(100.0 * 360.0 / scale_));
+    painter.setPen(QPen(graticuleColour, 0));
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    constexpr double lineLimit = 400;
+    const double firstMeridian = std::ceil((topLeft.x() * 360.0 - 180.0) / step);
+    const double lastMeridian = std::floor((bottomRight.x() * 360.0 - 180.0) / step);
+    if (lastMeridian - firstMeridian < lineLimit) {
+        for (double k = firstMeridian; k <= lastMeridian; ++k) {
+            const double x = toPixel({(k * step + 180.0) / 360.0, 0}).x();
+            painter.drawLine(QPointF(x, 0), QPointF(x, height()));
+        }
+    }
+    const double firstParallel = std::ceil(latitudeOfMercatorY(bottomRight.y()) / step);
+    const double lastParallel = std::floor(latitudeOfMercatorY(topLeft.y()) / step);
+    if (lastParallel - firstParallel < lineLimit) {
+        for (double k = firstParallel; k <= lastParallel; ++k) {
+            const double y = toPixel({0, mercatorY(k * step)}).y();
+            painter.drawLine(QPointF(0, y), QPointF(width(), y));
+        }
+    }
+}
+
+void RoutePicture::drawRoute(QPainter& painter) const {
+    // One pass over the points: the line keeps a point only when it lands on another pixel
+    // than the last one kept, and a run of points beyond one side of the widget (the line
+    // between them cannot cross it) shrinks to its two ends. The dots are the visible points
+    // on distinct pixels, as long as there are few enough to tell apart.
+    const double right = width() + offscreenMargin;
+    const double bottom = height() + offscreenMargin;
+    auto outside = [&](QPointF p) {
+        return (p.x() < -offscreenMargin ? 1 : 0) | (p.x() > right ? 2 : 0) | (p.y() < -offscreenMargin ? 4 : 0) |
+               (p.y() > bottom ? 8 : 0);
+    };
+    std::vector<QPointF> line;
+    line.reserve(std::min(projected_.size(), size_t(16 * (width() + height()))));
+    std::vector<int> dots;
+    bool dotsShown = true;
+    QPointF last;
+    int lastSides = 0;
+    int runSides = 0;  // the sides that every point since the last kept one lies beyond
+    QPointF pending;
+    bool havePending = false;
+    for (size_t i = 0; i < projected_.size(); ++i) {
+        const QPointF p = toPixel(projected_[i]);
+        const int sides = outside(p);
+        if (sides == 0 && dotsShown && (dots.empty() || !samePixel(p, toPixel(projected_[size_t(dots.back())])))) {
+            dots.push_back(int(i));
+            dotsShown = dots.size() <= dotLimit;
+        }
+        if (line.empty()) {
+            line.push_back(p);
+            last = p;
+            lastSides = runSides = sides;
+            continue;
+        }
+        if ((runSides & sides) != 0) {
+            runSides &= sides;
+            pending = p;
+            havePending = true;
+            continue;
+        }
+        if (havePending) {
+            line.push_back(pending);
+            last = pending;
+            lastSides = outside(pending);
+            havePending = false;
+        }
+        if (samePixel(p, last)) {
+            runSides = lastSides;
+            continue;
+        }
+        line.push_back(p);
+        last = p;
+        lastSides = runSides = sides;
+    }
+    if (havePending) line.push_back(pending);
+
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    QPen linePen(lineColour, 2);
+    linePen.setCosmetic(true);
+    linePen.setJoinStyle(Qt::RoundJoin);
+    painter.setPen(linePen);
+    painter.setBrush(Qt::NoBrush);
+    if (line.size() > 1) painter.drawPolyline(line.data(), int(line.size()));
+
+    if (dotsShown) {
+        painter.setBrush(Qt::white);
+        for (int row : dots) painter.drawEllipse(pixelOf(row), 3.0, 3.0);
+        if (dots.size() <= numberLimit) {
+            painter.setPen(textColour);
+            for (int row : dots) painter.drawText(pixelOf(row) + QPointF(5, -5), QString::number(row + 1));
+        }
+    }
+
+    // The ends and the selection are marked whatever the zoom; a one-point route shows its start.
+    auto mark = [&](int row, const QColor& colour, double radius) {
+        painter.setPen(QPen(Qt::white, 1.5));
+        painter.setBrush(colour);
+        painter.drawEllipse(pixelOf(row), radius, radius);
+    };
+    mark(int(projected_.size()) - 1, lastColour, 5.5);
+    mark(0, firstColour, 5.5);
+    if (selected_ >= 0) {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(selectedColour, 3));
+        painter.drawEllipse(pixelOf(selected_), 9.0, 9.0);
+    }
+}
+
+void RoutePicture::drawScaleBar(QPainter& painter) const {
+    const double latitude = latitudeOfMercatorY(centre_.y());
+    const double metresPerPixel = equatorMetres * std::cos(latitude * radiansPerDegree) / scale_;
+    if (!(metresPerPixel > 0)) return;
+    const double metres = niceStepBelow(120.0 * metresPerPixel);
+    const double length = metres / metresPerPixel;
+    const QString label = metres >= 1000 ? localNumber(metres / 1000, 0) + QStringLiteral(" km")
+                                         : localNumber(metres, 0) + QStringLiteral(" m");
+    const QPointF start(10, height() - 10);
+    const QPointF end = start + QPointF(length, 0);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(textColour, 2));
+    painter.drawLine(start, end);
+    painter.drawLine(start, start - QPointF(0, 5));
+    painter.drawLine(end, end - QPointF(0, 5));
+    painter.setPen(textColour);
+    painter.drawText(start + QPointF(2, -7), label);
+}
+
+void RoutePicture::drawLengths(QPainter& painter) const {
+    QString lines = routeLengthText();
+    const QString leg = selectedLegText();
+    if (!leg.isEmpty()) lines += QLatin1Char('\n') + leg;
+    const QRect bounds = painter.fontMetrics().boundingRect(QRect(0, 0, width(), height()), Qt::AlignLeft | Qt::AlignTop, lines);
+    const QRect box = bounds.translated(8, 6).adjusted(-4, -2, 4, 2);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 255, 255, 210));
+    painter.drawRect(box);
+    painter.setPen(textColour);
+    painter.drawText(bounds.translated(8, 6), Qt::AlignLeft | Qt::AlignTop, lines);
+}
+
+void RoutePicture::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (fitted_) fitToRoute();
+}
+
+void RoutePicture::wheelEvent(QWheelEvent* event) {
+    const int notches = event->angleDelta().y();
+    if (notches == 0) return event->ignore();
+    // One notch (120) zooms by the fourth root of 2; the world point under the cursor stays put.
+    const QPointF cursor = event->position();
+    const QPointF under = toWorld(cursor);
+    const double scale = std::clamp(scale_ * std::pow(2.0, notches / 480.0), smallestScale, largestScale);
+    fitted_ = false;
+    setView(under - (cursor - QPointF(width() / 2.0, height() / 2.0)) / scale, scale);
+    event->accept();
+}
+
+void RoutePicture::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    pressed_ = true;
+    dragging_ = false;
+    pressPosition_ = event->position();
+    pressCentre_ = centre_;
+}
+
+void RoutePicture::mouseMoveEvent(QMouseEvent* event) {
+    if (!pressed_) return QWidget::mouseMoveEvent(event);
+    const QPointF moved = event->position() - pressPosition_;
+    if (!dragging_ && moved.manhattanLength() < QApplication::startDragDistance()) return;
+    if (!dragging_) setCursor(Qt::ClosedHandCursor);
+    dragging_ = true;
+    fitted_ = false;
+    setView(pressCentre_ - moved / scale_, scale_);
+}
+
+void RoutePicture::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !pressed_) return QWidget::mouseReleaseEvent(event);
+    pressed_ = false;
+    if (dragging_) {
+        dragging_ = false;
+        setCursor(Qt::OpenHandCursor);
+        return;
+    }
+    const int row = rowAt(event->position());
+    if (row >= 0) emit rowClicked(row);
+}
+
+void RoutePicture::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Home && event->modifiers() == Qt::NoModifier) {
+        fitToRoute();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+}  // namespace mirovan
