@@ -43,10 +43,31 @@ const QColor textColour(0x20, 0x20, 0x20);
 // NaN and infinities are placed at 0, as the writers place them.
 double finiteOrZero(float value) { return std::isfinite(value) ? double(value) : 0.0; }
 
+// y = 1/2 - ln(tan(pi/4 + phi/2)) / 2pi, written with the sine that the distances need too.
+double mercatorYOfSine(double sinPhi) { return 0.5 - std::atanh(sinPhi) / (2 * std::numbers::pi); }
+
 double mercatorY(double latitude) {
     const double clamped = std::clamp(latitude, -mercatorLatitudeLimit, mercatorLatitudeLimit);
-    const double phi = clamped * radiansPerDegree;
-    return 0.5 - std::log(std::tan(std::numbers::pi / 4 + phi / 2)) / (2 * std::numbers::pi);
+    return mercatorYOfSine(std::sin(clamped * radiansPerDegree));
+}
+
+// A position with the trigonometry that both its projection and its legs use, computed once.
+struct Position {
+    Position(double longitudeDegrees, double latitudeDegrees)
+        : longitude(longitudeDegrees), phi(latitudeDegrees * radiansPerDegree), sinPhi(std::sin(phi)),
+          cosPhi(std::cos(phi)) {}
+    double longitude;
+    double phi;
+    double sinPhi;
+    double cosPhi;
+};
+
+// Haversine, which stays exact for the short legs of a dense route.
+double legKilometres(const Position& from, const Position& to) {
+    const double sinHalfPhi = std::sin((to.phi - from.phi) / 2);
+    const double sinHalfLambda = std::sin((to.longitude - from.longitude) * radiansPerDegree / 2);
+    const double h = sinHalfPhi * sinHalfPhi + from.cosPhi * to.cosPhi * sinHalfLambda * sinHalfLambda;
+    return 2 * meanEarthRadiusKm * std::asin(std::sqrt(std::clamp(h, 0.0, 1.0)));
 }
 
 double latitudeOfMercatorY(double y) {
@@ -62,19 +83,19 @@ double niceStepBelow(double value) {
     return power;
 }
 
+// Whether two widget positions fall in the same pixel. Truncation rather than floor keeps
+// this a plain conversion (the cell around 0 is two pixels wide, which does not show); the
+// clamp keeps the conversion defined however far a point lies.
 bool samePixel(QPointF a, QPointF b) {
-    return std::floor(a.x()) == std::floor(b.x()) && std::floor(a.y()) == std::floor(b.y());
+    static constexpr double far = 1e15;
+    auto cell = [](double v) { return static_cast<long long>(std::clamp(v, -far, far)); };
+    return cell(a.x()) == cell(b.x()) && cell(a.y()) == cell(b.y());
 }
 
 }  // namespace
 
 double greatCircleKilometres(double longitude1, double latitude1, double longitude2, double latitude2) {
-    const double phi1 = latitude1 * radiansPerDegree;
-    const double phi2 = latitude2 * radiansPerDegree;
-    const double sinHalfPhi = std::sin((phi2 - phi1) / 2);
-    const double sinHalfLambda = std::sin((longitude2 - longitude1) * radiansPerDegree / 2);
-    const double h = sinHalfPhi * sinHalfPhi + std::cos(phi1) * std::cos(phi2) * sinHalfLambda * sinHalfLambda;
-    return 2 * meanEarthRadiusKm * std::asin(std::sqrt(std::clamp(h, 0.0, 1.0)));
+    return legKilometres(Position(longitude1, latitude1), Position(longitude2, latitude2));
 }
 
 QString localNumber(double value, int decimals) {
@@ -115,22 +136,24 @@ void RoutePicture::routeChanged() {
     projected_.clear();
     projected_.reserve(size_t(n));
     totalKilometres_ = 0;
-    double previousLongitude = 0;
-    double previousLatitude = 0;
+    Position previous(0, 0);
     double unwrappedLongitude = 0;
     for (int32_t i = 0; i < n; ++i) {
-        const double longitude = finiteOrZero(itinerary_->longitudeAt(i));
         const double latitude = finiteOrZero(itinerary_->latitudeAt(i));
+        const Position here(finiteOrZero(itinerary_->longitudeAt(i)), latitude);
         if (i == 0) {
-            unwrappedLongitude = longitude;
+            unwrappedLongitude = here.longitude;
         } else {
             // The shorter way round: a step over the antimeridian continues past ±180.
-            unwrappedLongitude += std::remainder(longitude - previousLongitude, 360.0);
-            totalKilometres_ += greatCircleKilometres(previousLongitude, previousLatitude, longitude, latitude);
+            double step = here.longitude - previous.longitude;
+            if (std::abs(step) > 180.0) step = std::remainder(step, 360.0);
+            unwrappedLongitude += step;
+            totalKilometres_ += legKilometres(previous, here);
         }
-        projected_.emplace_back((unwrappedLongitude + 180.0) / 360.0, mercatorY(latitude));
-        previousLongitude = longitude;
-        previousLatitude = latitude;
+        const bool projectable = std::abs(latitude) <= mercatorLatitudeLimit;
+        projected_.emplace_back((unwrappedLongitude + 180.0) / 360.0,
+                                projectable ? mercatorYOfSine(here.sinPhi) : mercatorY(latitude));
+        previous = here;
     }
     if (selected_ >= n) selected_ = -1;
     if (wasEmpty && !projected_.empty()) fitToRoute();
@@ -278,11 +301,14 @@ void RoutePicture::drawRoute(QPainter& painter) const {
     int runSides = 0;  // the sides that every point since the last kept one lies beyond
     QPointF pending;
     bool havePending = false;
+    const QPointF offset = toPixel({0, 0});
+    QPointF lastDot;
     for (size_t i = 0; i < projected_.size(); ++i) {
-        const QPointF p = toPixel(projected_[i]);
+        const QPointF p = projected_[i] * scale_ + offset;
         const int sides = outside(p);
-        if (sides == 0 && dotsShown && (dots.empty() || !samePixel(p, toPixel(projected_[size_t(dots.back())])))) {
+        if (sides == 0 && dotsShown && (dots.empty() || !samePixel(p, lastDot))) {
             dots.push_back(int(i));
+            lastDot = p;
             dotsShown = dots.size() <= dotLimit;
         }
         if (line.empty()) {
@@ -314,9 +340,10 @@ void RoutePicture::drawRoute(QPainter& painter) const {
     if (havePending) line.push_back(pending);
 
     painter.setRenderHint(QPainter::Antialiasing, true);
-    QPen linePen(lineColour, 2);
+    // A cosmetic pen one pixel wide takes the raster engine's fast path, which also clips
+    // long segments to the widget: a wider pen strokes the whole path and costs ten times more.
+    QPen linePen(lineColour, 1);
     linePen.setCosmetic(true);
-    linePen.setJoinStyle(Qt::RoundJoin);
     painter.setPen(linePen);
     painter.setBrush(Qt::NoBrush);
     if (line.size() > 1) painter.drawPolyline(line.data(), int(line.size()));
@@ -368,14 +395,15 @@ void RoutePicture::drawLengths(QPainter& painter) const {
     QString lines = routeLengthText();
     const QString leg = selectedLegText();
     if (!leg.isEmpty()) lines += QLatin1Char('\n') + leg;
-    const QRect bounds = painter.fontMetrics().boundingRect(QRect(0, 0, width(), height()), Qt::AlignLeft | Qt::AlignTop, lines);
-    const QRect box = bounds.translated(8, 6).adjusted(-4, -2, 4, 2);
+    // Top right: the scale bar takes the bottom left, and a route's start often sits top left.
+    const QRect text = painter.fontMetrics().boundingRect(QRect(0, 0, width(), height()), Qt::AlignLeft | Qt::AlignTop, lines);
+    const QRect placed = text.translated(width() - text.width() - 12, 8);
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(255, 255, 255, 210));
-    painter.drawRect(box);
+    painter.drawRect(placed.adjusted(-6, -3, 6, 3));
     painter.setPen(textColour);
-    painter.drawText(bounds.translated(8, 6), Qt::AlignLeft | Qt::AlignTop, lines);
+    painter.drawText(placed, Qt::AlignLeft | Qt::AlignTop, lines);
 }
 
 void RoutePicture::resizeEvent(QResizeEvent* event) {

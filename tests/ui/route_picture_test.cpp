@@ -62,7 +62,7 @@ bool closeTo(QPointF a, QPointF b, double tolerance = 1e-6) {
     return std::abs(a.x() - b.x()) <= tolerance && std::abs(a.y() - b.y()) <= tolerance;
 }
 
-bool bluish(QRgb colour) { return qBlue(colour) > qRed(colour) + 60; }
+bool bluish(QRgb colour) { return qBlue(colour) > qRed(colour) + 40; }
 
 class RoutePictureTests : public QObject {
     Q_OBJECT

@@ -1,0 +1,54 @@
+// The route picture with a million waypoints: projecting them after a change, and painting
+// into an 800 x 600 image, fitted and zoomed in at the route's middle by 8 and 181 times (most
+// points beyond the view). Runs in the window benchmark program (offscreen platform).
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QWheelEvent>
+
+#include "bench_support.h"
+#include "ui/route_picture.h"
+
+namespace mirovan::bench {
+namespace {
+
+constexpr int32_t routeSize = 1000000;
+
+struct MillionPicture {
+    explicit MillionPicture(int zoomAngle) : image(800, 600, QImage::Format_ARGB32_Premultiplied) {
+        makeRoute(route, routeSize);
+        picture.resize(image.size());
+        picture.setItinerary(&route);
+        if (zoomAngle != 0) {
+            const QPointF centre(400, 300);
+            QWheelEvent wheel(centre, centre, QPoint(), QPoint(0, zoomAngle), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QCoreApplication::sendEvent(&picture, &wheel);
+        }
+    }
+    Itinerary route;
+    RoutePicture picture;
+    QImage image;
+};
+
+// state.range(0): the wheel angle turned at the centre after the fit (120 a notch, 2^(1/4)).
+void paintMillionPoints(benchmark::State& state) {
+    MillionPicture fixture(int(state.range(0)));
+    for (auto _ : state) {
+        fixture.picture.render(&fixture.image);
+        benchmark::DoNotOptimize(fixture.image.constBits());
+    }
+    state.SetItemsProcessed(state.iterations() * routeSize);
+}
+BENCHMARK(paintMillionPoints)->Arg(0)->Arg(1200)->Arg(3600)->Unit(benchmark::kMillisecond);
+
+void projectMillionPoints(benchmark::State& state) {
+    MillionPicture fixture(0);
+    for (auto _ : state) fixture.picture.routeChanged();
+    state.SetItemsProcessed(state.iterations() * routeSize);
+}
+BENCHMARK(projectMillionPoints)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace mirovan::bench
