@@ -15,9 +15,9 @@ namespace {
 
 constexpr int32_t routeSize = 1000000;
 
-struct MillionPicture {
-    explicit MillionPicture(int zoomAngle) : image(800, 600, QImage::Format_ARGB32_Premultiplied) {
-        makeRoute(route, routeSize);
+struct PictureFixture {
+    explicit PictureFixture(int zoomAngle, int32_t size = routeSize) : image(800, 600, QImage::Format_ARGB32_Premultiplied) {
+        makeRoute(route, size);
         picture.resize(image.size());
         picture.setItinerary(&route);
         if (zoomAngle != 0) {
@@ -34,7 +34,7 @@ struct MillionPicture {
 
 // state.range(0): the wheel angle turned at the centre after the fit (120 a notch, 2^(1/4)).
 void paintMillionPoints(benchmark::State& state) {
-    MillionPicture fixture(int(state.range(0)));
+    PictureFixture fixture(int(state.range(0)));
     for (auto _ : state) {
         fixture.picture.render(&fixture.image);
         benchmark::DoNotOptimize(fixture.image.constBits());
@@ -43,8 +43,30 @@ void paintMillionPoints(benchmark::State& state) {
 }
 BENCHMARK(paintMillionPoints)->Arg(0)->Arg(1200)->Arg(3600)->Unit(benchmark::kMillisecond);
 
+// The worst case for the decimation: every waypoint far from the one before, so that nearly
+// every one lands on another pixel than the last (a line through a random cloud of points).
+// state.range(0): the number of waypoints; 2,000 is about the most drawn as a line.
+void paintScatteredPoints(benchmark::State& state) {
+    const auto size = int32_t(state.range(0));
+    PictureFixture fixture(0, size);
+    uint32_t seed = 12345;
+    auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+    for (int32_t i = 0; i < size; ++i) {
+        fixture.route.setLongitude(i, -4.0f + float(next() % 11000) * 0.001f);
+        fixture.route.setLatitude(i, 43.0f + float(next() % 5000) * 0.001f);
+    }
+    fixture.picture.routeChanged();
+    fixture.picture.fitToRoute();
+    for (auto _ : state) {
+        fixture.picture.render(&fixture.image);
+        benchmark::DoNotOptimize(fixture.image.constBits());
+    }
+    state.SetItemsProcessed(state.iterations() * size);
+}
+BENCHMARK(paintScatteredPoints)->Arg(2000)->Arg(3000)->Arg(routeSize)->Unit(benchmark::kMillisecond);
+
 void projectMillionPoints(benchmark::State& state) {
-    MillionPicture fixture(0);
+    PictureFixture fixture(0);
     for (auto _ : state) fixture.picture.routeChanged();
     state.SetItemsProcessed(state.iterations() * routeSize);
 }

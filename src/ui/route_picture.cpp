@@ -1,6 +1,7 @@
 #include "ui/route_picture.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMouseEvent>
@@ -31,6 +32,9 @@ constexpr double hitRadius = 8.0;        // pixels around a dot that a click sti
 constexpr double offscreenMargin = 4.0;  // beyond the widget by this much, a point is not drawn
 constexpr size_t dotLimit = 1500;        // more visible waypoints than this: the line alone
 constexpr size_t numberLimit = 40;       // at most this many dots are numbered
+// A line longer than this many times the widget's area (in pixels of ink) covers it over and
+// over, and would take seconds to draw: its points are shown instead.
+constexpr double inkBudget = 2.0;
 
 const QColor backgroundColour(0xf7, 0xf6, 0xf2);
 const QColor graticuleColour(0xdc, 0xdc, 0xd6);
@@ -90,6 +94,16 @@ bool samePixel(QPointF a, QPointF b) {
     static constexpr double far = 1e15;
     auto cell = [](double v) { return static_cast<long long>(std::clamp(v, -far, far)); };
     return cell(a.x()) == cell(b.x()) && cell(a.y()) == cell(b.y());
+}
+
+// The pixels a polyline inks, about: each segment counts as far as it can run inside the widget.
+double inkLength(const std::vector<QPointF>& line, double longest) {
+    double length = 0;
+    for (size_t i = 1; i < line.size(); ++i) {
+        const QPointF step = line[i] - line[i - 1];
+        length += std::min(std::abs(step.x()) + std::abs(step.y()), longest);
+    }
+    return length;
 }
 
 }  // namespace
@@ -346,7 +360,12 @@ void RoutePicture::drawRoute(QPainter& painter) const {
     linePen.setCosmetic(true);
     painter.setPen(linePen);
     painter.setBrush(Qt::NoBrush);
-    if (line.size() > 1) painter.drawPolyline(line.data(), int(line.size()));
+    if (line.size() > 1) {
+        if (inkLength(line, double(width() + height())) <= inkBudget * width() * height())
+            painter.drawPolyline(line.data(), int(line.size()));
+        else
+            drawPointCloud(painter, line);
+    }
 
     if (dotsShown) {
         painter.setBrush(Qt::white);
@@ -370,6 +389,19 @@ void RoutePicture::drawRoute(QPainter& painter) const {
         painter.setPen(QPen(selectedColour, 3));
         painter.drawEllipse(pixelOf(selected_), 9.0, 9.0);
     }
+}
+
+void RoutePicture::drawPointCloud(QPainter& painter, const std::vector<QPointF>& points) const {
+    QImage cloud(size(), QImage::Format_ARGB32_Premultiplied);
+    cloud.fill(Qt::transparent);
+    const QRgb ink = lineColour.rgba();
+    uchar* bits = cloud.bits();
+    const qsizetype stride = cloud.bytesPerLine();
+    for (const QPointF& p : points) {
+        if (!(p.x() >= 0 && p.x() < width() && p.y() >= 0 && p.y() < height())) continue;
+        reinterpret_cast<QRgb*>(bits + stride * qsizetype(p.y()))[qsizetype(p.x())] = ink;
+    }
+    painter.drawImage(0, 0, cloud);
 }
 
 void RoutePicture::drawScaleBar(QPainter& painter) const {

@@ -73,6 +73,7 @@ private:
     void setView(QPointF centre, double scale);
     void drawGraticule(QPainter& painter) const;
     void drawRoute(QPainter& painter) const;
+    void drawPointCloud(QPainter& painter, const std::vector<QPointF>& points) const;
     void drawScaleBar(QPainter& painter) const;
     void drawLengths(QPainter& painter) const;
 

@@ -235,6 +235,22 @@ private slots:
         const int x = int(centre.x()), y = int(centre.y());
         QCOMPARE(bluish(image.pixel(x, y)) || bluish(image.pixel(x, y - 1)), crossesCentre);
     }
+
+    // A route that jumps about would ink the widget many times over: its points are shown.
+    void aScatteredRouteShowsItsPoints() {
+        Positions scattered;
+        uint32_t seed = 7;
+        auto next = [&seed] { return (seed = seed * 1664525u + 1013904223u) >> 8; };
+        for (int i = 0; i < 20000; ++i)
+            scattered.emplace_back(-4.0f + float(next() % 11000) * 0.001f, 43.0f + float(next() % 5000) * 0.001f);
+        Shown shown(scattered);
+        QImage image(shown.picture.size(), QImage::Format_ARGB32);
+        shown.picture.render(&image);
+        for (int row = 100; row < 20000; row += 997) {
+            const QPointF at = shown.picture.pixelOf(row);
+            QVERIFY2(bluish(image.pixel(int(at.x()), int(at.y()))), qPrintable(QString::number(row)));
+        }
+    }
 };
 
 }  // namespace
