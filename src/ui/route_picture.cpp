@@ -112,11 +112,13 @@ double greatCircleKilometres(double longitude1, double latitude1, double longitu
     return legKilometres(Position(longitude1, latitude1), Position(longitude2, latitude2));
 }
 
-QString localNumber(double value, int decimals) {
+QLocale interfaceLocale() {
     QLocale locale(currentLanguage() == Language::French ? QLocale::French : QLocale::English);
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(value, 'f', decimals);
+    return locale;
 }
+
+QString localNumber(double value, int decimals) { return interfaceLocale().toString(value, 'f', decimals); }
 
 QString uiTextWith(TextId id, const QString& argument) {
     QString result = uiText(uint32_t(id));

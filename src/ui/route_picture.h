@@ -4,6 +4,7 @@
 // points are projected once per change and decimated per pixel at every paint.
 #pragma once
 
+#include <QLocale>
 #include <QPointF>
 #include <QString>
 #include <QWidget>
@@ -16,7 +17,8 @@ namespace mirovan {
 
 // The great-circle distance between two positions in degrees, in kilometres (mean radius).
 double greatCircleKilometres(double longitude1, double latitude1, double longitude2, double latitude2);
-// A number in the interface language's way (a decimal comma in French), no group separators.
+// Numbers in the interface language's way (a decimal comma in French), no group separators.
+QLocale interfaceLocale();
 QString localNumber(double value, int decimals);
 // Interface text `id` with its "%s" (or "%d") replaced by `argument`.
 QString uiTextWith(TextId id, const QString& argument);

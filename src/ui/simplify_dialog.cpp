@@ -54,6 +54,7 @@ SimplifyDialog::SimplifyDialog(const Itinerary& itinerary, QWidget* parent)
     toleranceBox = new QDoubleSpinBox(this);
     toleranceBox->setObjectName(QStringLiteral("toleranceBox"));
     toleranceBox->setGeometry(units.rect(94, 24, 48, 13));
+    toleranceBox->setLocale(interfaceLocale());
     toleranceBox->setDecimals(1);
     toleranceBox->setRange(0.1, 1000000.0);
     toleranceBox->setValue(defaultToleranceMetres);

@@ -114,6 +114,7 @@ private slots:
         QCOMPARE(dialog.cancelButton->text(), QStringLiteral("Annuler"));
         QCOMPARE(dialog.countChoice->text(), QString::fromUtf8("Nombre d'étapes :"));
         QCOMPARE(dialog.keptLine->text(), QString::fromUtf8("Étapes conservées : %1").arg(dialog.outcome().kept.size()));
+        QCOMPARE(dialog.toleranceBox->text(), QStringLiteral("50,0"));
     }
 };
 
