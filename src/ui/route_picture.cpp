@@ -278,23 +278,22 @@ void RoutePicture::drawGraticule(QPainter& painter) const {
     const double step = std::min(30.0, niceStepBelow(100.0 * 360.0 / scale_));
     painter.setPen(QPen(graticuleColour, 0));
     painter.setRenderHint(QPainter::Antialiasing, false);
-    constexpr double lineLimit = 400;
-    const double firstMeridian = std::ceil((topLeft.x() * 360.0 - 180.0) / step);
-    const double lastMeridian = std::floor((bottomRight.x() * 360.0 - 180.0) / step);
-    if (lastMeridian - firstMeridian < lineLimit) {
-        for (double k = firstMeridian; k <= lastMeridian; ++k) {
-            const double x = toPixel({(k * step + 180.0) / 360.0, 0}).x();
-            painter.drawLine(QPointF(x, 0), QPointF(x, height()));
-        }
-    }
-    const double firstParallel = std::ceil(latitudeOfMercatorY(bottomRight.y()) / step);
-    const double lastParallel = std::floor(latitudeOfMercatorY(topLeft.y()) / step);
-    if (lastParallel - firstParallel < lineLimit) {
-        for (double k = firstParallel; k <= lastParallel; ++k) {
-            const double y = toPixel({0, mercatorY(k * step)}).y();
-            painter.drawLine(QPointF(0, y), QPointF(width(), y));
-        }
-    }
+    // Counted by an integer: far out, where doubles no longer step by one, k + 1 == k.
+    auto eachLine = [&](double first, double last, auto draw) {
+        constexpr double lineLimit = 400;
+        if (!(last - first < lineLimit) || std::abs(first) > 1e15) return;
+        for (int i = 0; i <= int(last - first); ++i) draw((first + i) * step);
+    };
+    eachLine(std::ceil((topLeft.x() * 360.0 - 180.0) / step), std::floor((bottomRight.x() * 360.0 - 180.0) / step),
+             [&](double longitude) {
+                 const double x = toPixel({(longitude + 180.0) / 360.0, 0}).x();
+                 painter.drawLine(QPointF(x, 0), QPointF(x, height()));
+             });
+    eachLine(std::ceil(latitudeOfMercatorY(bottomRight.y()) / step), std::floor(latitudeOfMercatorY(topLeft.y()) / step),
+             [&](double latitude) {
+                 const double y = toPixel({0, mercatorY(latitude)}).y();
+                 painter.drawLine(QPointF(0, y), QPointF(width(), y));
+             });
 }
 
 void RoutePicture::drawRoute(QPainter& painter) const {

@@ -99,6 +99,24 @@ private slots:
         QVERIFY(closeTo(shown.picture.pixelOf(0), zoomed + QPointF(0.5, 0)));
     }
 
+    // Coordinates far outside the world (a damaged file) are drawn, zoomed and selected without
+    // hanging, and every position stays a number.
+    void farOutCoordinatesStayFinite() {
+        const float infinity = std::numeric_limits<float>::infinity();
+        Shown shown(Positions{{1e30f, 45.0f}, {2.0f, 1e30f}, {3.0f, -infinity}, {-1e30f, 0.0f}});
+        QImage image(shown.picture.size(), QImage::Format_ARGB32);
+        for (int angle : {0, 12000, -12000, 48000}) {
+            turnWheel(shown.picture, {200, 150}, angle);
+            shown.picture.setSelectedRow(1);
+            shown.picture.render(&image);
+            QVERIFY(shown.inside(1));
+            for (int row = 0; row < shown.route.count(); ++row) {
+                QVERIFY(std::isfinite(shown.picture.pixelOf(row).x()) && std::isfinite(shown.picture.pixelOf(row).y()));
+            }
+            QVERIFY(std::isfinite(shown.picture.totalKilometres()));
+        }
+    }
+
     void hitTestFindsEachDotAndNothingElsewhere() {
         Shown shown(roadTripPositions());
         for (int row = 0; row < shown.route.count(); ++row) {
