@@ -1,4 +1,4 @@
-// The route picture with a million waypoints: projecting them after a change, and painting
+// The route picture with a million waypoints: repainting after an edit, and painting
 // into an 800 x 600 image, fitted and zoomed in at the route's middle by 8 and 181 times (most
 // points beyond the view). Runs in the window benchmark program (offscreen platform).
 #include <benchmark/benchmark.h>
@@ -65,12 +65,17 @@ void paintScatteredPoints(benchmark::State& state) {
 }
 BENCHMARK(paintScatteredPoints)->Arg(2000)->Arg(3000)->Arg(routeSize)->Unit(benchmark::kMillisecond);
 
-void projectMillionPoints(benchmark::State& state) {
+// An edit: the waypoints are projected again (with their lengths) at the next paint.
+void repaintMillionPointsAfterAnEdit(benchmark::State& state) {
     PictureFixture fixture(0);
-    for (auto _ : state) fixture.picture.routeChanged();
+    for (auto _ : state) {
+        fixture.picture.routeChanged();
+        fixture.picture.render(&fixture.image);
+        benchmark::DoNotOptimize(fixture.image.constBits());
+    }
     state.SetItemsProcessed(state.iterations() * routeSize);
 }
-BENCHMARK(projectMillionPoints)->Unit(benchmark::kMillisecond);
+BENCHMARK(repaintMillionPointsAfterAnEdit)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace mirovan::bench

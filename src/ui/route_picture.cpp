@@ -141,13 +141,28 @@ QSize RoutePicture::sizeHint() const { return {360, 300}; }
 void RoutePicture::setItinerary(const Itinerary* itinerary) {
     itinerary_ = itinerary;
     selected_ = -1;
-    projected_.clear();
+    routeSize_ = 0;
     routeChanged();
     fitToRoute();
 }
 
 void RoutePicture::routeChanged() {
-    const bool wasEmpty = projected_.empty();
+    const bool wasEmpty = routeSize_ == 0;
+    routeSize_ = itinerary_ ? itinerary_->count() : 0;
+    // Projected when next needed: edits before a paint cost one pass, a hidden picture none.
+    stale_ = true;
+    if (selected_ >= routeSize_) selected_ = -1;
+    if (wasEmpty && routeSize_ > 0) fitToRoute();
+    update();
+}
+
+const std::vector<QPointF>& RoutePicture::points() const {
+    if (stale_) project();
+    return projected_;
+}
+
+void RoutePicture::project() const {
+    stale_ = false;
     const int32_t n = itinerary_ ? itinerary_->count() : 0;
     projected_.clear();
     projected_.reserve(size_t(n));
@@ -171,9 +186,6 @@ void RoutePicture::routeChanged() {
                                 projectable ? mercatorYOfSine(here.sinPhi) : mercatorY(latitude));
         previous = here;
     }
-    if (selected_ >= n) selected_ = -1;
-    if (wasEmpty && !projected_.empty()) fitToRoute();
-    update();
 }
 
 void RoutePicture::setView(QPointF centre, double scale) {
@@ -183,16 +195,17 @@ void RoutePicture::setView(QPointF centre, double scale) {
 }
 
 void RoutePicture::fitToRoute() {
+    const std::vector<QPointF>& projected = points();
     fitted_ = true;
     const double usableWidth = std::max(1.0, width() - 2 * fitMargin);
     const double usableHeight = std::max(1.0, height() - 2 * fitMargin);
-    if (projected_.empty()) {
+    if (projected.empty()) {
         setView({0.5, 0.5}, std::min(usableWidth, usableHeight));
         return;
     }
-    double left = projected_.front().x(), right = left;
-    double top = projected_.front().y(), bottom = top;
-    for (const QPointF& point : projected_) {
+    double left = projected.front().x(), right = left;
+    double top = projected.front().y(), bottom = top;
+    for (const QPointF& point : projected) {
         left = std::min(left, point.x());
         right = std::max(right, point.x());
         top = std::min(top, point.y());
@@ -204,12 +217,13 @@ void RoutePicture::fitToRoute() {
 }
 
 void RoutePicture::setSelectedRow(int row) {
-    selected_ = row >= 0 && size_t(row) < projected_.size() ? row : -1;
+    const std::vector<QPointF>& projected = points();
+    selected_ = row >= 0 && size_t(row) < projected.size() ? row : -1;
     if (selected_ >= 0) {
         const QRectF inside = QRectF(rect()).adjusted(fitMargin, fitMargin, -fitMargin, -fitMargin);
         if (!inside.contains(pixelOf(selected_))) {
             fitted_ = false;
-            setView(projected_[size_t(selected_)], scale_);
+            setView(projected[size_t(selected_)], scale_);
         }
     }
     update();
@@ -224,15 +238,17 @@ QPointF RoutePicture::toWorld(QPointF pixel) const {
 }
 
 QPointF RoutePicture::pixelOf(int row) const {
-    if (row < 0 || size_t(row) >= projected_.size()) return {};
-    return toPixel(projected_[size_t(row)]);
+    const std::vector<QPointF>& projected = points();
+    if (row < 0 || size_t(row) >= projected.size()) return {};
+    return toPixel(projected[size_t(row)]);
 }
 
 int RoutePicture::rowAt(QPointF position) const {
+    const std::vector<QPointF>& projected = points();
     int nearest = -1;
     double nearestDistance = hitRadius * hitRadius;
-    for (size_t i = 0; i < projected_.size(); ++i) {
-        const QPointF offset = toPixel(projected_[i]) - position;
+    for (size_t i = 0; i < projected.size(); ++i) {
+        const QPointF offset = toPixel(projected[i]) - position;
         const double distance = QPointF::dotProduct(offset, offset);
         // The first of several points on the same spot wins: its row comes first in the list.
         if (distance < nearestDistance || (nearest < 0 && distance <= nearestDistance)) {
@@ -264,7 +280,7 @@ QString RoutePicture::selectedLegText() const {
 void RoutePicture::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.fillRect(rect(), backgroundColour);
-    if (!itinerary_ || projected_.empty()) return;
+    if (!itinerary_ || points().empty()) return;
     drawGraticule(painter);
     drawRoute(painter);
     drawScaleBar(painter);
@@ -297,6 +313,7 @@ void RoutePicture::drawGraticule(QPainter& painter) const {
 }
 
 void RoutePicture::drawRoute(QPainter& painter) const {
+    const std::vector<QPointF>& projected = points();
     // One pass over the points: the line keeps a point only when it lands on another pixel
     // than the last one kept, and a run of points beyond one side of the widget (the line
     // between them cannot cross it) shrinks to its two ends. The dots are the visible points
@@ -308,7 +325,7 @@ void RoutePicture::drawRoute(QPainter& painter) const {
                (p.y() > bottom ? 8 : 0);
     };
     std::vector<QPointF> line;
-    line.reserve(std::min(projected_.size(), size_t(16 * (width() + height()))));
+    line.reserve(std::min(projected.size(), size_t(16 * (width() + height()))));
     std::vector<int> dots;
     bool dotsShown = true;
     QPointF last;
@@ -318,8 +335,8 @@ void RoutePicture::drawRoute(QPainter& painter) const {
     bool havePending = false;
     const QPointF offset = toPixel({0, 0});
     QPointF lastDot;
-    for (size_t i = 0; i < projected_.size(); ++i) {
-        const QPointF p = projected_[i] * scale_ + offset;
+    for (size_t i = 0; i < projected.size(); ++i) {
+        const QPointF p = projected[i] * scale_ + offset;
         const int sides = outside(p);
         if (sides == 0 && dotsShown && (dots.empty() || !samePixel(p, lastDot))) {
             dots.push_back(int(i));
@@ -383,7 +400,7 @@ void RoutePicture::drawRoute(QPainter& painter) const {
         painter.setBrush(colour);
         painter.drawEllipse(pixelOf(row), radius, radius);
     };
-    mark(int(projected_.size()) - 1, lastColour, 5.5);
+    mark(int(projected.size()) - 1, lastColour, 5.5);
     mark(0, firstColour, 5.5);
     if (selected_ >= 0) {
         painter.setBrush(Qt::NoBrush);

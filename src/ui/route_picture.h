@@ -48,7 +48,10 @@ public:
 
     // The route's total length and the length of the leg that ends at the selected waypoint
     // (-1 when no row after the first is selected), great-circle, in kilometres.
-    double totalKilometres() const { return totalKilometres_; }
+    double totalKilometres() const {
+        points();
+        return totalKilometres_;
+    }
     double selectedLegKilometres() const;
     // The length lines shown in the corner ("" for a leg when there is none).
     QString routeLengthText() const;
@@ -73,6 +76,9 @@ private:
     QPointF toPixel(QPointF world) const;
     QPointF toWorld(QPointF pixel) const;
     void setView(QPointF centre, double scale);
+    // The projected waypoints, projected again first when the route has changed since.
+    const std::vector<QPointF>& points() const;
+    void project() const;
     void drawGraticule(QPainter& painter) const;
     void drawRoute(QPainter& painter) const;
     void drawPointCloud(QPainter& painter, const std::vector<QPointF>& points) const;
@@ -82,8 +88,10 @@ private:
     const Itinerary* itinerary_ = nullptr;
     // The waypoints in Web Mercator, x east and y south, the world from 0 to 1; longitudes are
     // unwrapped so that a route over the antimeridian stays one piece.
-    std::vector<QPointF> projected_;
-    double totalKilometres_ = 0;
+    mutable std::vector<QPointF> projected_;
+    mutable double totalKilometres_ = 0;
+    mutable bool stale_ = false;
+    int32_t routeSize_ = 0;  // the waypoints at the last change
     int selected_ = -1;
 
     QPointF centre_{0.5, 0.5};  // the world point at the widget's centre
