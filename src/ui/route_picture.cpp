@@ -268,7 +268,7 @@ double RoutePicture::selectedLegKilometres() const {
 }
 
 QString RoutePicture::routeLengthText() const {
-    return uiTextWith(TextId::routeLength, localNumber(totalKilometres_, 1));
+    return uiTextWith(TextId::routeLength, localNumber(totalKilometres(), 1));
 }
 
 QString RoutePicture::selectedLegText() const {

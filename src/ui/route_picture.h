@@ -31,7 +31,8 @@ public:
     // The route to show; not owned, it must outlive its use here. Null: nothing is shown.
     // Fits the view to the route.
     void setItinerary(const Itinerary* itinerary);
-    // The waypoints changed (an edit, an undo): projects them again and repaints, keeping the view.
+    // The waypoints changed (an edit, an undo): repaints, keeping the view. They are projected
+    // again when next needed.
     void routeChanged();
     // Shows the whole route (on load; the Home key).
     void fitToRoute();

@@ -195,12 +195,14 @@ private slots:
         for (int row = 0; row < shown.route.count(); ++row) QVERIFY(closeTo(shown.picture.pixelOf(row), fitted[size_t(row)]));
     }
 
-    void routeChangedKeepsTheView() {
+    void routeChangedKeepsTheViewAndUpdatesTheLength() {
         Shown shown(roadTripPositions());
         turnWheel(shown.picture, {120, 90}, 240);
         const QPointF paris = shown.picture.pixelOf(0);
+        const QString length = shown.picture.routeLengthText();
         shown.route.removeAt(shown.route.lastIndex());
         shown.picture.routeChanged();
+        QVERIFY(shown.picture.routeLengthText() != length);
         QVERIFY(closeTo(shown.picture.pixelOf(0), paris));
     }
 
