@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <system_error>
+#include <thread>
 
 #include "ui/ui_support.h"
 
@@ -163,28 +165,54 @@ const std::vector<QPointF>& RoutePicture::points() const {
 
 void RoutePicture::project() const {
     stale_ = false;
-    const int32_t n = itinerary_ ? itinerary_->count() : 0;
-    projected_.clear();
-    projected_.reserve(size_t(n));
+    const size_t n = size_t(itinerary_ ? itinerary_->count() : 0);
+    projected_.assign(n, QPointF());
     totalKilometres_ = 0;
-    Position previous(0, 0);
-    double unwrappedLongitude = 0;
-    for (int32_t i = 0; i < n; ++i) {
-        const double latitude = finiteOrZero(itinerary_->latitudeAt(i));
-        const Position here(finiteOrZero(itinerary_->longitudeAt(i)), latitude);
-        if (i == 0) {
-            unwrappedLongitude = here.longitude;
-        } else {
-            // The shorter way round: a step over the antimeridian continues past ±180.
-            double step = here.longitude - previous.longitude;
-            if (std::abs(step) > 180.0) step = std::remainder(step, 360.0);
-            unwrappedLongitude += step;
-            totalKilometres_ += legKilometres(previous, here);
+    if (n == 0) return;
+    std::vector<double> legs(n);  // kilometres from the waypoint before
+    auto positionAt = [this](size_t i) {
+        return Position(finiteOrZero(itinerary_->longitudeAt(int32_t(i))), finiteOrZero(itinerary_->latitudeAt(int32_t(i))));
+    };
+    // The trigonometry, point by point: x holds the plain longitude for the pass below.
+    auto projectRange = [&](size_t begin, size_t end) {
+        Position previous = positionAt(begin == 0 ? 0 : begin - 1);
+        for (size_t i = begin; i < end; ++i) {
+            const Position here = positionAt(i);
+            const double latitude = here.phi / radiansPerDegree;
+            const bool projectable = std::abs(latitude) <= mercatorLatitudeLimit;
+            projected_[i] = {here.longitude, projectable ? mercatorYOfSine(here.sinPhi) : mercatorY(latitude)};
+            legs[i] = i == 0 ? 0.0 : legKilometres(previous, here);
+            previous = here;
         }
-        const bool projectable = std::abs(latitude) <= mercatorLatitudeLimit;
-        projected_.emplace_back((unwrappedLongitude + 180.0) / 360.0,
-                                projectable ? mercatorYOfSine(here.sinPhi) : mercatorY(latitude));
-        previous = here;
+    };
+    // A million points take tens of milliseconds on one core: long routes are split over a few.
+    constexpr size_t smallestShare = 65536;
+    const size_t shares = std::clamp<size_t>(n / smallestShare, 1, std::max(1u, std::min(8u, std::thread::hardware_concurrency())));
+    std::vector<std::thread> helpers;
+    size_t done = 0;
+    for (size_t k = 1; k < shares; ++k) {
+        const size_t begin = n * (k - 1) / shares, end = n * k / shares;
+        try {
+            helpers.emplace_back(projectRange, begin, end);
+        } catch (const std::system_error&) {
+            projectRange(begin, end);  // no thread to be had: this one does the share
+        }
+        done = end;
+    }
+    projectRange(done, n);
+    for (std::thread& helper : helpers) helper.join();
+
+    // Longitudes unwrapped the shorter way round: a step over the antimeridian continues past ±180.
+    double previousLongitude = projected_[0].x();
+    double unwrappedLongitude = previousLongitude;
+    for (size_t i = 0; i < n; ++i) {
+        const double longitude = projected_[i].x();
+        double step = longitude - previousLongitude;
+        if (std::abs(step) > 180.0) step = std::remainder(step, 360.0);
+        unwrappedLongitude += step;
+        previousLongitude = longitude;
+        projected_[i].setX((unwrappedLongitude + 180.0) / 360.0);
+        totalKilometres_ += legs[i];
     }
 }
 

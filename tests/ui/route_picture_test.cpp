@@ -127,8 +127,13 @@ private slots:
 
         Itinerary none;
         RoutePicture empty;
-        empty.setItinerary(&none);
-        QCOMPARE(empty.rowAt({10, 10}), -1);
+        QImage image(empty.size(), QImage::Format_ARGB32);
+        for (const Itinerary* route : {&none, static_cast<Itinerary*>(nullptr)}) {
+            empty.setItinerary(route);
+            empty.render(&image);
+            QCOMPARE(empty.rowAt({10, 10}), -1);
+            QCOMPARE(empty.totalKilometres(), 0.0);
+        }
     }
 
     void clickOnADotEmitsItsRowAndADragPansInstead() {
