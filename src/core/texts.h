@@ -123,6 +123,15 @@ enum class TextId : uint32_t {
     windowNotStarted = 241,
     noDisplay = 242,
     gsfCannotBeLoaded = 250,
+    routeLength = 230,
+    selectedLegLength = 231,
+    simplifyTitle = 232,
+    simplifyCountLabel = 233,
+    simplifyToleranceLabel = 234,
+    simplifyKeptCount = 235,
+    simplifyLargestError = 236,
+    cancelButton = 237,
+    simplifyNamedDropped = 238,
 };
 
 

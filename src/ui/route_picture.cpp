@@ -1,19 +1,542 @@
-// stand-in: replaced by the picture helper's route picture at merge.
 #include "ui/route_picture.h"
 
-namespace mirovan {
+#include <QApplication>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLocale>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <system_error>
+#include <thread>
 
-RoutePicture::RoutePicture(QWidget* parent) : QWidget(parent) {}
+#include "ui/ui_support.h"
+
+namespace mirovan {
+namespace {
+
+constexpr double meanEarthRadiusKm = 6371.0088;
+constexpr double equatorMetres = 40075016.686;  // the Web Mercator world's width at the equator
+constexpr double mercatorLatitudeLimit = 85.0511287798;
+constexpr double radiansPerDegree = std::numbers::pi / 180.0;
+
+// The view: from the whole world in a few dozen pixels down to a few centimetres per pixel,
+// below what single-precision coordinates tell apart.
+constexpr double smallestScale = 16.0;
+constexpr double largestScale = 268435456.0;  // 2^28
+// A route of one point, or of identical ones, is fitted as if it spanned about 4 km.
+constexpr double smallestFittedExtent = 1e-4;
+constexpr double fitMargin = 24.0;       // pixels kept free around a fitted route
+constexpr double hitRadius = 8.0;        // pixels around a dot that a click still hits
+constexpr double offscreenMargin = 4.0;  // beyond the widget by this much, a point is not drawn
+constexpr size_t dotLimit = 1500;        // more visible waypoints than this: the line alone
+constexpr size_t numberLimit = 40;       // at most this many dots are numbered
+// A line longer than this many times the widget's area (in pixels of ink) covers it over and
+// over, and would take seconds to draw: its points are shown instead.
+constexpr double inkBudget = 2.0;
+
+const QColor backgroundColour(0xf7, 0xf6, 0xf2);
+const QColor graticuleColour(0xdc, 0xdc, 0xd6);
+const QColor lineColour(0x1f, 0x5f, 0xbf);
+const QColor firstColour(0x2e, 0x9d, 0x3a);
+const QColor lastColour(0xc8, 0x32, 0x2c);
+const QColor selectedColour(0xff, 0x9a, 0x00);
+const QColor textColour(0x20, 0x20, 0x20);
+
+// NaN and infinities are placed at 0, as the writers place them.
+double finiteOrZero(float value) { return std::isfinite(value) ? double(value) : 0.0; }
+
+// y = 1/2 - ln(tan(pi/4 + phi/2)) / 2pi, written with the sine that the distances need too.
+double mercatorYOfSine(double sinPhi) { return 0.5 - std::atanh(sinPhi) / (2 * std::numbers::pi); }
+
+double mercatorY(double latitude) {
+    const double clamped = std::clamp(latitude, -mercatorLatitudeLimit, mercatorLatitudeLimit);
+    return mercatorYOfSine(std::sin(clamped * radiansPerDegree));
+}
+
+// A position with the trigonometry that both its projection and its legs use, computed once.
+struct Position {
+    Position(double longitudeDegrees, double latitudeDegrees)
+        : longitude(longitudeDegrees), phi(latitudeDegrees * radiansPerDegree), sinPhi(std::sin(phi)),
+          cosPhi(std::cos(phi)) {}
+    double longitude;
+    double phi;
+    double sinPhi;
+    double cosPhi;
+};
+
+// Haversine, which stays exact for the short legs of a dense route.
+double legKilometres(const Position& from, const Position& to) {
+    const double sinHalfPhi = std::sin((to.phi - from.phi) / 2);
+    const double sinHalfLambda = std::sin((to.longitude - from.longitude) * radiansPerDegree / 2);
+    const double h = sinHalfPhi * sinHalfPhi + from.cosPhi * to.cosPhi * sinHalfLambda * sinHalfLambda;
+    return 2 * meanEarthRadiusKm * std::asin(std::sqrt(std::clamp(h, 0.0, 1.0)));
+}
+
+double latitudeOfMercatorY(double y) {
+    const double latitude = std::atan(std::sinh(std::numbers::pi * (1 - 2 * y))) / radiansPerDegree;
+    return std::clamp(latitude, -mercatorLatitudeLimit, mercatorLatitudeLimit);
+}
+
+// The largest of 1, 2 and 5 times a power of ten that does not exceed `value` (> 0).
+double niceStepBelow(double value) {
+    const double power = std::pow(10.0, std::floor(std::log10(value)));
+    for (double factor : {5.0, 2.0, 1.0})
+        if (factor * power <= value) return factor * power;
+    return power;
+}
+
+// Whether two widget positions fall in the same pixel. Truncation rather than floor keeps
+// this a plain conversion (the cell around 0 is two pixels wide, which does not show); the
+// clamp keeps the conversion defined however far a point lies.
+bool samePixel(QPointF a, QPointF b) {
+    static constexpr double far = 1e15;
+    auto cell = [](double v) { return static_cast<long long>(std::clamp(v, -far, far)); };
+    return cell(a.x()) == cell(b.x()) && cell(a.y()) == cell(b.y());
+}
+
+// The pixels a polyline inks, about: each segment counts as far as it can run inside the widget.
+double inkLength(const std::vector<QPointF>& line, double longest) {
+    double length = 0;
+    for (size_t i = 1; i < line.size(); ++i) {
+        const QPointF step = line[i] - line[i - 1];
+        length += std::min(std::abs(step.x()) + std::abs(step.y()), longest);
+    }
+    return length;
+}
+
+}  // namespace
+
+double greatCircleKilometres(double longitude1, double latitude1, double longitude2, double latitude2) {
+    return legKilometres(Position(longitude1, latitude1), Position(longitude2, latitude2));
+}
+
+QLocale interfaceLocale() {
+    QLocale locale(currentLanguage() == Language::French ? QLocale::French : QLocale::English);
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale;
+}
+
+QString localNumber(double value, int decimals) { return interfaceLocale().toString(value, 'f', decimals); }
+
+QString uiTextWith(TextId id, const QString& argument) {
+    QString result = uiText(uint32_t(id));
+    for (QLatin1String placeholder : {QLatin1String("%s"), QLatin1String("%d")}) {
+        const qsizetype at = result.indexOf(placeholder);
+        if (at >= 0) return result.replace(at, 2, argument);
+    }
+    return result;
+}
+
+RoutePicture::RoutePicture(QWidget* parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("routePicture"));
+    setFocusPolicy(Qt::ClickFocus);
+    setMinimumSize(120, 90);
+    setCursor(Qt::OpenHandCursor);
+}
+
+QSize RoutePicture::sizeHint() const { return {360, 300}; }
 
 void RoutePicture::setItinerary(const Itinerary* itinerary) {
     itinerary_ = itinerary;
+    selected_ = -1;
+    routeSize_ = 0;
+    routeChanged();
+    fitToRoute();
+}
+
+void RoutePicture::routeChanged() {
+    const bool wasEmpty = routeSize_ == 0;
+    routeSize_ = itinerary_ ? itinerary_->count() : 0;
+    // Projected when next needed: edits before a paint cost one pass, a hidden picture none.
+    stale_ = true;
+    if (selected_ >= routeSize_) selected_ = -1;
+    if (wasEmpty && routeSize_ > 0) fitToRoute();
     update();
 }
 
-void RoutePicture::routeChanged() { update(); }
+const std::vector<QPointF>& RoutePicture::points() const {
+    if (stale_) project();
+    return projected_;
+}
 
-void RoutePicture::fitToRoute() { update(); }
+void RoutePicture::project() const {
+    stale_ = false;
+    const size_t n = size_t(itinerary_ ? itinerary_->count() : 0);
+    projected_.assign(n, QPointF());
+    totalKilometres_ = 0;
+    if (n == 0) return;
+    std::vector<double> legs(n);  // kilometres from the waypoint before
+    auto positionAt = [this](size_t i) {
+        return Position(finiteOrZero(itinerary_->longitudeAt(int32_t(i))), finiteOrZero(itinerary_->latitudeAt(int32_t(i))));
+    };
+    // The trigonometry, point by point: x holds the plain longitude for the pass below.
+    auto projectRange = [&](size_t begin, size_t end) {
+        Position previous = positionAt(begin == 0 ? 0 : begin - 1);
+        for (size_t i = begin; i < end; ++i) {
+            const Position here = positionAt(i);
+            const double latitude = here.phi / radiansPerDegree;
+            const bool projectable = std::abs(latitude) <= mercatorLatitudeLimit;
+            projected_[i] = {here.longitude, projectable ? mercatorYOfSine(here.sinPhi) : mercatorY(latitude)};
+            legs[i] = i == 0 ? 0.0 : legKilometres(previous, here);
+            previous = here;
+        }
+    };
+    // A million points take tens of milliseconds on one core: long routes are split over a few.
+    constexpr size_t smallestShare = 65536;
+    const size_t shares = std::clamp<size_t>(n / smallestShare, 1, std::max(1u, std::min(8u, std::thread::hardware_concurrency())));
+    std::vector<std::thread> helpers;
+    size_t done = 0;
+    for (size_t k = 1; k < shares; ++k) {
+        const size_t begin = n * (k - 1) / shares, end = n * k / shares;
+        try {
+            helpers.emplace_back(projectRange, begin, end);
+        } catch (const std::system_error&) {
+            projectRange(begin, end);  // no thread to be had: this one does the share
+        }
+        done = end;
+    }
+    projectRange(done, n);
+    for (std::thread& helper : helpers) helper.join();
 
-void RoutePicture::setSelectedRow(int row) { selectedRow_ = row; }
+    // Longitudes unwrapped the shorter way round: a step over the antimeridian continues past ±180.
+    double previousLongitude = projected_[0].x();
+    double unwrappedLongitude = previousLongitude;
+    for (size_t i = 0; i < n; ++i) {
+        const double longitude = projected_[i].x();
+        double step = longitude - previousLongitude;
+        if (std::abs(step) > 180.0) step = std::remainder(step, 360.0);
+        unwrappedLongitude += step;
+        previousLongitude = longitude;
+        projected_[i].setX((unwrappedLongitude + 180.0) / 360.0);
+        totalKilometres_ += legs[i];
+    }
+}
+
+void RoutePicture::setView(QPointF centre, double scale) {
+    if (std::isfinite(centre.x()) && std::isfinite(centre.y())) centre_ = centre;
+    if (std::isfinite(scale)) scale_ = std::clamp(scale, smallestScale, largestScale);
+    update();
+}
+
+void RoutePicture::fitToRoute() {
+    const std::vector<QPointF>& projected = points();
+    fitted_ = true;
+    const double usableWidth = std::max(1.0, width() - 2 * fitMargin);
+    const double usableHeight = std::max(1.0, height() - 2 * fitMargin);
+    if (projected.empty()) {
+        setView({0.5, 0.5}, std::min(usableWidth, usableHeight));
+        return;
+    }
+    double left = projected.front().x(), right = left;
+    double top = projected.front().y(), bottom = top;
+    for (const QPointF& point : projected) {
+        left = std::min(left, point.x());
+        right = std::max(right, point.x());
+        top = std::min(top, point.y());
+        bottom = std::max(bottom, point.y());
+    }
+    const double extentX = std::max(right - left, smallestFittedExtent);
+    const double extentY = std::max(bottom - top, smallestFittedExtent);
+    setView({(left + right) / 2, (top + bottom) / 2}, std::min(usableWidth / extentX, usableHeight / extentY));
+}
+
+void RoutePicture::setSelectedRow(int row) {
+    const std::vector<QPointF>& projected = points();
+    selected_ = row >= 0 && size_t(row) < projected.size() ? row : -1;
+    if (selected_ >= 0) {
+        const QRectF inside = QRectF(rect()).adjusted(fitMargin, fitMargin, -fitMargin, -fitMargin);
+        if (!inside.contains(pixelOf(selected_))) {
+            fitted_ = false;
+            setView(projected[size_t(selected_)], scale_);
+        }
+    }
+    update();
+}
+
+QPointF RoutePicture::toPixel(QPointF world) const {
+    return (world - centre_) * scale_ + QPointF(width() / 2.0, height() / 2.0);
+}
+
+QPointF RoutePicture::toWorld(QPointF pixel) const {
+    return (pixel - QPointF(width() / 2.0, height() / 2.0)) / scale_ + centre_;
+}
+
+QPointF RoutePicture::pixelOf(int row) const {
+    const std::vector<QPointF>& projected = points();
+    if (row < 0 || size_t(row) >= projected.size()) return {};
+    return toPixel(projected[size_t(row)]);
+}
+
+int RoutePicture::rowAt(QPointF position) const {
+    const std::vector<QPointF>& projected = points();
+    int nearest = -1;
+    double nearestDistance = hitRadius * hitRadius;
+    for (size_t i = 0; i < projected.size(); ++i) {
+        const QPointF offset = toPixel(projected[i]) - position;
+        const double distance = QPointF::dotProduct(offset, offset);
+        // The first of several points on the same spot wins: its row comes first in the list.
+        if (distance < nearestDistance || (nearest < 0 && distance <= nearestDistance)) {
+            nearest = int(i);
+            nearestDistance = distance;
+        }
+    }
+    return nearest;
+}
+
+double RoutePicture::selectedLegKilometres() const {
+    if (!itinerary_ || selected_ < 1 || selected_ >= itinerary_->count()) return -1;
+    return greatCircleKilometres(finiteOrZero(itinerary_->longitudeAt(selected_ - 1)),
+                                 finiteOrZero(itinerary_->latitudeAt(selected_ - 1)),
+                                 finiteOrZero(itinerary_->longitudeAt(selected_)),
+                                 finiteOrZero(itinerary_->latitudeAt(selected_)));
+}
+
+QString RoutePicture::routeLengthText() const {
+    return uiTextWith(TextId::routeLength, localNumber(totalKilometres(), 1));
+}
+
+QString RoutePicture::selectedLegText() const {
+    const double leg = selectedLegKilometres();
+    if (leg < 0) return {};
+    return uiTextWith(TextId::selectedLegLength, localNumber(leg, 1));
+}
+
+void RoutePicture::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), backgroundColour);
+    if (!itinerary_ || points().empty()) return;
+    drawGraticule(painter);
+    drawRoute(painter);
+    drawScaleBar(painter);
+    drawLengths(painter);
+}
+
+void RoutePicture::drawGraticule(QPainter& painter) const {
+    const QPointF topLeft = toWorld({0, 0});
+    const QPointF bottomRight = toWorld(QPointF(width(), height()));
+    // Lines about a hundred pixels apart, never wider than 30 degrees.
+    const double step = std::min(30.0, niceStepBelow(100.0 * 360.0 / scale_));
+    painter.setPen(QPen(graticuleColour, 0));
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    // Counted by an integer: far out, where doubles no longer step by one, k + 1 == k.
+    auto eachLine = [&](double first, double last, auto draw) {
+        constexpr double lineLimit = 400;
+        if (!(last - first < lineLimit) || std::abs(first) > 1e15) return;
+        for (int i = 0; i <= int(last - first); ++i) draw((first + i) * step);
+    };
+    eachLine(std::ceil((topLeft.x() * 360.0 - 180.0) / step), std::floor((bottomRight.x() * 360.0 - 180.0) / step),
+             [&](double longitude) {
+                 const double x = toPixel({(longitude + 180.0) / 360.0, 0}).x();
+                 painter.drawLine(QPointF(x, 0), QPointF(x, height()));
+             });
+    eachLine(std::ceil(latitudeOfMercatorY(bottomRight.y()) / step), std::floor(latitudeOfMercatorY(topLeft.y()) / step),
+             [&](double latitude) {
+                 const double y = toPixel({0, mercatorY(latitude)}).y();
+                 painter.drawLine(QPointF(0, y), QPointF(width(), y));
+             });
+}
+
+void RoutePicture::drawRoute(QPainter& painter) const {
+    const std::vector<QPointF>& projected = points();
+    // One pass over the points: the line keeps a point only when it lands on another pixel
+    // than the last one kept, and a run of points beyond one side of the widget (the line
+    // between them cannot cross it) shrinks to its two ends. The dots are the visible points
+    // on distinct pixels, as long as there are few enough to tell apart.
+    const double right = width() + offscreenMargin;
+    const double bottom = height() + offscreenMargin;
+    auto outside = [&](QPointF p) {
+        return (p.x() < -offscreenMargin ? 1 : 0) | (p.x() > right ? 2 : 0) | (p.y() < -offscreenMargin ? 4 : 0) |
+               (p.y() > bottom ? 8 : 0);
+    };
+    std::vector<QPointF> line;
+    line.reserve(std::min(projected.size(), size_t(16 * (width() + height()))));
+    std::vector<int> dots;
+    bool dotsShown = true;
+    QPointF last;
+    int lastSides = 0;
+    int runSides = 0;  // the sides that every point since the last kept one lies beyond
+    QPointF pending;
+    bool havePending = false;
+    const QPointF offset = toPixel({0, 0});
+    QPointF lastDot;
+    for (size_t i = 0; i < projected.size(); ++i) {
+        const QPointF p = projected[i] * scale_ + offset;
+        const int sides = outside(p);
+        if (sides == 0 && dotsShown && (dots.empty() || !samePixel(p, lastDot))) {
+            dots.push_back(int(i));
+            lastDot = p;
+            dotsShown = dots.size() <= dotLimit;
+        }
+        if (line.empty()) {
+            line.push_back(p);
+            last = p;
+            lastSides = runSides = sides;
+            continue;
+        }
+        if ((runSides & sides) != 0) {
+            runSides &= sides;
+            pending = p;
+            havePending = true;
+            continue;
+        }
+        if (havePending) {
+            line.push_back(pending);
+            last = pending;
+            lastSides = outside(pending);
+            havePending = false;
+        }
+        if (samePixel(p, last)) {
+            runSides = lastSides;
+            continue;
+        }
+        line.push_back(p);
+        last = p;
+        lastSides = runSides = sides;
+    }
+    if (havePending) line.push_back(pending);
+
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    // A cosmetic pen one pixel wide takes the raster engine's fast path, which also clips
+    // long segments to the widget: a wider pen strokes the whole path and costs ten times more.
+    QPen linePen(lineColour, 1);
+    linePen.setCosmetic(true);
+    painter.setPen(linePen);
+    painter.setBrush(Qt::NoBrush);
+    if (line.size() > 1) {
+        if (inkLength(line, double(width() + height())) <= inkBudget * width() * height())
+            painter.drawPolyline(line.data(), int(line.size()));
+        else
+            drawPointCloud(painter, line);
+    }
+
+    if (dotsShown) {
+        painter.setBrush(Qt::white);
+        for (int row : dots) painter.drawEllipse(pixelOf(row), 3.0, 3.0);
+        if (dots.size() <= numberLimit) {
+            painter.setPen(textColour);
+            for (int row : dots) painter.drawText(pixelOf(row) + QPointF(5, -5), QString::number(row + 1));
+        }
+    }
+
+    // The ends and the selection are marked whatever the zoom; a one-point route shows its start.
+    auto mark = [&](int row, const QColor& colour, double radius) {
+        painter.setPen(QPen(Qt::white, 1.5));
+        painter.setBrush(colour);
+        painter.drawEllipse(pixelOf(row), radius, radius);
+    };
+    mark(int(projected.size()) - 1, lastColour, 5.5);
+    mark(0, firstColour, 5.5);
+    if (selected_ >= 0) {
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(selectedColour, 3));
+        painter.drawEllipse(pixelOf(selected_), 9.0, 9.0);
+    }
+}
+
+void RoutePicture::drawPointCloud(QPainter& painter, const std::vector<QPointF>& points) const {
+    QImage cloud(size(), QImage::Format_ARGB32_Premultiplied);
+    cloud.fill(Qt::transparent);
+    const QRgb ink = lineColour.rgba();
+    uchar* bits = cloud.bits();
+    const qsizetype stride = cloud.bytesPerLine();
+    for (const QPointF& p : points) {
+        if (!(p.x() >= 0 && p.x() < width() && p.y() >= 0 && p.y() < height())) continue;
+        reinterpret_cast<QRgb*>(bits + stride * qsizetype(p.y()))[qsizetype(p.x())] = ink;
+    }
+    painter.drawImage(0, 0, cloud);
+}
+
+void RoutePicture::drawScaleBar(QPainter& painter) const {
+    const double latitude = latitudeOfMercatorY(centre_.y());
+    const double metresPerPixel = equatorMetres * std::cos(latitude * radiansPerDegree) / scale_;
+    if (!(metresPerPixel > 0)) return;
+    const double metres = niceStepBelow(120.0 * metresPerPixel);
+    const double length = metres / metresPerPixel;
+    const QString label = metres >= 1000 ? localNumber(metres / 1000, 0) + QStringLiteral(" km")
+                                         : localNumber(metres, 0) + QStringLiteral(" m");
+    const QPointF start(10, height() - 10);
+    const QPointF end = start + QPointF(length, 0);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(textColour, 2));
+    painter.drawLine(start, end);
+    painter.drawLine(start, start - QPointF(0, 5));
+    painter.drawLine(end, end - QPointF(0, 5));
+    painter.setPen(textColour);
+    painter.drawText(start + QPointF(2, -7), label);
+}
+
+void RoutePicture::drawLengths(QPainter& painter) const {
+    QString lines = routeLengthText();
+    const QString leg = selectedLegText();
+    if (!leg.isEmpty()) lines += QLatin1Char('\n') + leg;
+    // Top right: the scale bar takes the bottom left, and a route's start often sits top left.
+    const QRect text = painter.fontMetrics().boundingRect(QRect(0, 0, width(), height()), Qt::AlignLeft | Qt::AlignTop, lines);
+    const QRect placed = text.translated(width() - text.width() - 12, 8);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 255, 255, 210));
+    painter.drawRect(placed.adjusted(-6, -3, 6, 3));
+    painter.setPen(textColour);
+    painter.drawText(placed, Qt::AlignLeft | Qt::AlignTop, lines);
+}
+
+void RoutePicture::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    if (fitted_) fitToRoute();
+}
+
+void RoutePicture::wheelEvent(QWheelEvent* event) {
+    const int notches = event->angleDelta().y();
+    if (notches == 0) return event->ignore();
+    // One notch (120) zooms by the fourth root of 2; the world point under the cursor stays put.
+    const QPointF cursor = event->position();
+    const QPointF under = toWorld(cursor);
+    const double scale = std::clamp(scale_ * std::pow(2.0, notches / 480.0), smallestScale, largestScale);
+    fitted_ = false;
+    setView(under - (cursor - QPointF(width() / 2.0, height() / 2.0)) / scale, scale);
+    event->accept();
+}
+
+void RoutePicture::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
+    pressed_ = true;
+    dragging_ = false;
+    pressPosition_ = event->position();
+    pressCentre_ = centre_;
+}
+
+void RoutePicture::mouseMoveEvent(QMouseEvent* event) {
+    if (!pressed_) return QWidget::mouseMoveEvent(event);
+    const QPointF moved = event->position() - pressPosition_;
+    if (!dragging_ && moved.manhattanLength() < QApplication::startDragDistance()) return;
+    if (!dragging_) setCursor(Qt::ClosedHandCursor);
+    dragging_ = true;
+    fitted_ = false;
+    setView(pressCentre_ - moved / scale_, scale_);
+}
+
+void RoutePicture::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !pressed_) return QWidget::mouseReleaseEvent(event);
+    pressed_ = false;
+    if (dragging_) {
+        dragging_ = false;
+        setCursor(Qt::OpenHandCursor);
+        return;
+    }
+    const int row = rowAt(event->position());
+    if (row >= 0) emit rowClicked(row);
+}
+
+void RoutePicture::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Home && event->modifiers() == Qt::NoModifier) {
+        fitToRoute();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
 
 }  // namespace mirovan

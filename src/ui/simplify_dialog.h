@@ -1,20 +1,55 @@
-// stand-in: the picture helper's Simplify dialog replaces this file at merge; only the
-// declaration the main window codes against.
+// The Simplify dialog: reduces the route to a waypoint count or to a tolerance in metres, and
+// shows what that keeps (how many waypoints, the largest error) before it is applied.
 #pragma once
 
 #include <QDialog>
 #include <optional>
 
+#include "core/itinerary.h"
 #include "core/simplify.h"
 
+class QComboBox;
+class QDoubleSpinBox;
+class QLabel;
+class QPushButton;
+class QRadioButton;
+
 namespace mirovan {
+
+// The counts offered: the TomTom split sizes and 255.
+inline constexpr int simplifyCountPresets[] = {16, 32, 48, 255};
 
 class SimplifyDialog : public QDialog {
     Q_OBJECT
 public:
-    // Asks for a count or a tolerance, shows the resulting count and largest error;
-    // the outcome to apply, or nullopt when cancelled.
+    // Asks for a count or a tolerance, shows the resulting count and largest error; the
+    // outcome to apply, or nullopt when cancelled.
     static std::optional<SimplifyOutcome> ask(const Itinerary& itinerary, QWidget* parent);
+
+    // The itinerary must outlive the dialog.
+    SimplifyDialog(const Itinerary& itinerary, QWidget* parent);
+
+    // The limits the fields give now (maxWaypoints 0 when the count typed is not a number).
+    SimplifyLimits limits() const;
+    // The choice for the current limits, as shown.
+    const SimplifyOutcome& outcome() const { return outcome_; }
+
+    QRadioButton* countChoice;
+    QComboBox* countBox;  // editable: any number may be typed
+    QRadioButton* toleranceChoice;
+    QDoubleSpinBox* toleranceBox;
+    QLabel* keptLine;
+    QLabel* errorLine;
+    QLabel* namedDroppedLine;
+    QPushButton* okButton;
+    QPushButton* cancelButton;
+
+private:
+    // Chooses the waypoints again for the fields' limits and shows the result.
+    void recompute();
+
+    const Itinerary& itinerary_;
+    SimplifyOutcome outcome_;
 };
 
 }  // namespace mirovan

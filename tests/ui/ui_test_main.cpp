@@ -16,7 +16,8 @@ int main(int argc, char** argv) {
                       mirovan::uitest::makeExportPanelTests, mirovan::uitest::makeWaypointDialogTests,
                       mirovan::uitest::makeAboutTests, mirovan::uitest::makeRoundTripTests,
                       mirovan::uitest::makeWindowProgramTests, mirovan::uitest::makeEditHistoryTests,
-                      mirovan::uitest::makeWindowTests}) {
+                      mirovan::uitest::makeWindowTests, mirovan::uitest::makeRoutePictureTests,
+                      mirovan::uitest::makeSimplifyDialogTests}) {
         std::unique_ptr<QObject> tests(make());
         failures += QTest::qExec(tests.get(), argc, argv);
     }

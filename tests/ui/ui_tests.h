@@ -14,5 +14,7 @@ QObject* makeRoundTripTests();
 QObject* makeWindowProgramTests();
 QObject* makeEditHistoryTests();
 QObject* makeWindowTests();
+QObject* makeRoutePictureTests();
+QObject* makeSimplifyDialogTests();
 
 }  // namespace mirovan::uitest
