@@ -208,6 +208,23 @@ private slots:
         QCOMPARE(f->selectedRow(), 2);
     }
 
+    // The other way: the selected row's waypoint is the picture's, and after a load the whole
+    // route is in view.
+    void theSelectedRowIsThePicturesAndALoadFitsTheRoute() {
+        DialogFixture f;
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window()));
+        f->setPictureShown(true);
+        f.setRoute({{2.35f, 48.85f, "Paris"}, {4.83f, 45.76f, "Lyon"}, {7.27f, 43.7f, "Nice"}});
+        auto* picture = f.get<RoutePicture>("routePicture");
+        f.selectRow(1);
+        QCOMPARE(picture->selectedRow(), 1);
+        f.selectRow(2);
+        QCOMPARE(picture->selectedRow(), 2);
+        for (int row = 0; row < 3; ++row)
+            QVERIFY2(QRectF(picture->rect()).contains(picture->pixelOf(row)), qPrintable(QString::number(row)));
+    }
+
     // Started with a file, the focus starts on Exit as without one: Return does not open the
     // Open dialog.
     void focusStartsOnExitAfterAStartFile() {
