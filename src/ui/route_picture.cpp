@@ -225,8 +225,11 @@ void RoutePicture::setView(QPointF centre, double scale) {
 void RoutePicture::fitToRoute() {
     const std::vector<QPointF>& projected = points();
     fitted_ = true;
+    // The lengths stand in a band at the top: a fitted route stays below it, so that no
+    // waypoint (a route's start is often in the north) hides under the text.
+    const double lengthsBand = 2.0 * fontMetrics().lineSpacing() + 14.0;
     const double usableWidth = std::max(1.0, width() - 2 * fitMargin);
-    const double usableHeight = std::max(1.0, height() - 2 * fitMargin);
+    const double usableHeight = std::max(1.0, height() - 2 * fitMargin - lengthsBand);
     if (projected.empty()) {
         setView({0.5, 0.5}, std::min(usableWidth, usableHeight));
         return;
@@ -241,7 +244,9 @@ void RoutePicture::fitToRoute() {
     }
     const double extentX = std::max(right - left, smallestFittedExtent);
     const double extentY = std::max(bottom - top, smallestFittedExtent);
-    setView({(left + right) / 2, (top + bottom) / 2}, std::min(usableWidth / extentX, usableHeight / extentY));
+    const double scale = std::clamp(std::min(usableWidth / extentX, usableHeight / extentY), smallestScale, largestScale);
+    // The route's middle goes to the middle of the room below the band.
+    setView({(left + right) / 2, (top + bottom) / 2 - lengthsBand / 2 / scale}, scale);
 }
 
 void RoutePicture::setSelectedRow(int row) {

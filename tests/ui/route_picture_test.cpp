@@ -82,7 +82,12 @@ private slots:
         QFETCH(Positions, positions);
         QFETCH(bool, small);
         Shown shown(positions);
-        for (int row = 0; row < shown.route.count(); ++row) QVERIFY2(shown.inside(row), qPrintable(QString::number(row)));
+        // Inside, and below the two lines of lengths at the top, which would hide a waypoint.
+        const double band = 2.0 * shown.picture.fontMetrics().lineSpacing();
+        for (int row = 0; row < shown.route.count(); ++row) {
+            QVERIFY2(shown.inside(row), qPrintable(QString::number(row)));
+            QVERIFY2(shown.picture.pixelOf(row).y() > band, qPrintable(QString::number(row)));
+        }
         // A fit shows a small part of the world for a small route, over the antimeridian too.
         if (small) QVERIFY(shown.picture.scale() > 10.0 * shown.picture.width());
     }
@@ -250,12 +255,20 @@ private slots:
         QFETCH(int, zoomAngle);
         QFETCH(bool, crossesCentre);
         Shown shown(positions);
-        const QPointF centre(shown.picture.width() / 2.0, shown.picture.height() / 2.0);
+        QImage image(shown.picture.size(), QImage::Format_ARGB32);
+        shown.picture.render(&image);
+        // The middle of the fitted route (below the band of the lengths, so not the widget's).
+        QPointF low = shown.picture.pixelOf(0), high = low;
+        for (int row = 1; row < shown.route.count(); ++row) {
+            const QPointF at = shown.picture.pixelOf(row);
+            low = {std::min(low.x(), at.x()), std::min(low.y(), at.y())};
+            high = {std::max(high.x(), at.x()), std::max(high.y(), at.y())};
+        }
+        const QPointF centre = (low + high) / 2;
         if (zoomAngle != 0) {
             turnWheel(shown.picture, centre, zoomAngle);
             QVERIFY(!shown.inside(0));
         }
-        QImage image(shown.picture.size(), QImage::Format_ARGB32);
         shown.picture.render(&image);
         const int x = int(centre.x()), y = int(centre.y());
         QCOMPARE(bluish(image.pixel(x, y)) || bluish(image.pixel(x, y - 1)), crossesCentre);
