@@ -1,5 +1,6 @@
 #include "core/file_frame.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string.h>  // memrchr
@@ -128,10 +129,10 @@ bool FileInPieces::pass(const std::function<bool(std::string_view piece)>& onPie
     uint64_t offset = 0;
     size_t carried = 0;  // bytes after the last cut, at the front of the buffer
     try {
-        if (buffer_.size() < pieceSize_) buffer_.resize(pieceSize_);
         for (;;) {
-            if (carried == buffer_.size()) buffer_.resize(buffer_.size() * 2);  // a run longer than a piece
-            const ssize_t got = ::pread(descriptor_, buffer_.data() + carried, buffer_.size() - carried, off_t(offset));
+            // Room for a piece after the carried bytes; it grows only for a run longer than a piece.
+            if (buffer_.size() < carried + pieceSize_) buffer_.resize(std::max(carried + pieceSize_, 2 * pieceSize_));
+            const ssize_t got = ::pread(descriptor_, buffer_.data() + carried, pieceSize_, off_t(offset));
             if (got < 0) {
                 if (errno == EINTR) continue;
                 error_ = errno;

@@ -80,16 +80,15 @@ public:
         : survey_(survey), readLine_(readLine), itinerary_(itinerary) {}
 
     bool take(std::string_view piece) {
-        const bool endsWithFeed = piece.back() == '\n';  // pieces are never empty
         if (survey_.converts()) {
             if (!started_ && survey_.byteOrderMark && piece.starts_with(utf8ByteOrderMark))
                 piece.remove_prefix(utf8ByteOrderMark.size());
             converted_ = utf8ToCp1252(piece);
             piece = converted_;
         }
+        // Every piece but the last ends with a line feed.
+        if (started_ && piece.starts_with('\r')) piece.remove_prefix(1);
         started_ = true;
-        if (afterFeed_ && piece.starts_with('\r')) piece.remove_prefix(1);
-        afterFeed_ = endsWithFeed;
         LineCursor lines(piece);
         std::string_view line;
         while (lines.next(line))
@@ -103,7 +102,6 @@ private:
     Itinerary& itinerary_;
     std::string converted_;  // reused from piece to piece
     bool started_ = false;
-    bool afterFeed_ = false;
 };
 
 int32_t parseLinePieces(FileInPieces& file, Itinerary& itinerary, ReadLine readLine) {
