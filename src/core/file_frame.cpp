@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <string.h>  // memrchr
 #include <new>
 #include <utility>
 #include <fcntl.h>
+#include <string.h>  // memrchr
 #include <sys/stat.h>
 #include <unistd.h>
 

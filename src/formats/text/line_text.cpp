@@ -47,6 +47,15 @@ size_t firstHighByte(std::string_view text) {
     return std::string_view::npos;
 }
 
+// Hands every line of the text to `readLine`, then what follows the last line feed, if anything.
+bool readLinesOf(std::string_view text, ReadLine readLine, Itinerary& itinerary) {
+    LineCursor lines(text);
+    std::string_view line;
+    while (lines.next(line))
+        if (!readLine(line, true, itinerary)) return false;
+    return lines.rest().empty() || readLine(lines.rest(), false, itinerary);
+}
+
 // What the first pass over a file in pieces learns: the lines to make room for, and whether
 // windows1252Text would convert the whole file. Pieces end at a line feed, which no UTF-8
 // sequence holds, so a piece's validity is that of its part of the whole.
@@ -89,18 +98,14 @@ public:
         // Every piece but the last ends with a line feed.
         if (started_ && piece.starts_with('\r')) piece.remove_prefix(1);
         started_ = true;
-        LineCursor lines(piece);
-        std::string_view line;
-        while (lines.next(line))
-            if (!readLine_(line, true, itinerary_)) return false;
-        return lines.rest().empty() || readLine_(lines.rest(), false, itinerary_);
+        return readLinesOf(piece, readLine_, itinerary_);
     }
 
 private:
     const LineSurvey& survey_;
     ReadLine readLine_;
     Itinerary& itinerary_;
-    std::string converted_;  // reused from piece to piece
+    std::string converted_;  // the piece in Windows-1252, when it is converted
     bool started_ = false;
 };
 
@@ -137,12 +142,7 @@ int32_t parseLines(std::string_view bytes, Itinerary& itinerary, ReadLine readLi
     std::string converted;
     const std::string_view text = windows1252Text(bytes, converted);
     reserveForLines(itinerary, text);
-    LineCursor lines(text);
-    std::string_view line;
-    while (lines.next(line))
-        if (!readLine(line, true, itinerary)) return 1;
-    if (!lines.rest().empty() && !readLine(lines.rest(), false, itinerary)) return 1;
-    return 0;
+    return readLinesOf(text, readLine, itinerary) ? 0 : 1;
 }
 
 int32_t readLineFile(const std::string& path, Itinerary& itinerary, ReadLine readLine, ParseBytes parseWhole,
