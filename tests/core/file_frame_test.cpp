@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "support/test_support.h"
 
@@ -51,6 +52,18 @@ TEST(ReadWholeFile, AFileShortenedWhileItIsReadGivesBytesOrARefusal) {
     RecordProperty("readsCutShort", cutShort);
 }
 
+int32_t acceptWhole(std::string_view bytes, Itinerary& itinerary) {
+    const int32_t index = itinerary.append();
+    itinerary.setComment(index, bytes.data(), bytes.size());
+    return 0;
+}
+
+// Each piece as a waypoint, each pass after the first starting a new itinerary.
+int32_t acceptPieces(FileInPieces& file, Itinerary& itinerary) {
+    itinerary.clear();
+    return file.pass([&](std::string_view piece) { return acceptWhole(piece, itinerary) == 0; }) ? 0 : 1;
+}
+
 TEST(ReadWholeFile, RefusesWhatIsNotAFileWithBytes) {
     test::TemporaryFolder folder;
     test::writeBytes(folder.file("empty.csv"), "");
@@ -72,6 +85,13 @@ TEST(ReadWholeFile, RefusesWhatIsNotAFileWithBytes) {
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << row.path;
         EXPECT_TRUE(bytes.empty()) << row.path;
         EXPECT_EQ(error, row.error) << row.path;
+
+        // The frame that reads in pieces refuses the same, with the system's reason.
+        takeReadFailureReason();
+        Itinerary itinerary;
+        EXPECT_EQ(readFileInPieces(row.path, itinerary, acceptPieces, acceptWhole), 1) << row.path;
+        EXPECT_EQ(takeReadFailureReason(), row.error ? std::strerror(row.error) : "") << row.path;
+        EXPECT_TRUE(itinerary.isEmpty()) << row.path;
     }
 }
 
@@ -92,6 +112,70 @@ TEST(ReadFileWith, GivesTheSystemsReasonAndNamesAnUnnamedRouteAfterTheFile) {
     Itinerary missing;
     EXPECT_EQ(readFileWith(folder.file("missing.itn"), missing, acceptAsPoint), 1);
     EXPECT_EQ(takeReadFailureReason(), std::strerror(ENOENT));
+}
+
+// Pieces end after their last line feed; what follows is carried into the next piece, which
+// grows when a line is longer than a piece. Together they are the file.
+TEST(FileInPieces, CutsEachPieceAfterItsLastLineFeed) {
+    test::TemporaryFolder folder;
+    const std::string path = folder.file("lines.txt");
+    const struct {
+        std::string bytes;
+        size_t pieceSize;
+        std::vector<std::string> pieces;
+    } cases[] = {
+        {"ab\ncd\nef", 4, {"ab\n", "cd\n", "ef"}},
+        {"ab\ncd\nef\n", 100, {"ab\ncd\nef\n"}},
+        {"a long line\nb\n", 2, {"a long line\n", "b\n"}},
+        {"\n\n", 1, {"\n", "\n"}},
+        {"no feed at all", 3, {"no feed at all"}},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.bytes);
+        test::writeBytes(path, row.bytes);
+        FileInPieces file(row.pieceSize);
+        ASSERT_TRUE(file.open(path));
+        for (int round = 0; round < 2; ++round) {  // a second pass starts again at the first byte
+            std::vector<std::string> pieces;
+            ASSERT_TRUE(file.pass([&](std::string_view piece) {
+                pieces.emplace_back(piece);
+                return true;
+            }));
+            EXPECT_EQ(pieces, row.pieces);
+            EXPECT_EQ(file.bytesRead(), row.bytes.size());
+        }
+        EXPECT_TRUE(file.unchanged());
+    }
+}
+
+TEST(ReadFileInPieces, NamesAndNormalisesAsTheWholeFileFrameDoes) {
+    test::TemporaryFolder folder;
+    test::writeBytes(folder.file("Tour de France.csv"), "a\nb\n");
+    Itinerary itinerary;
+    ASSERT_EQ(readFileInPieces(folder.file("Tour de France.csv"), itinerary, acceptPieces, acceptWhole,
+                               AfterParse::normalise, RouteNaming::afterFileTitle, 2),
+              0);
+    EXPECT_STREQ(itinerary.getName(), "Tour de France");
+    ASSERT_EQ(itinerary.count(), 2);
+    EXPECT_STREQ(itinerary.commentAt(1), "b\n");
+    EXPECT_EQ(itinerary.kindAt(1), kindDestination);
+}
+
+// A file rewritten between the passes: what they read may come from two versions, so the
+// file is read again whole, as it is now.
+TEST(ReadFileInPieces, AFileChangedBetweenThePassesIsReadAgainWhole) {
+    test::TemporaryFolder folder;
+    const std::string path = folder.file("changing.txt");
+    test::writeBytes(path, "first\n");
+    const ParsePieces rewriteBetweenPasses = [&](FileInPieces& file, Itinerary& itinerary) {
+        acceptPieces(file, itinerary);
+        test::writeBytes(path, "second, longer\n");
+        return acceptPieces(file, itinerary);
+    };
+    Itinerary itinerary;
+    ASSERT_EQ(readFileInPieces(path, itinerary, rewriteBetweenPasses, acceptWhole, AfterParse::asParsed), 0);
+    ASSERT_EQ(itinerary.count(), 1);
+    EXPECT_STREQ(itinerary.commentAt(0), "second, longer\n");
 }
 
 }  // namespace

@@ -32,19 +32,13 @@ bool readLine(std::string_view line, bool terminated, Itinerary& itinerary) {
 
 }  // namespace
 
-int32_t parseCsv(std::string_view bytes, Itinerary& itinerary) {
-    std::string converted;
-    const std::string_view text = windows1252Text(bytes, converted);
-    reserveForLines(itinerary, text);
-    LineCursor lines(text);
-    std::string_view line;
-    while (lines.next(line))
-        if (!readLine(line, true, itinerary)) return 1;
-    if (!lines.rest().empty() && !readLine(lines.rest(), false, itinerary)) return 1;
-    return 0;
+int32_t parseCsv(std::string_view bytes, Itinerary& itinerary) { return parseLines(bytes, itinerary, readLine); }
+
+int32_t readCsv(const std::string& path, Itinerary& itinerary, size_t pieceSize) {
+    return readLineFile(path, itinerary, readLine, parseCsv, AfterParse::normalise, pieceSize);
 }
 
-int32_t readCsv(const std::string& path, Itinerary& itinerary) { return readFileWith(path, itinerary, parseCsv); }
+int32_t readCsv(const std::string& path, Itinerary& itinerary) { return readCsv(path, itinerary, defaultPieceSize); }
 
 namespace {
 

@@ -2,6 +2,7 @@
 // end of the line, commas included, and may be wrapped in double quotes (never escaped).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,6 +12,8 @@
 namespace mirovan {
 
 int32_t readCsv(const std::string& path, Itinerary& itinerary);
+// The same, the file read in pieces of about `pieceSize` bytes (the reader above uses 1 MiB).
+int32_t readCsv(const std::string& path, Itinerary& itinerary, size_t pieceSize);
 // The file's bytes (Windows-1252, or UTF-8 which is converted) into an empty itinerary.
 int32_t parseCsv(std::string_view bytes, Itinerary& itinerary);
 // The option is not used.

@@ -3,16 +3,130 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "core/code_page.h"
 #include "core/numbers.h"
 
 namespace mirovan {
 
+namespace {
+
+constexpr std::string_view utf8ByteOrderMark = "\xEF\xBB\xBF";
+
+size_t countLineFeeds(std::string_view text) {
+    size_t lines = 0;
+    for (const char* at = text.data(), *end = at + text.size();; ++lines) {
+        at = static_cast<const char*>(std::memchr(at, '\n', size_t(end - at)));
+        if (!at) break;
+        ++at;
+    }
+    return lines;
+}
+
+void reserveLines(Itinerary& itinerary, size_t lines, size_t textBytes) {
+    try {
+        // Comments are parts of the lines, so the text's size bounds their bytes; the pages of
+        // the room left unused are never touched and cost no memory.
+        itinerary.reserve(lines, textBytes);
+    } catch (const std::bad_alloc&) {
+        // The waypoints are appended one by one and the vector grows as it must.
+    }
+}
+
+// Where the first byte with its high bit set is, or npos: most of a line file is ASCII, so
+// eight bytes are tested at a time.
+size_t firstHighByte(std::string_view text) {
+    size_t at = 0;
+    for (uint64_t word = 0; text.size() - at >= sizeof word; at += sizeof word) {
+        std::memcpy(&word, text.data() + at, sizeof word);
+        if ((word & 0x8080808080808080ull) != 0) break;
+    }
+    for (; at < text.size(); ++at)
+        if (uint8_t(text[at]) >= 0x80) return at;
+    return std::string_view::npos;
+}
+
+// Hands every line of the text to `readLine`, then what follows the last line feed, if anything.
+bool readLinesOf(std::string_view text, ReadLine readLine, Itinerary& itinerary) {
+    LineCursor lines(text);
+    std::string_view line;
+    while (lines.next(line))
+        if (!readLine(line, true, itinerary)) return false;
+    return lines.rest().empty() || readLine(lines.rest(), false, itinerary);
+}
+
+// What the first pass over a file in pieces learns: the lines to make room for, and whether
+// windows1252Text would convert the whole file. Pieces end at a line feed, which no UTF-8
+// sequence holds, so a piece's validity is that of its part of the whole.
+struct LineSurvey {
+    size_t lineFeeds = 0;
+    bool started = false;
+    bool byteOrderMark = false;
+    bool validUtf8 = true;
+    bool multiByte = false;
+
+    void add(std::string_view piece) {
+        if (!started) byteOrderMark = piece.starts_with(utf8ByteOrderMark);
+        started = true;
+        lineFeeds += countLineFeeds(piece);
+        if (byteOrderMark || !validUtf8) return;  // settled
+        const size_t high = firstHighByte(piece);
+        if (high == std::string_view::npos) return;
+        // From a high byte on, "valid with a multi-byte sequence" is just "valid".
+        if (isMultiByteUtf8(piece.substr(high))) multiByte = true;
+        else validUtf8 = false;
+    }
+    bool converts() const { return byteOrderMark || (validUtf8 && multiByte); }
+};
+
+// The second pass: each piece converted when the survey says so, then its lines read. A
+// carriage return right after a line feed belongs to that line end even when the feed ended
+// the piece before.
+class PieceLines {
+public:
+    PieceLines(const LineSurvey& survey, ReadLine readLine, Itinerary& itinerary)
+        : survey_(survey), readLine_(readLine), itinerary_(itinerary) {}
+
+    bool take(std::string_view piece) {
+        if (survey_.converts()) {
+            if (!started_ && survey_.byteOrderMark && piece.starts_with(utf8ByteOrderMark))
+                piece.remove_prefix(utf8ByteOrderMark.size());
+            converted_ = utf8ToCp1252(piece);
+            piece = converted_;
+        }
+        // Every piece but the last ends with a line feed.
+        if (started_ && piece.starts_with('\r')) piece.remove_prefix(1);
+        started_ = true;
+        return readLinesOf(piece, readLine_, itinerary_);
+    }
+
+private:
+    const LineSurvey& survey_;
+    ReadLine readLine_;
+    Itinerary& itinerary_;
+    std::string converted_;  // the piece in Windows-1252, when it is converted
+    bool started_ = false;
+};
+
+int32_t parseLinePieces(FileInPieces& file, Itinerary& itinerary, ReadLine readLine) {
+    LineSurvey survey;
+    if (!file.pass([&](std::string_view piece) {
+            survey.add(piece);
+            return true;
+        }))
+        return 1;
+    // The file's size bounds the converted text's.
+    reserveLines(itinerary, survey.lineFeeds, size_t(file.bytesRead()));
+    PieceLines lines(survey, readLine, itinerary);
+    return file.pass([&](std::string_view piece) { return lines.take(piece); }) ? 0 : 1;
+}
+
+}  // namespace
+
 std::string_view windows1252Text(std::string_view bytes, std::string& converted) {
-    constexpr std::string_view byteOrderMark = "\xEF\xBB\xBF";
-    if (bytes.starts_with(byteOrderMark)) {
-        converted = utf8ToCp1252(bytes.substr(byteOrderMark.size()));
+    if (bytes.starts_with(utf8ByteOrderMark)) {
+        converted = utf8ToCp1252(bytes.substr(utf8ByteOrderMark.size()));
         return converted;
     }
     if (!isMultiByteUtf8(bytes)) return bytes;
@@ -21,19 +135,22 @@ std::string_view windows1252Text(std::string_view bytes, std::string& converted)
 }
 
 void reserveForLines(Itinerary& itinerary, std::string_view text) {
-    size_t lines = 0;
-    for (const char* at = text.data(), *end = at + text.size();; ++lines) {
-        at = static_cast<const char*>(std::memchr(at, '\n', size_t(end - at)));
-        if (!at) break;
-        ++at;
-    }
-    try {
-        // Comments are parts of the lines, so the text's size bounds their bytes; the pages of
-        // the room left unused are never touched and cost no memory.
-        itinerary.reserve(lines, text.size());
-    } catch (const std::bad_alloc&) {
-        // The waypoints are appended one by one and the vector grows as it must.
-    }
+    reserveLines(itinerary, countLineFeeds(text), text.size());
+}
+
+int32_t parseLines(std::string_view bytes, Itinerary& itinerary, ReadLine readLine) {
+    std::string converted;
+    const std::string_view text = windows1252Text(bytes, converted);
+    reserveForLines(itinerary, text);
+    return readLinesOf(text, readLine, itinerary) ? 0 : 1;
+}
+
+int32_t readLineFile(const std::string& path, Itinerary& itinerary, ReadLine readLine, ParseBytes parseWhole,
+                     AfterParse after, size_t pieceSize) {
+    const ParsePieces parse = [readLine](FileInPieces& file, Itinerary& into) {
+        return parseLinePieces(file, into, readLine);
+    };
+    return readFileInPieces(path, itinerary, parse, parseWhole, after, RouteNaming::afterFileTitle, pieceSize);
 }
 
 bool LineCursor::next(std::string_view& line) {

@@ -1,5 +1,5 @@
-// Pieces shared by the line-based formats: the code page of a file's texts, walking its lines,
-// cutting fields at a separator, keeping written texts on their line, and the padded number
+// Pieces shared by the line-based formats: the code page of a file's texts, walking its lines
+// (of a whole text, or of a file read in pieces), cutting fields at a separator, keeping written texts on their line, and the padded number
 // form of printf.
 #pragma once
 
@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/file_frame.h"
 #include "core/itinerary.h"
 #include "core/output_file.h"
 
@@ -37,6 +38,22 @@ public:
 private:
     std::string_view rest_;
 };
+
+// How a format whose lines are read each on its own takes one line: `terminated` is false for
+// the text after the last line feed, given only when there is some. false refuses the file
+// (memory exhausted).
+using ReadLine = bool (*)(std::string_view line, bool terminated, Itinerary& itinerary);
+
+// Such a format's parse of a whole file's bytes: the code page settled (windows1252Text), room
+// reserved for one waypoint a line, then every line in order.
+int32_t parseLines(std::string_view bytes, Itinerary& itinerary, ReadLine readLine);
+
+// The same itinerary read from the file in pieces, so that the file is never held whole: a
+// first pass counts the lines and settles the code page over the whole file, a second reads
+// the lines piece by piece. The frame's refusals, naming after the file title and `after` as
+// readFileWith; `parseWhole` is the format's parseLines, for a file that changes meanwhile.
+int32_t readLineFile(const std::string& path, Itinerary& itinerary, ReadLine readLine, ParseBytes parseWhole,
+                     AfterParse after, size_t pieceSize = defaultPieceSize);
 
 // Cuts the text before the next separator off `line`: a field exists only when a separator
 // follows it. false, and nothing cut, when the line has no separator left.

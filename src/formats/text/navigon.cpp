@@ -12,7 +12,8 @@ constexpr int commentField = 6;
 constexpr int longitudeField = 12;
 constexpr int latitudeField = 13;
 
-bool readLine(std::string_view line, Itinerary& itinerary) {
+bool readLine(std::string_view line, bool terminated, Itinerary& itinerary) {
+    if (!terminated) return true;  // text after the last line feed is not a line
     int32_t index = itinerary.append();
     if (index < 0) return false;
     std::string_view field;
@@ -26,19 +27,14 @@ bool readLine(std::string_view line, Itinerary& itinerary) {
 
 }  // namespace
 
-int32_t parseNavigon(std::string_view bytes, Itinerary& itinerary) {
-    std::string converted;
-    const std::string_view text = windows1252Text(bytes, converted);
-    reserveForLines(itinerary, text);
-    LineCursor lines(text);
-    std::string_view line;
-    while (lines.next(line))
-        if (!readLine(line, itinerary)) return 1;
-    return 0;
+int32_t parseNavigon(std::string_view bytes, Itinerary& itinerary) { return parseLines(bytes, itinerary, readLine); }
+
+int32_t readNavigon(const std::string& path, Itinerary& itinerary, size_t pieceSize) {
+    return readLineFile(path, itinerary, readLine, parseNavigon, AfterParse::normalise, pieceSize);
 }
 
 int32_t readNavigon(const std::string& path, Itinerary& itinerary) {
-    return readFileWith(path, itinerary, parseNavigon);
+    return readNavigon(path, itinerary, defaultPieceSize);
 }
 
 namespace {

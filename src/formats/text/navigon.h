@@ -3,6 +3,7 @@
 // rte readers and takes every file that is not empty. The writer writes positions only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,6 +13,8 @@
 namespace mirovan {
 
 int32_t readNavigon(const std::string& path, Itinerary& itinerary);
+// The same, the file read in pieces of about `pieceSize` bytes (the reader above uses 1 MiB).
+int32_t readNavigon(const std::string& path, Itinerary& itinerary, size_t pieceSize);
 // The file's bytes (Windows-1252, or UTF-8 which is converted) into an empty itinerary.
 int32_t parseNavigon(std::string_view bytes, Itinerary& itinerary);
 // The option is not used.

@@ -14,39 +14,35 @@ namespace {
 
 constexpr float unitDegrees = 0.00001f;
 
-void readLine(std::string_view line, Itinerary& itinerary, int32_t index) {
+bool readLine(std::string_view line, bool terminated, Itinerary& itinerary) {
+    if (!terminated) return true;  // text after the last line feed is not a line
+    const int32_t index = itinerary.append();
+    if (index < 0) return false;
     std::string_view field;
-    if (!nextField(line, '|', field)) return;
+    if (!nextField(line, '|', field)) return true;
     itinerary.setLongitude(index, float(readInt(field) * double(unitDegrees)));
-    if (!nextField(line, '|', field)) return;
+    if (!nextField(line, '|', field)) return true;
     itinerary.setLatitude(index, float(readInt(field) * double(unitDegrees)));
-    if (!nextField(line, '|', field)) return;
+    if (!nextField(line, '|', field)) return true;
     itinerary.setComment(index, field.data(), field.size());
-    if (!nextField(line, '|', field)) return;
+    if (!nextField(line, '|', field)) return true;
     itinerary.setKind(index, readInt(field));
+    return true;
 }
 
 int32_t toUnits(float degrees) { return floorToInt32(double(degrees) * 100000.0 + 0.5); }
 
 }  // namespace
 
-int32_t parseTomTom(std::string_view bytes, Itinerary& itinerary) {
-    std::string converted;
-    const std::string_view text = windows1252Text(bytes, converted);
-    reserveForLines(itinerary, text);
-    LineCursor lines(text);
-    std::string_view line;
-    while (lines.next(line)) {  // text after the last line feed is not a line
-        int32_t index = itinerary.append();
-        if (index < 0) return 1;
-        readLine(line, itinerary, index);
-    }
-    return 0;
-}
+int32_t parseTomTom(std::string_view bytes, Itinerary& itinerary) { return parseLines(bytes, itinerary, readLine); }
 
 // The waypoints stay in file order: the file has no departure or destination to settle.
+int32_t readTomTom(const std::string& path, Itinerary& itinerary, size_t pieceSize) {
+    return readLineFile(path, itinerary, readLine, parseTomTom, AfterParse::asParsed, pieceSize);
+}
+
 int32_t readTomTom(const std::string& path, Itinerary& itinerary) {
-    return readFileWith(path, itinerary, parseTomTom, AfterParse::asParsed);
+    return readTomTom(path, itinerary, defaultPieceSize);
 }
 
 namespace {

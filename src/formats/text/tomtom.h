@@ -2,6 +2,7 @@
 // whole 0.00001 degrees, lines ended by a line feed alone. No header, no route name.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -11,6 +12,8 @@
 namespace mirovan {
 
 int32_t readTomTom(const std::string& path, Itinerary& itinerary);
+// The same, the file read in pieces of about `pieceSize` bytes (the reader above uses 1 MiB).
+int32_t readTomTom(const std::string& path, Itinerary& itinerary, size_t pieceSize);
 // The file's bytes (Windows-1252, or UTF-8 which is converted) into an empty itinerary.
 int32_t parseTomTom(std::string_view bytes, Itinerary& itinerary);
 // option: the split count; 0 (or a count of at least the route's length) writes one file,

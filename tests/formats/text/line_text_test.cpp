@@ -4,8 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <atomic>
+#include <bit>
+#include <chrono>
 #include <string>
 #include <string_view>
+#include <thread>
 
 #include "core/file_frame.h"
 #include "formats/text/csv.h"
@@ -14,6 +20,7 @@
 #include "formats/text/ozi.h"
 #include "formats/text/ozi_ce.h"
 #include "formats/text/tomtom.h"
+#include "support/test_support.h"
 
 namespace mirovan {
 namespace {
@@ -72,6 +79,127 @@ TEST(LineFiles, TextsAreDecodedFromUtf8WhenTheFileIsUtf8) {
             EXPECT_NEAR(itinerary.longitudeAt(0), 2.35, 1e-5);
             EXPECT_NEAR(itinerary.latitudeAt(0), 48.85, 1e-5);
         }
+    }
+}
+
+// Everything a reader leaves in an itinerary, exactly: name, then per waypoint the bits of
+// both coordinates, the kind and the comment (absent or its bytes).
+std::string exactly(const Itinerary& itinerary) {
+    std::string out = itinerary.getName() ? itinerary.getName() : "(no name)";
+    for (int32_t i = 0; i < itinerary.count(); ++i) {
+        const WaypointView w = *itinerary.waypointAt(i);
+        out += "\n" + std::to_string(std::bit_cast<uint32_t>(w.longitude)) + " " +
+               std::to_string(std::bit_cast<uint32_t>(w.latitude)) + " " + std::to_string(w.kind) + " " +
+               (w.comment ? "[" + std::string(*w.comment) + "]" : "-");
+    }
+    return out;
+}
+
+// Each line as a waypoint whose comment is the line and whose kind says whether it had its
+// line feed: shows exactly what the line walk hands a format.
+bool lineAsWaypoint(std::string_view line, bool terminated, Itinerary& itinerary) {
+    const int32_t index = itinerary.append();
+    return index >= 0 && itinerary.setComment(index, line.data(), line.size()) && itinerary.setKind(index, terminated);
+}
+int32_t parseRawLines(std::string_view bytes, Itinerary& itinerary) { return parseLines(bytes, itinerary, lineAsWaypoint); }
+int32_t readRawLines(const std::string& path, Itinerary& itinerary, size_t pieceSize) {
+    return readLineFile(path, itinerary, lineAsWaypoint, parseRawLines, AfterParse::asParsed, pieceSize);
+}
+
+// The three readers whose lines are read each on its own, in pieces and whole.
+struct PiecewiseFormat {
+    const char* label;
+    int32_t (*readInPieces)(const std::string& path, Itinerary& itinerary, size_t pieceSize);
+    ParseBytes parse;
+    AfterParse after;  // what the reader's frame does after the parse
+};
+
+const PiecewiseFormat piecewiseFormats[] = {
+    {"lines", readRawLines, parseRawLines, AfterParse::asParsed},
+    {"tomtom", readTomTom, parseTomTom, AfterParse::asParsed},
+    {"csv", readCsv, parseCsv, AfterParse::normalise},
+    {"navigon", readNavigon, parseNavigon, AfterParse::normalise},
+};
+
+// Lines that each format makes something of: bars for TomTom and Navigon, commas for CSV.
+constexpr std::string_view lines =
+    "+235000|+4885660|Paris|4|\n"
+    "2.35,48.85,\"Gare, du Nord\"\n"
+    "-|-|16|-|-|Tours|-|-|-|-|-|0.6848|47.3941|-|\n"
+    "\n"
+    "-050000|+0500000||1|\n";
+// Enough ASCII before a late line that the first pieces see none of its bytes.
+const std::string longStart = std::string(lines) + std::string(lines) + std::string(lines);
+
+const struct {
+    const char* label;
+    std::string bytes;
+} piecewiseInputs[] = {
+    {"plainLines", std::string(lines)},
+    {"crLf", "1.5,2.5,a\r\n+100|+200|b|3|\r\n\r\n-|-|16|-|-|c|-|-|-|-|-|1|2|\r\n"},
+    // A carriage return after the feed belongs to the line end, even at a piece's start.
+    {"lfCr", "1.5,2.5,a\n\r+100|+200|b|3|\n\r\n\r"},
+    {"lastLineWithoutFeed", std::string(lines) + "7.25,8.5,\"tail\""},
+    {"onlyTextWithoutFeed", "7.25,8.5,tail|1|2|"},
+    {"onlyFeeds", "\n\n\n"},
+    {"empty", ""},
+    // Decided over the whole file: the one multi-byte sequence is far behind the start.
+    {"lateUtf8", longStart + "+100|+200|Caf\xC3\xA9 \xE2\x82\xAC|3|\n3.5,4.5,\xC3\xA9t\xC3\xA9\n"},
+    // Valid UTF-8 early, a stray byte late: the whole file is 1252 as it is.
+    {"lateInvalidByte", "1,2,Caf\xC3\xA9\n" + longStart + "+100|+200|Caf\xE9|3|\n"},
+    {"lateCutSequence", "1,2,Caf\xC3\xA9\n" + longStart + "3,4,\xE2\x82\n"},
+    {"byteOrderMark", "\xEF\xBB\xBF" + std::string(lines) + "1,2,Caf\xC3\xA9 \xE9\n"},
+    {"byteOrderMarkAlone", "\xEF\xBB\xBF"},
+};
+
+// Pieces of one byte cut every line and every UTF-8 sequence between reads; the default size
+// holds each file whole.
+TEST(LineFilesInPieces, GiveWhatTheWholeFileParseGives) {
+    test::TemporaryFolder folder;
+    const std::string path = folder.file("Tour.txt");
+    for (const auto& input : piecewiseInputs) {
+        test::writeBytes(path, input.bytes);
+        for (const PiecewiseFormat& format : piecewiseFormats) {
+            Itinerary whole;
+            const int32_t wholeResult = readFileWith(path, whole, format.parse, format.after);
+            for (size_t pieceSize : {size_t(1), size_t(2), size_t(7), defaultPieceSize}) {
+                SCOPED_TRACE(std::string(input.label) + " " + format.label + " pieces of " + std::to_string(pieceSize));
+                Itinerary pieces;
+                EXPECT_EQ(format.readInPieces(path, pieces, pieceSize), wholeResult);
+                EXPECT_EQ(exactly(pieces), exactly(whole));
+            }
+        }
+    }
+}
+
+// Shortened by another program at any moment of either pass: a route of whole lines from the
+// file, or a refusal when it was read empty; never a signal.
+TEST(LineFilesInPieces, AFileShortenedWhileItIsReadGivesWholeLinesOrARefusal) {
+    test::TemporaryFolder folder;
+    const std::string path = folder.file("shrinking.itn");
+    std::string full;
+    for (int i = 0; i < 50000; ++i) full += "+100|+200|x|0|\n";
+    for (int round = 0; round < 100; ++round) {
+        test::writeBytes(path, full);
+        std::atomic<bool> started = false;
+        std::thread truncating([&] {
+            started = true;
+            std::this_thread::sleep_for(std::chrono::microseconds(100 * (round % 10)));
+            ::truncate(path.c_str(), off_t(full.size() / 2 + 7));  // in the middle of a line
+            ::truncate(path.c_str(), round % 2 ? 3 : 0);
+        });
+        while (!started) std::this_thread::yield();
+        Itinerary route;
+        const int32_t result = readTomTom(path, route, 4096);
+        truncating.join();
+        if (result != 0) {
+            EXPECT_EQ(result, 1);
+            EXPECT_TRUE(route.isEmpty());
+            continue;
+        }
+        EXPECT_LE(route.count(), 50000);
+        for (int32_t i = 0; i < route.count(); ++i)
+            ASSERT_EQ(route.commentAt(i), std::string_view("x")) << "round " << round << ", waypoint " << i;
     }
 }
 
