@@ -41,6 +41,36 @@ TEST(Batch, ConvertsEveryMatchingFileBesideItsOriginal) {
     EXPECT_TRUE(std::filesystem::exists(folder.file("My Routes/b_2.itn")));
 }
 
+// The real simplification through the executable: the ends always stay, a bend of the road
+// goes before a named stop, and named stops beyond the budget are dropped with a warning.
+TEST(Batch, MaxWaypointsFitsTheRouteAndKeepsNamedStopsWhereTheyFit) {
+    test::TemporaryFolder folder;
+    // Paris, an unnamed point just off the line, Lyon (named), an unnamed point, Nice.
+    test::writeBytes(folder.file("ride.itn"), "+235000|+4885660|Paris|4|\n+300000|+4800000||0|\n"
+                                              "+483500|+4576400|Lyon|0|\n+600000|+4450000||0|\n+725000|+4370000|Nice|3|\n");
+    const struct {
+        const char* budget;
+        const char* expected;  // the comments left, in order
+        bool warned;
+    } cases[] = {
+        {"3", "Paris|Lyon|Nice|", false},
+        {"2", "Paris|Nice|", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.budget);
+        test::ProcessResult run = runMirovan({"--max-waypoints", c.budget, folder.file("ride.itn"), "csv"});
+        EXPECT_EQ(run.status, 0) << run.errors;
+        EXPECT_EQ(run.errors.find("warning: named waypoints were dropped") != std::string::npos, c.warned) << run.errors;
+        std::string comments;
+        const std::string written = test::readBytes(folder.file("ride.csv"));
+        for (size_t at = written.find(",\""); at != std::string::npos; at = written.find(",\"", at + 1)) {
+            const size_t end = written.find('"', at + 2);
+            comments += written.substr(at + 2, end - at - 2) + "|";
+        }
+        EXPECT_EQ(comments, c.expected) << written;
+    }
+}
+
 TEST(Batch, ReportsEachFailureInTheInterfaceLanguageAndGoesOn) {
     test::TemporaryFolder folder;
     test::writeBytes(folder.file("1-good.itn"), itinerary);
