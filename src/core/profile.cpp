@@ -3,8 +3,8 @@
 #include <cerrno>
 #include <filesystem>
 
+#include "core/file_frame.h"
 #include "core/file_names.h"
-#include "core/mapped_file.h"
 #include "core/output_file.h"
 
 namespace mirovan {
@@ -36,9 +36,9 @@ std::string ProfileDocument::lowered(std::string_view text) {
 bool ProfileDocument::load(const std::string& path) {
     sections_.clear();
     sectionIndex_.clear();
-    MappedFile file;
-    if (!file.open(path)) return false;
-    parse(file.view());
+    std::string bytes;
+    if (!readWholeFile(path, bytes)) return false;
+    parse(bytes);
     return true;
 }
 
