@@ -98,14 +98,11 @@ std::string optionMessage(const FormatEntry& format) {
     return text(TextId::noOption);
 }
 
-// Every file the row's writer creates for a route of `count` waypoints. The TomTom split (as
-// its writer does it) writes one file for a count below 2 or of at least the route's length,
-// else parts of `option` waypoints overlapping by one: each part after the first brings
-// `option - 1` new waypoints.
+// Every file the row's writer creates for a route of `count` waypoints: the TomTom split parts,
+// else the one output file.
 std::vector<std::string> targetsOf(const std::string& outputPath, const FormatEntry& format, int32_t option, int32_t count) {
-    if (format.option != WriterOption::splitCount || option < 2 || option >= count) return {outputPath};
-    const int32_t afterFirstPart = count - option;
-    const int32_t parts = 1 + (afterFirstPart + option - 2) / (option - 1);  // rounded up
+    const int32_t parts = format.option == WriterOption::splitCount ? tomTomPartCount(count, option) : 0;
+    if (parts == 0) return {outputPath};
     std::vector<std::string> targets;
     targets.reserve(size_t(parts));
     for (int32_t part = 1; part <= parts; ++part) targets.push_back(tomTomPartPath(outputPath, part));

@@ -81,15 +81,23 @@ std::string tomTomPartPath(const std::string& path, int part) {
     return path.substr(0, dot) + suffix + path.substr(dot);
 }
 
+int32_t tomTomPartCount(int32_t waypoints, int32_t option) {
+    // A count of 1 would add no new waypoint per part and never end: one file, like 0.
+    if (option < 2 || option >= waypoints) return 0;
+    // The first part takes `option` waypoints, each further one `option - 1` new ones: 1 +
+    // ceil((waypoints - option) / (option - 1)), which is 1 + (waypoints - 2) / (option - 1).
+    return 1 + (waypoints - 2) / (option - 1);
+}
+
 int32_t writeTomTom(const std::string& path, const Itinerary& itinerary, int32_t option) {
     const int32_t total = itinerary.count();
-    // A count of 1 would add no new waypoint per part and never end: one file, like 0.
-    if (option == 0 || option == 1 || uint32_t(option) >= uint32_t(total)) return writeTomTomFile(path, itinerary);
+    const int32_t parts = tomTomPartCount(total, option);
+    if (parts == 0) return writeTomTomFile(path, itinerary);
 
     int32_t firstFailure = 0;
     int32_t start = 0;
     try {
-        for (int part = 1; start < total; ++part) {
+        for (int part = 1; part <= parts; ++part) {
             if (part > 1) --start;  // the last point of a part is the first of the next
             Itinerary stretch;
             stretch.copyRange(itinerary, start, option);

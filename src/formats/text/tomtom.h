@@ -23,6 +23,11 @@ int32_t writeTomTomFile(const std::string& path, const Itinerary& itinerary);
 
 // The bytes of the single-file form.
 std::string tomTomText(const Itinerary& itinerary);
+// How many parts writeTomTom writes for a route of `waypoints` with split count `option`: 0
+// when it writes the one file of `path` itself (a count of 0 or 1, negative, or of at least the
+// route's length), else the number of parts, each after the first bringing `option - 1` new
+// waypoints.
+int32_t tomTomPartCount(int32_t waypoints, int32_t option);
 // The path of split part `part` (from 1): "_<part>" before the path's last dot.
 std::string tomTomPartPath(const std::string& path, int part);
 
