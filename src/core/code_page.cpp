@@ -42,8 +42,8 @@ size_t decodeUtf8(std::string_view text, size_t at, char32_t& codePoint) {
     return extra + 1;
 }
 
-// The end of the run of ASCII bytes from `at`: most of a text is ASCII, so eight bytes are
-// tested at a time while no high bit is set.
+}  // namespace
+
 size_t asciiRunEnd(std::string_view text, size_t at) {
     uint64_t word = 0;
     while (text.size() - at >= sizeof word) {
@@ -54,8 +54,6 @@ size_t asciiRunEnd(std::string_view text, size_t at) {
     while (at < text.size() && uint8_t(text[at]) < 0x80) ++at;
     return at;
 }
-
-}  // namespace
 
 char16_t cp1252ToUnicode(uint8_t byte) {
     return byte >= 0x80 && byte <= 0x9F ? upperControls[byte - 0x80] : char16_t(byte);

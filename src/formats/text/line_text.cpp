@@ -34,19 +34,6 @@ void reserveLines(Itinerary& itinerary, size_t lines, size_t textBytes) {
     }
 }
 
-// Where the first byte with its high bit set is, or npos: most of a line file is ASCII, so
-// eight bytes are tested at a time.
-size_t firstHighByte(std::string_view text) {
-    size_t at = 0;
-    for (uint64_t word = 0; text.size() - at >= sizeof word; at += sizeof word) {
-        std::memcpy(&word, text.data() + at, sizeof word);
-        if ((word & 0x8080808080808080ull) != 0) break;
-    }
-    for (; at < text.size(); ++at)
-        if (uint8_t(text[at]) >= 0x80) return at;
-    return std::string_view::npos;
-}
-
 // Hands every line of the text to `readLine`, then what follows the last line feed, if anything.
 bool readLinesOf(std::string_view text, ReadLine readLine, Itinerary& itinerary) {
     LineCursor lines(text);
@@ -71,8 +58,8 @@ struct LineSurvey {
         started = true;
         lineFeeds += countLineFeeds(piece);
         if (byteOrderMark || !validUtf8) return;  // settled
-        const size_t high = firstHighByte(piece);
-        if (high == std::string_view::npos) return;
+        const size_t high = asciiRunEnd(piece);
+        if (high == piece.size()) return;
         // From a high byte on, "valid with a multi-byte sequence" is just "valid".
         if (isMultiByteUtf8(piece.substr(high))) multiByte = true;
         else validUtf8 = false;
