@@ -56,6 +56,12 @@ int32_t splitCountFromText(const std::string& text) {
     return readInt(text);
 }
 
+std::vector<std::string> outputPathsOf(size_t row, const std::string& path, int32_t waypointCount, int32_t option) {
+    const OutputPaths paths = formatTable()[row].outputPaths;
+    if (!paths) return {path};
+    return paths(path, waypointCount, option);
+}
+
 int32_t rowForKey(std::string_view key) {
     std::span<const FormatEntry> table = formatTable();
     for (size_t row = 0; row < table.size(); ++row)
