@@ -1,6 +1,8 @@
 #include "core/format_registry.h"
 
+#include <cstring>
 #include <new>
+#include <utility>
 
 #include "core/file_frame.h"
 #include "core/file_names.h"
@@ -46,8 +48,12 @@ DispatchResult exportFile(const std::string& path, const Itinerary& itinerary, s
     } catch (const std::bad_alloc&) {
         result = 1;
     }
-    // A writer whose template is unusable says why through the same reason as a reader.
-    return {result, result ? uint32_t(messageWriteFailed) : 0u, false, result ? takeReadFailureReason() : std::string()};
+    if (result == 0) return {};
+    // A writer whose template is unusable says why through the same reason as a reader; else a
+    // result other than the writers' plain failure (1) is the system's error number.
+    std::string reason = takeReadFailureReason();
+    if (reason.empty() && result != 1) reason = std::strerror(result);
+    return {result, messageWriteFailed, false, std::move(reason)};
 }
 
 int32_t splitCountFromText(const std::string& text) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 
 #include "core/texts.h"
@@ -122,6 +123,8 @@ TEST(Dispatch, ExportReportsTheWritersFailure) {
     DispatchResult failed = exportFile(folder.file("no/such/folder.itn"), route, tomtom, 0);
     EXPECT_NE(failed.result, 0);
     EXPECT_EQ(failed.messageId, messageWriteFailed);
+    // The system's reason, which the window's message box and the batch's line both show.
+    EXPECT_EQ(failed.reason, std::strerror(ENOENT));
 }
 
 // The batch checks every file a writer will create against its sources before writing: the
