@@ -11,7 +11,6 @@
 #include "core/itinerary.h"
 #include "core/numbers.h"
 #include "core/texts.h"
-#include "formats/text/tomtom.h"
 
 namespace mirovan {
 
@@ -98,17 +97,6 @@ std::string optionMessage(const FormatEntry& format) {
     return text(TextId::noOption);
 }
 
-// Every file the row's writer creates for a route of `count` waypoints: the TomTom split parts,
-// else the one output file.
-std::vector<std::string> targetsOf(const std::string& outputPath, const FormatEntry& format, int32_t option, int32_t count) {
-    const int32_t parts = format.option == WriterOption::splitCount ? tomTomPartCount(count, option) : 0;
-    if (parts == 0) return {outputPath};
-    std::vector<std::string> targets;
-    targets.reserve(size_t(parts));
-    for (int32_t part = 1; part <= parts; ++part) targets.push_back(tomTomPartPath(outputPath, part));
-    return targets;
-}
-
 // False after a message when the route could not be simplified.
 bool simplify(Itinerary& itinerary, const SimplifyLimits& limits, const BatchSteps& steps, const std::string& path,
               std::ostream& errors) {
@@ -169,7 +157,7 @@ int runBatch(const BatchRequest& request, std::ostream& errors, const BatchSteps
             continue;
         }
         const std::string outputPath = changeExtension(path, format.extension);
-        const std::vector<std::string> targets = targetsOf(outputPath, format, writerOption, itinerary.count());
+        const std::vector<std::string> targets = outputPathsOf(size_t(row), outputPath, itinerary.count(), writerOption);
         if (!request.force) {
             auto clash = std::find_if(targets.begin(), targets.end(), [&](const std::string& target) {
                 return sources.count(target) != 0 || written.count(target) != 0;

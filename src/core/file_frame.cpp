@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "core/file_names.h"
+#include "core/numbers.h"
 
 namespace mirovan {
 namespace {
@@ -194,5 +195,10 @@ int32_t readFileInPieces(const std::string& path, Itinerary& itinerary, const Pa
 void setReadFailureReason(std::string reason) { lastFailureReason = std::move(reason); }
 
 std::string takeReadFailureReason() { return std::exchange(lastFailureReason, std::string()); }
+
+void setReasonAtByte(TextId id, size_t offset) {
+    const char separator = currentLanguage() == Language::French ? ' ' : ',';
+    setReadFailureReason(textWith(id, groupedDigits(offset, separator)));
+}
 
 }  // namespace mirovan

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "core/itinerary.h"
+#include "core/texts.h"
 
 namespace mirovan {
 
@@ -111,5 +112,8 @@ int32_t readFileInPieces(const std::string& path, Itinerary& itinerary, const Pa
 // parse sets it before refusing; the dispatch takes it for its message. One per thread.
 void setReadFailureReason(std::string reason);
 std::string takeReadFailureReason();
+// Tells why a binary file was read no further: the text of `id` with the byte offset, its
+// thousands grouped as the interface language writes them.
+void setReasonAtByte(TextId id, size_t offset);
 
 }  // namespace mirovan

@@ -1,6 +1,8 @@
 #include "core/format_registry.h"
 
+#include <cstring>
 #include <new>
+#include <utility>
 
 #include "core/file_frame.h"
 #include "core/file_names.h"
@@ -46,14 +48,24 @@ DispatchResult exportFile(const std::string& path, const Itinerary& itinerary, s
     } catch (const std::bad_alloc&) {
         result = 1;
     }
-    // A writer whose template is unusable says why through the same reason as a reader.
-    return {result, result ? uint32_t(messageWriteFailed) : 0u, false, result ? takeReadFailureReason() : std::string()};
+    if (result == 0) return {};
+    // A writer whose template is unusable says why through the same reason as a reader; else a
+    // result other than the writers' plain failure (1) is the system's error number.
+    std::string reason = takeReadFailureReason();
+    if (reason.empty() && result != 1) reason = std::strerror(result);
+    return {result, messageWriteFailed, false, std::move(reason)};
 }
 
 int32_t splitCountFromText(const std::string& text) {
     // Leading digits only: no blank or sign is taken, as the export panel holds digits only.
     if (text.empty() || text[0] < '0' || text[0] > '9') return 0;
     return readInt(text);
+}
+
+std::vector<std::string> outputPathsOf(size_t row, const std::string& path, int32_t waypointCount, int32_t option) {
+    const OutputPaths paths = formatTable()[row].outputPaths;
+    if (!paths) return {path};
+    return paths(path, waypointCount, option);
 }
 
 int32_t rowForKey(std::string_view key) {

@@ -7,6 +7,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/file_frame.h"
 #include "core/itinerary.h"
@@ -20,6 +21,10 @@ using FormatReader = int32_t (*)(const std::string& path, Itinerary& itinerary);
 // Writes the itinerary; the option is the itn split count or the export check box (0 or 1).
 // 0, or non-zero (mostly the system's error number) on failure.
 using FormatWriter = int32_t (*)(const std::string& path, const Itinerary& itinerary, int32_t option);
+
+// Every file the writer creates for `path`, a route of `waypointCount` waypoints and the
+// writer's option, in the order it writes them. May throw std::bad_alloc.
+using OutputPaths = std::vector<std::string> (*)(const std::string& path, int32_t waypointCount, int32_t option);
 
 // What a writer's option means, and so what the export panel shows for the row.
 enum class WriterOption {
@@ -38,6 +43,7 @@ struct FormatEntry {
     WriterOption option = WriterOption::none;
     TextId optionText = TextId::none;  // the check box's text
     bool usesTemplate = false;         // the writer fills a template the user may choose
+    OutputPaths outputPaths = nullptr;  // the files the writer creates; null: the path alone
 };
 
 // Every row, in table order (the order readers are tried and lists are shown).
@@ -60,6 +66,10 @@ struct DispatchResult {
 DispatchResult loadFile(const std::string& path, Itinerary& itinerary);
 // Calls the writer of `row`; the caller passes only rows that have a writer.
 DispatchResult exportFile(const std::string& path, const Itinerary& itinerary, size_t row, int32_t option);
+
+// Every file the writer of `row` creates for `path` (see OutputPaths): the row's own list, or
+// the path alone. May throw std::bad_alloc.
+std::vector<std::string> outputPathsOf(size_t row, const std::string& path, int32_t waypointCount, int32_t option);
 
 // The split count typed in the export panel: its leading digits, 0 when there are none.
 int32_t splitCountFromText(const std::string& text);

@@ -6,8 +6,10 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
+#include <climits>
+#include <exception>
 #include <random>
+#include <string_view>
 
 namespace mirovan {
 namespace {
@@ -36,13 +38,30 @@ std::string randomSuffix() {
     return suffix;
 }
 
-// The path a write to `path` ends at: a symbolic link is followed, so the link stays a link.
-std::string resolvedTarget(const std::string& path) {
-    struct stat status {};
-    if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
-    std::error_code error;
-    std::filesystem::path resolved = std::filesystem::weakly_canonical(path, error);
-    return error ? path : resolved.string();
+// Links followed before the chain is taken for a loop, as the kernel counts them.
+constexpr int longestLinkChain = 40;
+
+// The file a write to `path` ends at, following symbolic links as cp does: the link stays a link
+// and the file it names receives the bytes, also when that file does not exist yet. 0, or ELOOP
+// for a chain that does not end (the link is then left as it is). A link into a missing folder
+// is followed too: creating the temporary file there fails with ENOENT.
+int32_t followLinks(const std::string& path, std::string& target) {
+    target = path;
+    for (int hop = 0; hop < longestLinkChain; ++hop) {
+        struct stat status {};
+        // Whatever lstat cannot see is left to the creation, which gives the system's reason.
+        if (::lstat(target.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return 0;
+        char named[PATH_MAX];
+        const ssize_t length = ::readlink(target.c_str(), named, sizeof named);
+        if (length < 0) return errno;
+        if (size_t(length) >= sizeof named) return ENAMETOOLONG;
+        const std::string_view next(named, size_t(length));
+        const size_t slash = target.rfind('/');
+        // A relative link names a file beside the link.
+        target = next.starts_with('/') || slash == std::string::npos ? std::string(next)
+                                                                     : target.substr(0, slash + 1) + std::string(next);
+    }
+    return ELOOP;
 }
 
 }  // namespace
@@ -57,10 +76,14 @@ int32_t OutputFile::open(const std::string& path) {
     committed_ = false;
     buffer_.clear();
     try {
-        target_ = resolvedTarget(path);
+        if (const int32_t failure = followLinks(path, target_); failure != 0) return failure_ = failure;
         struct stat old {};
         const bool exists = ::stat(target_.c_str(), &old) == 0;
         if (exists && S_ISDIR(old.st_mode)) return failure_ = EISDIR;
+        // The rename needs only the folder's permission: a file the user may not write (read-only,
+        // or another user's) is refused as writing into it would be.
+        if (exists && S_ISREG(old.st_mode) && ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0)
+            return failure_ = errno;
         if (exists && !S_ISREG(old.st_mode)) {
             // Without O_NONBLOCK, a named pipe that nobody reads would hold the open forever;
             // it is refused (ENXIO) instead, and the writes that follow block as usual.

@@ -26,8 +26,13 @@ public:
     // Removes the temporary file unless commit() succeeded.
     ~OutputFile();
 
-    // Creates the temporary file beside `path`: it takes the permission bits of the target when
-    // the target exists, else 0666 less the umask. A target that exists and is neither a
+    // Creates the temporary file beside the file `path` ends at (symbolic links followed, see
+    // below): it takes the permission bits and, where allowed, the owner of the target when
+    // the target exists, else 0666 less the umask. A target the user may not write (mode 0444,
+    // another user's file) is refused with EACCES before anything is created; a chain of links
+    // that does not end with ELOOP, a link into a missing folder with ENOENT, the link kept;
+    // a link to a file that does not exist yet creates that file. Another hard link of the
+    // target keeps the old bytes, as the target's name gets a new file. A target that exists and is neither a
     // regular file nor a folder (a device, a named pipe) is written in place, as there is
     // nothing to rename over it (a pipe nobody reads gives ENXIO at once). 0 or the error
     // number; a folder gives EISDIR.

@@ -22,7 +22,8 @@ namespace mirovan {
 namespace {
 
 constexpr FormatEntry rows[] = {
-    // extension, filter text, reader, its parse, writer, command-line key, writer's option, its text, template
+    // extension, filter text, reader, its parse, writer, command-line key, writer's option, its
+    // text, template, the files the writer creates (none: the path alone)
     {"axe", TextId::autorouteFilter, readJourney, parseJourney, writeJourney, "autoroute", WriterOption::none, TextId::none, true},  // journeys
     {"axg", TextId::autorouteGbFilter, readJourney, parseJourney, nullptr, "autoroute-gb"},
     {"ptm", TextId::mappointFilter, readJourney, parseJourney, nullptr, "mappoint"},
@@ -31,7 +32,8 @@ constexpr FormatEntry rows[] = {
     {"mps", TextId::none, readMapSource, parseMapSource, nullptr, "mapsource-mps"},
     {"rte", TextId::pcx5Filter, readPcx5, parsePcx5, writePcx5, "pcx5"},  // PCX5
     {"gpx", TextId::gpxFilter, readGpx, parseGpx, writeGpx, "gpx", WriterOption::checkBox, TextId::removeCommas},
-    {"itn", TextId::tomtomFilter, readTomTom, parseTomTom, writeTomTom, "tomtom", WriterOption::splitCount},
+    {"itn", TextId::tomtomFilter, readTomTom, parseTomTom, writeTomTom, "tomtom", WriterOption::splitCount, TextId::none, false,
+     tomTomOutputPaths},
     {"rte", TextId::oziFilter, readOzi, parseOzi, writeOzi, "ozi"},  // OziExplorer
     {"rt2", TextId::oziCeFilter, readOziCe, parseOziCe, writeOziCe, "ozice"},  // OziExplorer CE
     {"rte", TextId::magellanFilter, readMagellan, parseMagellan, nullptr, "magellan-rte"},  // Magellan, read

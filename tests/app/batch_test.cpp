@@ -94,8 +94,39 @@ TEST(Batch, AnUnwritableOutputIsReported) {
     std::filesystem::create_directory(folder.file("a_1.itn"));  // the first part cannot be created
     test::ProcessResult run = runMirovan({"LANG_ENGLISH", folder.file("a.itn"), "itn", "2"});
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(run.errors, "mirovan: " + folder.file("a.itn") + ": The file cannot be write.\n");
+    EXPECT_EQ(run.errors, "mirovan: " + folder.file("a.itn") + ": The file cannot be write. (" + std::strerror(EISDIR) + ")\n");
     EXPECT_EQ(test::readBytes(folder.file("a.itn")), itinerary);
+}
+
+// A target the user may not write is refused with the system's reason and left as it was. Root
+// may write any file, so as root the program runs as "nobody" (setpriv, from util-linux).
+TEST(Batch, AReadOnlyTargetIsRefusedWithTheSystemsReason) {
+    test::TemporaryFolder folder;
+    std::vector<std::string> arguments = {"LANG_ENGLISH", folder.file("a.itn"), "csv"};
+    std::string program = MIROVAN_EXECUTABLE;
+    if (geteuid() == 0) {
+        const std::vector<std::string> asNobody = {"--reuid=65534", "--regid=65534", "--clear-groups"};
+        if (test::runProgram("/usr/bin/setpriv", {asNobody[0], asNobody[1], asNobody[2], "/usr/bin/test", "-x", program}).status != 0) {
+            GTEST_SKIP() << "as root, and \"nobody\" cannot run " << program << " (or setpriv is missing)";
+        }
+        arguments.insert(arguments.begin(), program);
+        arguments.insert(arguments.begin(), asNobody.begin(), asNobody.end());
+        program = "/usr/bin/setpriv";
+        ASSERT_EQ(::chmod(folder.path().c_str(), 0777), 0);
+    }
+    test::writeBytes(folder.file("a.itn"), itinerary);
+    ::chmod(folder.file("a.itn").c_str(), 0644);  // readable by "nobody"
+    test::writeBytes(folder.file("a.csv"), "kept");
+    ASSERT_EQ(::chmod(folder.file("a.csv").c_str(), 0444), 0);
+    if (geteuid() == 0) {
+        ASSERT_EQ(::chown(folder.file("a.csv").c_str(), 65534, 65534), 0);
+    }
+
+    test::ProcessResult run = test::runProgram(program, arguments);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.errors, "mirovan: " + folder.file("a.csv") + ": The file cannot be write. (" + std::strerror(EACCES) + ")\n");
+    EXPECT_EQ(test::readBytes(folder.file("a.csv")), "kept");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), std::filesystem::directory_iterator()), 2);
 }
 
 TEST(Batch, NothingToDoExitsWithTwo) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 
 #include "core/texts.h"
@@ -122,6 +123,48 @@ TEST(Dispatch, ExportReportsTheWritersFailure) {
     DispatchResult failed = exportFile(folder.file("no/such/folder.itn"), route, tomtom, 0);
     EXPECT_NE(failed.result, 0);
     EXPECT_EQ(failed.messageId, messageWriteFailed);
+    // The system's reason, which the window's message box and the batch's line both show.
+    EXPECT_EQ(failed.reason, std::strerror(ENOENT));
+}
+
+// The batch checks every file a writer will create against its sources before writing: the
+// row's list must be what the writer really leaves in the folder, in the order it writes them.
+TEST(Dispatch, OutputPathsAreTheFilesTheWriterCreates) {
+    Itinerary route;
+    test::fillItinerary(route, {{1, 2, "a"}, {3, 4, "b"}, {5, 6, "c"}, {7, 8, "d"}, {9, 10, "e"}});
+    const auto table = formatTable();
+    struct Case {
+        int32_t option;
+        std::vector<std::string> tomTomNames;  // what the TomTom writer creates
+    };
+    const Case cases[] = {
+        {0, {"out.itn"}},                                   // no split
+        {5, {"out.itn"}},                                   // a count of the route's length: one file
+        {3, {"out_1.itn", "out_2.itn"}},                    // 3 + 2 new waypoints
+        {2, {"out_1.itn", "out_2.itn", "out_3.itn", "out_4.itn"}},
+    };
+    for (const Case& c : cases) {
+        for (size_t row = 0; row < table.size(); ++row) {
+            if (!table[row].writer) continue;
+            SCOPED_TRACE(std::string(table[row].key) + " option " + std::to_string(c.option));
+            test::TemporaryFolder folder;
+            const std::string path = folder.file(std::string("out.") + table[row].extension);
+            const int32_t option = table[row].option == WriterOption::splitCount ? c.option : 0;
+            ASSERT_EQ(exportFile(path, route, row, option).result, 0);
+            std::vector<std::string> written;
+            for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+                written.push_back(entry.path().string());
+            std::sort(written.begin(), written.end());
+            std::vector<std::string> listed = outputPathsOf(row, path, route.count(), option);
+            if (table[row].option == WriterOption::splitCount) {
+                std::vector<std::string> expected;
+                for (const std::string& name : c.tomTomNames) expected.push_back(folder.file(name));
+                EXPECT_EQ(listed, expected);
+            }
+            std::sort(listed.begin(), listed.end());
+            EXPECT_EQ(written, listed);
+        }
+    }
 }
 
 TEST(Dispatch, SplitCountTextTakesLeadingDigits) {

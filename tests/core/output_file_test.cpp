@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <grp.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -277,13 +278,6 @@ TEST(OutputFile, TheTargetKeepsWhatItWas) {
         EXPECT_EQ(modeOf(path), row.expected) << row.name;
     }
 
-    // A link stays a link: the file it names receives the bytes.
-    const std::string link = folder.file("link.csv");
-    fs::create_symlink("shared.csv", link);
-    ASSERT_EQ(writeWholeFile(link, "through the link"), 0);
-    EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(test::readBytes(folder.file("shared.csv")), "through the link");
-
     // A named pipe (or a device) is written into: a rename would put a file in its place.
     const std::string pipe = folder.file("pipe.csv");
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
@@ -303,6 +297,111 @@ TEST(OutputFile, TheTargetKeepsWhatItWas) {
     EXPECT_EQ(writeWholeFile(folder.file("folder.csv"), "x"), EISDIR);
     EXPECT_EQ(namesIn(folder.path()), before);
     EXPECT_EQ(writeWholeFile(folder.file("no/such/folder.csv"), "x"), ENOENT);
+}
+
+// Links are followed as cp follows them: the link stays, the file it ends at gets the bytes, and
+// a link that cannot be followed fails with the system's reason instead of being replaced.
+TEST(OutputFile, SymbolicLinksAreFollowedAndKept) {
+    test::TemporaryFolder folder;
+    fs::create_directory(folder.file("sub"));
+    test::writeBytes(folder.file("existing.csv"), "old");
+    const struct {
+        const char* link;
+        std::vector<std::pair<const char*, std::string>> links;  // link name -> what it names
+        int32_t expected;
+        const char* receiver;  // the file that must hold the bytes afterwards, null for a failure
+    } cases[] = {
+        {"to-existing.csv", {{"to-existing.csv", "existing.csv"}}, 0, "existing.csv"},
+        {"to-new.csv", {{"to-new.csv", "new.csv"}}, 0, "new.csv"},  // created, as cp creates it
+        {"absolute.csv", {{"absolute.csv", folder.file("sub/absolute-target.csv")}}, 0, "sub/absolute-target.csv"},
+        // A relative link inside sub/ names a file beside itself, not beside the first link.
+        {"chain.csv", {{"chain.csv", "sub/next.csv"}, {"sub/next.csv", "../chained.csv"}}, 0, "chained.csv"},
+        {"into-missing.csv", {{"into-missing.csv", "missing/file.csv"}}, ENOENT, nullptr},
+        {"loop-a.csv", {{"loop-a.csv", "loop-b.csv"}, {"loop-b.csv", "loop-a.csv"}}, ELOOP, nullptr},
+        {"self.csv", {{"self.csv", "self.csv"}}, ELOOP, nullptr},
+        {"to-folder.csv", {{"to-folder.csv", "sub"}}, EISDIR, nullptr},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.link);
+        for (const auto& [name, named] : row.links) fs::create_symlink(named, folder.file(name));
+        const std::vector<std::string> before = namesIn(folder.path()), beforeSub = namesIn(folder.file("sub"));
+        EXPECT_EQ(writeWholeFile(folder.file(row.link), "through the link"), row.expected);
+        for (const auto& [name, named] : row.links) {
+            EXPECT_TRUE(fs::is_symlink(folder.file(name))) << name;
+            std::error_code error;
+            EXPECT_EQ(fs::read_symlink(folder.file(name), error).string(), named) << name;
+        }
+        if (row.receiver) {
+            EXPECT_EQ(test::readBytes(folder.file(row.receiver)), "through the link");
+        } else {
+            // Nothing was created, neither beside the link nor beside what it names.
+            EXPECT_EQ(namesIn(folder.path()), before);
+            EXPECT_EQ(namesIn(folder.file("sub")), beforeSub);
+        }
+    }
+}
+
+// The result of writeWholeFile(path, bytes) for an unprivileged user: this process when it is
+// one, else a child that has given up root for "nobody" (65534), as root may write any file.
+int32_t writeAsUnprivilegedUser(const std::string& path, std::string_view bytes) {
+    if (geteuid() != 0) return writeWholeFile(path, bytes);
+    const pid_t child = fork();
+    if (child == 0) {
+        const gid_t nobody = 65534;
+        if (setgroups(0, nullptr) != 0 || setresgid(nobody, nobody, nobody) != 0 || setresuid(nobody, nobody, nobody) != 0)
+            _exit(255);
+        _exit(writeWholeFile(path, bytes) & 0xFF);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+// The rename needs only the folder's permission: without the check a file the user may not
+// write would be replaced all the same.
+TEST(OutputFile, AFileTheUserMayNotWriteIsRefusedAndUntouched) {
+    const bool root = geteuid() == 0;
+    test::TemporaryFolder folder;
+    // A folder the writer may write into, so that only the file's own permission refuses.
+    ASSERT_EQ(::chmod(folder.path().c_str(), root ? 0777 : 0700), 0);
+    const struct {
+        const char* name;
+        mode_t mode;
+        bool ownedByTheWriter;
+    } cases[] = {
+        {"read-only.csv", 0444, true},
+        {"another-users.csv", 0644, false},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        // Only root can give the file to another user (or to the child's "nobody").
+        if (!root && !row.ownedByTheWriter) continue;
+        const std::string path = folder.file(row.name);
+        test::writeBytes(path, "old");
+        ASSERT_EQ(::chmod(path.c_str(), row.mode), 0);
+        if (root && row.ownedByTheWriter) {
+            ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+        }
+        const std::vector<std::string> before = namesIn(folder.path());
+        EXPECT_EQ(writeAsUnprivilegedUser(path, "new"), EACCES);
+        EXPECT_EQ(test::readBytes(path), "old");
+        EXPECT_EQ(modeOf(path), row.mode);
+        EXPECT_EQ(namesIn(folder.path()), before);
+    }
+}
+
+// Root writes a read-only file as cp does for root; the mode stays what it was.
+TEST(OutputFile, RootReplacesAReadOnlyFileAndKeepsItsMode) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root may write a file of mode 0444";
+    }
+    test::TemporaryFolder folder;
+    const std::string path = folder.file("read-only.csv");
+    test::writeBytes(path, "old");
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    EXPECT_EQ(writeWholeFile(path, "new"), 0);
+    EXPECT_EQ(test::readBytes(path), "new");
+    EXPECT_EQ(modeOf(path), mode_t(0444));
 }
 
 }  // namespace

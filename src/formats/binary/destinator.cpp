@@ -8,7 +8,7 @@
 #include "core/file_frame.h"
 #include "core/texts.h"
 #include "core/output_file.h"
-#include "formats/binary/byte_cursor.h"
+#include "core/byte_cursor.h"
 
 namespace mirovan {
 namespace {

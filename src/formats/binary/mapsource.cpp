@@ -14,7 +14,7 @@
 #include "core/code_page.h"
 #include "core/file_frame.h"
 #include "core/texts.h"
-#include "formats/binary/byte_cursor.h"
+#include "core/byte_cursor.h"
 
 namespace mirovan {
 namespace {

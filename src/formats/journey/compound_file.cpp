@@ -7,7 +7,7 @@
 #include <new>
 
 #include "core/file_frame.h"
-#include "core/little_endian.h"
+#include "core/byte_cursor.h"
 #include "core/output_file.h"
 #include "core/texts.h"
 #include "formats/journey/gsf_library.h"

@@ -6,10 +6,9 @@
 #include <vector>
 
 #include "core/file_frame.h"
-#include "core/little_endian.h"
 #include "core/texts.h"
 #include "core/file_names.h"
-#include "formats/binary/byte_cursor.h"
+#include "core/byte_cursor.h"
 #include "formats/journey/compound_file.h"
 
 namespace mirovan {

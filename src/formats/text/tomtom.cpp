@@ -89,6 +89,15 @@ int32_t tomTomPartCount(int32_t waypoints, int32_t option) {
     return 1 + (waypoints - 2) / (option - 1);
 }
 
+std::vector<std::string> tomTomOutputPaths(const std::string& path, int32_t waypoints, int32_t option) {
+    const int32_t parts = tomTomPartCount(waypoints, option);
+    if (parts == 0) return {path};
+    std::vector<std::string> paths;
+    paths.reserve(size_t(parts));
+    for (int32_t part = 1; part <= parts; ++part) paths.push_back(tomTomPartPath(path, part));
+    return paths;
+}
+
 int32_t writeTomTom(const std::string& path, const Itinerary& itinerary, int32_t option) {
     const int32_t total = itinerary.count();
     const int32_t parts = tomTomPartCount(total, option);

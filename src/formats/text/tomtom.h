@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/itinerary.h"
 
@@ -30,5 +31,7 @@ std::string tomTomText(const Itinerary& itinerary);
 int32_t tomTomPartCount(int32_t waypoints, int32_t option);
 // The path of split part `part` (from 1): "_<part>" before the path's last dot.
 std::string tomTomPartPath(const std::string& path, int part);
+// Every file writeTomTom creates: the parts, else the path alone.
+std::vector<std::string> tomTomOutputPaths(const std::string& path, int32_t waypoints, int32_t option);
 
 }  // namespace mirovan

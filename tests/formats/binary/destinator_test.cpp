@@ -8,7 +8,7 @@
 #include "core/file_frame.h"
 #include "core/numbers.h"
 #include "formats/binary/binary_prefixes.h"
-#include "formats/binary/byte_cursor.h"
+#include "core/byte_cursor.h"
 #include "support/test_support.h"
 
 namespace mirovan {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "formats/binary/byte_cursor.h"
+#include "core/byte_cursor.h"
 
 namespace mirovan::test {
 

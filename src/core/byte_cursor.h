@@ -1,6 +1,10 @@
-// A read-only walk over little-endian binary data (MapSource, Destinator, journeys). Every read
-// checks the bounds first; a read that does not fit fails, consumes nothing and leaves the
-// cursor failed, so a record can be read field by field and checked once at its end.
+// Little-endian bytes, the byte order of every binary format here: integers assembled and
+// taken apart at a place in memory (callers check the bounds), a read-only walk that checks
+// them itself, and appends to a buffer being built by a writer.
+//
+// The walk: every read checks the bounds first; a read that does not fit fails, consumes
+// nothing and leaves the cursor failed, so a record can be read field by field and checked
+// once at its end.
 #pragma once
 
 #include <cstddef>
@@ -9,12 +13,19 @@
 #include <string>
 #include <string_view>
 
-#include "core/file_frame.h"
-#include "core/little_endian.h"
-#include "core/numbers.h"
-#include "core/texts.h"
-
 namespace mirovan {
+
+inline uint16_t u16le(const uint8_t* at) { return uint16_t(at[0] | at[1] << 8); }
+
+inline uint32_t u32le(const uint8_t* at) {
+    return uint32_t(at[0]) | uint32_t(at[1]) << 8 | uint32_t(at[2]) << 16 | uint32_t(at[3]) << 24;
+}
+
+inline uint64_t u64le(const uint8_t* at) { return uint64_t(u32le(at)) | uint64_t(u32le(at + 4)) << 32; }
+
+inline void storeU32le(uint8_t* at, uint32_t value) {
+    for (int i = 0; i < 4; ++i) at[i] = uint8_t(value >> (8 * i));
+}
 
 class ByteCursor {
 public:
@@ -124,13 +135,6 @@ private:
     size_t at_ = 0;
     bool ok_ = true;
 };
-
-// Tells why a binary file was read no further: the text of `id` with the byte offset, its
-// thousands grouped as the interface language writes them.
-inline void setReasonAtByte(TextId id, size_t offset) {
-    const char separator = currentLanguage() == Language::French ? ' ' : ',';
-    setReadFailureReason(textWith(id, groupedDigits(offset, separator)));
-}
 
 // Little-endian bytes appended to a buffer being built by a writer.
 inline void putU32le(std::string& out, uint32_t value) {
