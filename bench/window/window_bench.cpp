@@ -81,7 +81,7 @@ void removeAndUndoInMillion(benchmark::State& state) {
     for (auto _ : state) {
         fixture.window.refreshList(500000);
         fixture.window.removeWaypoint();
-        fixture.window.undoStack().undo();
+        fixture.window.document().undoStack().undo();
         settle(fixture.window);
     }
 }

@@ -84,6 +84,12 @@ int32_t writerRowFor(const std::string& name) {
     return -1;
 }
 
+bool hasReaderFor(std::string_view extension) {
+    for (const FormatEntry& row : formatTable())
+        if (row.reader && equalsIgnoringCase(row.extension, extension)) return true;
+    return false;
+}
+
 std::string openFilter() {
     std::string patterns;
     for (const FormatEntry& row : formatTable()) {

@@ -81,6 +81,10 @@ int32_t rowForKey(std::string_view key);
 // regard to case; -1 when none.
 int32_t writerRowFor(const std::string& name);
 
+// True when some row with a reader has the extension `extension` (without its dot), without
+// regard to case: the rows loadFile tries for such a path.
+bool hasReaderFor(std::string_view extension);
+
 // Filters of the file dialogs in the current language, in "text|pattern|...|" form.
 std::string openFilter();
 std::string exportFilter(size_t row);

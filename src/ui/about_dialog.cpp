@@ -29,30 +29,34 @@ AboutDialog::AboutDialog(QWidget* owner, std::function<void(const QUrl&)> openUr
     icon->setGeometry(iconArea);
     const int side = std::min(iconArea.width(), iconArea.height());
     icon->setPixmap(picture("icon", side, side));
-    versionLabel = makeLabel(QString::fromStdString(textWith(TextId::windowTitle, programVersion)), units.rect(47, 10, 99, 8));
+    versionLabel_ = makeLabel(QString::fromStdString(textWith(TextId::windowTitle, programVersion)), units.rect(47, 10, 99, 8));
+    versionLabel_->setObjectName(QStringLiteral("versionLabel"));
     makeLabel(QStringLiteral("\u00a9 The Mirovan developers"), units.rect(47, 33, 99, 8));
-    okButton = new QPushButton(QStringLiteral("OK"), this);
-    okButton->setGeometry(units.rect(155, 7, 50, 14));
+    okButton_ = new QPushButton(QStringLiteral("OK"), this);
+    okButton_->setObjectName(QStringLiteral("okButton"));
+    okButton_->setGeometry(units.rect(155, 7, 50, 14));
     makeLabel(QStringLiteral("Road and hiking itineraries"), units.rect(47, 21, 99, 8));
-    homeButton = new QPushButton(this);
-    homeButton->setGeometry(units.rect(7, 47, 139, 14));
+    homeButton_ = new QPushButton(this);
+    homeButton_->setObjectName(QStringLiteral("homeButton"));
+    homeButton_->setGeometry(units.rect(7, 47, 139, 14));
     // The address is the label; a "&" in it is no access letter.
-    homeButton->setText(uiText(TextId::homeAddress).replace(QLatin1Char('&'), QLatin1String("&&")));
-    donateButton = new QPushButton(this);
-    donateButton->setGeometry(units.rect(155, 38, 50, 23));
-    donateButton->setIcon(QIcon(donationPicture(currentLanguage())));
-    donateButton->setIconSize(QSize(67, 31));
-    donateButton->setDefault(true);
-    donateButton->setToolTip(uiText(TextId::donationAddress));
+    homeButton_->setText(uiText(TextId::homeAddress).replace(QLatin1Char('&'), QLatin1String("&&")));
+    donateButton_ = new QPushButton(this);
+    donateButton_->setObjectName(QStringLiteral("donateButton"));
+    donateButton_->setGeometry(units.rect(155, 38, 50, 23));
+    donateButton_->setIcon(QIcon(donationPicture(currentLanguage())));
+    donateButton_->setIconSize(QSize(67, 31));
+    donateButton_->setDefault(true);
+    donateButton_->setToolTip(uiText(TextId::donationAddress));
     setFixedSize(units.x(212), units.y(68));
 
     // Text 101 starts with its access-letter mark, which a caption does not show.
     setWindowTitle(uiText(TextId::aboutMenu).mid(1));
     setWindowIcon(programIcon());
 
-    connect(okButton, &QPushButton::clicked, this, &QDialog::accept);
-    connect(homeButton, &QPushButton::clicked, this, [openUrl] { openUrl(homePageAddress()); });
-    connect(donateButton, &QPushButton::clicked, this, [openUrl] { openUrl(donationPageAddress()); });
+    connect(okButton_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(homeButton_, &QPushButton::clicked, this, [openUrl] { openUrl(homePageAddress()); });
+    connect(donateButton_, &QPushButton::clicked, this, [openUrl] { openUrl(donationPageAddress()); });
 }
 
 }  // namespace mirovan

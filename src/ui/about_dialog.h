@@ -22,10 +22,12 @@ class AboutDialog : public QDialog {
 public:
     AboutDialog(QWidget* owner, std::function<void(const QUrl&)> openUrl);
 
-    QLabel* versionLabel;
-    QPushButton* okButton;
-    QPushButton* homeButton;
-    QPushButton* donateButton;
+private:
+    // Named versionLabel, okButton, homeButton and donateButton.
+    QLabel* versionLabel_;
+    QPushButton* okButton_;
+    QPushButton* homeButton_;
+    QPushButton* donateButton_;
 };
 
 }  // namespace mirovan

@@ -9,7 +9,9 @@
 #include <QRegularExpressionValidator>
 #include <string>
 
+#include "core/file_names.h"
 #include "core/format_registry.h"
+#include "formats/journey/journey_template.h"
 #include "ui/ui_support.h"
 
 namespace mirovan {
@@ -35,7 +37,9 @@ QString wrapToWidth(const QString& text, const QFontMetrics& metrics, int width)
 
 }  // namespace
 
-ExportPanel::ExportPanel(const DialogUnits& units, QWidget* parent) : QWidget(parent) {
+ExportPanel::ExportPanel(const DialogUnits& units, std::function<QString(const QString& filter)> chooseTemplate,
+                         QWidget* parent)
+    : QWidget(parent), chooseTemplate_(std::move(chooseTemplate)) {
     setObjectName(QStringLiteral("exportPanel"));
     const QPoint origin(units.x(panelLeft), units.y(panelTop));
     setGeometry(QRect(origin, QSize(units.x(305 - panelLeft), units.y(256 - panelTop))));
@@ -105,21 +109,78 @@ ExportPanel::ExportPanel(const DialogUnits& units, QWidget* parent) : QWidget(pa
         formatListWidth_ = formatList_->geometry().right() + 1 - left;
         formatList_->setGeometry(left, formatList_->y(), formatListWidth_, formatList_->height());
     }
+
+    for (const SplitPreset& preset : splitPresets) splitPresetList_->addItem(uiText(preset.name), preset.value);
+    widenForSplitPresets();
     groupLeft_ = optionPanel_->x();
     for (QWidget* control : std::initializer_list<QWidget*>{optionCheck_, optionPanel_, splitPresetList_, splitCountEdit_,
                                                             changeTemplateButton_, templateKindLabel_})
         groupControls_.push_back({control, control->geometry()});
 
-    for (const SplitPreset& preset : splitPresets) splitPresetList_->addItem(uiText(preset.name), preset.value);
     splitPresetList_->setCurrentIndex(0);
     onSplitPresetChanged();
+    templatePath_ = readTemplateSetting().value_or(std::string());
+    templateKindLabel_->setText(templateKind());
+    fillFormatList();
 
     connect(formatList_, &QComboBox::currentIndexChanged, this, [this] {
         showOptionFor(selectedFormatRow());
         emit formatChanged(selectedFormatRow());
     });
     connect(splitPresetList_, &QComboBox::currentIndexChanged, this, &ExportPanel::onSplitPresetChanged);
-    connect(changeTemplateButton_, &QPushButton::clicked, this, &ExportPanel::changeTemplateRequested);
+    connect(changeTemplateButton_, &QPushButton::clicked, this, &ExportPanel::changeTemplate);
+}
+
+void ExportPanel::widenForSplitPresets() {
+    // What the list takes beside its text (frame, arrow, margins), as its style measures it
+    // for the entries it holds.
+    const QFontMetrics metrics = splitPresetList_->fontMetrics();
+    int shownLongest = 0, longest = 0;
+    for (const SplitPreset& preset : splitPresets) {
+        shownLongest = std::max(shownLongest, metrics.horizontalAdvance(uiText(preset.name)));
+        for (const Language language : {Language::English, Language::French})
+            longest = std::max(longest, metrics.horizontalAdvance(QString::fromUtf8(text(preset.name, language))));
+    }
+    splitPresetList_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    const int frame = std::max(0, splitPresetList_->sizeHint().width() - shownLongest);
+    splitPresetList_->setSizeAdjustPolicy(QComboBox::AdjustToContentsOnFirstShow);
+    columnExtra_ = std::max(0, longest + frame - splitPresetList_->width());
+    if (columnExtra_ == 0) return;
+    // The group grows to the right: the list takes the width, the count keeps to the right
+    // edge, the check box and the template's label take the width, its button stays centred.
+    resize(width() + columnExtra_, height());
+    optionPanel_->resize(optionPanel_->width() + columnExtra_, optionPanel_->height());
+    splitPresetList_->resize(splitPresetList_->width() + columnExtra_, splitPresetList_->height());
+    splitCountEdit_->move(splitCountEdit_->pos() + QPoint(columnExtra_, 0));
+    changeTemplateButton_->move(changeTemplateButton_->pos() + QPoint(columnExtra_ / 2, 0));
+    templateKindLabel_->resize(templateKindLabel_->width() + columnExtra_, templateKindLabel_->height());
+    optionCheck_->resize(optionCheck_->width() + columnExtra_, optionCheck_->height());
+    checkWidth_ += columnExtra_;
+}
+
+QString ExportPanel::templateKind() const {
+    if (templatePath_.empty()) return uiText(TextId::internalTemplate);
+    const TemplateEntry* entry = findTemplateEntry(extensionOf(templatePath_), true);
+    if (!entry || !*entry->label) return uiText(TextId::unknownTemplate);
+    return QString::fromUtf8(entry->label).replace(QLatin1String("&&"), QLatin1String("&"));
+}
+
+void ExportPanel::changeTemplate() {
+    const QString filter =
+        qtFilter(std::string(text(TextId::autorouteTemplateFilter)) + text(TextId::mappointTemplateFilter) +
+                 text(TextId::streetsTripsTemplateFilter) + text(TextId::allFilesFilter));
+    const QString chosen = chooseTemplate_ ? chooseTemplate_(filter) : QString();
+    if (chosen.isNull()) return;
+    const std::string path = toPath(chosen);
+    if (path.empty())
+        clearTemplateSetting();
+    else
+        storeTemplateSetting(path);
+    // The journey writer reads the stored setting: when it could not take the choice, the
+    // panel goes on naming the template that the writer will use.
+    templatePath_ = readTemplateSetting().value_or(std::string());
+    templateKindLabel_->setText(templateKind());
+    fillFormatList();
 }
 
 QWidget* ExportPanel::firstInTabOrder() const { return optionCheck_; }
@@ -133,10 +194,14 @@ void ExportPanel::setExtraWidth(int extraWidth) {
     for (const Placed& placed : groupControls_) placed.widget->move(placed.at.topLeft() + QPoint(extraWidth, 0));
     formatList_->resize(formatListWidth_ + extraWidth, formatList_->height());
     const DialogUnits units(font());
-    resize(units.x(305 - panelLeft) + extraWidth, height());
+    resize(units.x(305 - panelLeft) + columnExtra_ + extraWidth, height());
 }
 
-void ExportPanel::fillFormatList(TextId templateFormatText) {
+void ExportPanel::fillFormatList() {
+    TextId templateFormatText = TextId::none;
+    if (!templatePath_.empty())
+        if (const TemplateEntry* entry = findTemplateEntry(extensionOf(templatePath_), false))
+            templateFormatText = TextId(entry->formatTextId);
     std::span<const FormatEntry> table = formatTable();
     const bool firstFill = formatList_->currentIndex() < 0;
     int position = formatList_->currentIndex();
@@ -157,8 +222,6 @@ void ExportPanel::fillFormatList(TextId templateFormatText) {
     showOptionFor(selectedFormatRow());
     emit formatChanged(selectedFormatRow());
 }
-
-void ExportPanel::setTemplateKind(const QString& kind) { templateKindLabel_->setText(kind); }
 
 void ExportPanel::setOptionText(const QString& text) {
     optionCheck_->setText(wrapToWidth(text, optionCheck_->fontMetrics(), checkWidth_));

@@ -1,11 +1,14 @@
-// The export side of the main window: the output-format list and its label, and the option
+// The export side of the main window: the output-format list and its label, the option
 // group that shows what the chosen writer's option means (a check box, or the TomTom split
-// presets and count), as the format table's option column says.
+// presets and count), as the format table's option column says, and the journey template
+// choice (its button, its label and the stored setting).
 #pragma once
 
 #include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
+#include <string>
 
 #include "core/texts.h"
 
@@ -37,16 +40,23 @@ class ExportPanel : public QWidget {
 public:
     // Lays its controls out in the main window's dialog units, from the window's point
     // (7, 190): the format row at the bottom left, the option group at the right.
-    explicit ExportPanel(const DialogUnits& units, QWidget* parent);
+    // `chooseTemplate` asks for a template file (null: cancelled, empty: the embedded one).
+    ExportPanel(const DialogUnits& units, std::function<QString(const QString& filter)> chooseTemplate, QWidget* parent);
 
     // The format-table row of the chosen output format, -1 when none.
     int32_t selectedFormatRow() const;
     // The option the writer of `row` receives: the split count, or the check box (0 or 1).
     int32_t writerOption(size_t row);
-    // Refills the list with the writable rows; the row that fills a template is named by
-    // `templateFormatText` when it is not none. Keeps the position; at first, TomTom.
-    void fillFormatList(TextId templateFormatText);
-    void setTemplateKind(const QString& kind);
+    // Refills the list with the writable rows; the row that fills a template is named after
+    // the stored template. Keeps the position; at first, TomTom.
+    void fillFormatList();
+    // Asks for a template, stores the choice and names it (the journey entry and the kind).
+    void changeTemplate();
+    // The template the journey writer uses: the stored setting, empty for the embedded one.
+    const std::string& templatePath() const { return templatePath_; }
+    // How much wider than its place in the window's units the option group is, so that the
+    // longest split preset of either language shows whole; the window makes room for it.
+    int columnExtra() const { return columnExtra_; }
     // The window grew by `extraWidth` pixels: the option group keeps to the right edge and
     // the format list takes the width.
     void setExtraWidth(int extraWidth);
@@ -57,9 +67,10 @@ public:
 
 signals:
     void formatChanged(int32_t row);
-    void changeTemplateRequested();
 
 private:
+    QString templateKind() const;
+    void widenForSplitPresets();
     void showOptionFor(int32_t row);
     void onSplitPresetChanged();
     void setOptionText(const QString& text);
@@ -72,7 +83,10 @@ private:
     QLineEdit* splitCountEdit_;
     QPushButton* changeTemplateButton_;
     QLabel* templateKindLabel_;
+    std::function<QString(const QString& filter)> chooseTemplate_;
+    std::string templatePath_;
     QString splitCountText_;
+    int columnExtra_ = 0;
     int checkWidth_ = 0;
     int checkHeight_ = 0;
     int formatListWidth_ = 0;

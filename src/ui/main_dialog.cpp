@@ -26,7 +26,6 @@
 
 #include "core/file_names.h"
 #include "core/format_registry.h"
-#include "formats/journey/journey_template.h"
 #include "ui/about_dialog.h"
 #include "ui/edit_commands.h"
 #include "ui/export_panel.h"
@@ -66,17 +65,7 @@ QString chooseExistingFile(QWidget* parent, const QString& caption, const QStrin
 }
 
 // A path some reader of the format table may take, by its extension.
-bool hasReadableExtension(const QString& path) {
-    const std::string extension = extensionOf(toPath(path));
-    for (const FormatEntry& entry : formatTable()) {
-        if (!entry.reader) continue;
-        const std::string_view own(entry.extension);
-        if (own.size() == extension.size() &&
-            std::equal(own.begin(), own.end(), extension.begin(), [](char a, char b) { return a == asciiLower(b); }))
-            return true;
-    }
-    return false;
-}
+bool hasReadableExtension(const QString& path) { return hasReaderFor(extensionOf(toPath(path))); }
 
 // The local files of a drop, in the order given.
 QStringList droppedFiles(const QMimeData* data) {
@@ -111,61 +100,15 @@ private:
     QPointer<QWidget> focus_;
 };
 
-MainDialog::MainDialog(QWidget* parent)
+MainDialog::MainDialog(DesktopSeams seams, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                          Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint) {
+                          Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint),
+      seams_(std::move(seams)), document_(new RouteDocument(this)) {
     setObjectName(QStringLiteral("mainDialog"));
-    chooseFileToOpen = [this](const QString& filter, const QString& folder) {
-        return chooseExistingFile(this, uiText(TextId::openButton), filter, folder);
-    };
-    chooseFileToSave = [this](const QString& filter, const QString& suffix, const QString& name) {
-        const QString folder = currentPath_.empty() ? QString() : QFileInfo(fromPath(currentPath_)).absolutePath();
-        QFileDialog dialog(this, uiText(TextId::exportButton), folder, filter);
-        dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setFileMode(QFileDialog::AnyFile);
-        dialog.setDefaultSuffix(suffix);
-        dialog.selectFile(name);
-        if (dialog.exec() != QDialog::Accepted) return QString();
-        return dialog.selectedFiles().value(0);
-    };
-    chooseTemplate = [this](const QString& filter) {
-        return chooseExistingFile(this, uiText(TextId::change), filter, QString());
-    };
-    editWaypoint = [this](Waypoint& waypoint, bool isNew) { return editWaypointInDialog(this, waypoint, isNew); };
-    chooseSimplification = [this](const Itinerary& route) { return SimplifyDialog::ask(route, this); };
-    showMessage = [this](QMessageBox::Icon icon, const QString& message, const QString& detail) {
-        // Before the window is shown (a file given on the command line) the box waits for
-        // it, so that it opens over the window rather than in a corner of the screen.
-        if (!isVisible()) {
-            pendingIcon_ = icon;
-            pendingMessage_ = message;
-            pendingDetail_ = detail;
-            return;
-        }
-        QMessageBox box(icon, windowTitle(), message, QMessageBox::Ok, this);
-        if (!detail.isEmpty()) box.setDetailedText(detail);
-        box.exec();
-    };
-    askAboutUnexportedEdits = [this] {
-        QMessageBox box(QMessageBox::Question, windowTitle(), uiText(TextId::unexportedQuestion), QMessageBox::NoButton,
-                        this);
-        QPushButton* exportChoice = box.addButton(uiText(TextId::exportKey), QMessageBox::AcceptRole);
-        QPushButton* discardChoice = box.addButton(uiText(TextId::discard), QMessageBox::DestructiveRole);
-        QPushButton* cancelChoice = box.addButton(uiText(TextId::cancel), QMessageBox::RejectRole);
-        box.setDefaultButton(exportChoice);
-        box.setEscapeButton(cancelChoice);
-        box.exec();
-        if (box.clickedButton() == exportChoice) return QMessageBox::Save;
-        if (box.clickedButton() == discardChoice) return QMessageBox::Discard;
-        return QMessageBox::Cancel;
-    };
-    openUrl = openWebAddress;
-
-    undoStack_ = new QUndoStack(this);
+    fillInDesktopSeams();
     buildControls();
     buildActions();
     setWindowIcon(programIcon());
-    templatePath_ = readTemplateSetting().value_or(std::string());
     setWindowTitle(QString::fromStdString(textWith(TextId::windowTitle, programVersion)));
 
     const struct {
@@ -178,7 +121,6 @@ MainDialog::MainDialog(QWidget* parent)
         button->setIconSize(QSize(26, 26));
         button->resize(pictureButtonSide, pictureButtonSide);
     }
-    exportButton_->setEnabled(false);
     donateButton_->setIcon(QIcon(donationPicture(currentLanguage())));
     donateButton_->setIconSize(QSize(67, 31));
 
@@ -200,26 +142,15 @@ MainDialog::MainDialog(QWidget* parent)
         button->setAccessibleName(label->text());
     }
     donateButton_->setToolTip(uiText(TextId::donationAddress));
-    exportPanel_->setTemplateKind(templateKind());
 
-    fileLine_->clear();
-    countLine_->clear();
-    routeNameEdit_->clear();
-
-    // Where each control sits now is its place at the smallest size.
-    for (QObject* child : content_->children()) {
-        auto* widget = qobject_cast<QWidget*>(child);
-        if (!widget || widget == picture_) continue;
-        const QRect at = widget->geometry();
-        Anchor anchor = Anchor::fixed;
-        if (widget == waypointList_) anchor = Anchor::list;
-        else if (widget == fileLine_ || widget == countLine_ || widget == routeNameEdit_) anchor = Anchor::wide;
-        else if (widget == exportPanel_) anchor = Anchor::down;
-        else if (widget == exportButton_) anchor = Anchor::rightDown;
-        else if (at.x() >= waypointList_->geometry().right()) anchor = Anchor::right;
-        placed_.push_back({widget, at, anchor});
+    // Where each control sits now is its place at the smallest size. The right column makes
+    // room for the export panel's option group, which may be wider than its place.
+    for (Placed& item : placed_) {
+        item.at = item.widget->geometry();
+        if (item.anchor == Anchor::right || item.anchor == Anchor::rightDown) item.at.translate(columnExtra_, 0);
+        if (item.anchor == Anchor::wide) item.at.setWidth(item.at.width() + columnExtra_);
     }
-    fillFormatList();
+    updateControls();
 
     connect(exitButton_, &QPushButton::clicked, this, &QDialog::accept);
     connect(openButton_, &QPushButton::clicked, this, &MainDialog::openCommand);
@@ -229,18 +160,24 @@ MainDialog::MainDialog(QWidget* parent)
     connect(insertButton_, &QPushButton::clicked, this, &MainDialog::insertWaypoint);
     connect(removeButton_, &QPushButton::clicked, this, &MainDialog::removeWaypoint);
     connect(invertButton_, &QPushButton::clicked, this, &MainDialog::invertRoute);
-    connect(donateButton_, &QPushButton::clicked, this, [this] { openUrl(donationPageAddress()); });
-    connect(exportPanel_, &ExportPanel::changeTemplateRequested, this, &MainDialog::changeTemplate);
-    connect(waypointList_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &MainDialog::trackSelection);
+    connect(donateButton_, &QPushButton::clicked, this, [this] { seams_.openUrl(donationPageAddress()); });
+    connect(waypointList_->selectionModel(), &QItemSelectionModel::selectionChanged, this, &MainDialog::updateControls);
     connect(waypointList_, &QAbstractItemView::doubleClicked, this,
             [this](const QModelIndex& index) { modifyWaypoint(index.row()); });
-    connect(model_, &WaypointListModel::moveRequested, this, &MainDialog::moveWaypoint);
+    connect(&document_->model(), &WaypointListModel::moveRequested, this, &MainDialog::moveWaypoint);
+    connect(document_, &RouteDocument::changed, this, &MainDialog::followDocument);
     connect(routeNameEdit_, &QLineEdit::textEdited, this, &MainDialog::onRouteNameEdited);
+    // A name set without typing (a tool, a test) is the document's name too. Typing comes
+    // first as textEdited, so here the edit already shows the document's name.
+    connect(routeNameEdit_, &QLineEdit::textChanged, this, [this] {
+        if (routeNameEdit_->text() != document_->routeName()) document_->rename(routeNameEdit_->text());
+    });
     connect(picture_, &RoutePicture::rowClicked, this, [this](int row) {
-        if (row < 0 || row >= model_->rowCount()) return;
-        waypointList_->selectionModel()->select(model_->index(row, 0),
+        const WaypointListModel& model = document_->model();
+        if (row < 0 || row >= model.rowCount()) return;
+        waypointList_->selectionModel()->select(model.index(row, 0),
                                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-        waypointList_->scrollTo(model_->index(row, 0));
+        waypointList_->scrollTo(model.index(row, 0));
     });
     waypointList_->installEventFilter(this);
     // The list takes drops for its own rows only; files dropped on it go to the window.
@@ -256,6 +193,55 @@ MainDialog::MainDialog(QWidget* parent)
 
 MainDialog::~MainDialog() = default;
 
+void MainDialog::fillInDesktopSeams() {
+    if (!seams_.chooseFileToOpen) seams_.chooseFileToOpen = [this](const QString& filter, const QString& folder) {
+        return chooseExistingFile(this, uiText(TextId::openButton), filter, folder);
+    };
+    if (!seams_.chooseFileToSave) seams_.chooseFileToSave = [this](const QString& filter, const QString& suffix, const QString& name) {
+        const std::string& current = document_->currentPath();
+        const QString folder = current.empty() ? QString() : QFileInfo(fromPath(current)).absolutePath();
+        QFileDialog dialog(this, uiText(TextId::exportButton), folder, filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setFileMode(QFileDialog::AnyFile);
+        dialog.setDefaultSuffix(suffix);
+        dialog.selectFile(name);
+        if (dialog.exec() != QDialog::Accepted) return QString();
+        return dialog.selectedFiles().value(0);
+    };
+    if (!seams_.chooseTemplate) seams_.chooseTemplate = [this](const QString& filter) {
+        return chooseExistingFile(this, uiText(TextId::change), filter, QString());
+    };
+    if (!seams_.editWaypoint) seams_.editWaypoint = [this](Waypoint& waypoint, bool isNew) { return editWaypointInDialog(this, waypoint, isNew); };
+    if (!seams_.chooseSimplification) seams_.chooseSimplification = [this](const Itinerary& route) { return SimplifyDialog::ask(route, this); };
+    if (!seams_.showMessage) seams_.showMessage = [this](QMessageBox::Icon icon, const QString& message, const QString& detail) {
+        // Before the window is shown (a file given on the command line) the box waits for
+        // it, so that it opens over the window rather than in a corner of the screen.
+        if (!isVisible()) {
+            pendingIcon_ = icon;
+            pendingMessage_ = message;
+            pendingDetail_ = detail;
+            return;
+        }
+        QMessageBox box(icon, windowTitle(), message, QMessageBox::Ok, this);
+        if (!detail.isEmpty()) box.setDetailedText(detail);
+        box.exec();
+    };
+    if (!seams_.askAboutUnexportedEdits) seams_.askAboutUnexportedEdits = [this] {
+        QMessageBox box(QMessageBox::Question, windowTitle(), uiText(TextId::unexportedQuestion), QMessageBox::NoButton,
+                        this);
+        QPushButton* exportChoice = box.addButton(uiText(TextId::exportKey), QMessageBox::AcceptRole);
+        QPushButton* discardChoice = box.addButton(uiText(TextId::discard), QMessageBox::DestructiveRole);
+        QPushButton* cancelChoice = box.addButton(uiText(TextId::cancel), QMessageBox::RejectRole);
+        box.setDefaultButton(exportChoice);
+        box.setEscapeButton(cancelChoice);
+        box.exec();
+        if (box.clickedButton() == exportChoice) return QMessageBox::Save;
+        if (box.clickedButton() == discardChoice) return QMessageBox::Discard;
+        return QMessageBox::Cancel;
+    };
+    if (!seams_.openUrl) seams_.openUrl = openWebAddress;
+}
+
 void MainDialog::buildControls() {
     const DialogUnits units(font());
     content_ = new QWidget(this);
@@ -264,42 +250,46 @@ void MainDialog::buildControls() {
     pictureWidth_ = units.x(pictureUnits);
     content_->setGeometry(QRect(QPoint(0, 0), smallest_));
 
-    auto makeButton = [&](const char* name, QRect at) {
+    auto makeButton = [&](const char* name, QRect at, Anchor anchor) {
         // Buttons of a dialog take Enter while they have the focus (auto-default), as push
         // buttons of dialog boxes do; elsewhere Enter presses Open, the default button.
         auto* button = new QPushButton(content_);
         button->setObjectName(QLatin1String(name));
         button->setGeometry(at);
+        place(button, anchor);
         return button;
     };
-    auto makeLine = [&](const char* name, QRect at) {
+    auto makeLine = [&](const char* name, QRect at, Anchor anchor) {
         auto* label = new QLabel(content_);
         label->setObjectName(QLatin1String(name));
         label->setGeometry(at);
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(false);
+        place(label, anchor);
         return label;
     };
     auto makeButtonLabel = [&](const char* name, int top) {
-        auto* label = makeLine(name, units.rect(268, top, 38, 17));
+        auto* label = makeLine(name, units.rect(268, top, 38, 17), Anchor::right);
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         return label;
     };
     // Picture buttons take 25 x 17 units, then 31 x 31 pixels from the same corner.
-    auto makePictureButton = [&](const char* name, int top) { return makeButton(name, units.rect(245, top, 25, 17)); };
+    auto makePictureButton = [&](const char* name, int top) {
+        return makeButton(name, units.rect(245, top, 25, 17), Anchor::right);
+    };
 
     // Creation order is the tab order; the focus starts on Exit.
-    exitButton_ = makeButton("exitButton", units.rect(245, 65, 60, 14));
-    openButton_ = makeButton("openButton", units.rect(245, 44, 60, 14));
+    exitButton_ = makeButton("exitButton", units.rect(245, 65, 60, 14), Anchor::right);
+    openButton_ = makeButton("openButton", units.rect(245, 44, 60, 14), Anchor::right);
     openButton_->setDefault(true);
-    exportButton_ = makeButton("exportButton", units.rect(245, 240, 60, 14));
-    fileLine_ = makeLine("fileLine", units.rect(7, 7, 245, 9));
+    exportButton_ = makeButton("exportButton", units.rect(245, 240, 60, 14), Anchor::rightDown);
+    fileLine_ = makeLine("fileLine", units.rect(7, 7, 245, 9), Anchor::wide);
 
     waypointList_ = new QTreeView(content_);
     waypointList_->setObjectName(QStringLiteral("waypointList"));
     waypointList_->setGeometry(units.rect(7, 44, 230, 190));
-    model_ = new WaypointListModel(itinerary_, this);
-    waypointList_->setModel(model_);
+    place(waypointList_, Anchor::list);
+    waypointList_->setModel(&document_->model());
     waypointList_->setRootIsDecorated(false);
     waypointList_->setItemsExpandable(false);
     waypointList_->setUniformRowHeights(true);  // what lets a million rows lay out at once
@@ -324,7 +314,10 @@ void MainDialog::buildControls() {
     waypointList_->setColumnWidth(2, numberWidth);
     commentWidth_ = waypointList_->columnWidth(0);
 
-    exportPanel_ = new ExportPanel(units, content_);
+    exportPanel_ = new ExportPanel(units, seams_.chooseTemplate, content_);
+    place(exportPanel_, Anchor::down);
+    columnExtra_ = exportPanel_->columnExtra();
+    smallest_.rwidth() += columnExtra_;
     insertButton_ = makePictureButton("insertButton", 127);
     removeButton_ = makePictureButton("removeButton", 147);
     upButton_ = makePictureButton("upButton", 86);
@@ -333,20 +326,22 @@ void MainDialog::buildControls() {
     downLabel_ = makeButtonLabel("downLabel", 106);
     insertLabel_ = makeButtonLabel("insertLabel", 127);
     removeLabel_ = makeButtonLabel("removeLabel", 147);
-    countLine_ = makeLine("countLine", units.rect(7, 18, 245, 9));
-    donateButton_ = makeButton("donateButton", units.rect(255, 7, 50, 23));
+    countLine_ = makeLine("countLine", units.rect(7, 18, 245, 9), Anchor::wide);
+    donateButton_ = makeButton("donateButton", units.rect(255, 7, 50, 23), Anchor::right);
     invertButton_ = makePictureButton("invertButton", 167);
     invertLabel_ = makeButtonLabel("invertLabel", 167);
-    nameLabel_ = makeLine("nameLabel", units.rect(7, 30, 23, 9));
+    nameLabel_ = makeLine("nameLabel", units.rect(7, 30, 23, 9), Anchor::fixed);
     routeNameEdit_ = new QLineEdit(content_);
     routeNameEdit_->setObjectName(QStringLiteral("routeNameEdit"));
     routeNameEdit_->setGeometry(units.rect(34, 28, 203, 12));
+    // The name keeps to the list's width: the picture, when shown, takes the room beside both.
+    place(routeNameEdit_, Anchor::wideAsList);
     // A name read from a file is shown whole, however long; typing is held to 100 characters
     // by limitRouteName.
     routeNameEdit_->setMaxLength(std::numeric_limits<int>::max());
     picture_ = new RoutePicture(content_);
     picture_->setObjectName(QStringLiteral("routePicture"));
-    picture_->setItinerary(&itinerary_);
+    picture_->setItinerary(&document_->itinerary());
     picture_->setFocusPolicy(Qt::NoFocus);
 
     // The change-template button keeps its place in the tab order, after Invert.
@@ -355,13 +350,14 @@ void MainDialog::buildControls() {
     // The panel sits beneath the list where their rectangles meet, so the list keeps its clicks.
     exportPanel_->lower();
 
-    removeButton_->setEnabled(false);
-    upButton_->setEnabled(false);
-    downButton_->setEnabled(false);
-    invertButton_->setEnabled(false);
-
+    content_->resize(smallest_);
     setMinimumSize(smallest_);
     resize(smallest_);
+}
+
+QWidget* MainDialog::place(QWidget* widget, Anchor anchor) {
+    placed_.push_back({widget, anchor, QRect()});
+    return widget;
 }
 
 void MainDialog::buildActions() {
@@ -384,10 +380,10 @@ void MainDialog::buildActions() {
     auto* separator = new QAction(this);
     separator->setSeparator(true);
     addAction(separator);
-    QAction* undo = undoStack_->createUndoAction(this, uiText(TextId::undoPrefix));
+    QAction* undo = document_->undoStack().createUndoAction(this, uiText(TextId::undoPrefix));
     undo->setObjectName(QStringLiteral("undoAction"));
     addCommand(undo, {QKeySequence(Qt::CTRL | Qt::Key_Z)});
-    QAction* redo = undoStack_->createRedoAction(this, uiText(TextId::redoPrefix));
+    QAction* redo = document_->undoStack().createRedoAction(this, uiText(TextId::redoPrefix));
     redo->setObjectName(QStringLiteral("redoAction"));
     addCommand(redo, {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     auto* second = new QAction(this);
@@ -422,66 +418,60 @@ int32_t MainDialog::selectedRow() const {
     return rows.isEmpty() ? -1 : rows.first().row();
 }
 
-int32_t MainDialog::selectedFormatRow() const { return exportPanel_->selectedFormatRow(); }
-
-int32_t MainDialog::writerOption(size_t row) { return exportPanel_->writerOption(row); }
-
 void MainDialog::refreshList(int32_t select) {
     const QRect shown = waypointList_->viewport()->rect();
     const QModelIndex first = waypointList_->indexAt(shown.topLeft());
     const QModelIndex last = waypointList_->indexAt(shown.bottomLeft());
-    model_->matchItinerary(first.isValid() ? first.row() : 0, last.isValid() ? last.row() : model_->rowCount() - 1);
-    picture_->fitToRoute();
-    afterEdit(select);
+    document_->matchItinerary(first.isValid() ? first.row() : 0,
+                              last.isValid() ? last.row() : document_->model().rowCount() - 1, select);
 }
 
-void MainDialog::afterEdit(int32_t select) {
-    const int32_t n = itinerary_.count();
-    QItemSelectionModel* selection = waypointList_->selectionModel();
-    selection->clearSelection();
-    if (select >= 0 && select < model_->rowCount()) {
-        const QModelIndex row = model_->index(select, 0);
-        selection->setCurrentIndex(row, QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        waypointList_->scrollTo(row);
+void MainDialog::followDocument(RouteDocument::Change what, int32_t select) {
+    countNote_.clear();
+    if (what != RouteDocument::Change::renamed) {
+        if (what == RouteDocument::Change::replaced) picture_->fitToRoute();
+        QItemSelectionModel* selection = waypointList_->selectionModel();
+        selection->clearSelection();
+        if (select >= 0 && select < document_->model().rowCount()) {
+            const QModelIndex row = document_->model().index(select, 0);
+            selection->setCurrentIndex(row, QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            waypointList_->scrollTo(row);
+        }
+        picture_->routeChanged();
     }
-    trackSelection();
-    invertButton_->setEnabled(n > 1);
-    countLine_->setText(QString::fromStdString(textWith(TextId::waypointCount, n)));
-    exportButton_->setEnabled(n > 0);
-    picture_->routeChanged();
+    // The edit shows the typing already (its cursor stays); an undo or a load replaces it.
+    if (routeNameEdit_->text() != document_->routeName()) routeNameEdit_->setText(document_->routeName());
+    updateControls();
 }
 
-void MainDialog::trackSelection() {
+void MainDialog::updateControls() {
+    const Itinerary& route = document_->itinerary();
+    const int32_t n = route.count();
     const int32_t row = selectedRow();
     upButton_->setEnabled(row > 0);
-    downButton_->setEnabled(row >= 0 && row < itinerary_.lastIndex());
+    downButton_->setEnabled(row >= 0 && row < route.lastIndex());
     removeButton_->setEnabled(row >= 0);
+    invertButton_->setEnabled(n > 1);
+    exportButton_->setEnabled(document_->hasRoute() && n > 0);
+    QString count = document_->hasRoute() ? QString::fromStdString(textWith(TextId::waypointCount, n)) : QString();
+    if (!countNote_.isEmpty()) count = count.isEmpty() ? countNote_ : count + QStringLiteral("    ") + countNote_;
+    countLine_->setText(count);
+    const std::string& path = document_->currentPath();
+    const QString fileLine = path.empty() ? QString() : QString::fromStdString(textWith(TextId::fileLine, path));
+    if (fileLine != fileLineText_) setFileLine(fileLine);
     picture_->setSelectedRow(row);
-}
-
-void MainDialog::fillFormatList() {
-    TextId templateText = TextId::none;
-    if (!templatePath_.empty())
-        if (const TemplateEntry* entry = findTemplateEntry(extensionOf(templatePath_), false))
-            templateText = TextId(entry->formatTextId);
-    exportPanel_->fillFormatList(templateText);
-}
-
-void MainDialog::clearDocument() {
-    itinerary_.clear();
-    currentPath_.clear();
 }
 
 void MainDialog::push(QUndoCommand* command) {
     BusyFrame busy(*this);
-    undoStack_->push(command);
+    document_->push(command);
 }
 
 void MainDialog::showDispatchMessage(uint32_t messageId, bool isWarning, const std::string& reason) {
     // The box is answered with the normal cursor, even in the middle of a command.
     QApplication::setOverrideCursor(Qt::ArrowCursor);
-    showMessage(isWarning ? QMessageBox::Warning : QMessageBox::Critical, uiText(messageId),
-                QString::fromStdString(reason));
+    seams_.showMessage(isWarning ? QMessageBox::Warning : QMessageBox::Critical, uiText(messageId),
+                       QString::fromStdString(reason));
     QApplication::restoreOverrideCursor();
 }
 
@@ -494,145 +484,108 @@ void MainDialog::setFileLine(const QString& text) {
 
 int32_t MainDialog::loadFile(const std::string& path) {
     BusyFrame busy(*this);
-    undoStack_->clear();
-    clearDocument();
-    model_->reload();
-    // Emptying the list drops its selection without a selection signal.
-    trackSelection();
-    const DispatchResult loaded = mirovan::loadFile(path, itinerary_);
+    const DispatchResult loaded = document_->load(path);
     if (loaded.messageId != 0) showDispatchMessage(loaded.messageId, loaded.isWarning, loaded.reason);
-    if (loaded.result == 0) {
-        currentPath_ = path;
-        openFolder_ = QFileInfo(fromPath(path)).absolutePath();
-        setFileLine(QString::fromStdString(textWith(TextId::fileLine, path)));
-        uint32_t nameLength = 0;
-        const char* name = itinerary_.getName(&nameLength);
-        routeNameEdit_->setText(name ? fromCp1252(std::string_view(name, nameLength)) : QString());
-        routeNameBefore_ = routeNameEdit_->text();
-        refreshList(-1);
-    } else {
-        model_->reload();
-        picture_->fitToRoute();
-    }
-    undoStack_->setClean();
+    if (loaded.result == 0) openFolder_ = QFileInfo(fromPath(path)).absolutePath();
     return loaded.result;
 }
 
 int32_t MainDialog::exportFile(const std::string& path, size_t row) {
     BusyFrame busy(*this);
-    const DispatchResult exported = mirovan::exportFile(path, itinerary_, row, writerOption(row));
+    const DispatchResult exported = document_->exportTo(path, row, exportPanel_->writerOption(row));
     if (exported.messageId != 0) showDispatchMessage(exported.messageId, exported.isWarning, exported.reason);
-    if (exported.result == 0) undoStack_->setClean();
     return exported.result;
 }
 
 void MainDialog::openCommand() {
-    const QString chosen = chooseFileToOpen(qtFilter(openFilter()), openFolder_);
+    const QString chosen = seams_.chooseFileToOpen(qtFilter(openFilter()), openFolder_);
     if (chosen.isEmpty()) return;
-    fileLineText_.clear();
-    for (QLabel* line : {fileLine_, countLine_}) {
-        line->hide();
-        line->clear();
-        line->setToolTip(QString());
-        line->show();
-    }
-    routeNameEdit_->clear();
-    routeNameBefore_.clear();
-    exportButton_->setEnabled(false);
     loadFile(toPath(chosen));
 }
 
 bool MainDialog::exportCommand() {
-    const int32_t row = selectedFormatRow();
+    const int32_t row = exportPanel_->selectedFormatRow();
     if (row < 0) return false;
-    std::string name = toCp1252(routeNameEdit_->text());
-    if (name.empty()) name = fileTitleCopy(currentPath_);
-    // The name stays with the route even when the dialog is cancelled.
-    itinerary_.setName(name);
-    const QString chosen = chooseFileToSave(qtFilter(exportFilter(size_t(row))),
-                                            QString::fromLatin1(formatTable()[size_t(row)].extension), fromCp1252(name));
+    const std::string name = document_->takeNameForExport();
+    const QString chosen = seams_.chooseFileToSave(qtFilter(exportFilter(size_t(row))),
+                                                   QString::fromLatin1(formatTable()[size_t(row)].extension),
+                                                   fromCp1252(name));
     return !chosen.isEmpty() && exportFile(toPath(chosen), size_t(row)) == 0;
 }
 
 void MainDialog::moveUp() {
     const int32_t row = selectedRow();
     if (row <= 0) return;
-    push(makeMoveCommand({*model_, [this](int32_t at) { afterEdit(at); }}, row, row - 1, uiText(TextId::up)));
+    push(makeMoveCommand(document_->editTarget(), row, row - 1, uiText(TextId::up)));
 }
 
 void MainDialog::moveDown() {
     const int32_t row = selectedRow();
-    if (row < 0 || row >= itinerary_.lastIndex()) return;
-    push(makeMoveCommand({*model_, [this](int32_t at) { afterEdit(at); }}, row, row + 2, uiText(TextId::down)));
+    if (row < 0 || row >= document_->itinerary().lastIndex()) return;
+    push(makeMoveCommand(document_->editTarget(), row, row + 2, uiText(TextId::down)));
 }
 
 void MainDialog::moveWaypoint(int32_t from, int32_t to) {
-    if (from < 0 || from >= itinerary_.count() || to < 0 || to > itinerary_.count() || to == from || to == from + 1)
-        return;
-    push(makeMoveCommand({*model_, [this](int32_t at) { afterEdit(at); }}, from, to, uiText(TextId::move)));
+    const int32_t n = document_->itinerary().count();
+    if (from < 0 || from >= n || to < 0 || to > n || to == from || to == from + 1) return;
+    push(makeMoveCommand(document_->editTarget(), from, to, uiText(TextId::move)));
 }
 
 void MainDialog::insertWaypoint() {
     Waypoint waypoint;
     {
         BusyFrame busy(*this);
-        if (!editWaypoint(waypoint, true)) return;
+        if (!seams_.editWaypoint(waypoint, true)) return;
     }
     const int32_t row = selectedRow();
-    push(makeInsertCommand({*model_, [this](int32_t at) { afterEdit(at); }}, row >= 0 ? row : itinerary_.count(),
+    push(makeInsertCommand(document_->editTarget(), row >= 0 ? row : document_->itinerary().count(),
                            std::move(waypoint)));
 }
 
 void MainDialog::removeWaypoint() {
     const int32_t row = selectedRow();
     if (row < 0) return;
-    push(makeRemoveCommand({*model_, [this](int32_t at) { afterEdit(at); }}, row));
+    push(makeRemoveCommand(document_->editTarget(), row));
 }
 
 void MainDialog::invertRoute() {
-    if (itinerary_.count() < 2) return;
-    push(makeInvertCommand({*model_, [this](int32_t at) { afterEdit(at); }}));
+    if (document_->itinerary().count() < 2) return;
+    push(makeInvertCommand(document_->editTarget()));
 }
 
 void MainDialog::modifyWaypoint(int32_t row) {
     if (selectedRow() < 0) return;
-    if (!itinerary_.waypointAt(row)) return;
-    const Waypoint before = itinerary_.waypointCopyAt(row);
+    if (!document_->itinerary().waypointAt(row)) return;
+    const Waypoint before = document_->itinerary().waypointCopyAt(row);
     Waypoint edited = before;
     {
         BusyFrame busy(*this);
-        if (!editWaypoint(edited, false)) return;
+        if (!seams_.editWaypoint(edited, false)) return;
     }
     // No tidy: a waypoint moved to (0, 0) stays until the next command that tidies.
-    push(makeModifyCommand({*model_, [this](int32_t at) { afterEdit(at); }}, row, before, std::move(edited)));
+    push(makeModifyCommand(document_->editTarget(), row, before, std::move(edited)));
 }
 
 void MainDialog::simplifyRoute() {
-    if (itinerary_.count() < 3) return;
-    std::optional<SimplifyOutcome> outcome = chooseSimplification(itinerary_);
-    if (!outcome || outcome->kept.size() >= size_t(itinerary_.count())) return;
-    push(makeSimplifyCommand({*model_, [this](int32_t at) { afterEdit(at); }}, std::move(*outcome)));
-}
-
-void MainDialog::showRouteName(const QString& name) {
-    routeNameEdit_->setText(name);
-    routeNameBefore_ = name;
+    const Itinerary& route = document_->itinerary();
+    if (route.count() < 3) return;
+    std::optional<SimplifyOutcome> outcome = seams_.chooseSimplification(route);
+    if (!outcome || outcome->kept.size() >= size_t(route.count())) return;
+    push(makeSimplifyCommand(document_->editTarget(), std::move(*outcome)));
 }
 
 void MainDialog::onRouteNameEdited(const QString& edited) {
-    const QString before = routeNameBefore_;
+    const QString before = document_->routeName();
     const LimitedName limited = limitRouteName(before, edited, routeNameEdit_->cursorPosition());
     if (limited.text != edited) {
         routeNameEdit_->setText(limited.text);
         routeNameEdit_->setCursorPosition(int(limited.cursor));
     }
-    routeNameBefore_ = limited.text;
-    if (limited.text != before)
-        undoStack_->push(makeRouteNameCommand([this](const QString& name) { showRouteName(name); }, before, limited.text));
+    document_->rename(limited.text);
 }
 
 void MainDialog::showAbout() {
-    AboutDialog about(this, openUrl);
+    AboutDialog about(this, seams_.openUrl);
     about.exec();
 }
 
@@ -668,7 +621,8 @@ void MainDialog::layOut() {
         case Anchor::right: at.translate(extraWidth, 0); break;
         case Anchor::down: at.translate(0, extraHeight); break;
         case Anchor::rightDown: at.translate(extraWidth, extraHeight); break;
-        case Anchor::wide: at.setWidth(at.width() + (item.widget == routeNameEdit_ ? listExtra : extraWidth)); break;
+        case Anchor::wide: at.setWidth(at.width() + extraWidth); break;
+        case Anchor::wideAsList: at.setWidth(at.width() + listExtra); break;
         case Anchor::list: at.setSize(at.size() + QSize(listExtra, extraHeight)); break;
         }
         item.widget->setGeometry(at);
@@ -701,7 +655,7 @@ void MainDialog::showEvent(QShowEvent* event) {
         QTimer::singleShot(0, this, [this] {
             const QString message = std::exchange(pendingMessage_, QString());
             const QString detail = std::exchange(pendingDetail_, QString());
-            if (!message.isEmpty()) showMessage(pendingIcon_, message, detail);
+            if (!message.isEmpty()) seams_.showMessage(pendingIcon_, message, detail);
         });
     }
 }
@@ -721,41 +675,11 @@ void MainDialog::dropEvent(QDropEvent* event) {
         return;
     }
     event->acceptProposedAction();
-    fileLineText_.clear();
-    fileLine_->clear();
-    fileLine_->setToolTip(QString());
-    routeNameEdit_->clear();
-    routeNameBefore_.clear();
     loadFile(toPath(files.first()));
     if (files.size() > 1) {
-        const QString ignored = QString::fromStdString(textWith(TextId::othersIgnored, files.size() - 1));
-        countLine_->setText(countLine_->text().isEmpty() ? ignored : countLine_->text() + QStringLiteral("    ") + ignored);
+        countNote_ = QString::fromStdString(textWith(TextId::othersIgnored, files.size() - 1));
+        updateControls();
     }
-}
-
-QString MainDialog::templateKind() const {
-    if (templatePath_.empty()) return uiText(TextId::internalTemplate);
-    const TemplateEntry* entry = findTemplateEntry(extensionOf(templatePath_), true);
-    if (!entry || !*entry->label) return uiText(TextId::unknownTemplate);
-    return QString::fromUtf8(entry->label).replace(QLatin1String("&&"), QLatin1String("&"));
-}
-
-void MainDialog::changeTemplate() {
-    const QString filter =
-        qtFilter(std::string(text(TextId::autorouteTemplateFilter)) + text(TextId::mappointTemplateFilter) +
-                 text(TextId::streetsTripsTemplateFilter) + text(TextId::allFilesFilter));
-    const QString chosen = chooseTemplate(filter);
-    if (chosen.isNull()) return;
-    const std::string path = toPath(chosen);
-    if (path.empty())
-        clearTemplateSetting();
-    else
-        storeTemplateSetting(path);
-    // The journey writer reads the stored setting: when it could not take the choice, the
-    // window goes on naming the template that the writer will use.
-    templatePath_ = readTemplateSetting().value_or(std::string());
-    exportPanel_->setTemplateKind(templateKind());
-    fillFormatList();
 }
 
 void MainDialog::storeWindowSettings() {
@@ -768,8 +692,8 @@ void MainDialog::storeWindowSettings() {
 void MainDialog::done(int result) {
     if (closing_) return;
     // Edits not exported since the load are not lost without a question.
-    if (!undoStack_->isClean()) {
-        const QMessageBox::StandardButton answer = askAboutUnexportedEdits();
+    if (document_->hasUnexportedEdits()) {
+        const QMessageBox::StandardButton answer = seams_.askAboutUnexportedEdits();
         if (answer == QMessageBox::Cancel) return;
         if (answer == QMessageBox::Save && !exportCommand()) return;
     }
@@ -777,9 +701,7 @@ void MainDialog::done(int result) {
     if (isVisible()) storeWindowSettings();
     // The list lets go of its rows at once: a view that outlives its rows one by one is what
     // makes a large route slow to close.
-    undoStack_->clear();
-    clearDocument();
-    model_->reload();
+    document_->clear();
     QDialog::done(result);
     closing_ = false;
 }

@@ -1,6 +1,6 @@
-// The main window: the waypoint list of the one itinerary, the file and count lines, the
-// route name, the commands that open, export and edit (each edit undoable), the export panel
-// and the route picture beside the list.
+// The main window, a view of its route document: the waypoint list, the file and count lines,
+// the route name, the commands that open, export and edit (each edit undoable, kept by the
+// document), the export panel and the route picture beside the list.
 #pragma once
 
 #include <QDialog>
@@ -13,6 +13,7 @@
 
 #include "core/itinerary.h"
 #include "core/simplify.h"
+#include "ui/route_document.h"
 
 class QAction;
 class QLabel;
@@ -20,35 +21,45 @@ class QLineEdit;
 class QPushButton;
 class QTreeView;
 class QUndoCommand;
-class QUndoStack;
 
 namespace mirovan {
 
 class ExportPanel;
 class RoutePicture;
-class WaypointListModel;
+
+// The window's ways to the desktop: file dialogs (an empty answer is a cancel; the open one is
+// given the folder to start in), the waypoint dialog, the Simplify dialog, message boxes, the
+// question before closing with edits not exported, web addresses. A member left empty is the
+// desktop's own; tests give their own.
+struct DesktopSeams {
+    std::function<QString(const QString& filter, const QString& folder)> chooseFileToOpen;
+    std::function<QString(const QString& filter, const QString& defaultSuffix, const QString& name)> chooseFileToSave;
+    // A null answer is a cancel, an empty one clears the setting.
+    std::function<QString(const QString& filter)> chooseTemplate;
+    std::function<bool(Waypoint& waypoint, bool isNew)> editWaypoint;
+    std::function<std::optional<SimplifyOutcome>(const Itinerary& itinerary)> chooseSimplification;
+    std::function<void(QMessageBox::Icon icon, const QString& text, const QString& detail)> showMessage;
+    // Export, Discard or Cancel.
+    std::function<QMessageBox::StandardButton()> askAboutUnexportedEdits;
+    std::function<void(const QUrl& address)> openUrl;
+};
 
 class MainDialog : public QDialog {
     Q_OBJECT
 public:
-    explicit MainDialog(QWidget* parent = nullptr);
+    explicit MainDialog(DesktopSeams seams = {}, QWidget* parent = nullptr);
     ~MainDialog() override;
+
+    RouteDocument& document() { return *document_; }
 
     // The itinerary was changed from outside (a test, a tool): the list, the count line, the
     // enabled states and the picture follow it, and `select` is selected (-1: no row, and Up,
     // Down and Remove disabled).
     void refreshList(int32_t select);
-    // Refills the output-format list (the template row named after the template).
-    void fillFormatList();
-    void clearDocument();
-    // Loads and exports through the format table, disabled and busy meanwhile, showing the
+    // Loads and exports through the document, disabled and busy meanwhile, showing the
     // dispatch's message. The results of the core. A load clears the undo history.
     int32_t loadFile(const std::string& path);
     int32_t exportFile(const std::string& path, size_t row);
-    // The option the writer of `row` receives: the split count, or the check box.
-    int32_t writerOption(size_t row);
-    // The format-table row of the selected output format, -1 when none.
-    int32_t selectedFormatRow() const;
 
     void openCommand();
     // True when a file was written.
@@ -63,31 +74,13 @@ public:
     // Moves the waypoint at `from` before position `to`, as a drag in the list does.
     void moveWaypoint(int32_t from, int32_t to);
     void showAbout();
-    void changeTemplate();
     void setPictureShown(bool shown);
     bool isPictureShown() const;
     // The selected row, -1 when none.
     int32_t selectedRow() const;
 
-    Itinerary& itinerary() { return itinerary_; }
-    const std::string& currentPath() const { return currentPath_; }
-    const std::string& templatePath() const { return templatePath_; }
-    QUndoStack& undoStack() { return *undoStack_; }
     // The whole file line (the label shows it elided in the middle when it is too long).
     const QString& fileLineText() const { return fileLineText_; }
-
-    // Seams to the desktop, replaced by tests: file dialogs (an empty answer is a cancel; the
-    // open one is given the folder to start in), the waypoint dialog, the Simplify dialog,
-    // message boxes, the question before closing with edits not exported, web addresses.
-    std::function<QString(const QString& filter, const QString& folder)> chooseFileToOpen;
-    std::function<QString(const QString& filter, const QString& defaultSuffix, const QString& name)> chooseFileToSave;
-    std::function<QString(const QString& filter)> chooseTemplate;
-    std::function<bool(Waypoint& waypoint, bool isNew)> editWaypoint;
-    std::function<std::optional<SimplifyOutcome>(const Itinerary& itinerary)> chooseSimplification;
-    std::function<void(QMessageBox::Icon icon, const QString& text, const QString& detail)> showMessage;
-    // Export, Discard or Cancel.
-    std::function<QMessageBox::StandardButton()> askAboutUnexportedEdits;
-    std::function<void(const QUrl& address)> openUrl;
 
     void done(int result) override;
 
@@ -100,22 +93,31 @@ protected:
 
 private:
     class BusyFrame;
+    // How a control follows a window larger than its smallest size.
+    enum class Anchor { fixed, right, down, rightDown, wide, wideAsList, list };
+    struct Placed {
+        QWidget* widget;
+        Anchor anchor;
+        QRect at;  // its place at the smallest size
+    };
+
+    void fillInDesktopSeams();
     void buildControls();
     void buildActions();
-    void afterEdit(int32_t select);
-    void trackSelection();
+    QWidget* place(QWidget* widget, Anchor anchor);
+    void followDocument(RouteDocument::Change what, int32_t select);
+    // The one place that derives the lines and the enabled states from the document and the
+    // selection.
+    void updateControls();
     void push(QUndoCommand* command);
     void showDispatchMessage(uint32_t messageId, bool isWarning, const std::string& reason);
     void setFileLine(const QString& text);
-    void showRouteName(const QString& name);
     void onRouteNameEdited(const QString& edited);
     void layOut();
     void storeWindowSettings();
-    QString templateKind() const;
 
-    Itinerary itinerary_;
-    WaypointListModel* model_;
-    QUndoStack* undoStack_;
+    DesktopSeams seams_;
+    RouteDocument* document_;
     QWidget* content_;
     QPushButton* exitButton_;
     QPushButton* openButton_;
@@ -140,23 +142,17 @@ private:
     RoutePicture* picture_;
     QAction* pictureAction_;
 
-    // Where each control sits at the smallest size, and how it follows a larger window.
-    enum class Anchor { fixed, right, down, rightDown, wide, list };
-    struct Placed {
-        QWidget* widget;
-        QRect at;
-        Anchor anchor;
-    };
     std::vector<Placed> placed_;
     QSize smallest_;
+    // What the export panel's option group needs beyond its place (its longest split preset).
+    int columnExtra_ = 0;
     int pictureWidth_ = 0;
     int commentWidth_ = 0;
 
-    std::string currentPath_;
-    std::string templatePath_;
     QString openFolder_;
     QString fileLineText_;
-    QString routeNameBefore_;
+    // Shown after the count: the files of a drop that were not loaded. Gone at the next change.
+    QString countNote_;
     QString pendingMessage_, pendingDetail_;
     QMessageBox::Icon pendingIcon_ = QMessageBox::NoIcon;
     bool placedOnce_ = false;

@@ -33,8 +33,9 @@ float readCoordinate(std::string_view text) {
 WaypointDialog::WaypointDialog(Waypoint* existing, QWidget* owner)
     : QDialog(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), existing_(existing) {
     const DialogUnits units(font());
-    auto makeEdit = [&](int top, int width, int maximum) {
+    auto makeEdit = [&](const char* name, int top, int width, int maximum) {
         auto* edit = new QLineEdit(this);
+        edit->setObjectName(QLatin1String(name));
         edit->setGeometry(units.rect(63, top, width, 13));
         // The comment has no limit of its own: a long one must come back whole.
         edit->setMaxLength(maximum > 0 ? maximum : std::numeric_limits<int>::max());
@@ -48,32 +49,34 @@ WaypointDialog::WaypointDialog(Waypoint* existing, QWidget* owner)
     };
 
     // Creation order is the tab order: OK, Cancel, then the three fields.
-    okButton = new QPushButton(QStringLiteral("OK"), this);
-    okButton->setGeometry(units.rect(162, 7, 50, 14));
-    okButton->setDefault(true);
-    cancelButton = new QPushButton(QStringLiteral("Cancel"), this);
-    cancelButton->setGeometry(units.rect(162, 24, 50, 14));
-    latitudeEdit = makeEdit(7, 67, 15);
-    longitudeEdit = makeEdit(24, 67, 15);
-    commentEdit = makeEdit(41, 149, 0);
+    okButton_ = new QPushButton(QStringLiteral("OK"), this);
+    okButton_->setObjectName(QStringLiteral("okButton"));
+    okButton_->setGeometry(units.rect(162, 7, 50, 14));
+    okButton_->setDefault(true);
+    cancelButton_ = new QPushButton(QStringLiteral("Cancel"), this);
+    cancelButton_->setObjectName(QStringLiteral("cancelButton"));
+    cancelButton_->setGeometry(units.rect(162, 24, 50, 14));
+    latitudeEdit_ = makeEdit("latitudeEdit", 7, 67, 15);
+    longitudeEdit_ = makeEdit("longitudeEdit", 24, 67, 15);
+    commentEdit_ = makeEdit("commentEdit", 41, 149, 0);
     makeLabel(7, TextId::latitude);
     makeLabel(24, TextId::longitude);
     makeLabel(41, TextId::comment);
     setFixedSize(units.x(219), units.y(62));
 
-    connect(okButton, &QPushButton::clicked, this, &WaypointDialog::accept);
-    connect(cancelButton, &QPushButton::clicked, this, &WaypointDialog::reject);
+    connect(okButton_, &QPushButton::clicked, this, &WaypointDialog::accept);
+    connect(cancelButton_, &QPushButton::clicked, this, &WaypointDialog::reject);
 
     if (existing_) {
         const char* comment = existing_->comment ? existing_->comment->c_str() : "";
-        commentEdit->setText(fromCp1252(std::string_view(comment, std::strlen(comment))));
-        latitudeEdit->setText(WaypointListModel::coordinateText(existing_->latitude));
-        longitudeEdit->setText(WaypointListModel::coordinateText(existing_->longitude));
+        commentEdit_->setText(fromCp1252(std::string_view(comment, std::strlen(comment))));
+        latitudeEdit_->setText(WaypointListModel::coordinateText(existing_->latitude));
+        longitudeEdit_->setText(WaypointListModel::coordinateText(existing_->longitude));
         setWindowTitle(uiText(TextId::modify));
     } else {
         setWindowTitle(uiText(TextId::insert));
     }
-    okButton->setFocus();
+    okButton_->setFocus();
 
     showError = [this](const QString& message) {
         QMessageBox box(QMessageBox::Critical, windowTitle(), message, QMessageBox::Ok, this);
@@ -82,22 +85,22 @@ WaypointDialog::WaypointDialog(Waypoint* existing, QWidget* owner)
 }
 
 void WaypointDialog::accept() {
-    const float latitude = readCoordinate(latitudeEdit->text().toStdString());
-    const float longitude = readCoordinate(longitudeEdit->text().toStdString());
+    const float latitude = readCoordinate(latitudeEdit_->text().toStdString());
+    const float longitude = readCoordinate(longitudeEdit_->text().toStdString());
     if (!inRange(latitude, 90.0f)) {
         showError(uiTextWithRange(TextId::latitudeRange, -90, 90));
-        latitudeEdit->setFocus();
+        latitudeEdit_->setFocus();
         return;
     }
     if (!inRange(longitude, 180.0f)) {
         showError(uiTextWithRange(TextId::longitudeRange, -180, 180));
-        longitudeEdit->setFocus();
+        longitudeEdit_->setFocus();
         return;
     }
     Waypoint& target = existing_ ? *existing_ : created_;
     target.longitude = longitude;
     target.latitude = latitude;
-    const std::string comment = toCp1252(commentEdit->text());
+    const std::string comment = toCp1252(commentEdit_->text());
     setWaypointComment(target, comment.data(), comment.size());
     QDialog::accept();
 }

@@ -33,16 +33,16 @@ public:
     // Shows an error text; a message box unless a test replaces it.
     std::function<void(const QString&)> showError;
 
-    QPushButton* okButton;
-    QPushButton* cancelButton;
-    QLineEdit* latitudeEdit;
-    QLineEdit* longitudeEdit;
-    QLineEdit* commentEdit;
-
 public slots:
     void accept() override;
 
 private:
+    // Named okButton, cancelButton, latitudeEdit, longitudeEdit and commentEdit.
+    QPushButton* okButton_;
+    QPushButton* cancelButton_;
+    QLineEdit* latitudeEdit_;
+    QLineEdit* longitudeEdit_;
+    QLineEdit* commentEdit_;
     Waypoint* existing_;
     Waypoint created_;
 };

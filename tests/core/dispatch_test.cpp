@@ -182,6 +182,17 @@ TEST(Dispatch, WriterRowsAreFoundByExtensionThenKey) {
         EXPECT_EQ(writerRowFor(name), key ? rowForKey(key) : -1) << name;
 }
 
+// A drop is taken for the extensions loadFile has a reader for: the row's own extension, in any
+// case; a writer-only extension, a key or an empty extension is not one.
+TEST(Dispatch, ReadersAreFoundByExtension) {
+    const struct {
+        const char* extension;
+        bool readable;
+    } cases[] = {{"itn", true}, {"ITN", true}, {"Gpx", true}, {"mps", true}, {"rte", true}, {"axg", true},
+                 {"tomtom", false}, {"mag", false}, {"xyz", false}, {"", false}, {"it", false}, {"itnx", false}};
+    for (const auto& [extension, readable] : cases) EXPECT_EQ(hasReaderFor(extension), readable) << extension;
+}
+
 TEST(Filters, OpenFilterListsEveryReadablePatternOnce) {
     setLanguage(Language::English);
     const std::string filter = openFilter();

@@ -31,15 +31,15 @@ private slots:
         std::vector<QUrl> opened;
         AboutDialog about(nullptr, [&opened](const QUrl& address) { opened.push_back(address); });
         QCOMPARE(about.windowTitle(), caption);
-        QCOMPARE(about.versionLabel->text(), QStringLiteral("Mirovan v1.55"));
-        QCOMPARE(about.homeButton->text().replace(QLatin1String("&&"), QLatin1String("&")), QString::fromUtf8(MIROVAN_HOME_URL_TEXT));
-        about.homeButton->click();
-        about.donateButton->click();
+        QCOMPARE(control<QLabel>(about, "versionLabel")->text(), QStringLiteral("Mirovan v1.55"));
+        QCOMPARE(control<QPushButton>(about, "homeButton")->text().replace(QLatin1String("&&"), QLatin1String("&")), QString::fromUtf8(MIROVAN_HOME_URL_TEXT));
+        control<QPushButton>(about, "homeButton")->click();
+        control<QPushButton>(about, "donateButton")->click();
         QCOMPARE(opened, (std::vector<QUrl>{QUrl(QStringLiteral(MIROVAN_HOME_URL_TEXT)), QUrl(QStringLiteral(MIROVAN_DONATE_URL_TEXT))}));
-        QVERIFY(about.donateButton->isDefault());
-        QCOMPARE(about.donateButton->icon().pixmap(QSize(67, 31)).toImage(), donationPicture(language).toImage());
+        QVERIFY(control<QPushButton>(about, "donateButton")->isDefault());
+        QCOMPARE(control<QPushButton>(about, "donateButton")->icon().pixmap(QSize(67, 31)).toImage(), donationPicture(language).toImage());
         QCOMPARE(about.minimumSize(), about.maximumSize());
-        about.okButton->click();
+        control<QPushButton>(about, "okButton")->click();
         QCOMPARE(about.result(), int(QDialog::Accepted));
     }
 

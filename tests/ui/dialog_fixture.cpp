@@ -26,38 +26,37 @@ DialogFixture::DialogFixture(Language language) {
     setLanguage(language);
     // Each window starts as at the first start: no kept size, place, picture or folder.
     QSettings(QSettings::UserScope, QStringLiteral("mirovan"), QStringLiteral("window")).clear();
-    window_ = std::make_unique<MainDialog>();
-    MainDialog& w = *window_;
-    w.showMessage = [this](QMessageBox::Icon icon, const QString& text, const QString& detail) {
+    DesktopSeams seams;
+    seams.showMessage = [this](QMessageBox::Icon icon, const QString& text, const QString& detail) {
         messages.push_back({icon, text, detail});
     };
-    w.askAboutUnexportedEdits = [this] {
+    seams.askAboutUnexportedEdits = [this] {
         ++closeQuestions;
         if (closeAnswers.empty()) return QMessageBox::Cancel;
         const QMessageBox::StandardButton answer = closeAnswers.front();
         closeAnswers.pop_front();
         return answer;
     };
-    w.chooseSimplification = [this](const Itinerary&) {
+    seams.chooseSimplification = [this](const Itinerary&) {
         if (simplifications.empty()) return std::optional<SimplifyOutcome>();
         std::optional<SimplifyOutcome> choice = simplifications.front();
         simplifications.pop_front();
         return choice;
     };
-    w.openUrl = [this](const QUrl& address) { openedAddresses.push_back(address); };
-    w.chooseFileToOpen = [this](const QString& filter, const QString& folder) {
+    seams.openUrl = [this](const QUrl& address) { openedAddresses.push_back(address); };
+    seams.chooseFileToOpen = [this](const QString& filter, const QString& folder) {
         openFilters.push_back(filter);
         openFolders.push_back(folder);
         return next(openAnswers);
     };
-    w.chooseFileToSave = [this](const QString& filter, const QString& suffix, const QString& name) {
+    seams.chooseFileToSave = [this](const QString& filter, const QString& suffix, const QString& name) {
         saveFilters.push_back(filter);
         saveSuffixes.push_back(suffix);
         saveNames.push_back(name);
         return next(saveAnswers);
     };
-    w.chooseTemplate = [this](const QString&) { return next(templateAnswers); };
-    w.editWaypoint = [this](Waypoint& waypoint, bool isNew) {
+    seams.chooseTemplate = [this](const QString&) { return next(templateAnswers); };
+    seams.editWaypoint = [this](Waypoint& waypoint, bool isNew) {
         editsWereNew.push_back(isNew);
         enabledDuringEdit.push_back(control<QPushButton>(*window_, "openButton")->isEnabled());
         const QCursor* cursor = QApplication::overrideCursor();
@@ -73,15 +72,16 @@ DialogFixture::DialogFixture(Language language) {
         setWaypointComment(waypoint, edit.comment, std::strlen(edit.comment));
         return true;
     };
+    window_ = std::make_unique<MainDialog>(std::move(seams));
 }
 
 DialogFixture::~DialogFixture() {
     // Edits made by a test are not asked about when the window goes.
-    window_->undoStack().setClean();
+    window_->document().undoStack().setClean();
 }
 
 void DialogFixture::setRoute(std::initializer_list<PlannedPoint> points) {
-    Itinerary& route = window_->itinerary();
+    Itinerary& route = window_->document().itinerary();
     route.clear();
     for (const PlannedPoint& point : points) {
         const int32_t at = route.append();
@@ -95,7 +95,7 @@ void DialogFixture::setRoute(std::initializer_list<PlannedPoint> points) {
 
 std::vector<std::string> DialogFixture::comments() const {
     std::vector<std::string> result;
-    const Itinerary& route = window_->itinerary();
+    const Itinerary& route = window_->document().itinerary();
     for (int32_t i = 0; i < route.count(); ++i) {
         const char* comment = route.commentAt(i);
         result.push_back(comment ? comment : "-");
@@ -105,7 +105,7 @@ std::vector<std::string> DialogFixture::comments() const {
 
 std::vector<int32_t> DialogFixture::kinds() const {
     std::vector<int32_t> result;
-    for (int32_t i = 0; i < window_->itinerary().count(); ++i) result.push_back(window_->itinerary().kindAt(i));
+    for (int32_t i = 0; i < window_->document().itinerary().count(); ++i) result.push_back(window_->document().itinerary().kindAt(i));
     return result;
 }
 

@@ -1,5 +1,5 @@
-// A main window with its desktop seams replaced: messages, web addresses, file dialogs and
-// the waypoint dialog are recorded or answered from plans instead of shown.
+// A main window given desktop seams of its own: messages, web addresses, file dialogs and the
+// waypoint dialog are recorded or answered from plans instead of shown.
 #pragma once
 
 #include <QString>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/texts.h"
+#include "ui/export_panel.h"
 #include "ui/main_dialog.h"
 
 namespace mirovan::uitest {
@@ -27,6 +28,8 @@ T* control(QWidget& window, const char* name) {
     if (!found) qFatal("no control named %s", name);
     return found;
 }
+
+inline ExportPanel& exportPanel(QWidget& window) { return *control<ExportPanel>(window, "exportPanel"); }
 
 // What the planned waypoint dialog answers: OK with these values, or Cancel.
 struct PlannedEdit {

@@ -25,7 +25,7 @@ enum class Edit { Up, Down, Insert, InsertZero, Remove, Invert, Modify, Drag, Si
 // kept journey bytes.
 QStringList state(DialogFixture& f) {
     QStringList rows;
-    const Itinerary& route = f->itinerary();
+    const Itinerary& route = f->document().itinerary();
     for (int32_t i = 0; i < route.count(); ++i) {
         const char* comment = route.commentAt(i);
         rows << QStringLiteral("%1 %2 %3 %4")
@@ -113,9 +113,9 @@ private slots:
         QFETCH(QString, undoText);
         DialogFixture f;
         f.setRoute({{1, 1, "A"}, {0, 0, "O"}, {2, 2, "B"}, {3, 3, "C"}, {4, 4, "D"}});
-        f->itinerary().setKind(2, 9);
+        f->document().itinerary().setKind(2, 9);
         const uint8_t journey[] = {1, 2, 3};
-        f->itinerary().setSource(journey, 3, 5);
+        f->document().itinerary().setSource(journey, 3, 5);
         const QStringList before = state(f);
         run(f, edit);
         const QStringList after = state(f);
@@ -125,19 +125,19 @@ private slots:
         QCOMPARE(undo->text(), undoText);
         undo->trigger();
         QCOMPARE(state(f), before);
-        QCOMPARE(f.listRows(), f->itinerary().count());
+        QCOMPARE(f.listRows(), f->document().itinerary().count());
         f.get<QAction>("redoAction")->trigger();
         QCOMPARE(state(f), after);
-        QCOMPARE(f.listRows(), f->itinerary().count());
+        QCOMPARE(f.listRows(), f->document().itinerary().count());
         // The list shows what the route holds, row by row.
         for (int row = 0; row < f.listRows(); ++row)
-            QCOMPARE(f.cell(row, 0), QString::fromLatin1(f->itinerary().commentAt(row)));
+            QCOMPARE(f.cell(row, 0), QString::fromLatin1(f->document().itinerary().commentAt(row)));
     }
 
     // What the screen shows follows an edit and its undo, for the rows in sight.
     void theListOnScreenFollowsInvertAndItsUndo() {
         DialogFixture f;
-        Itinerary& route = f->itinerary();
+        Itinerary& route = f->document().itinerary();
         for (int i = 0; i < 500; ++i) {
             const int32_t at = route.append();
             route.setLongitude(at, float(i + 1) * 0.01f);
@@ -189,7 +189,7 @@ private slots:
         QLineEdit* name = f.get<QLineEdit>("routeNameEdit");
         name->setFocus();
         QTest::keyClicks(name, QStringLiteral("Tour"));
-        QCOMPARE(f->undoStack().count(), 1);
+        QCOMPARE(f->document().undoStack().count(), 1);
         QCOMPARE(f.get<QAction>("undoAction")->text(), QStringLiteral("Undo Rename"));
         f.get<QAction>("undoAction")->trigger();
         QCOMPARE(name->text(), QString());
@@ -204,10 +204,10 @@ private slots:
         DialogFixture f;
         QCOMPARE(f->loadFile(path), 0);
         f.get<QPushButton>("invertButton")->click();
-        QVERIFY(f->undoStack().canUndo());
+        QVERIFY(f->document().undoStack().canUndo());
         QCOMPARE(f->loadFile(path), 0);
-        QVERIFY(!f->undoStack().canUndo());
-        QVERIFY(f->undoStack().isClean());
+        QVERIFY(!f->document().undoStack().canUndo());
+        QVERIFY(f->document().undoStack().isClean());
         QCOMPARE(f.get<QAction>("undoAction")->isEnabled(), false);
     }
 

@@ -85,7 +85,7 @@ private slots:
         DialogFixture f;
         f.setRoute({{1, 1, "A"}, {2, 2, "B"}, {3, 3, "C"}});
         const uint8_t journey[] = {1, 2, 3};
-        f->itinerary().setSource(journey, 3, 7);
+        f->document().itinerary().setSource(journey, 3, 7);
         if (selected >= 0) f.selectRow(selected);
         if (answer == QLatin1String("N")) f.edits.push_back({true, 5.0f, 5.0f, "N"});
         if (answer == QLatin1String("zero")) f.edits.push_back({true, 0.0f, 0.0f, "Z"});
@@ -100,7 +100,7 @@ private slots:
         expectedKinds.front() = kindDeparture;
         expectedKinds.back() = kindDestination;
         QCOMPARE(f.kinds(), expectedKinds);
-        QCOMPARE(f->itinerary().getSource() == nullptr, changed);
+        QCOMPARE(f->document().itinerary().getSource() == nullptr, changed);
         QCOMPARE(f.get<QPushButton>("upButton")->isEnabled(), selectedAfter > 0);
         QCOMPARE(f.get<QPushButton>("downButton")->isEnabled(), selectedAfter >= 0 && selectedAfter < int(comments.size()) - 1);
         QCOMPARE(f.get<QPushButton>("removeButton")->isEnabled(), selectedAfter >= 0);
@@ -134,7 +134,7 @@ private slots:
         DialogFixture f;
         f.setRoute({{1, 1, "A"}, {2, 2, "B"}, {3, 3, "C"}});
         const uint8_t journey[] = {9};
-        f->itinerary().setSource(journey, 1, 1);
+        f->document().itinerary().setSource(journey, 1, 1);
         f->show();
         QVERIFY(QTest::qWaitForWindowExposed(&f.window()));
         f.edits.push_back({true, 0.0f, 0.0f, "Zero"});
@@ -146,7 +146,7 @@ private slots:
         QCOMPARE(f.kinds(), (Kinds{4, 1, 3}));
         QCOMPARE(f->selectedRow(), 1);
         QCOMPARE(f.cell(1, 1), QStringLiteral("0.000000"));
-        QVERIFY(f->itinerary().getSource() == nullptr);
+        QVERIFY(f->document().itinerary().getSource() == nullptr);
         // The next command that tidies drops the waypoint at (0, 0).
         f.get<QPushButton>("invertButton")->click();
         QCOMPARE(f.comments(), (Comments{"C", "A"}));
@@ -156,7 +156,7 @@ private slots:
         DialogFixture f;
         f.setRoute({{1, 1, "A"}, {2, 2, "B"}});
         const uint8_t journey[] = {9};
-        f->itinerary().setSource(journey, 1, 1);
+        f->document().itinerary().setSource(journey, 1, 1);
         f.edits.push_back({true, 5, 5, "X"});
         f->modifyWaypoint(0);  // no row selected
         QVERIFY(f.editsWereNew.empty());
@@ -167,7 +167,7 @@ private slots:
         f.edits.push_back({false});
         f->modifyWaypoint(0);
         QCOMPARE(f.comments(), (Comments{"A", "B"}));
-        QVERIFY(f->itinerary().getSource() != nullptr);
+        QVERIFY(f->document().itinerary().getSource() != nullptr);
     }
 };
 

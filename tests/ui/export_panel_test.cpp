@@ -110,10 +110,10 @@ private slots:
         QVERIFY(control<QCheckBox>(w, "optionCheck")->isChecked());
         chooseRow(w, csv);
         QVERIFY(!control<QCheckBox>(w, "optionCheck")->isVisibleTo(&w));
-        QCOMPARE(w.writerOption(size_t(csv)), 1);
-        QCOMPARE(w.writerOption(size_t(gpx)), 1);
+        QCOMPARE(exportPanel(w).writerOption(size_t(csv)), 1);
+        QCOMPARE(exportPanel(w).writerOption(size_t(gpx)), 1);
         control<QCheckBox>(w, "optionCheck")->setChecked(false);
-        QCOMPARE(w.writerOption(size_t(kml)), 0);
+        QCOMPARE(exportPanel(w).writerOption(size_t(kml)), 0);
     }
 
     void splitPresets_data() {
@@ -134,7 +134,7 @@ private slots:
         control<QComboBox>(w, "splitPresetList")->setCurrentIndex(preset);
         QCOMPARE(control<QLineEdit>(w, "splitCountEdit")->text(), count);
         QVERIFY(!control<QLineEdit>(w, "splitCountEdit")->isEnabled());
-        QCOMPARE(w.writerOption(size_t(writerRowFor("itn"))), option);
+        QCOMPARE(exportPanel(w).writerOption(size_t(writerRowFor("itn"))), option);
     }
 
     void manualCountKeepsItsTextAndTakesFourDigits() {
@@ -147,10 +147,10 @@ private slots:
         QVERIFY(control<QLineEdit>(w, "splitCountEdit")->isEnabled());
         QCOMPARE(control<QLineEdit>(w, "splitCountEdit")->text(), QStringLiteral("48"));
         control<QLineEdit>(w, "splitCountEdit")->clear();
-        QCOMPARE(w.writerOption(itn), 0);
+        QCOMPARE(exportPanel(w).writerOption(itn), 0);
         QTest::keyClicks(control<QLineEdit>(w, "splitCountEdit"), QStringLiteral("12a-345"));
         QCOMPARE(control<QLineEdit>(w, "splitCountEdit")->text(), QStringLiteral("1234"));
-        QCOMPARE(w.writerOption(itn), 1234);
+        QCOMPARE(exportPanel(w).writerOption(itn), 1234);
         // The typed count survives a change of format.
         chooseRow(w, rowForKey("gpx"));
         chooseRow(w, int(itn));
@@ -171,7 +171,7 @@ private slots:
         }
         const int last = control<QComboBox>(w, "formatList")->count() - 1;
         control<QComboBox>(w, "formatList")->setCurrentIndex(last);
-        w.fillFormatList();
+        exportPanel(w).fillFormatList();
         QCOMPARE(control<QComboBox>(w, "formatList")->currentIndex(), last);
     }
 
@@ -206,13 +206,13 @@ private slots:
         QComboBox* formats = f.get<QComboBox>("formatList");
         QLabel* kind = f.get<QLabel>("templateKindLabel");
         const int journey = formats->findData(rowForKey("autoroute"));
-        QCOMPARE(w.templatePath(), std::string("/t/trip.ptt"));
+        QCOMPARE(exportPanel(w).templatePath(), std::string("/t/trip.ptt"));
         QCOMPARE(formats->itemText(journey), QStringLiteral("MapPoint (*.ptm)"));
         QCOMPARE(kind->text(), QStringLiteral("MapPoint"));
         formats->setCurrentIndex(journey);
 
         f.templateAnswers = {QStringLiteral("/t/trip.stt")};
-        w.changeTemplate();
+        exportPanel(w).changeTemplate();
         QCOMPARE(readTemplateSetting().value_or(""), std::string("/t/trip.stt"));
         QCOMPARE(formats->itemText(journey), QStringLiteral("Streets & Trips (*.est)"));
         QCOMPARE(kind->text(), QStringLiteral("Streets & Trips"));
@@ -222,23 +222,23 @@ private slots:
         // A path the setting cannot hold (the file trims the blank) is not stored, and the
         // window goes on showing the template the writer still uses.
         f.templateAnswers = {QStringLiteral(" /t/blank.ptt")};
-        w.changeTemplate();
+        exportPanel(w).changeTemplate();
         QCOMPARE(readTemplateSetting().value_or(""), std::string("/t/trip.stt"));
-        QCOMPARE(w.templatePath(), std::string("/t/trip.stt"));
+        QCOMPARE(exportPanel(w).templatePath(), std::string("/t/trip.stt"));
         QCOMPARE(formats->itemText(journey), QStringLiteral("Streets & Trips (*.est)"));
 
         // A template of another kind is named as unknown; cancelling changes nothing.
         f.templateAnswers = {QStringLiteral("/t/trip.xyz"), QString()};
-        w.changeTemplate();
+        exportPanel(w).changeTemplate();
         QCOMPARE(kind->text(), QStringLiteral("Inconnu"));
-        w.changeTemplate();
-        QCOMPARE(w.templatePath(), std::string("/t/trip.xyz"));
+        exportPanel(w).changeTemplate();
+        QCOMPARE(exportPanel(w).templatePath(), std::string("/t/trip.xyz"));
 
         // An empty choice clears the setting: the embedded template again.
         f.templateAnswers = {QStringLiteral("")};
-        w.changeTemplate();
+        exportPanel(w).changeTemplate();
         QVERIFY(!readTemplateSetting());
-        QVERIFY(w.templatePath().empty());
+        QVERIFY(exportPanel(w).templatePath().empty());
         QCOMPARE(formats->itemText(journey), QStringLiteral("AutoRoute (*.axe)"));
         QCOMPARE(kind->text(), QString::fromUtf8("Intégré"));
     }

@@ -70,7 +70,7 @@ private slots:
         for (const char* off : {"exportButton", "upButton", "downButton", "removeButton", "invertButton"})
             QVERIFY2(!control<QPushButton>(w, off)->isEnabled(), off);
         QVERIFY(control<QPushButton>(w, "insertButton")->isEnabled());
-        QCOMPARE(w.selectedFormatRow(), writerRowFor("itn"));
+        QCOMPARE(exportPanel(w).selectedFormatRow(), writerRowFor("itn"));
         QVERIFY(control<QGroupBox>(w, "optionPanel")->isVisibleTo(&w));
         QVERIFY(!control<QCheckBox>(w, "optionCheck")->isVisibleTo(&w));
         QVERIFY(!control<QCheckBox>(w, "optionCheck")->isChecked());
@@ -152,7 +152,7 @@ private slots:
     void commentsAreWindows1252AndEndAtAZeroByte() {
         DialogFixture f;
         f.setRoute({{1, 1, nullptr}});
-        f->itinerary().setComment(0, "H\xf4tel\0rest", 10);
+        f->document().itinerary().setComment(0, "H\xf4tel\0rest", 10);
         f->refreshList(-1);
         QCOMPARE(f.cell(0, 0), QString::fromUtf8("Hôtel"));
     }
@@ -180,7 +180,7 @@ private slots:
 
     void refreshRepaintsTheRowsOnScreen() {
         DialogFixture f;
-        Itinerary& route = f->itinerary();
+        Itinerary& route = f->document().itinerary();
         for (int i = 0; i < 500; ++i) {
             const int32_t at = route.append();
             route.setLongitude(at, float(i) * 0.01f);
@@ -274,7 +274,7 @@ private slots:
         QCOMPARE(f.messages[0].text, QString::fromUtf8(text(uint32_t(messageId))));
         QCOMPARE(int(f.messages[0].icon), icon);
         QCOMPARE(f.listRows(), 0);
-        QVERIFY(f->currentPath().empty());
+        QVERIFY(f->document().currentPath().empty());
         // The emptied list has no row selected, so no command on a row is offered.
         QCOMPARE(f->selectedRow(), -1);
         for (const char* off : {"upButton", "downButton", "removeButton"}) QVERIFY2(!f.get<QPushButton>(off)->isEnabled(), off);
@@ -287,7 +287,7 @@ private slots:
         DialogFixture f;
         QCOMPARE(f->loadFile(path), 0);
         QVERIFY(f.messages.empty());
-        QCOMPARE(f->currentPath(), path);
+        QCOMPARE(f->document().currentPath(), path);
         QCOMPARE(f.get<QLabel>("fileLine")->text(), QStringLiteral("File : ") + QString::fromStdString(path));
         QCOMPARE(f.get<QLineEdit>("routeNameEdit")->text(), QStringLiteral("Trip"));
         QCOMPARE(f.get<QLabel>("countLine")->text(), QStringLiteral("Waypoints : 1"));
@@ -364,7 +364,7 @@ private slots:
         QCOMPARE(f.get<QLineEdit>("routeNameEdit")->text().size(), name.size());
         f->exportCommand();  // cancelled; the name is taken all the same
         uint32_t length = 0;
-        f->itinerary().getName(&length);
+        f->document().itinerary().getName(&length);
         QCOMPARE(qsizetype(length), name.size());
     }
 
@@ -409,11 +409,11 @@ private slots:
         QCOMPARE(f.saveNames.back(), QStringLiteral("Trip"));
         QCOMPARE(f.saveSuffixes.back(), QStringLiteral("itn"));
         QCOMPARE(f.saveFilters.back(), QStringLiteral("TomTom 3, 5 & 6, Go, Rider, One (*.itn);;All files (*)"));
-        QCOMPARE(QString::fromLatin1(f->itinerary().getName()), QStringLiteral("Trip"));
+        QCOMPARE(QString::fromLatin1(f->document().itinerary().getName()), QStringLiteral("Trip"));
         f.get<QLineEdit>("routeNameEdit")->setText(QString::fromUtf8("Côte d'Azur"));
         f->exportCommand();
         QCOMPARE(f.saveNames.back(), QString::fromUtf8("Côte d'Azur"));
-        QCOMPARE(std::string(f->itinerary().getName()), std::string("C\xf4te d'Azur"));
+        QCOMPARE(std::string(f->document().itinerary().getName()), std::string("C\xf4te d'Azur"));
     }
 
     void closingClearsTheDocument() {
@@ -421,7 +421,7 @@ private slots:
         f.setRoute({{1, 1, "A"}});
         f.get<QPushButton>("exitButton")->click();
         QCOMPARE(f->result(), int(QDialog::Accepted));
-        QCOMPARE(f->itinerary().count(), 0);
+        QCOMPARE(f->document().itinerary().count(), 0);
 
         DialogFixture g;
         g.setRoute({{1, 1, "A"}});
@@ -432,7 +432,7 @@ private slots:
         g.setRoute({{1, 1, "A"}});
         g->show();
         g->close();
-        QCOMPARE(g->itinerary().count(), 0);
+        QCOMPARE(g->document().itinerary().count(), 0);
     }
 
     // Without a display a QApplication would abort the program: every run of the command

@@ -56,7 +56,7 @@ int main(int argc, char** argv) {
     window.setPictureShown(true);
     saved &= save(window, folder + QStringLiteral("/main-%1.png").arg(language));
 
-    mirovan::Waypoint shown = window.itinerary().waypointCopyAt(3);
+    mirovan::Waypoint shown = window.document().itinerary().waypointCopyAt(3);
     mirovan::WaypointDialog waypoint(&shown, &window);
     saved &= save(waypoint, folder + QStringLiteral("/waypoint-%1.png").arg(language));
     waypoint.hide();

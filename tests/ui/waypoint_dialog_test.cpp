@@ -10,6 +10,7 @@
 #include <limits>
 
 #include "core/texts.h"
+#include "dialog_fixture.h"
 #include "ui/waypoint_dialog.h"
 #include "ui_tests.h"
 
@@ -86,9 +87,9 @@ private slots:
         dialog.showError = [&shown](const QString& text) { shown.push_back(text); };
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-        dialog.latitudeEdit->setText(latitude);
-        dialog.longitudeEdit->setText(longitude);
-        dialog.okButton->click();
+        control<QLineEdit>(dialog, "latitudeEdit")->setText(latitude);
+        control<QLineEdit>(dialog, "longitudeEdit")->setText(longitude);
+        control<QPushButton>(dialog, "okButton")->click();
         if (message.isEmpty()) {
             QVERIFY(shown.empty());
             QCOMPARE(dialog.result(), int(QDialog::Accepted));
@@ -97,7 +98,7 @@ private slots:
         } else {
             QCOMPARE(shown, std::vector<QString>{message});
             QVERIFY(dialog.isVisible());
-            QCOMPARE(QApplication::focusWidget(), focus == 0 ? dialog.latitudeEdit : dialog.longitudeEdit);
+            QCOMPARE(QApplication::focusWidget(), focus == 0 ? control<QLineEdit>(dialog, "latitudeEdit") : control<QLineEdit>(dialog, "longitudeEdit"));
             QCOMPARE(waypoint.latitude, 8.0f);
             QCOMPARE(waypoint.longitude, 7.0f);
         }
@@ -108,7 +109,7 @@ private slots:
         WaypointDialog dialog(nullptr, nullptr);
         std::vector<QString> shown;
         dialog.showError = [&shown](const QString& text) { shown.push_back(text); };
-        dialog.longitudeEdit->setText(QStringLiteral("-181"));
+        control<QLineEdit>(dialog, "longitudeEdit")->setText(QStringLiteral("-181"));
         dialog.accept();
         QCOMPARE(shown, std::vector<QString>{QString::fromUtf8("La longitude doit être comprise entre -180 et 180.")});
         setLanguage(Language::English);
@@ -122,9 +123,9 @@ private slots:
         waypoint.kind = kindDestination;
         WaypointDialog dialog(&waypoint, nullptr);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Modify"));
-        QCOMPARE(dialog.longitudeEdit->text(), QStringLiteral("2.123457"));
-        QCOMPARE(dialog.latitudeEdit->text(), QStringLiteral("-0.500000"));
-        QCOMPARE(dialog.commentEdit->text(), QString());
+        QCOMPARE(control<QLineEdit>(dialog, "longitudeEdit")->text(), QStringLiteral("2.123457"));
+        QCOMPARE(control<QLineEdit>(dialog, "latitudeEdit")->text(), QStringLiteral("-0.500000"));
+        QCOMPARE(control<QLineEdit>(dialog, "commentEdit")->text(), QString());
         dialog.accept();
         QCOMPARE(waypoint.longitude, 2.123457f);
         QCOMPARE(waypoint.kind, kindDestination);
@@ -147,10 +148,10 @@ private slots:
         setLanguage(Language::French);
         WaypointDialog dialog(nullptr, nullptr);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Ajouter"));
-        QVERIFY(dialog.latitudeEdit->text().isEmpty() && dialog.longitudeEdit->text().isEmpty());
-        dialog.latitudeEdit->setText(QStringLiteral("45"));
-        dialog.longitudeEdit->setText(QStringLiteral("6"));
-        dialog.commentEdit->setText(QString::fromUtf8("Chambéry"));
+        QVERIFY(control<QLineEdit>(dialog, "latitudeEdit")->text().isEmpty() && control<QLineEdit>(dialog, "longitudeEdit")->text().isEmpty());
+        control<QLineEdit>(dialog, "latitudeEdit")->setText(QStringLiteral("45"));
+        control<QLineEdit>(dialog, "longitudeEdit")->setText(QStringLiteral("6"));
+        control<QLineEdit>(dialog, "commentEdit")->setText(QString::fromUtf8("Chambéry"));
         dialog.accept();
         QCOMPARE(dialog.accepted().latitude, 45.0f);
         QCOMPARE(*dialog.accepted().comment, std::string("Chamb\xe9ry"));
@@ -161,8 +162,8 @@ private slots:
         Waypoint waypoint;
         waypoint.latitude = 1.0f;
         WaypointDialog dialog(&waypoint, nullptr);
-        dialog.latitudeEdit->setText(QStringLiteral("2"));
-        dialog.cancelButton->click();
+        control<QLineEdit>(dialog, "latitudeEdit")->setText(QStringLiteral("2"));
+        control<QPushButton>(dialog, "cancelButton")->click();
         QCOMPARE(dialog.result(), int(QDialog::Rejected));
         QCOMPARE(waypoint.latitude, 1.0f);
         QVERIFY(!waypoint.comment.has_value());
@@ -173,15 +174,15 @@ private slots:
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
         dialog.activateWindow();
-        QCOMPARE(QApplication::focusWidget(), dialog.okButton);
-        QTest::keyClicks(dialog.latitudeEdit, QStringLiteral("1234567890123456"));
-        QCOMPARE(dialog.latitudeEdit->text(), QStringLiteral("123456789012345"));
-        QCOMPARE(dialog.longitudeEdit->maxLength(), 15);
-        QCOMPARE(dialog.okButton->nextInFocusChain(), dialog.cancelButton);
-        QCOMPARE(dialog.cancelButton->nextInFocusChain(), dialog.latitudeEdit);
-        QCOMPARE(dialog.latitudeEdit->nextInFocusChain(), dialog.longitudeEdit);
-        QCOMPARE(dialog.longitudeEdit->nextInFocusChain(), dialog.commentEdit);
-        QVERIFY(dialog.okButton->isDefault());
+        QCOMPARE(QApplication::focusWidget(), control<QPushButton>(dialog, "okButton"));
+        QTest::keyClicks(control<QLineEdit>(dialog, "latitudeEdit"), QStringLiteral("1234567890123456"));
+        QCOMPARE(control<QLineEdit>(dialog, "latitudeEdit")->text(), QStringLiteral("123456789012345"));
+        QCOMPARE(control<QLineEdit>(dialog, "longitudeEdit")->maxLength(), 15);
+        QCOMPARE(control<QPushButton>(dialog, "okButton")->nextInFocusChain(), control<QPushButton>(dialog, "cancelButton"));
+        QCOMPARE(control<QPushButton>(dialog, "cancelButton")->nextInFocusChain(), control<QLineEdit>(dialog, "latitudeEdit"));
+        QCOMPARE(control<QLineEdit>(dialog, "latitudeEdit")->nextInFocusChain(), control<QLineEdit>(dialog, "longitudeEdit"));
+        QCOMPARE(control<QLineEdit>(dialog, "longitudeEdit")->nextInFocusChain(), control<QLineEdit>(dialog, "commentEdit"));
+        QVERIFY(control<QPushButton>(dialog, "okButton")->isDefault());
         QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
     }
 };

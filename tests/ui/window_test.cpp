@@ -57,11 +57,11 @@ private slots:
             QVERIFY(!dropFiles(*target, {folder.filePath(QStringLiteral("notes.xyz"))}));
         QCOMPARE(f.listRows(), 0);
         QVERIFY(dropFiles(f.window(), {first}));
-        QCOMPARE(f->currentPath(), first.toStdString());
+        QCOMPARE(f->document().currentPath(), first.toStdString());
         QCOMPARE(f.get<QLabel>("countLine")->text(), QStringLiteral("Waypoints : 2"));
         // Over the list too, which takes drops of its own rows.
         QVERIFY(dropFiles(*f.get<QTreeView>("waypointList")->viewport(), {second, first, first}));
-        QCOMPARE(f->currentPath(), second.toStdString());
+        QCOMPARE(f->document().currentPath(), second.toStdString());
         QCOMPARE(f.listRows(), 1);
         QVERIFY(f.get<QLabel>("countLine")->text().contains(QStringLiteral("Files ignored after the first: 2")));
         QCOMPARE(f.get<QLineEdit>("routeNameEdit")->text(), QStringLiteral("Second"));
@@ -78,7 +78,7 @@ private slots:
         DialogFixture f;
         QVERIFY(dropFiles(f.window(), {broken}));
         QCOMPARE(f.messages.size(), size_t(1));
-        QVERIFY(f->currentPath().empty());
+        QVERIFY(f->document().currentPath().empty());
         Itinerary scratch;
         const DispatchResult expected = loadFile(broken.toStdString(), scratch);
         QCOMPARE(f.messages[0].text, QString::fromUtf8(text(expected.messageId)));
@@ -129,7 +129,7 @@ private slots:
         f.setRoute({{1, 1, "A"}, {2, 2, "B"}, {3, 3, "C"}});
         f->simplifyRoute();
         QVERIFY(f.simplifications.empty());
-        QVERIFY(!f->undoStack().canUndo());
+        QVERIFY(!f->document().undoStack().canUndo());
     }
 
     void theOpenDialogStartsWhereTheLastFileWas() {
