@@ -22,7 +22,6 @@
 #include <QUndoStack>
 #include <limits>
 #include <utility>
-#include <string_view>
 
 #include "core/file_names.h"
 #include "core/format_registry.h"
@@ -356,9 +355,8 @@ void MainDialog::buildControls() {
     resize(smallest_);
 }
 
-QWidget* MainDialog::place(QWidget* widget, Anchor anchor) {
+void MainDialog::place(QWidget* widget, Anchor anchor) {
     placed_.push_back({widget, anchor, QRect()});
-    return widget;
 }
 
 void MainDialog::buildActions() {

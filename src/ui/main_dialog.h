@@ -115,7 +115,7 @@ private:
     void fillInDesktopSeams();
     void buildControls();
     void buildActions();
-    QWidget* place(QWidget* widget, Anchor anchor);
+    void place(QWidget* widget, Anchor anchor);
     void followDocument(RouteDocument::Change what, int32_t select);
     // The one place that derives the lines and the enabled states from the document and the
     // selection.
