@@ -22,7 +22,6 @@
 #include <QUndoStack>
 #include <limits>
 #include <utility>
-#include <string_view>
 
 #include "core/file_names.h"
 #include "core/format_registry.h"
@@ -147,8 +146,9 @@ MainDialog::MainDialog(DesktopSeams seams, QWidget* parent)
     // room for the export panel's option group, which may be wider than its place.
     for (Placed& item : placed_) {
         item.at = item.widget->geometry();
-        if (item.anchor == Anchor::right || item.anchor == Anchor::rightDown) item.at.translate(columnExtra_, 0);
-        if (item.anchor == Anchor::wide) item.at.setWidth(item.at.width() + columnExtra_);
+        if (item.anchor == Anchor::right) item.at.translate(columnExtra_, 0);
+        if (item.anchor == Anchor::wide || item.anchor == Anchor::columnWide || item.anchor == Anchor::columnWideDown)
+            item.at.setWidth(item.at.width() + columnExtra_);
     }
     updateControls();
 
@@ -269,20 +269,20 @@ void MainDialog::buildControls() {
         return label;
     };
     auto makeButtonLabel = [&](const char* name, int top) {
-        auto* label = makeLine(name, units.rect(268, top, 38, 17), Anchor::right);
+        auto* label = makeLine(name, units.rect(268, top, 38, 17), Anchor::column);
         label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         return label;
     };
     // Picture buttons take 25 x 17 units, then 31 x 31 pixels from the same corner.
     auto makePictureButton = [&](const char* name, int top) {
-        return makeButton(name, units.rect(245, top, 25, 17), Anchor::right);
+        return makeButton(name, units.rect(245, top, 25, 17), Anchor::column);
     };
 
     // Creation order is the tab order; the focus starts on Exit.
-    exitButton_ = makeButton("exitButton", units.rect(245, 65, 60, 14), Anchor::right);
-    openButton_ = makeButton("openButton", units.rect(245, 44, 60, 14), Anchor::right);
+    exitButton_ = makeButton("exitButton", units.rect(245, 65, 60, 14), Anchor::columnWide);
+    openButton_ = makeButton("openButton", units.rect(245, 44, 60, 14), Anchor::columnWide);
     openButton_->setDefault(true);
-    exportButton_ = makeButton("exportButton", units.rect(245, 240, 60, 14), Anchor::rightDown);
+    exportButton_ = makeButton("exportButton", units.rect(245, 240, 60, 14), Anchor::columnWideDown);
     fileLine_ = makeLine("fileLine", units.rect(7, 7, 245, 9), Anchor::wide);
 
     waypointList_ = new QTreeView(content_);
@@ -355,9 +355,8 @@ void MainDialog::buildControls() {
     resize(smallest_);
 }
 
-QWidget* MainDialog::place(QWidget* widget, Anchor anchor) {
+void MainDialog::place(QWidget* widget, Anchor anchor) {
     placed_.push_back({widget, anchor, QRect()});
-    return widget;
 }
 
 void MainDialog::buildActions() {
@@ -618,9 +617,11 @@ void MainDialog::layOut() {
         QRect at = item.at;
         switch (item.anchor) {
         case Anchor::fixed: break;
-        case Anchor::right: at.translate(extraWidth, 0); break;
+        case Anchor::right:
+        case Anchor::column:
+        case Anchor::columnWide: at.translate(extraWidth, 0); break;
         case Anchor::down: at.translate(0, extraHeight); break;
-        case Anchor::rightDown: at.translate(extraWidth, extraHeight); break;
+        case Anchor::columnWideDown: at.translate(extraWidth, extraHeight); break;
         case Anchor::wide: at.setWidth(at.width() + extraWidth); break;
         case Anchor::wideAsList: at.setWidth(at.width() + listExtra); break;
         case Anchor::list: at.setSize(at.size() + QSize(listExtra, extraHeight)); break;

@@ -93,8 +93,19 @@ protected:
 
 private:
     class BusyFrame;
-    // How a control follows a window larger than its smallest size.
-    enum class Anchor { fixed, right, down, rightDown, wide, wideAsList, list };
+    // How a control follows a window larger than its smallest size, and the room that the
+    // right column takes beyond its place when the option group beneath it needs it.
+    enum class Anchor {
+        fixed,
+        list,        // takes the extra height, and the extra width while the picture is hidden
+        wide,        // takes the extra width and the column's room
+        wideAsList,  // takes the extra width as the list does
+        down,        // follows the bottom edge
+        right,       // follows the right edge, and the column's room pushes it
+        column,      // follows the right edge from the column's left
+        columnWide,  // the same, and takes the column's room
+        columnWideDown,
+    };
     struct Placed {
         QWidget* widget;
         Anchor anchor;
@@ -104,7 +115,7 @@ private:
     void fillInDesktopSeams();
     void buildControls();
     void buildActions();
-    QWidget* place(QWidget* widget, Anchor anchor);
+    void place(QWidget* widget, Anchor anchor);
     void followDocument(RouteDocument::Change what, int32_t select);
     // The one place that derives the lines and the enabled states from the document and the
     // selection.

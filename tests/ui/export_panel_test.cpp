@@ -8,7 +8,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <QTest>
 
 #include "core/format_registry.h"
@@ -135,6 +138,39 @@ private slots:
         QCOMPARE(control<QLineEdit>(w, "splitCountEdit")->text(), count);
         QVERIFY(!control<QLineEdit>(w, "splitCountEdit")->isEnabled());
         QCOMPARE(exportPanel(w).writerOption(size_t(writerRowFor("itn"))), option);
+    }
+
+    // Every split preset shows whole in the closed list, in either language, and the group,
+    // the right column's buttons and the window make room for it.
+    void splitPresetsShowWhole_data() {
+        QTest::addColumn<Language>("language");
+        QTest::newRow("English") << Language::English;
+        QTest::newRow("French") << Language::French;
+    }
+    void splitPresetsShowWhole() {
+        QFETCH(Language, language);
+        DialogFixture f(language);
+        MainDialog& w = f.window();
+        chooseRow(w, writerRowFor("itn"));
+        auto* presets = f.get<QComboBox>("splitPresetList");
+        QStyleOptionComboBox option;
+        option.initFrom(presets);
+        option.editable = false;
+        const QRect textArea =
+            presets->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, presets);
+        for (int entry = 0; entry < presets->count(); ++entry)
+            QVERIFY2(presets->fontMetrics().horizontalAdvance(presets->itemText(entry)) <= textArea.width(),
+                     qPrintable(presets->itemText(entry)));
+        QVERIFY(presets->itemText(3).startsWith(QStringLiteral("TomTom (2014")));
+        auto* group = f.get<QGroupBox>("optionPanel");
+        const QRect groupInWindow(group->mapTo(&w, QPoint(0, 0)), group->size());
+        QVERIFY(group->rect().contains(presets->geometry().translated(-group->pos())));
+        auto* exportButton = f.get<QPushButton>("exportButton");
+        QCOMPARE(exportButton->geometry().left(), groupInWindow.left());
+        QCOMPARE(exportButton->geometry().right(), groupInWindow.right());
+        QCOMPARE(f.get<QPushButton>("openButton")->width(), exportButton->width());
+        QVERIFY(groupInWindow.right() < w.minimumWidth());
+        QVERIFY(f.get<QTreeView>("waypointList")->geometry().right() < groupInWindow.left());
     }
 
     void manualCountKeepsItsTextAndTakesFourDigits() {

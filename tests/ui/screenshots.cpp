@@ -41,18 +41,23 @@ int main(int argc, char** argv) {
     QStandardPaths::setTestModeEnabled(true);
     QSettings(QSettings::UserScope, QStringLiteral("mirovan"), QStringLiteral("window")).clear();
     QApplication application(argc, argv);
-    const QString folder = QString::fromLocal8Bit(argv[1]);
+    const QString folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
     QDir().mkpath(folder);
 
+    // The file line shows the path as it was given. A folder named "~" in a scratch folder,
+    // made the current one, lets the route be loaded as "~/Routes/Paris-Marseille.itn", the
+    // way a user's file reads, instead of a temporary folder's name.
     QTemporaryDir scratch;
-    const std::string route = (scratch.path() + QStringLiteral("/Paris-Marseille.itn")).toStdString();
+    const QString routes = QStringLiteral("~/Routes");
+    if (!scratch.isValid() || !QDir(scratch.path()).mkpath(routes) || !QDir::setCurrent(scratch.path())) return 1;
+    const std::string route = (routes + QStringLiteral("/Paris-Marseille.itn")).toStdString();
     if (!mirovan::uitest::writeTomTomRoute(route, mirovan::uitest::roadTrip())) return 1;
 
     bool saved = true;
     mirovan::MainDialog window;
     window.loadFile(route);
     window.refreshList(3);
-    window.findChild<QComboBox*>(QStringLiteral("splitPresetList"))->setCurrentIndex(2);
+    window.findChild<QComboBox*>(QStringLiteral("splitPresetList"))->setCurrentIndex(3);
     window.setPictureShown(true);
     saved &= save(window, folder + QStringLiteral("/main-%1.png").arg(language));
 

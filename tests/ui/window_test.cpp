@@ -85,6 +85,52 @@ private slots:
         QCOMPARE(f.messages[0].detail, QString::fromStdString(expected.reason));
     }
 
+    // Opened or dropped, a file that cannot be read after a good load leaves nothing of the
+    // route before: no rows, no count, no file line, no name, and nothing to export.
+    void anUnreadableFileAfterAGoodLoadLeavesNothingToExport_data() {
+        QTest::addColumn<bool>("dropped");
+        QTest::addColumn<QStringList>("files");
+        QTest::newRow("dropped") << true << QStringList{QStringLiteral("broken.gpx")};
+        QTest::newRow("dropped with others") << true << QStringList{QStringLiteral("broken.gpx"), QStringLiteral("Trip.itn")};
+        QTest::newRow("opened") << false << QStringList{QStringLiteral("broken.gpx")};
+    }
+    void anUnreadableFileAfterAGoodLoadLeavesNothingToExport() {
+        QFETCH(bool, dropped);
+        QFETCH(QStringList, files);
+        QTemporaryDir folder;
+        const QString good = folder.filePath(QStringLiteral("Trip.itn"));
+        QVERIFY(writeTomTomRoute(good.toStdString(), {{1, 1, "A"}, {2, 2, "B"}}));
+        QFile broken(folder.filePath(QStringLiteral("broken.gpx")));
+        QVERIFY(broken.open(QIODevice::WriteOnly) && broken.write("<gpx><rte>") > 0);
+        broken.close();
+        DialogFixture f;
+        QVERIFY(dropFiles(f.window(), {good}));
+        QCOMPARE(f.get<QLabel>("countLine")->text(), QStringLiteral("Waypoints : 2"));
+        QVERIFY(f.get<QPushButton>("exportButton")->isEnabled());
+        f.selectRow(1);
+        QStringList paths;
+        for (const QString& file : files) paths << folder.filePath(file);
+        if (dropped) {
+            QVERIFY(dropFiles(f.window(), paths));
+        } else {
+            f.openAnswers = {paths.first()};
+            f->openCommand();
+        }
+        QCOMPARE(f.messages.size(), size_t(1));
+        QCOMPARE(f.listRows(), 0);
+        const QString ignored = files.size() > 1 ? QStringLiteral("Files ignored after the first: 1") : QString();
+        QCOMPARE(f.get<QLabel>("countLine")->text(), ignored);
+        QVERIFY(f->fileLineText().isEmpty());
+        QVERIFY(f.get<QLineEdit>("routeNameEdit")->text().isEmpty());
+        for (const char* name : {"exportButton", "invertButton", "removeButton", "upButton", "downButton"})
+            QVERIFY2(!f.get<QPushButton>(name)->isEnabled(), name);
+        // Nor does the export key write anything.
+        f->show();
+        QVERIFY(QTest::qWaitForWindowExposed(&f.window()));
+        QTest::keyClick(f.get<QPushButton>("exitButton"), Qt::Key_S, Qt::ControlModifier);
+        QVERIFY(f.saveFilters.empty());
+    }
+
     void keysRunTheCommands() {
         QTemporaryDir folder;
         DialogFixture f;
