@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
                       mirovan::uitest::makeAboutTests, mirovan::uitest::makeRoundTripTests,
                       mirovan::uitest::makeWindowProgramTests, mirovan::uitest::makeEditHistoryTests,
                       mirovan::uitest::makeWindowTests, mirovan::uitest::makeRoutePictureTests,
-                      mirovan::uitest::makeSimplifyDialogTests}) {
+                      mirovan::uitest::makeSimplifyDialogTests, mirovan::uitest::makeBaseMapTests}) {
         std::unique_ptr<QObject> tests(make());
         failures += QTest::qExec(tests.get(), argc, argv);
     }

@@ -16,5 +16,6 @@ QObject* makeEditHistoryTests();
 QObject* makeWindowTests();
 QObject* makeRoutePictureTests();
 QObject* makeSimplifyDialogTests();
+QObject* makeBaseMapTests();
 
 }  // namespace mirovan::uitest

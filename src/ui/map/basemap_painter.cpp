@@ -21,7 +21,7 @@ struct UnitsToPixels {
 
 }  // namespace
 
-PaintedMap BaseMapPainter::paint(QPainter& painter, const MapView& view) {
+PaintedMap BaseMapPainter::paint(QPainter& painter, const MapView& view, bool withPlaces) {
     PaintedMap painted;
     painter.save();
     painter.fillRect(QRectF(0, 0, view.width, view.height), seaColour);
@@ -36,7 +36,7 @@ PaintedMap BaseMapPainter::paint(QPainter& painter, const MapView& view) {
             for (const Layer& layer : level.layers)
                 if (layer.kind == kind && layerShown(layer, zoom)) drawLayer(painter, layer, view);
         for (const Layer& layer : level.layers)
-            if (layer.kind == LayerKind::places && layerShown(layer, zoom))
+            if (withPlaces && layer.kind == LayerKind::places && layerShown(layer, zoom))
                 painted.labels += drawPlaces(painter, painted.level, layer, view);
     }
     painter.restore();

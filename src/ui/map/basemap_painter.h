@@ -20,7 +20,7 @@ inline constexpr int maxPlaceLabels = 60;
 // Colours kept away from the route's blue: a map pixel never passes for the route's line.
 inline const QColor seaColour(0xcd, 0xdc, 0xe3);
 inline const QColor landColour(0xf4, 0xf1, 0xe8);
-inline const QColor lakeColour = seaColour;
+inline const QColor lakeColour(0xc4, 0xd8, 0xe4);
 inline const QColor coastlineColour(0x9c, 0xae, 0xb6);
 inline const QColor countryBorderColour(0xa8, 0x94, 0xa4);
 inline const QColor stateBorderColour(0xcf, 0xc4, 0xcb);
@@ -35,8 +35,9 @@ struct PaintedMap {
 class BaseMapPainter {
 public:
     explicit BaseMapPainter(const BaseMap& map) : map_(map) {}
-    // Paints the view over the painter's whole view (logical pixels, 0, 0 at the top left).
-    PaintedMap paint(QPainter& painter, const MapView& view);
+    // Paints the view over the painter's whole view (logical pixels, 0, 0 at the top left),
+    // with the place names unless `withPlaces` is false.
+    PaintedMap paint(QPainter& painter, const MapView& view, bool withPlaces = true);
 
 private:
     void drawLayer(QPainter& painter, const Layer& layer, const MapView& view);
