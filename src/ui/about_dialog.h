@@ -1,5 +1,5 @@
-// The About box: name and version, two fixed credit lines, the home-page link and the
-// donation badge.
+// The About box: name and version, two fixed credit lines, the home-page link, the donation
+// badge and the credit of the base map's data.
 #pragma once
 
 #include <QDialog>
@@ -26,6 +26,7 @@ public:
     QPushButton* okButton;
     QPushButton* homeButton;
     QPushButton* donateButton;
+    QLabel* mapCreditLabel;
 };
 
 }  // namespace mirovan
