@@ -1,5 +1,6 @@
 // The offline base map at the views a user meets: the world, Europe, France, Norway at zoom 6
-// and the Alps at zoom 8, each at 800 x 600 and 1920 x 1200. "Alone": the base map painted
+// and the Alps at zoom 8 (and the smallest scale, the world repeated), each at 800 x 600 and
+// 1920 x 1200. "Alone": the base map painted
 // into an image, as the route picture composes its background after a pan or a zoom. "With a
 // million-point route": the route picture panned by a pixel and painted (background composed
 // again, then the route). "Edit": a route edit over a cached background (one blit). Runs in
@@ -20,17 +21,19 @@ namespace {
 
 struct NamedView {
     const char* name;
-    double longitude, latitude, zoom;  // zoom at 800 px wide; the world view fits the width
+    double longitude, latitude, zoom;  // the world view fits the width
 };
+constexpr double fitWorld = -100;
 constexpr NamedView views[] = {
-    {"world", 0.0, 20.0, -1.0}, {"Europe", 12.0, 52.0, 3.6}, {"France", 2.5, 46.5, 5.3},
+    {"world", 0.0, 20.0, fitWorld}, {"Europe", 12.0, 52.0, 3.6}, {"France", 2.5, 46.5, 5.3},
     {"Norway", 14.0, 65.0, 6.0}, {"Alps", 8.5, 46.3, 8.0},
+    {"smallest", 0.0, 0.0, -4.0},  // the route picture's smallest scale: worlds 16 px wide
 };
 constexpr QSize sizes[] = {{800, 600}, {1920, 1200}};
 
 map::MapView viewOf(int viewIndex, QSize size) {
     const NamedView& named = views[viewIndex];
-    const double scale = named.zoom < 0 ? double(size.width()) : map::scaleOfZoom(named.zoom);
+    const double scale = named.zoom == fitWorld ? double(size.width()) : map::scaleOfZoom(named.zoom);
     return {map::mercatorX(named.longitude), map::mercatorY(named.latitude), scale, double(size.width()), double(size.height())};
 }
 

@@ -176,6 +176,10 @@ private slots:
         QTest::addColumn<double>("latitude");
         QTest::addColumn<Ground>("ground");
         QTest::newRow("Paris, world") << 2.35 << 48.86 << 1.0 << 2.35 << 48.86 << Ground::land;
+        QTest::newRow("Siberia, world under a tile") << 0.0 << 0.0 << -1.0 << 95.0 << 60.0 << Ground::land;
+        QTest::newRow("Siberia, repeated worlds") << 0.0 << 0.0 << -3.0 << 95.0 << 60.0 << Ground::land;
+        QTest::newRow("Pacific, repeated worlds") << 0.0 << 0.0 << -3.0 << -150.0 << 0.0 << Ground::sea;
+        QTest::newRow("Siberia, a far copy") << 700.0 << 0.0 << -3.0 << 815.0 << 60.0 << Ground::land;
         QTest::newRow("Paris, France") << 2.35 << 48.86 << 5.0 << 2.35 << 48.86 << Ground::land;
         QTest::newRow("Paris, town") << 2.35 << 48.86 << 10.0 << 2.35 << 48.86 << Ground::land;
         QTest::newRow("Bay of Biscay") << -4.0 << 45.5 << 5.0 << -4.0 << 45.5 << Ground::sea;

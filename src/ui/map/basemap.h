@@ -101,8 +101,9 @@ size_t visibleVertices(const BaseMap& map, int level, const MapView& view);
 // The level drawn: the level of the view's zoom, then coarser while the view would hold
 // more than visibleVertexCap vertices. -1 when the map is empty.
 int levelForView(const BaseMap& map, const MapView& view);
-// Whether a layer is drawn at `zoom`.
-inline bool layerShown(const Layer& layer, double zoom) { return zoom >= double(layer.firstZoom); }
+// Whether a layer is drawn at `zoom`; one from zoom 0 shows at every zoom, the world smaller
+// than a tile included.
+inline bool layerShown(const Layer& layer, double zoom) { return layer.firstZoom == 0 || zoom >= double(layer.firstZoom); }
 
 template <typename Visit>
 void forEachVisiblePiece(const Layer& layer, const MapView& view, Visit&& visit) {

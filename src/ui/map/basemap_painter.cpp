@@ -8,6 +8,8 @@ namespace {
 
 constexpr double world = double(1 << 24);
 constexpr double dotRadius = 2.0;
+// A view wider than this many worlds shows the world repeated, without names.
+constexpr double repeatedWorlds = 4.0;
 
 // Base map units to the view's pixels, for one copy of the world.
 struct UnitsToPixels {
@@ -25,22 +27,53 @@ PaintedMap BaseMapPainter::paint(QPainter& painter, const MapView& view, bool wi
     PaintedMap painted;
     painter.save();
     painter.fillRect(QRectF(0, 0, view.width, view.height), seaColour);
-    painted.level = levelForView(map_, view);
-    if (painted.level >= 0) {
-        const Level& level = map_.levels[size_t(painted.level)];
-        const double zoom = view.zoom();
-        painted.vertices = visibleVertices(map_, painted.level, view);
-        // Land, lakes, borders, coastline, whatever order the resource keeps them in.
-        for (LayerKind kind : {LayerKind::land, LayerKind::lakes, LayerKind::stateBorders, LayerKind::countryBorders,
-                               LayerKind::coastline})
-            for (const Layer& layer : level.layers)
-                if (layer.kind == kind && layerShown(layer, zoom)) drawLayer(painter, layer, view);
-        for (const Layer& layer : level.layers)
-            if (withPlaces && layer.kind == LayerKind::places && layerShown(layer, zoom))
-                painted.labels += drawPlaces(painter, painted.level, layer, view);
-    }
+    if (view.rightUnits() - view.leftUnits() > repeatedWorlds * world)
+        painted = paintRepeatedWorld(painter, view);
+    else
+        painted = paintLayers(painter, view, withPlaces);
     painter.restore();
     return painted;
+}
+
+PaintedMap BaseMapPainter::paintLayers(QPainter& painter, const MapView& view, bool withPlaces) {
+    PaintedMap painted;
+    painted.level = levelForView(map_, view);
+    if (painted.level < 0) return painted;
+    const Level& level = map_.levels[size_t(painted.level)];
+    const double zoom = view.zoom();
+    painted.vertices = visibleVertices(map_, painted.level, view);
+    // Land, lakes, borders, coastline, whatever order the resource keeps them in.
+    for (LayerKind kind : {LayerKind::land, LayerKind::lakes, LayerKind::stateBorders, LayerKind::countryBorders,
+                           LayerKind::coastline})
+        for (const Layer& layer : level.layers)
+            if (layer.kind == kind && layerShown(layer, zoom)) drawLayer(painter, layer, view);
+    for (const Layer& layer : level.layers)
+        if (withPlaces && layer.kind == LayerKind::places && layerShown(layer, zoom))
+            painted.labels += drawPlaces(painter, painted.level, layer, view);
+    return painted;
+}
+
+// Far out, the view holds many copies of a world a few dozen pixels wide: one copy is painted
+// into an image (kept while the scale stays) and that image is placed once per copy, which
+// costs a blit each instead of the whole map's vertices each.
+PaintedMap BaseMapPainter::paintRepeatedWorld(QPainter& painter, const MapView& view) {
+    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const int side = std::max(1, int(std::ceil(view.scale * ratio)));
+    const MapView whole{0.5, 0.5, view.scale, view.scale, view.scale};
+    if (worldImage_.width() != side || worldImageScale_ != view.scale) {
+        worldImage_ = QImage(side, side, QImage::Format_ARGB32_Premultiplied);
+        worldImage_.setDevicePixelRatio(ratio);
+        QPainter onWorld(&worldImage_);
+        onWorld.fillRect(QRectF(0, 0, whole.width, whole.height), seaColour);
+        worldPainted_ = paintLayers(onWorld, whole, false);
+        worldImageScale_ = view.scale;
+    }
+    const double top = view.height / 2 - view.centreY * view.scale;
+    const long long first = static_cast<long long>(std::floor(view.leftUnits() / world));
+    const long long last = static_cast<long long>(std::floor(view.rightUnits() / world));
+    for (long long copy = first; copy <= last; ++copy)
+        painter.drawImage(QPointF(view.width / 2 + (double(copy) - view.centreX) * view.scale, top), worldImage_);
+    return worldPainted_;
 }
 
 void BaseMapPainter::drawLayer(QPainter& painter, const Layer& layer, const MapView& view) {
@@ -94,7 +127,7 @@ int BaseMapPainter::drawPlaces(QPainter& painter, int level, const Layer& layer,
     painter.setFont(font);
     painter.setRenderHint(QPainter::Antialiasing, true);
     const double left = view.leftUnits(), right = view.rightUnits();
-    if (!(right - left < 4 * world)) return 0;  // the world is too small for names
+    if (!(right - left <= repeatedWorlds * world)) return 0;  // the world is too small for names
     for (size_t i = 0; i < layer.places.size() && placed_.size() < size_t(maxPlaceLabels); ++i) {
         const Place& place = layer.places[i];
         if (double(place.minZoom) > zoom) break;  // sorted by min zoom: none after this one shows

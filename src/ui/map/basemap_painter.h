@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QPainter>
 #include <QRectF>
 #include <QStaticText>
@@ -40,6 +41,8 @@ public:
     PaintedMap paint(QPainter& painter, const MapView& view, bool withPlaces = true);
 
 private:
+    PaintedMap paintLayers(QPainter& painter, const MapView& view, bool withPlaces);
+    PaintedMap paintRepeatedWorld(QPainter& painter, const MapView& view);
     void drawLayer(QPainter& painter, const Layer& layer, const MapView& view);
     int drawPlaces(QPainter& painter, int level, const Layer& layer, const MapView& view);
 
@@ -48,6 +51,10 @@ private:
     std::vector<QRectF> placed_;
     // The names prepared once, by level and place.
     std::unordered_map<uint64_t, QStaticText> labels_;
+    // One copy of the world, for views that repeat it many times.
+    QImage worldImage_;
+    double worldImageScale_ = 0;
+    PaintedMap worldPainted_;
 };
 
 }  // namespace mirovan::map
