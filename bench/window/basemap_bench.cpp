@@ -4,11 +4,12 @@
 // into an image, as the route picture composes its background after a pan or a zoom. "With a
 // million-point route": the route picture panned by a pixel and painted (background composed
 // again, then the route). "Edit": a route edit over a cached background (one blit). Runs in
-// the window benchmark program (offscreen platform).
+// the window benchmark program (offscreen platform). Also the resource's decoding.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
 #include <QPainter>
+#include <QResource>
 
 #include "bench_support.h"
 #include "ui/map/basemap.h"
@@ -100,6 +101,24 @@ void routeEditOverCachedMap(benchmark::State& state) {
     }
     label(state);
 }
+
+// The resource decoded whole, as the first route picture does once.
+void decodeBaseMapResource(benchmark::State& state) {
+    map::builtInBaseMap();  // registers the resource
+    const QResource resource(QStringLiteral(":/mirovan/map/basemap.bin"));
+    size_t vertices = 0;
+    for (auto _ : state) {
+        map::BaseMap decoded;
+        map::decodeBaseMap(resource.data(), size_t(resource.size()), decoded);
+        vertices = 0;
+        for (const map::Level& level : decoded.levels)
+            for (const map::Layer& layer : level.layers) vertices += layer.vertices.size();
+        benchmark::DoNotOptimize(vertices);
+    }
+    state.counters["bytes"] = double(resource.size());
+    state.counters["vertices"] = double(vertices);
+}
+BENCHMARK(decodeBaseMapResource)->Unit(benchmark::kMillisecond);
 
 void everyView(benchmark::internal::Benchmark* b) {
     for (int size = 0; size < 2; ++size)

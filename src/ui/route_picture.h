@@ -1,7 +1,7 @@
 // A picture of the route's shape beside the list: the route as a line in Web Mercator over the
 // offline base map and a faint graticule, its waypoints as dots, a scale bar and the route's
-// lengths (no network). A million-point route repaints quickly: the
-// points are projected once per change and decimated per pixel at every paint.
+// lengths (no network). A million-point route repaints quickly: the points are projected once
+// per change and decimated per pixel at every paint.
 #pragma once
 
 #include <QLocale>
