@@ -102,6 +102,25 @@ void routeEditOverCachedMap(benchmark::State& state) {
     label(state);
 }
 
+// What the map adds to a route edit: a paint that finds its background in the cache, blitted
+// (no route, so that nothing else is timed).
+void cachedBackgroundBlit(benchmark::State& state) {
+    const QSize size = sizes[state.range(1)];
+    RoutePicture picture;
+    picture.resize(size);
+    const map::MapView view = viewOf(int(state.range(0)), size);
+    picture.setView({view.centreX, view.centreY}, view.scale);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    picture.render(&image);
+    for (auto _ : state) {
+        picture.render(&image);
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    label(state);
+    state.counters["compositions"] = picture.mapBackground().compositions();
+}
+BENCHMARK(cachedBackgroundBlit)->Args({2, 0})->Args({2, 1})->Unit(benchmark::kMillisecond);
+
 // The resource decoded whole, as the first route picture does once.
 void decodeBaseMapResource(benchmark::State& state) {
     map::builtInBaseMap();  // registers the resource
