@@ -297,10 +297,11 @@ def build_layer(kind, features, tolerance):
     if kind in (LAND, LAKES):
         for feature in features:
             for polygon in polygons_of(feature["geometry"]):
-                rings = [r for r in (simplify_ring(ring, tolerance) for ring in polygon) if r]
+                outer = simplify_ring(polygon[0], tolerance) if polygon else None
                 # A polygon whose outer ring collapsed is too small to show at this level.
-                if rings and simplify_ring(polygon[0], tolerance):
-                    cut_fill(rings, pieces)
+                if outer:
+                    holes = [r for r in (simplify_ring(ring, tolerance) for ring in polygon[1:]) if r]
+                    cut_fill([outer] + holes, pieces)
     else:
         for feature in features:
             for line in lines_of(feature["geometry"]):
