@@ -205,6 +205,7 @@ constexpr TextEntry textTable[] = {
     {236, "Largest error: %s m", "Écart maximal : %s m"},
     {237, "Cancel", "Annuler"},
     {238, "Named waypoints exceed the count: some are dropped.", "Les étapes nommées dépassent ce nombre : certaines sont supprimées."},
+    {340, "Made with Natural Earth", "Réalisé avec Natural Earth"},
 };
 
 Language activeLanguage = Language::English;

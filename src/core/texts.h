@@ -9,7 +9,9 @@ namespace mirovan {
 
 enum class Language { English, French };
 
-// Every interface text by name; the numbers are the table's ids.
+// Every interface text by name; the numbers are the table's ids. 101 to 172: the converter and
+// its window; 200 to 250: editing, the route picture, simplifying and starting the window;
+// 340 to 369: the map.
 enum class TextId : uint32_t {
     none = 0,
     aboutMenu = 101,
@@ -132,6 +134,7 @@ enum class TextId : uint32_t {
     simplifyLargestError = 236,
     cancelButton = 237,
     simplifyNamedDropped = 238,
+    mapCredit = 340,
 };
 
 

@@ -48,7 +48,10 @@ AboutDialog::AboutDialog(QWidget* owner, std::function<void(const QUrl&)> openUr
     donateButton_->setIconSize(QSize(67, 31));
     donateButton_->setDefault(true);
     donateButton_->setToolTip(uiText(TextId::donationAddress));
-    setFixedSize(units.x(212), units.y(68));
+    // The base map's data asks for this credit wherever the map is shown.
+    mapCreditLabel_ = makeLabel(uiText(TextId::mapCredit), units.rect(7, 65, 198, 8));
+    mapCreditLabel_->setObjectName(QStringLiteral("mapCreditLabel"));
+    setFixedSize(units.x(212), units.y(77));
 
     // Text 101 starts with its access-letter mark, which a caption does not show.
     setWindowTitle(uiText(TextId::aboutMenu).mid(1));

@@ -1,5 +1,5 @@
-// The About box: name and version, two fixed credit lines, the home-page link and the
-// donation badge.
+// The About box: name and version, two fixed credit lines, the home-page link, the donation
+// badge and the credit of the base map's data.
 #pragma once
 
 #include <QDialog>
@@ -23,11 +23,12 @@ public:
     AboutDialog(QWidget* owner, std::function<void(const QUrl&)> openUrl);
 
 private:
-    // Named versionLabel, okButton, homeButton and donateButton.
+    // Named versionLabel, okButton, homeButton, donateButton and mapCreditLabel.
     QLabel* versionLabel_;
     QPushButton* okButton_;
     QPushButton* homeButton_;
     QPushButton* donateButton_;
+    QLabel* mapCreditLabel_;
 };
 
 }  // namespace mirovan

@@ -38,8 +38,8 @@ constexpr size_t numberLimit = 40;       // at most this many dots are numbered
 // over, and would take seconds to draw: its points are shown instead.
 constexpr double inkBudget = 2.0;
 
-const QColor backgroundColour(0xf7, 0xf6, 0xf2);
-const QColor graticuleColour(0xdc, 0xdc, 0xd6);
+// Faint over the map: a hint of the degrees, not a grid to read.
+const QColor graticuleColour(0x80, 0x80, 0x80, 0x30);
 const QColor lineColour(0x1f, 0x5f, 0xbf);
 const QColor firstColour(0x2e, 0x9d, 0x3a);
 const QColor lastColour(0xc8, 0x32, 0x2c);
@@ -312,9 +312,10 @@ QString RoutePicture::selectedLegText() const {
 
 void RoutePicture::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.fillRect(rect(), backgroundColour);
+    // The base map and the graticule move only with the view: composed once per view, blitted.
+    const map::MapView view{centre_.x(), centre_.y(), scale_, double(width()), double(height())};
+    painter.drawImage(QPointF(0, 0), map_.compose(view, devicePixelRatioF(), [this](QPainter& p) { drawGraticule(p); }));
     if (!itinerary_ || points().empty()) return;
-    drawGraticule(painter);
     drawRoute(painter);
     drawScaleBar(painter);
     drawLengths(painter);

@@ -1,7 +1,7 @@
-// A picture of the route's shape beside the list: the route as a line in Web Mercator over a
-// light graticule, its waypoints as dots, a scale bar and the route's lengths. Drawn from the
-// waypoints alone (no map tiles, no network). A million-point route repaints quickly: the
-// points are projected once per change and decimated per pixel at every paint.
+// A picture of the route's shape beside the list: the route as a line in Web Mercator over the
+// offline base map and a faint graticule, its waypoints as dots, a scale bar and the route's
+// lengths (no network). A million-point route repaints quickly: the points are projected once
+// per change and decimated per pixel at every paint.
 #pragma once
 
 #include <QLocale>
@@ -12,6 +12,7 @@
 
 #include "core/itinerary.h"
 #include "core/texts.h"
+#include "ui/map/map_background.h"
 
 namespace mirovan {
 
@@ -59,6 +60,10 @@ public:
     QString selectedLegText() const;
 
     QSize sizeHint() const override;
+    // Shows the world point `centre` at the widget's centre, at `scale` pixels a world width.
+    void setView(QPointF centre, double scale);
+    // The cached background (base map and graticule) of the current view.
+    const map::MapBackground& mapBackground() const { return map_; }
 
 signals:
     // A waypoint's dot was clicked (a click, not the end of a drag).
@@ -76,7 +81,6 @@ protected:
 private:
     QPointF toPixel(QPointF world) const;
     QPointF toWorld(QPointF pixel) const;
-    void setView(QPointF centre, double scale);
     // The projected waypoints, projected again first when the route has changed since.
     const std::vector<QPointF>& points() const;
     void project() const;
@@ -103,6 +107,8 @@ private:
     QPointF pressCentre_;
     bool pressed_ = false;
     bool dragging_ = false;
+
+    map::MapBackground map_;
 };
 
 }  // namespace mirovan

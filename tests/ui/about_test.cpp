@@ -21,12 +21,14 @@ private slots:
     void captionAndLinks_data() {
         QTest::addColumn<Language>("language");
         QTest::addColumn<QString>("caption");
-        QTest::newRow("English") << Language::English << "About Mirovan...";
-        QTest::newRow("French") << Language::French << "A propos de Mirovan...";
+        QTest::addColumn<QString>("mapCredit");
+        QTest::newRow("English") << Language::English << "About Mirovan..." << "Made with Natural Earth";
+        QTest::newRow("French") << Language::French << "A propos de Mirovan..." << "Réalisé avec Natural Earth";
     }
     void captionAndLinks() {
         QFETCH(Language, language);
         QFETCH(QString, caption);
+        QFETCH(QString, mapCredit);
         setLanguage(language);
         std::vector<QUrl> opened;
         AboutDialog about(nullptr, [&opened](const QUrl& address) { opened.push_back(address); });
@@ -39,6 +41,8 @@ private slots:
         QVERIFY(control<QPushButton>(about, "donateButton")->isDefault());
         QCOMPARE(control<QPushButton>(about, "donateButton")->icon().pixmap(QSize(67, 31)).toImage(), donationPicture(language).toImage());
         QCOMPARE(about.minimumSize(), about.maximumSize());
+        QCOMPARE(control<QLabel>(about, "mapCreditLabel")->text(), mapCredit);
+        QVERIFY(about.rect().contains(control<QLabel>(about, "mapCreditLabel")->geometry()));
         control<QPushButton>(about, "okButton")->click();
         QCOMPARE(about.result(), int(QDialog::Accepted));
     }

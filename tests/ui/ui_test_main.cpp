@@ -21,7 +21,8 @@ int main(int argc, char** argv) {
                       mirovan::uitest::makeAboutTests, mirovan::uitest::makeRoundTripTests,
                       mirovan::uitest::makeWindowProgramTests, mirovan::uitest::makeEditHistoryTests,
                       mirovan::uitest::makeWindowTests, mirovan::uitest::makeRoutePictureTests,
-                      mirovan::uitest::makeSimplifyDialogTests, mirovan::uitest::makeRouteDocumentTests}) {
+                      mirovan::uitest::makeSimplifyDialogTests, mirovan::uitest::makeRouteDocumentTests,
+                      mirovan::uitest::makeBaseMapTests}) {
         std::unique_ptr<QObject> tests(make());
         failures += QTest::qExec(tests.get(), argc, argv);
     }

@@ -17,5 +17,6 @@ QObject* makeWindowTests();
 QObject* makeRoutePictureTests();
 QObject* makeSimplifyDialogTests();
 QObject* makeRouteDocumentTests();
+QObject* makeBaseMapTests();
 
 }  // namespace mirovan::uitest
