@@ -11,7 +11,7 @@ enum class Language { English, French };
 
 // Every interface text by name; the numbers are the table's ids. 101 to 172: the converter and
 // its window; 200 to 250: editing, the route picture, simplifying and starting the window;
-// 340 to 369: the map.
+// 340 to 369: the map; 370 to 399: online tiles and the Map dialog.
 enum class TextId : uint32_t {
     none = 0,
     aboutMenu = 101,
@@ -135,6 +135,20 @@ enum class TextId : uint32_t {
     cancelButton = 237,
     simplifyNamedDropped = 238,
     mapCredit = 340,
+    mapMenu = 370,
+    mapTitle = 371,
+    tileAddressLabel = 372,
+    tileAttributionLabel = 373,
+    tileMaxZoomLabel = 374,
+    tileSizeLabel = 375,
+    tileCacheSizeLabel = 376,
+    clearTileCache = 377,
+    showTiles = 378,
+    tileAddressProblem = 379,
+    tileAttributionNeeded = 380,
+    tilesRefused = 381,
+    tileCacheCleared = 382,
+    tilesOffNote = 383,
 };
 
 

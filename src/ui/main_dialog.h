@@ -13,6 +13,7 @@
 
 #include "core/itinerary.h"
 #include "core/simplify.h"
+#include "ui/map/tile_settings.h"
 #include "ui/route_document.h"
 
 class QAction;
@@ -42,6 +43,10 @@ struct DesktopSeams {
     // Export, Discard or Cancel.
     std::function<QMessageBox::StandardButton()> askAboutUnexportedEdits;
     std::function<void(const QUrl& address)> openUrl;
+    // The Map dialog: the new tile settings, or nullopt when cancelled; `clearCache` empties
+    // the tile cache.
+    std::function<std::optional<map::TileSettings>(const map::TileSettings& current, const std::function<void()>& clearCache)>
+        chooseTileSettings;
 };
 
 class MainDialog : public QDialog {
@@ -71,6 +76,8 @@ public:
     void invertRoute();
     void modifyWaypoint(int32_t row);
     void simplifyRoute();
+    // The Map dialog: the online tiles' settings, kept in the user's settings.
+    void showMapDialog();
     // Moves the waypoint at `from` before position `to`, as a drag in the list does.
     void moveWaypoint(int32_t from, int32_t to);
     void showAbout();

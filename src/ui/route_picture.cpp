@@ -136,6 +136,11 @@ RoutePicture::RoutePicture(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::ClickFocus);
     setMinimumSize(120, 90);
     setCursor(Qt::OpenHandCursor);
+    map_.setTileLayer(&tiles_);
+    connect(&tiles_, &map::TileLayer::tilesChanged, this, [this] {
+        map_.bumpTileGeneration();
+        update();
+    });
 }
 
 QSize RoutePicture::sizeHint() const { return {360, 300}; }
@@ -315,10 +320,12 @@ void RoutePicture::paintEvent(QPaintEvent*) {
     // The base map and the graticule move only with the view: composed once per view, blitted.
     const map::MapView view{centre_.x(), centre_.y(), scale_, double(width()), double(height())};
     painter.drawImage(QPointF(0, 0), map_.compose(view, devicePixelRatioF(), [this](QPainter& p) { drawGraticule(p); }));
-    if (!itinerary_ || points().empty()) return;
-    drawRoute(painter);
-    drawScaleBar(painter);
-    drawLengths(painter);
+    if (itinerary_ && !points().empty()) {
+        drawRoute(painter);
+        drawScaleBar(painter);
+        drawLengths(painter);
+    }
+    tiles_.paintNotes(painter, rect());
 }
 
 void RoutePicture::drawGraticule(QPainter& painter) const {

@@ -13,6 +13,7 @@
 #include "core/itinerary.h"
 #include "core/texts.h"
 #include "ui/map/map_background.h"
+#include "ui/map/tile_layer.h"
 
 namespace mirovan {
 
@@ -64,6 +65,8 @@ public:
     void setView(QPointF centre, double scale);
     // The cached background (base map and graticule) of the current view.
     const map::MapBackground& mapBackground() const { return map_; }
+    // The online tiles under the route (off until set up).
+    map::TileLayer& tileLayer() { return tiles_; }
 
 signals:
     // A waypoint's dot was clicked (a click, not the end of a drag).
@@ -109,6 +112,7 @@ private:
     bool dragging_ = false;
 
     map::MapBackground map_;
+    map::TileLayer tiles_;
 };
 
 }  // namespace mirovan
