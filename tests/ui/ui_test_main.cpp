@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
                       mirovan::uitest::makeWindowProgramTests, mirovan::uitest::makeEditHistoryTests,
                       mirovan::uitest::makeWindowTests, mirovan::uitest::makeRoutePictureTests,
                       mirovan::uitest::makeSimplifyDialogTests, mirovan::uitest::makeRouteDocumentTests,
-                      mirovan::uitest::makeBaseMapTests}) {
+                      mirovan::uitest::makeBaseMapTests, mirovan::uitest::makeTilesTests}) {
         std::unique_ptr<QObject> tests(make());
         failures += QTest::qExec(tests.get(), argc, argv);
     }

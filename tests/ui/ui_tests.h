@@ -18,5 +18,6 @@ QObject* makeRoutePictureTests();
 QObject* makeSimplifyDialogTests();
 QObject* makeRouteDocumentTests();
 QObject* makeBaseMapTests();
+QObject* makeTilesTests();
 
 }  // namespace mirovan::uitest

@@ -2,11 +2,13 @@
 
 #include <QBuffer>
 #include <QImageReader>
+#include <QLocale>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QRandomGenerator>
+#include <QTimeZone>
 #include <algorithm>
 #include <chrono>
 #include <memory>
@@ -39,7 +41,12 @@ int64_t retryAfterMs(const QByteArray& value, const QDateTime& nowUtc) {
     bool number = false;
     const qlonglong seconds = trimmed.toLongLong(&number);
     if (number) return seconds < 0 ? -1 : std::min(longestRetryAfterMs, int64_t(seconds) * 1000);
-    const QDateTime at = QDateTime::fromString(QString::fromLatin1(trimmed), Qt::RFC2822Date);
+    // HTTP dates are "Sun, 06 Nov 1994 08:49:37 GMT", in English whatever the locale.
+    QDateTime at = QLocale::c().toDateTime(QString::fromLatin1(trimmed), QStringLiteral("ddd, dd MMM yyyy hh:mm:ss 'GMT'"));
+    if (at.isValid())
+        at.setTimeZone(QTimeZone::utc());
+    else
+        at = QDateTime::fromString(QString::fromLatin1(trimmed), Qt::RFC2822Date);
     if (!at.isValid()) return -1;
     return std::clamp(int64_t(nowUtc.msecsTo(at)), int64_t(0), longestRetryAfterMs);
 }

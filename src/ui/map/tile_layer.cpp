@@ -106,9 +106,12 @@ bool TileLayer::paint(QPainter& painter, const MapView& view, double devicePixel
     const double tilePixels = view.scale / double(count);
     const double left = view.centreX - view.width / 2 / view.scale, top = view.centreY - view.height / 2 / view.scale;
     const double right = view.centreX + view.width / 2 / view.scale, bottom = view.centreY + view.height / 2 / view.scale;
-    ViewTiles tiles{z, int(std::floor(left * double(count))), int(std::floor(right * double(count))),
-                    int(std::max(0.0, std::floor(top * double(count)))),
-                    int(std::min(double(count - 1), std::floor(bottom * double(count)))), doubleResolution};
+    // The last column and row are those the view's edge reaches into, not one it only touches.
+    const double far = 1e9;  // keeps the conversions defined however far the view lies
+    auto cell = [far](double v) { return std::clamp(v, -far, far); };
+    ViewTiles tiles{z, int(cell(std::floor(left * double(count)))), int(cell(std::ceil(right * double(count)) - 1)),
+                    int(std::max(0.0, cell(std::floor(top * double(count))))),
+                    int(std::min(double(count - 1), cell(std::ceil(bottom * double(count)) - 1))), doubleResolution};
     if (int64_t(tiles.right - tiles.left + 1) * (tiles.bottom - tiles.top + 1) > mostTilesPerView) return false;
 
     struct Slot {
@@ -127,6 +130,7 @@ bool TileLayer::paint(QPainter& painter, const MapView& view, double devicePixel
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     std::vector<TileRequest> wanted;
+    std::unordered_set<uint64_t> listed;  // the world repeated shows a tile more than once
     for (const Slot& place : places) {
         const int x = int(((int64_t(place.column) % count) + count) % count);
         const int y = place.row;
@@ -140,7 +144,7 @@ bool TileLayer::paint(QPainter& painter, const MapView& view, double devicePixel
             continue;
         }
         const uint64_t key = tileKey(z, x, y, doubleResolution);
-        if (!unavailable_.count(key)) {
+        if (!unavailable_.count(key) && listed.insert(key).second) {
             const QUrl url = tileUrl(settings_.urlTemplate, z, x, y, doubleResolution);
             if (url.isValid()) wanted.push_back({key, url});
         }
