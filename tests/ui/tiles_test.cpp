@@ -4,6 +4,7 @@
 // stillness before requests and the limit of requests in flight, parent tiles, the
 // attribution, the route picture with a silent server and with tiles off, and the Map dialog.
 #include <QBuffer>
+#include <QAction>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QImage>
@@ -31,6 +32,7 @@
 #include "ui/map/tile_layer.h"
 #include "ui/map/tile_settings.h"
 #include "ui/map/web_mercator.h"
+#include "ui/main_dialog.h"
 #include "ui/map_dialog.h"
 #include "ui/route_picture.h"
 #include "ui_tests.h"
@@ -589,6 +591,38 @@ private slots:
         picture.render(&image);
         QCOMPARE(server.connections, 0);
         QVERIFY(!picture.tileLayer().fetcher());
+    }
+
+    // The window's Map command: the choice goes to the picture and to the user's settings, where
+    // the next window finds it; a cancel changes nothing.
+    void theMapCommandKeepsItsSettings() {
+        QSettings(QSettings::UserScope, QStringLiteral("mirovan"), QStringLiteral("window")).clear();
+        const TileSettings chosen{true, QStringLiteral("https://127.0.0.1/{z}/{x}/{y}.png"), QStringLiteral("© tiles"), 16, 512, 50};
+        std::vector<std::optional<TileSettings>> answers{chosen, std::nullopt};
+        std::vector<TileSettings> shown;
+        DesktopSeams seams;
+        seams.chooseTileSettings = [&](const TileSettings& current, const std::function<void()>&) {
+            shown.push_back(current);
+            std::optional<TileSettings> answer = answers.front();
+            answers.erase(answers.begin());
+            return answer;
+        };
+        {
+            MainDialog window(seams);
+            auto* picture = window.findChild<RoutePicture*>(QStringLiteral("routePicture"));
+            auto* command = window.findChild<QAction*>(QStringLiteral("mapAction"));
+            QVERIFY(picture && command);
+            QCOMPARE(picture->tileLayer().settings(), TileSettings{});  // off at the first start
+            command->trigger();
+            QCOMPARE(picture->tileLayer().settings(), chosen);
+            command->trigger();  // cancelled
+            QCOMPARE(picture->tileLayer().settings(), chosen);
+            QCOMPARE(shown.size(), size_t(2));
+            QCOMPARE(shown[1], chosen);
+        }
+        MainDialog again;
+        QCOMPARE(again.findChild<RoutePicture*>(QStringLiteral("routePicture"))->tileLayer().settings(), chosen);
+        QSettings(QSettings::UserScope, QStringLiteral("mirovan"), QStringLiteral("window")).clear();
     }
 
     void mapDialogNeedsAnAddressAndAnAttribution_data() {

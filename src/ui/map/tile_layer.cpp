@@ -66,10 +66,7 @@ TileFetcher& TileLayer::ensureFetcher() {
         if (options.cacheDirectory.isEmpty()) options.cacheDirectory = tileCacheDirectory();
         options.cacheBytes = int64_t(settings_.cacheMegabytes) << 20;
         fetcher_ = std::make_unique<TileFetcher>(std::move(options));
-        connect(fetcher_.get(), &TileFetcher::tileReady, this, [this](uint64_t key, const QImage& image) {
-            memory_.insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
-            emit tilesChanged();
-        });
+        connect(fetcher_.get(), &TileFetcher::tileReady, this, &TileLayer::insertTile);
         connect(fetcher_.get(), &TileFetcher::tileUnavailable, this, [this](uint64_t key) { unavailable_.insert(key); });
         connect(fetcher_.get(), &TileFetcher::refusedByServer, this, [this] {
             paused_ = true;
@@ -78,6 +75,11 @@ TileFetcher& TileLayer::ensureFetcher() {
     }
     fetcher_->setCacheBytes(int64_t(settings_.cacheMegabytes) << 20);
     return *fetcher_;
+}
+
+void TileLayer::insertTile(uint64_t key, const QImage& image) {
+    memory_.insert(key, new QImage(image), std::max<qsizetype>(1, image.sizeInBytes() / 1024));
+    emit tilesChanged();
 }
 
 void TileLayer::clearCache() {

@@ -54,6 +54,9 @@ public:
     // server refused them.
     void paintNotes(QPainter& painter, const QRect& area) const;
     bool tilesShown() const { return tilesShown_; }
+    // Holds a decoded tile (named by tileKey) in memory and announces it; the fetcher's tiles
+    // come here.
+    void insertTile(uint64_t key, const QImage& image);
     bool paused() const { return paused_; }
     // The fetcher, made on the first request (null before, and while tiles are off).
     TileFetcher* fetcher() { return fetcher_.get(); }
