@@ -454,6 +454,11 @@ private slots:
         QVERIFY(l.paint(viewAt(2.35, 48.85, 12, 800, 600)));
         QCOMPARE(l.image.pixelColor(5, 5), QColor(Qt::darkGreen));
         QCOMPARE(l.image.pixelColor(795, 595), QColor(Qt::darkGreen));
+        // Cleared: the tiles go, and the same view asks for them again.
+        const size_t asked = server.seen.size();
+        l.layer.clearCache();
+        QVERIFY(!l.paint(viewAt(2.35, 48.85, 12, 800, 600)));
+        QTRY_COMPARE(server.seen.size(), 2 * asked);
     }
 
     void leavingTheViewAbortsItsRequests() {

@@ -84,6 +84,9 @@ void TileLayer::insertTile(uint64_t key, const QImage& image) {
 
 void TileLayer::clearCache() {
     memory_.clear();
+    // The view's tiles are asked for again once it is still, as after a move.
+    lastView_ = {};
+    emit tilesChanged();
     if (fetcher_) {
         fetcher_->clearCache();
         return;
