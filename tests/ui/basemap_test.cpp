@@ -98,8 +98,10 @@ private slots:
                 const Layer& layer = level.layers[i];
                 const Layer& again = second.levels[l].layers[i];
                 kinds[size_t(layer.kind)] = true;
-                QVERIFY(std::memcmp(layer.vertices.data(), again.vertices.data(), layer.vertices.size() * sizeof(Vertex)) == 0);
                 QCOMPARE(layer.vertices.size(), again.vertices.size());
+                // An empty layer's data() may be null, which memcmp must not be given.
+                QVERIFY(layer.vertices.empty() ||
+                        std::memcmp(layer.vertices.data(), again.vertices.data(), layer.vertices.size() * sizeof(Vertex)) == 0);
                 QCOMPARE(layer.ringStarts, again.ringStarts);
                 QCOMPARE(layer.vertices.size(), builtIn.levels[l].layers[i].vertices.size());
                 for (const Piece& piece : layer.pieces) {

@@ -111,6 +111,9 @@ void forEachVisiblePiece(const Layer& layer, const MapView& view, Visit&& visit)
     const double left = view.leftUnits(), right = view.rightUnits();
     const double top = view.topUnits(), bottom = view.bottomUnits();
     if (!(right - left < 1e4 * world)) return;  // a world smaller than a pixel, or no view
+    // So far out that the copy numbers leave long long (and doubles no longer tell pixels apart).
+    constexpr double farthestCopy = 1e15;
+    if (!(std::abs(left / world) < farthestCopy && std::abs(right / world) < farthestCopy)) return;
     const long long firstCopy = static_cast<long long>(std::floor(left / world));
     const long long lastCopy = static_cast<long long>(std::floor(right / world));
     for (const Piece& piece : layer.pieces) {
