@@ -11,6 +11,7 @@
 
 #include "core/format_registry.h"
 #include "core/numbers.h"
+#include "support/test_support.h"
 
 extern char** environ;
 
@@ -99,12 +100,10 @@ int runQuietly(const std::vector<std::string>& arguments) {
     return WEXITSTATUS(status);
 }
 
-bool gpsbabelInstalled() { return runQuietly({"gpsbabel", "-V"}) == 0; }
-
 std::vector<int32_t> gpsbabelChoice(const Itinerary& route, const std::string& input, const std::string& output,
                                     int32_t count) {
     const std::string filter = "simplify,count=" + std::to_string(count) + ",crosstrack";
-    if (runQuietly({"gpsbabel", "-i", "gpx", "-f", input, "-x", filter, "-o", "gpx", "-F", output}) != 0) return {};
+    if (runQuietly({test::gpsbabelPath(), "-i", "gpx", "-f", input, "-x", filter, "-o", "gpx", "-F", output}) != 0) return {};
     Itinerary simplified;
     if (loadFile(output, simplified).result != 0) return {};
     // gpsbabel keeps a subsequence of the points: find each in order.

@@ -380,14 +380,14 @@ std::string caseName(const GpsBabelCase& c) {
 }
 
 TEST_P(MapSourceFromGpsBabel, ReadsWhatGpsBabelWrites) {
-    if (!test::hasGpsBabel()) GTEST_SKIP() << "gpsbabel is not installed";
+    if (!test::hasGpsbabel()) GTEST_SKIP() << "gpsbabel is not installed";
     const GpsBabelCase& c = GetParam();
     test::TemporaryFolder folder;
     const std::string gpx = folder.file("in.gpx");
     const std::string gdb = folder.file("Points.gdb");
     test::writeBytes(gpx, gpxOf(c.altitudes, c.route));
     const test::ProcessResult run = test::runProgram(
-        "/usr/bin/gpsbabel", {"-i", "gpx", "-f", gpx, "-o", "gdb,ver=" + std::to_string(c.version), "-F", gdb});
+        test::gpsbabelPath(), {"-i", "gpx", "-f", gpx, "-o", "gdb,ver=" + std::to_string(c.version), "-F", gdb});
     ASSERT_EQ(run.status, 0) << run.errors;
     Itinerary itinerary;
     ASSERT_EQ(readMapSource(gdb, itinerary), 0);

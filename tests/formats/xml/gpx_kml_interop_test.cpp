@@ -3,7 +3,6 @@
 // UTF-8, is the neutral side of each conversion.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,7 +17,6 @@
 namespace mirovan::test {
 namespace {
 
-constexpr const char* gpsbabel = "/usr/bin/gpsbabel";
 
 struct CsvPoint {
     std::string latitude, longitude, name;  // as written: decimal text, UTF-8
@@ -80,10 +78,10 @@ void fillRoute(Itinerary& itinerary) {
 class GpsbabelTest : public testing::Test {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists(gpsbabel)) GTEST_SKIP() << "gpsbabel is not installed";
+        if (!hasGpsbabel()) GTEST_SKIP() << "gpsbabel is not installed";
     }
     ProcessResult convert(const std::vector<std::string>& arguments) {
-        ProcessResult run = runProgram(gpsbabel, arguments);
+        ProcessResult run = runProgram(gpsbabelPath(), arguments);
         EXPECT_EQ(run.status, 0) << run.errors;
         return run;
     }
