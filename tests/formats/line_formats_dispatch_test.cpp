@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SharedExtensions,
                                          LandingCase{"MagellanWaypoints", "text/waypoints.upt", "magellan-upt"},
                                          LandingCase{"OziCe", "text/two-names.rt2", "ozice"},
                                          LandingCase{"Csv", "text/header-quotes.csv", "csv"}),
-                         [](const auto& instance) { return std::string(instance.param.label); });
+                         caseLabel);
 
 TEST(RteReaders, EmptyFileIsRefusedByAllFour) {
     TemporaryFolder folder;

@@ -64,7 +64,7 @@ TEST(Bcr, RoundTripKeepsNameCommentsAndPositions) {
 }
 
 struct ReadCase {
-    const char* what;
+    const char* label;
     const char* text;
     const char* name;                   // expected route name
     std::vector<const char*> comments;  // one per waypoint; null: no comment
@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "Alps",
                  {"a"}},
         ReadCase{"noStations", "[CLIENT]\nREQUEST=TRUE\nROUTENAME=Empty\n", "Empty", {}}),
-    [](const ::testing::TestParamInfo<ReadCase>& case_) { return std::string(case_.param.what); });
+    test::caseLabel);
 
 TEST(Bcr, StationsThatAreNotTwoIntegersReadAsZero) {
     test::TemporaryFolder folder;

@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CsvCase{"NothingAfterLastComma", "3,4,", {{3, 4, std::nullopt}}},
                     CsvCase{"NoCommaAnywhere", "text\nmore text\n", {}},
                     CsvCase{"LeadingBlanksAndSigns", " +1.25, -2.5e1 ,  \"x\"\n", {{1.25, -25, "x"}}}),
-    [](const auto& case_) { return std::string(case_.param.label); });
+    caseLabel);
 
 TEST(CsvReader, RefusesEmptyFile) {
     TemporaryFolder folder;

@@ -174,7 +174,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "$PMGNWPL,4500.000,N,00500.000,E,*00\n"
                      "$PMGNRTE,1,1,c,1,,a,B,a*00\n",
                      {{6, 46, "b"}}}),
-    [](const auto& case_) { return std::string(case_.param.label); });
+    caseLabel);
 
 TEST(MagellanReader, RefusesFilesWithoutSentences) {
     TemporaryFolder folder;

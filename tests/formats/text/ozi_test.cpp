@@ -63,7 +63,7 @@ INSTANTIATE_TEST_SUITE_P(
         OziCase{"NoHeader", "R,1,Alps,,\r\nW,1,1,1,A,45,6,,\r\n", 1, nullptr, 0},
         OziCase{"Navigon", "-|-|16|-|-|-|-|-|-|-|-|2.35000|48.85660|-|-|\r\n", 1, nullptr, 0},
         OziCase{"Pcx5", "H  SOFTWARE NAME & VERSION\r\nR  01 Alps\r\nW  WPT001 N45.0 E006.0\r\n", 1, nullptr, 0}),
-    [](const auto& case_) { return std::string(case_.param.label); });
+    caseLabel);
 
 TEST(OziReader, RefusesEmptyFile) {
     TemporaryFolder folder;
@@ -131,7 +131,7 @@ TEST_P(OziRoundTrip, KeepsNameCommentsWithoutCommasAndSevenDecimals) {
 INSTANTIATE_TEST_SUITE_P(Forms, OziRoundTrip,
                          testing::Values(OziForm{"Desktop", writeOzi, readOzi, "round.rte"},
                                          OziForm{"Pocket", writeOziCe, readOziCe, "round.rt2"}),
-                         [](const auto& case_) { return std::string(case_.param.label); });
+                         caseLabel);
 
 }  // namespace
 }  // namespace mirovan::test

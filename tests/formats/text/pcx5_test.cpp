@@ -99,6 +99,7 @@ TEST(Pcx5Writer, ThousandthWaypointIsOneColumnWiderAndReadsBack) {
 }
 
 struct CoordinateCase {
+    const char* label;
     std::string_view field;
     Pcx5Notation notation;
     bool isLatitude;
@@ -114,20 +115,22 @@ TEST_P(Pcx5Coordinates, FollowPrefixAndNotation) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Pcx5Coordinates,
-    testing::Values(CoordinateCase{"N484733.4", Pcx5Notation::degreesMinutesSeconds, true, 48 + 47 / 60.0 + 33.4 / 3600},
-                    CoordinateCase{"W0011234.5", Pcx5Notation::degreesMinutesSeconds, false, -(1 + 12 / 60.0 + 34.5 / 3600)},
-                    CoordinateCase{"N4847.557", Pcx5Notation::degreesMinutes, true, 48 + 47.557 / 60},
-                    CoordinateCase{"-00230.5", Pcx5Notation::degreesMinutes, false, -(2 + 30.5 / 60)},
-                    CoordinateCase{"S05.5000000", Pcx5Notation::degrees, true, -5.5},
-                    CoordinateCase{"002.3522000", Pcx5Notation::degrees, false, 2.3522},  // no prefix: east
-                    CoordinateCase{"+12.25", Pcx5Notation::degrees, true, 12.25},
-                    CoordinateCase{"W12.25", Pcx5Notation::degrees, true, 0.0},  // W is no latitude prefix
-                    CoordinateCase{" N48.856601", Pcx5Notation::degrees, true, 48.856601},  // behind WPT1000
-                    CoordinateCase{"Nxx", Pcx5Notation::degreesMinutes, true, 0.0},
-                    // Once a part does not parse, the parts behind it are not read.
-                    CoordinateCase{"-.5", Pcx5Notation::degreesMinutesSeconds, true, 0.0},
-                    CoordinateCase{"N48x30", Pcx5Notation::degreesMinutesSeconds, true, 48.0},
-                    CoordinateCase{"", Pcx5Notation::degreesMinutesSeconds, false, 0.0}));
+    testing::Values(
+        CoordinateCase{"DmsNorth", "N484733.4", Pcx5Notation::degreesMinutesSeconds, true, 48 + 47 / 60.0 + 33.4 / 3600},
+        CoordinateCase{"DmsWest", "W0011234.5", Pcx5Notation::degreesMinutesSeconds, false, -(1 + 12 / 60.0 + 34.5 / 3600)},
+        CoordinateCase{"DmNorth", "N4847.557", Pcx5Notation::degreesMinutes, true, 48 + 47.557 / 60},
+        CoordinateCase{"DmMinusSign", "-00230.5", Pcx5Notation::degreesMinutes, false, -(2 + 30.5 / 60)},
+        CoordinateCase{"DegreesSouth", "S05.5000000", Pcx5Notation::degrees, true, -5.5},
+        CoordinateCase{"DegreesNoPrefixIsEast", "002.3522000", Pcx5Notation::degrees, false, 2.3522},
+        CoordinateCase{"DegreesPlusSign", "+12.25", Pcx5Notation::degrees, true, 12.25},
+        CoordinateCase{"WestIsNoLatitudePrefix", "W12.25", Pcx5Notation::degrees, true, 0.0},
+        CoordinateCase{"LeadingBlankBehindWpt1000", " N48.856601", Pcx5Notation::degrees, true, 48.856601},
+        CoordinateCase{"DmNoDigits", "Nxx", Pcx5Notation::degreesMinutes, true, 0.0},
+        // Once a part does not parse, the parts behind it are not read.
+        CoordinateCase{"DmsNoDegrees", "-.5", Pcx5Notation::degreesMinutesSeconds, true, 0.0},
+        CoordinateCase{"DmsBrokenMinutes", "N48x30", Pcx5Notation::degreesMinutesSeconds, true, 48.0},
+        CoordinateCase{"Empty", "", Pcx5Notation::degreesMinutesSeconds, false, 0.0}),
+    caseLabel);
 
 TEST(Pcx5Reader, ReadsColumnsFromHeaderAndDmsNotation) {
     Itinerary route;
@@ -176,7 +179,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Pcx5Case{"LaterRouteLineWins", "R  01 First\r\nR  02 Second\r\n", 0, "Second", 0},
                     Pcx5Case{"EmptyRouteName", "R  01 \r\n", 0, "", 0},
                     Pcx5Case{"RouteNameWithoutLineEnd", "R  01 Alps", 0, "Alps", 0}),
-    [](const auto& case_) { return std::string(case_.param.label); });
+    caseLabel);
 
 // A PCX5 route keeps the name of its R line; without one it stays unnamed, not named after
 // the file as the other formats are.

@@ -89,6 +89,7 @@ protected:
 };
 
 struct WrittenCase {
+    const char* label;
     const char* extension;
     FormatWriter writer;
     int32_t option;
@@ -101,9 +102,9 @@ std::string inEntityForm(const std::string& comment) { return cp1252ToUtf8(repla
 std::string inPlainForm(const std::string& comment) { return cp1252ToUtf8(replaceCharactersCopy(comment, 1)); }
 
 const WrittenCase writtenCases[] = {
-    {"gpx", writeGpx, 0, true, asWritten},
-    {"kml", writeKml, 0, false, inEntityForm},
-    {"kml", writeKml, 1, false, inPlainForm},
+    {"gpx_option0", "gpx", writeGpx, 0, true, asWritten},
+    {"kml_option0", "kml", writeKml, 0, false, inEntityForm},
+    {"kml_option1", "kml", writeKml, 1, false, inPlainForm},
 };
 
 class GpsbabelReadsTest : public GpsbabelTest, public testing::WithParamInterface<WrittenCase> {};
@@ -125,19 +126,18 @@ TEST_P(GpsbabelReadsTest, ThePointsAndNamesWrittenHere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, GpsbabelReadsTest, testing::ValuesIn(writtenCases),
-                         [](const testing::TestParamInfo<WrittenCase>& tested) {
-                             return std::string(tested.param.extension) + "_option" + std::to_string(tested.param.option);
-                         });
+                         caseLabel);
 
 struct ReadCase {
+    const char* label;
     const char* extension;
     FormatReader reader;
     const char* routeName;  // gpx: the first name outside a route point, the first waypoint's; kml: the file title
 };
 
 const ReadCase readCases[] = {
-    {"gpx", readGpx, "Les Praz"},
-    {"kml", readKml, "theirs"},
+    {"gpx", "gpx", readGpx, "Les Praz"},
+    {"kml", "kml", readKml, "theirs"},
 };
 
 class ReadsGpsbabelTest : public GpsbabelTest, public testing::WithParamInterface<ReadCase> {};
@@ -164,8 +164,7 @@ TEST_P(ReadsGpsbabelTest, ThePointsAndNamesItWrites) {
     EXPECT_STREQ(itinerary.getName(), GetParam().routeName);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, ReadsGpsbabelTest, testing::ValuesIn(readCases),
-                         [](const testing::TestParamInfo<ReadCase>& tested) { return tested.param.extension; });
+INSTANTIATE_TEST_SUITE_P(Formats, ReadsGpsbabelTest, testing::ValuesIn(readCases), caseLabel);
 
 }  // namespace
 }  // namespace mirovan::test
