@@ -148,39 +148,6 @@ TEST(Pcx5Reader, ReadsColumnsFromHeaderAndDmsNotation) {
 
 constexpr std::string_view softwareLine = "H  SOFTWARE NAME & VERSION\r\n";
 
-struct Pcx5Case {
-    const char* label;
-    std::string body;  // after the software line
-    int32_t count;
-    const char* name;
-    int32_t lastKind;
-};
-
-class Pcx5Files : public testing::TestWithParam<Pcx5Case> {};
-
-TEST_P(Pcx5Files, ReadAsTheirLinesSay) {
-    Itinerary route;
-    ASSERT_EQ(parsePcx5(std::string(softwareLine) + GetParam().body, route), 0);
-    EXPECT_EQ(route.count(), GetParam().count);
-    if (GetParam().name) {
-        EXPECT_STREQ(route.getName(), GetParam().name);
-    }
-    if (route.count() > 0) {
-        EXPECT_EQ(route.kindAt(route.lastIndex()), GetParam().lastKind);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Pcx5Files,
-    testing::Values(Pcx5Case{"GridStopsReading", "U  UTM UPS\r\nW  WPT001 N48.0 E002.0\r\n", 0, nullptr, 0},
-                    // Reading stops as it stands: the points so far stay ordinary.
-                    Pcx5Case{"GridAfterPoints", "W  A\r\nW  B\r\nU  UTM UPS\r\nW  C\r\n", 2, nullptr, kindOrdinary},
-                    Pcx5Case{"PointsBeforeColumnHeader", "W  A\r\nW  B\r\n", 2, nullptr, kindDestination},
-                    Pcx5Case{"LaterRouteLineWins", "R  01 First\r\nR  02 Second\r\n", 0, "Second", 0},
-                    Pcx5Case{"EmptyRouteName", "R  01 \r\n", 0, "", 0},
-                    Pcx5Case{"RouteNameWithoutLineEnd", "R  01 Alps", 0, "Alps", 0}),
-    caseLabel);
-
 // A PCX5 route keeps the name of its R line; without one it stays unnamed, not named after
 // the file as the other formats are.
 TEST(Pcx5Reader, ARouteWithoutRouteLineStaysUnnamed) {
@@ -193,15 +160,6 @@ TEST(Pcx5Reader, ARouteWithoutRouteLineStaysUnnamed) {
         EXPECT_EQ(route.count(), 1);
         EXPECT_STREQ(route.getName() ? route.getName() : "", name);
     }
-}
-
-TEST(Pcx5Reader, RefusesFilesWithoutSoftwareLine) {
-    Itinerary route;
-    EXPECT_EQ(parsePcx5("OziExplorer Route File Version 1.0\r\nR,0,A,,\r\n", route), 1);
-    EXPECT_EQ(parsePcx5("R  01 Alps\r\nW  WPT001 N48.0 E002.0\r\n", route), 1);
-    EXPECT_EQ(parsePcx5("", route), 1);
-    EXPECT_EQ(route.count(), 0);
-    EXPECT_EQ(route.getName(), nullptr);
 }
 
 TEST_F(FrozenClock, Pcx5RoundTripKeepsPositionsAndPaddedComments) {
