@@ -25,7 +25,4 @@ std::string trackDocument(const Itinerary& route);
 std::vector<int32_t> gpsbabelChoice(const Itinerary& route, const std::string& input, const std::string& output,
                                     int32_t count);
 
-// Runs a program with its arguments (no shell); its exit status, or -1.
-int runQuietly(const std::vector<std::string>& arguments);
-
 }  // namespace mirovan::peer
