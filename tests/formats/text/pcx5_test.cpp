@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <ctime>
 #include <limits>
 
@@ -17,8 +16,7 @@ namespace {
 // 21-DEC-06 12:34:56 UTC: the writer's clock, through SOURCE_DATE_EPOCH.
 class FrozenClock : public testing::Test {
 protected:
-    void SetUp() override { setenv("SOURCE_DATE_EPOCH", "1166704496", 1); }
-    void TearDown() override { unsetenv("SOURCE_DATE_EPOCH"); }
+    ScopedEnvironment frozen{"SOURCE_DATE_EPOCH", "1166704496"};
 };
 
 // The same moment, handed to the text function.
