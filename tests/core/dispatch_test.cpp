@@ -84,7 +84,13 @@ INSTANTIATE_TEST_SUITE_P(
                       LoadCase{"missing_itn", "missing.itn", nullptr, 1, messageReadFailed},
                       LoadCase{"notes_xyz", "notes.xyz", "anything", 1, messageUnknownFormat},
                       LoadCase{"route_mag", "route.mag", "$PMGNWPL", 1, messageUnknownFormat},
-                      LoadCase{"no_dot", "no-dot", "anything", 1, messageUnknownFormat}),
+                      LoadCase{"no_dot", "no-dot", "anything", 1, messageUnknownFormat},
+                      // The four readers of rte (PCX5, OziExplorer, Magellan, Navigon) each refuse
+                      // an empty file; an OziExplorer route without points is read, and holds none.
+                      LoadCase{"empty_rte", "empty.rte", "", 1, messageReadFailed},
+                      LoadCase{"ozi_rte_without_points", "bare.rte",
+                               "OziExplorer Route File Version 1.0\r\nWGS 84\r\nReserved 1\r\nReserved 2\r\nR,0,Bare,,\r\n", 1,
+                               messageNoItinerary}),
     test::caseLabel);
 
 TEST(Dispatch, AFolderNamedLikeARouteIsRefused) {

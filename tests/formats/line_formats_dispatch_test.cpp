@@ -65,25 +65,6 @@ INSTANTIATE_TEST_SUITE_P(Cases, SharedExtensions,
                                          LandingCase{"Csv", "text/header-quotes.csv", "csv"}),
                          caseLabel);
 
-TEST(RteReaders, EmptyFileIsRefusedByAllFour) {
-    TemporaryFolder folder;
-    const std::string path = folder.file("empty.rte");
-    writeBytes(path, "");
-    Itinerary route;
-    DispatchResult result = loadFile(path, route);
-    EXPECT_NE(result.result, 0);
-    EXPECT_EQ(result.messageId, uint32_t(messageReadFailed));
-}
-
-TEST(RteReaders, OziRouteWithoutPointsIsReadButHoldsNoItinerary) {
-    TemporaryFolder folder;
-    const std::string path = folder.file("bare.rte");
-    writeBytes(path, "OziExplorer Route File Version 1.0\r\nWGS 84\r\nReserved 1\r\nReserved 2\r\nR,0,Bare,,\r\n");
-    Itinerary route;
-    DispatchResult result = loadFile(path, route);
-    EXPECT_EQ(result.messageId, uint32_t(messageNoItinerary));
-}
-
 TEST(LineFormatRows, KeysChooseTheWritersOfSharedExtensions) {
     const auto table = formatTable();
     EXPECT_EQ(table[size_t(writerRowFor("rte"))].writer, &writePcx5);

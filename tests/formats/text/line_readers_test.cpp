@@ -1,4 +1,4 @@
-// The line-format readers on bytes given inline: one table of {parse, label, bytes, expected}
+// The line-format readers on bytes given inline: one table of {label, parse, bytes, expected}
 // for the corners of each format's line rules, and the refusals they share.
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 
 #include "core/format_registry.h"
 #include "formats/format_test_support.h"
+#include "formats/text/bcr.h"
 #include "formats/text/csv.h"
 #include "formats/text/magellan.h"
 #include "formats/text/navigon.h"
@@ -57,6 +58,7 @@ TEST_P(LineReaders, ReadAsTheirLineRulesSay) {
 }
 
 constexpr double ddmmTolerance = 1e-6;  // minutes to degrees is not exact in binary
+constexpr double bcrTolerance = 1e-4;   // whole Mercator metres: 1e-5 degree a metre
 const std::string pcx5Software = "H  SOFTWARE NAME & VERSION\r\n";
 
 INSTANTIATE_TEST_SUITE_P(
@@ -117,7 +119,26 @@ INSTANTIATE_TEST_SUITE_P(
         LineReadCase{"Pcx5RouteNameWithoutLineEnd", parsePcx5, pcx5Software + "R  01 Alps", {0, {}, "Alps"}},
         LineReadCase{"Pcx5RefusesOzi", parsePcx5, "OziExplorer Route File Version 1.0\r\nR,0,A,,\r\n", {1, {}}},
         LineReadCase{"Pcx5NeedsTheSoftwareLine", parsePcx5, "R  01 Alps\r\nW  WPT001 N48.0 E002.0\r\n", {1, {}}},
-        LineReadCase{"Pcx5Empty", parsePcx5, "", {1, {}}}),
+        LineReadCase{"Pcx5Empty", parsePcx5, "", {1, {}}},
+        // BCR: the stations run from STATION1 to the first gap, their descriptions likewise; an
+        // empty ROUTENAME names nothing.
+        LineReadCase{"BcrNameMissing", parseBcr, "[CLIENT]\nREQUEST=TRUE\n[COORDINATES]\nSTATION1=0,0\n",
+                     {0, {{0, 0, std::nullopt}}, nullptr, std::nullopt, bcrTolerance}},
+        LineReadCase{"BcrNameEmpty", parseBcr,
+                     "[client]\r\nrequest=yes\r\nroutename=\r\n[coordinates]\r\nstation1=0,0\r\n",
+                     {0, {{0, 0, std::nullopt}}, nullptr, std::nullopt, bcrTolerance}},
+        LineReadCase{"BcrGapEndsStations", parseBcr,
+                     "[CLIENT]\nREQUEST=TRUE\nROUTENAME=Col\n[COORDINATES]\nSTATION1=1,1\nSTATION2=2,2\nSTATION3=3,3\n"
+                     "STATION5=5,5\n[DESCRIPTION]\nSTATION1=a\nSTATION2=b\nSTATION3=c\nSTATION4=d\nSTATION5=e\n",
+                     {0, {{0, 0, "a"}, {0, 0, "b"}, {0, 0, "c"}}, "Col", std::nullopt, bcrTolerance}},
+        LineReadCase{"BcrEmptyDescriptionEndsDescriptions", parseBcr,
+                     "[CLIENT]\nREQUEST=TRUE\n[COORDINATES]\nSTATION1=1,1\nSTATION2=2,2\nSTATION3=3,3\n"
+                     "[DESCRIPTION]\nSTATION1=a\nSTATION2=\nSTATION3=c\n",
+                     {0, {{0, 0, "a"}, {0, 0, std::nullopt}, {0, 0, std::nullopt}}, nullptr, std::nullopt, bcrTolerance}},
+        LineReadCase{"BcrExtraDescriptionsChangeNothing", parseBcr,
+                     "[CLIENT]\nREQUEST=TRUE\n[DESCRIPTION]\nSTATION1=a\nSTATION2=b\n[COORDINATES]\nSTATION1=1,1\n",
+                     {0, {{0, 0, "a"}}, nullptr, std::nullopt, bcrTolerance}},
+        LineReadCase{"BcrNoStations", parseBcr, "[CLIENT]\nREQUEST=TRUE\nROUTENAME=Empty\n", {0, {}, "Empty"}}),
     caseLabel);
 
 // Through the file frame: an empty file is refused by every line format, as a missing one.
