@@ -13,7 +13,6 @@
 namespace mirovan::test {
 namespace {
 
-constexpr const char* gpsbabel = "/usr/bin/gpsbabel";
 
 using Record = std::map<std::string, std::string>;
 
@@ -55,13 +54,13 @@ std::vector<Record> parseUnicsv(std::string_view text) {
 class GpsbabelInterop : public testing::Test {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists(gpsbabel)) GTEST_SKIP() << "gpsbabel is not installed";
+        if (!hasGpsbabel()) GTEST_SKIP() << "gpsbabel is not installed";
     }
 
     // The route points (kindFlag "-r") or waypoints ("-w") of `path` as GPSBabel reads them.
     std::vector<Record> asGpsbabelReadsIt(const std::string& kindFlag, const std::string& format, const std::string& path) {
         const std::string out = folder.file("gpsbabel.csv");
-        ProcessResult run = runProgram(gpsbabel, {kindFlag, "-i", format, "-f", path, "-o", "unicsv", "-F", out});
+        ProcessResult run = runProgram(gpsbabelPath(), {kindFlag, "-i", format, "-f", path, "-o", "unicsv", "-F", out});
         EXPECT_EQ(run.status, 0) << run.errors;
         return parseUnicsv(readBytes(out));
     }
@@ -70,7 +69,7 @@ protected:
     std::string writtenByGpsbabel(const std::string& format, const std::string& fileName) {
         const std::string in = folder.file("source.gpx"), out = folder.file(fileName);
         writeBytes(in, routeGpx);
-        ProcessResult run = runProgram(gpsbabel, {"-r", "-i", "gpx", "-f", in, "-o", format, "-F", out});
+        ProcessResult run = runProgram(gpsbabelPath(), {"-r", "-i", "gpx", "-f", in, "-o", format, "-F", out});
         EXPECT_EQ(run.status, 0) << run.errors;
         return out;
     }

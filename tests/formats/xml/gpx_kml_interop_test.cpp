@@ -3,7 +3,6 @@
 // UTF-8, is the neutral side of each conversion.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,7 +17,6 @@
 namespace mirovan::test {
 namespace {
 
-constexpr const char* gpsbabel = "/usr/bin/gpsbabel";
 
 struct CsvPoint {
     std::string latitude, longitude, name;  // as written: decimal text, UTF-8
@@ -80,10 +78,10 @@ void fillRoute(Itinerary& itinerary) {
 class GpsbabelTest : public testing::Test {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists(gpsbabel)) GTEST_SKIP() << "gpsbabel is not installed";
+        if (!hasGpsbabel()) GTEST_SKIP() << "gpsbabel is not installed";
     }
     ProcessResult convert(const std::vector<std::string>& arguments) {
-        ProcessResult run = runProgram(gpsbabel, arguments);
+        ProcessResult run = runProgram(gpsbabelPath(), arguments);
         EXPECT_EQ(run.status, 0) << run.errors;
         return run;
     }
@@ -91,6 +89,7 @@ protected:
 };
 
 struct WrittenCase {
+    const char* label;
     const char* extension;
     FormatWriter writer;
     int32_t option;
@@ -103,9 +102,9 @@ std::string inEntityForm(const std::string& comment) { return cp1252ToUtf8(repla
 std::string inPlainForm(const std::string& comment) { return cp1252ToUtf8(replaceCharactersCopy(comment, 1)); }
 
 const WrittenCase writtenCases[] = {
-    {"gpx", writeGpx, 0, true, asWritten},
-    {"kml", writeKml, 0, false, inEntityForm},
-    {"kml", writeKml, 1, false, inPlainForm},
+    {"gpx_option0", "gpx", writeGpx, 0, true, asWritten},
+    {"kml_option0", "kml", writeKml, 0, false, inEntityForm},
+    {"kml_option1", "kml", writeKml, 1, false, inPlainForm},
 };
 
 class GpsbabelReadsTest : public GpsbabelTest, public testing::WithParamInterface<WrittenCase> {};
@@ -127,19 +126,18 @@ TEST_P(GpsbabelReadsTest, ThePointsAndNamesWrittenHere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, GpsbabelReadsTest, testing::ValuesIn(writtenCases),
-                         [](const testing::TestParamInfo<WrittenCase>& tested) {
-                             return std::string(tested.param.extension) + "_option" + std::to_string(tested.param.option);
-                         });
+                         caseLabel);
 
 struct ReadCase {
+    const char* label;
     const char* extension;
     FormatReader reader;
     const char* routeName;  // gpx: the first name outside a route point, the first waypoint's; kml: the file title
 };
 
 const ReadCase readCases[] = {
-    {"gpx", readGpx, "Les Praz"},
-    {"kml", readKml, "theirs"},
+    {"gpx", "gpx", readGpx, "Les Praz"},
+    {"kml", "kml", readKml, "theirs"},
 };
 
 class ReadsGpsbabelTest : public GpsbabelTest, public testing::WithParamInterface<ReadCase> {};
@@ -166,8 +164,7 @@ TEST_P(ReadsGpsbabelTest, ThePointsAndNamesItWrites) {
     EXPECT_STREQ(itinerary.getName(), GetParam().routeName);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, ReadsGpsbabelTest, testing::ValuesIn(readCases),
-                         [](const testing::TestParamInfo<ReadCase>& tested) { return tested.param.extension; });
+INSTANTIATE_TEST_SUITE_P(Formats, ReadsGpsbabelTest, testing::ValuesIn(readCases), caseLabel);
 
 }  // namespace
 }  // namespace mirovan::test

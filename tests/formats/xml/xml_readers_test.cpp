@@ -13,6 +13,7 @@ namespace mirovan::test {
 namespace {
 
 struct FixtureCase {
+    const char* label;
     const char* file;
     FormatReader reader;
     const char* expected;  // describeItinerary of what the reader gives
@@ -20,21 +21,21 @@ struct FixtureCase {
 
 const FixtureCase fixtureCases[] = {
     // The route wins over the track; the waypoint before the route names it.
-    {"route-and-track.gpx", readGpx,
+    {"route_and_track_gpx", "route-and-track.gpx", readGpx,
      "name: Parking\n"
      "6.200000 45.200001 4 [Col]\n"
      "6.300000 45.299999 1 -\n"
      "6.400000 45.400002 3 -\n"},
     // No route: the track, both segments; the metadata name, whole across its entity and line
     // break; names joined across entities, CDATA and character references.
-    {"track-and-waypoints.gpx", readGpx,
+    {"track_and_waypoints_gpx", "track-and-waypoints.gpx", readGpx,
      "name: Fish & Chips\n ride\n"
      "-0.100000 51.500000 4 [Fish & Chips]\n"
      "-0.200000 51.599998 1 [A <b> \x80 5]\n"
      "-0.300000 51.700001 3 [Caf\xe9\nterrace]\n"},
     // No route, no track: the waypoints; prefixed and upper-case names, LAT and Lon, a decimal comma
     // read as 48, missing or unreadable coordinates left at 0.
-    {"waypoints-only.gpx", readGpx,
+    {"waypoints_only_gpx", "waypoints-only.gpx", readGpx,
      "name: Tour Eiffel\n"
      "2.294500 48.858299 4 [Tour Eiffel]\n"
      "2.500000 48.000000 1 [Decimal comma]\n"
@@ -42,14 +43,14 @@ const FixtureCase fixtureCases[] = {
      "1.500000 0.000000 3 -\n"},
     // Placemarks with a Point only (the LineString one, the one without geometry and the one at
     // 0,0 dropped); a Point inside MultiGeometry; a second coordinates element not read.
-    {"placemarks.kml", readKml,
+    {"placemarks_kml", "placemarks.kml", readKml,
      "name: placemarks\n"
      "2.352200 48.856602 4 [Gare & Buffet]\n"
      "-3.703800 40.416801 1 [Multi]\n"
      "12.496400 41.902802 1 [Prefixed &eacute;]\n"
      "0.000000 51.477901 3 -\n"},
     // windows-1252 bytes; latitude first; POSITION and DESCRIPTION_ETAPE outside a stage ignored.
-    {"hike.rdn", readRdn,
+    {"hike_rdn", "hike.rdn", readRdn,
      "name: hike\n"
      "2.350000 48.849998 4 [Ch\xe2teau & \x80 5]\n"
      "2.400000 48.900002 1 -\n"
@@ -77,8 +78,7 @@ TEST_P(XmlFixtureTest, SmallChunksGiveTheSameItinerary) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, XmlFixtureTest, testing::ValuesIn(fixtureCases),
-                         [](const testing::TestParamInfo<FixtureCase>& tested) { return parameterName(tested.param.file); });
+INSTANTIATE_TEST_SUITE_P(Fixtures, XmlFixtureTest, testing::ValuesIn(fixtureCases), caseLabel);
 
 // Documents as today's programs write them, and the corners of each reader, given inline.
 struct InlineCase {
@@ -176,7 +176,7 @@ TEST_P(XmlInlineTest, ReadsTheExpectedItineraryWholeAndInChunks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, XmlInlineTest, testing::ValuesIn(inlineCases),
-                         [](const testing::TestParamInfo<InlineCase>& tested) { return tested.param.label; });
+                         caseLabel);
 
 }  // namespace
 }  // namespace mirovan::test

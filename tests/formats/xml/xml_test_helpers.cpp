@@ -1,7 +1,5 @@
 #include "formats/xml/xml_test_helpers.h"
 
-#include <cctype>
-
 #include "core/numbers.h"
 #include "formats/xml/gpx.h"
 #include "formats/xml/kml.h"
@@ -30,12 +28,6 @@ int32_t parseAs(std::string_view extension, std::string_view document, Itinerary
     if (extension == "gpx") return parseGpxInChunks(document, itinerary, chunkSize);
     if (extension == "kml") return parseKmlInChunks(document, itinerary, chunkSize);
     return parseRdnInChunks(document, itinerary, chunkSize);
-}
-
-std::string parameterName(std::string fileName) {
-    for (char& c : fileName)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return fileName;
 }
 
 }  // namespace mirovan::test

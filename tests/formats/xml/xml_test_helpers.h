@@ -20,7 +20,4 @@ std::string describeItinerary(const Itinerary& itinerary);
 int32_t parseAs(std::string_view extension, std::string_view document, Itinerary& itinerary,
                 size_t chunkSize = size_t(1) << 24);
 
-// A file name as a test parameter's name: every character but letters and digits as "_".
-std::string parameterName(std::string fileName);
-
 }  // namespace mirovan::test
