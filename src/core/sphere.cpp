@@ -100,4 +100,8 @@ double latitudeOfWebMercatorY(double y) {
     return std::clamp(latitude, -webMercatorLatitudeLimit, webMercatorLatitudeLimit);
 }
 
+double webMercatorGroundMetres(double latitude) {
+    return 2 * std::numbers::pi * earthRadiusMetres * std::cos(finiteOrZero(latitude) * radiansPerDegree);
+}
+
 }  // namespace mirovan

@@ -117,5 +117,8 @@ double webMercatorY(double latitude);
 double webMercatorY(const SphericalPosition& position);  // through the sine already computed
 double longitudeOfWebMercatorX(double x);
 double latitudeOfWebMercatorY(double y);  // clamped to the limit
+// The ground distance, in metres, that the square's whole width spans at `latitude`:
+// 2 pi R cos(latitude). Divided by a view's pixels per width, the metres a pixel spans there.
+double webMercatorGroundMetres(double latitude);
 
 }  // namespace mirovan

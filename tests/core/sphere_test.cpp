@@ -165,6 +165,9 @@ TEST(Sphere, WebMercatorThroughTheSineAlreadyComputed) {
         const SphericalPosition position({3, latitude});
         EXPECT_NEAR(webMercatorY(position), webMercatorY(latitude), 1e-15) << latitude;
     }
+    // The width of the square on the ground: 2 pi R at the equator, half that at 60 degrees.
+    EXPECT_NEAR(webMercatorGroundMetres(0), 40030228.884, 1e-3);
+    EXPECT_NEAR(webMercatorGroundMetres(-60), 20015114.442, 1e-3);
     EXPECT_EQ(webMercatorX(-180), 0.0);
     EXPECT_EQ(webMercatorX(540), 2.0);  // unwrapped: a route east of the antimeridian runs on
     EXPECT_EQ(longitudeOfWebMercatorX(2.0), 540.0);
