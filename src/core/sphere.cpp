@@ -3,14 +3,6 @@
 #include <algorithm>
 
 namespace mirovan {
-namespace {
-
-double finiteOrZero(double value) { return std::isfinite(value) ? value : 0.0; }
-
-// y = 1/2 - ln(tan(pi/4 + phi/2)) / 2pi, written with the sine: artanh(sin phi) is that logarithm.
-double webMercatorYOfSine(double sinPhi) { return 0.5 - std::atanh(sinPhi) / (2 * std::numbers::pi); }
-
-}  // namespace
 
 Vector3 unitVector(LonLat position) {
     const double lon = finiteOrZero(position.longitude) * radiansPerDegree;
@@ -58,17 +50,6 @@ double arcDistanceMetres(LonLat from, LonLat to, LonLat point) {
     return angleOfHaversine(arcHaversine(arc, unitVector(point))) * earthRadiusMetres;
 }
 
-SphericalPosition::SphericalPosition(LonLat position)
-    : longitude(finiteOrZero(position.longitude)), latitude(finiteOrZero(position.latitude)),
-      phi(latitude * radiansPerDegree), sinPhi(std::sin(phi)), cosPhi(std::cos(phi)) {}
-
-double centralAngle(const SphericalPosition& from, const SphericalPosition& to) {
-    const double sinHalfPhi = std::sin((to.phi - from.phi) / 2);
-    const double sinHalfLambda = std::sin((to.longitude - from.longitude) * radiansPerDegree / 2);
-    const double h = sinHalfPhi * sinHalfPhi + from.cosPhi * to.cosPhi * sinHalfLambda * sinHalfLambda;
-    return 2 * std::asin(std::sqrt(std::clamp(h, 0.0, 1.0)));
-}
-
 WorldPoint webMercator(LonLat position) {
     double x = webMercatorX(finiteOrZero(position.longitude));
     x -= std::floor(x);
@@ -85,12 +66,7 @@ double webMercatorX(double longitude) { return (finiteOrZero(longitude) + 180.0)
 
 double webMercatorY(double latitude) {
     const double clamped = std::clamp(finiteOrZero(latitude), -webMercatorLatitudeLimit, webMercatorLatitudeLimit);
-    return webMercatorYOfSine(std::sin(clamped * radiansPerDegree));
-}
-
-double webMercatorY(const SphericalPosition& position) {
-    if (std::fabs(position.latitude) <= webMercatorLatitudeLimit) return webMercatorYOfSine(position.sinPhi);
-    return webMercatorY(position.latitude);
+    return 0.5 - std::atanh(std::sin(clamped * radiansPerDegree)) / (2 * std::numbers::pi);
 }
 
 double longitudeOfWebMercatorX(double x) { return finiteOrZero(x) * 360.0 - 180.0; }

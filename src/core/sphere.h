@@ -13,6 +13,9 @@ namespace mirovan {
 inline constexpr double earthRadiusMetres = 6371008.8;  // the mean radius of the WGS 84 ellipsoid
 inline constexpr double radiansPerDegree = std::numbers::pi / 180.0;
 
+// A non-finite coordinate counts as 0.
+inline double finiteOrZero(double value) { return std::isfinite(value) ? value : 0.0; }
+
 // A position in degrees, longitude east and latitude north.
 struct LonLat {
     double longitude = 0;
@@ -79,9 +82,11 @@ double crossTrackMetres(LonLat from, LonLat to, LonLat point);
 double arcDistanceMetres(LonLat from, LonLat to, LonLat point);
 
 // A position with the sine and cosine of its latitude, which a route's legs and its projection
-// share: computed once a waypoint, they serve both.
+// share: computed once a waypoint, they serve both (inline, as a route computes one a waypoint).
 struct SphericalPosition {
-    explicit SphericalPosition(LonLat position);
+    explicit SphericalPosition(LonLat position)
+        : longitude(finiteOrZero(position.longitude)), latitude(finiteOrZero(position.latitude)),
+          phi(latitude * radiansPerDegree), sinPhi(std::sin(phi)), cosPhi(std::cos(phi)) {}
     double longitude;  // degrees
     double latitude;   // degrees
     double phi;        // the latitude in radians
@@ -91,7 +96,12 @@ struct SphericalPosition {
 
 // The central angle between two positions, in radians (haversine formula, exact for the short
 // legs of a dense route).
-double centralAngle(const SphericalPosition& from, const SphericalPosition& to);
+inline double centralAngle(const SphericalPosition& from, const SphericalPosition& to) {
+    const double sinHalfPhi = std::sin((to.phi - from.phi) / 2);
+    const double sinHalfLambda = std::sin((to.longitude - from.longitude) * radiansPerDegree / 2);
+    const double h = sinHalfPhi * sinHalfPhi + from.cosPhi * to.cosPhi * sinHalfLambda * sinHalfLambda;
+    return 2 * std::asin(std::sqrt(std::clamp(h, 0.0, 1.0)));
+}
 
 // Web Mercator (the projection of web map tiles) on the unit square: x eastwards from 180 W,
 // y southwards from 85.0511 N, the latitude at which the world is as tall as it is wide. Tile
@@ -114,7 +124,12 @@ LonLat fromWebMercator(WorldPoint point);
 // x = (longitude + 180) / 360 unwrapped, and y for a latitude clamped to the limit (0 to 1).
 double webMercatorX(double longitude);
 double webMercatorY(double latitude);
-double webMercatorY(const SphericalPosition& position);  // through the sine already computed
+// Through the sine already computed: y = 1/2 - ln(tan(pi/4 + phi/2)) / 2pi = 1/2 - artanh(sin phi) / 2pi.
+inline double webMercatorY(const SphericalPosition& position) {
+    if (std::fabs(position.latitude) <= webMercatorLatitudeLimit)
+        return 0.5 - std::atanh(position.sinPhi) / (2 * std::numbers::pi);
+    return webMercatorY(position.latitude);
+}
 double longitudeOfWebMercatorX(double x);
 double latitudeOfWebMercatorY(double y);  // clamped to the limit
 // The ground distance, in metres, that the square's whole width spans at `latitude`:

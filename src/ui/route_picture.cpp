@@ -3,12 +3,11 @@
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QThread>
 #include <QWheelEvent>
-#include <QtConcurrent/QtConcurrentMap>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cmath>
 
@@ -126,17 +125,15 @@ void RoutePicture::project() const {
         }
     };
     // A million points take tens of milliseconds on one core: a long route is shared out over
-    // Qt's thread pool, and this thread takes a share too while it waits.
+    // Qt's thread pool, and this thread projects the last share meanwhile.
     constexpr size_t smallestShare = 65536;
     const size_t threads = size_t(std::clamp(QThread::idealThreadCount(), 1, 8));
     const size_t shareCount = std::clamp<size_t>(n / smallestShare, 1, threads);
-    if (shareCount == 1) {
-        projectShare({0, n});
-    } else {
-        std::vector<Share> shares;
-        for (size_t k = 0; k < shareCount; ++k) shares.push_back({n * k / shareCount, n * (k + 1) / shareCount});
-        QtConcurrent::blockingMap(shares, projectShare);
-    }
+    std::vector<QFuture<void>> helpers;
+    for (size_t k = 0; k + 1 < shareCount; ++k)
+        helpers.push_back(QtConcurrent::run(projectShare, Share{n * k / shareCount, n * (k + 1) / shareCount}));
+    projectShare({n * (shareCount - 1) / shareCount, n});
+    for (QFuture<void>& helper : helpers) helper.waitForFinished();  // a share no thread took yet runs here
 
     // Longitudes unwrapped the shorter way round: a step over the antimeridian continues past ±180.
     double previousLongitude = projected_[0].x();
