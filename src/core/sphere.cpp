@@ -66,7 +66,7 @@ double webMercatorX(double longitude) { return (finiteOrZero(longitude) + 180.0)
 
 double webMercatorY(double latitude) {
     const double clamped = std::clamp(finiteOrZero(latitude), -webMercatorLatitudeLimit, webMercatorLatitudeLimit);
-    return 0.5 - std::atanh(std::sin(clamped * radiansPerDegree)) / (2 * std::numbers::pi);
+    return webMercatorY(SphericalPosition({0, clamped}));
 }
 
 double longitudeOfWebMercatorX(double x) { return finiteOrZero(x) * 360.0 - 180.0; }

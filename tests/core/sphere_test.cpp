@@ -158,19 +158,23 @@ TEST(Sphere, WebMercatorBothWays) {
         }
 }
 
-// The projection of a route reuses the sine of each latitude: it must give what the plain one
-// gives, beyond the limit (clamped) and for a damaged latitude too.
-TEST(Sphere, WebMercatorThroughTheSineAlreadyComputed) {
-    for (double latitude : {0.0, 12.5, -45.0, 85.05, 85.06, -89.9, 90.0, 1e30, nan}) {
-        const SphericalPosition position({3, latitude});
-        EXPECT_NEAR(webMercatorY(position), webMercatorY(latitude), 1e-15) << latitude;
+// The axes a route's projection uses: y from the sine already computed, clamped beyond the
+// limit and 0.5 for a damaged latitude; x unwrapped.
+TEST(Sphere, WebMercatorAxes) {
+    const struct {
+        double latitude, y;
+    } cases[] = {{0, 0.5}, {45, 0.359725036915}, {-60, 0.709600359139}, {85.06, 0}, {-89.9, 1},
+                 {90, 0}, {1e30, 0}, {nan, 0.5}};
+    for (const auto& c : cases) {
+        EXPECT_NEAR(webMercatorY(SphericalPosition({3, c.latitude})), c.y, 1e-12) << c.latitude;
+        EXPECT_NEAR(webMercatorY(c.latitude), c.y, 1e-12) << c.latitude;
     }
-    // The width of the square on the ground: 2 pi R at the equator, half that at 60 degrees.
-    EXPECT_NEAR(webMercatorGroundMetres(0), 40030228.884, 1e-3);
-    EXPECT_NEAR(webMercatorGroundMetres(-60), 20015114.442, 1e-3);
     EXPECT_EQ(webMercatorX(-180), 0.0);
     EXPECT_EQ(webMercatorX(540), 2.0);  // unwrapped: a route east of the antimeridian runs on
     EXPECT_EQ(longitudeOfWebMercatorX(2.0), 540.0);
+    // The width of the square on the ground: 2 pi R at the equator, half that at 60 degrees.
+    EXPECT_NEAR(webMercatorGroundMetres(0), 40030228.884, 1e-3);
+    EXPECT_NEAR(webMercatorGroundMetres(-60), 20015114.442, 1e-3);
 }
 
 }  // namespace
