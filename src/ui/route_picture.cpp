@@ -3,25 +3,19 @@
 #include <QApplication>
 #include <QImage>
 #include <QKeyEvent>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QThread>
 #include <QWheelEvent>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cmath>
-#include <numbers>
-#include <system_error>
-#include <thread>
 
+#include "core/sphere.h"
 #include "ui/ui_support.h"
 
 namespace mirovan {
 namespace {
-
-constexpr double meanEarthRadiusKm = 6371.0088;
-constexpr double equatorMetres = 40075016.686;  // the Web Mercator world's width at the equator
-constexpr double mercatorLatitudeLimit = 85.0511287798;
-constexpr double radiansPerDegree = std::numbers::pi / 180.0;
 
 // The view: from the whole world in a few dozen pixels down to a few centimetres per pixel,
 // below what single-precision coordinates tell apart.
@@ -45,41 +39,6 @@ const QColor firstColour(0x2e, 0x9d, 0x3a);
 const QColor lastColour(0xc8, 0x32, 0x2c);
 const QColor selectedColour(0xff, 0x9a, 0x00);
 const QColor textColour(0x20, 0x20, 0x20);
-
-// NaN and infinities are placed at 0, as the writers place them.
-double finiteOrZero(float value) { return std::isfinite(value) ? double(value) : 0.0; }
-
-// y = 1/2 - ln(tan(pi/4 + phi/2)) / 2pi, written with the sine that the distances need too.
-double mercatorYOfSine(double sinPhi) { return 0.5 - std::atanh(sinPhi) / (2 * std::numbers::pi); }
-
-double mercatorY(double latitude) {
-    const double clamped = std::clamp(latitude, -mercatorLatitudeLimit, mercatorLatitudeLimit);
-    return mercatorYOfSine(std::sin(clamped * radiansPerDegree));
-}
-
-// A position with the trigonometry that both its projection and its legs use, computed once.
-struct Position {
-    Position(double longitudeDegrees, double latitudeDegrees)
-        : longitude(longitudeDegrees), phi(latitudeDegrees * radiansPerDegree), sinPhi(std::sin(phi)),
-          cosPhi(std::cos(phi)) {}
-    double longitude;
-    double phi;
-    double sinPhi;
-    double cosPhi;
-};
-
-// Haversine, which stays exact for the short legs of a dense route.
-double legKilometres(const Position& from, const Position& to) {
-    const double sinHalfPhi = std::sin((to.phi - from.phi) / 2);
-    const double sinHalfLambda = std::sin((to.longitude - from.longitude) * radiansPerDegree / 2);
-    const double h = sinHalfPhi * sinHalfPhi + from.cosPhi * to.cosPhi * sinHalfLambda * sinHalfLambda;
-    return 2 * meanEarthRadiusKm * std::asin(std::sqrt(std::clamp(h, 0.0, 1.0)));
-}
-
-double latitudeOfMercatorY(double y) {
-    const double latitude = std::atan(std::sinh(std::numbers::pi * (1 - 2 * y))) / radiansPerDegree;
-    return std::clamp(latitude, -mercatorLatitudeLimit, mercatorLatitudeLimit);
-}
 
 // The largest of 1, 2 and 5 times a power of ten that does not exceed `value` (> 0).
 double niceStepBelow(double value) {
@@ -109,27 +68,6 @@ double inkLength(const std::vector<QPointF>& line, double longest) {
 }
 
 }  // namespace
-
-double greatCircleKilometres(double longitude1, double latitude1, double longitude2, double latitude2) {
-    return legKilometres(Position(longitude1, latitude1), Position(longitude2, latitude2));
-}
-
-QLocale interfaceLocale() {
-    QLocale locale(currentLanguage() == Language::French ? QLocale::French : QLocale::English);
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale;
-}
-
-QString localNumber(double value, int decimals) { return interfaceLocale().toString(value, 'f', decimals); }
-
-QString uiTextWith(TextId id, const QString& argument) {
-    QString result = uiText(uint32_t(id));
-    for (QLatin1String placeholder : {QLatin1String("%s"), QLatin1String("%d")}) {
-        const qsizetype at = result.indexOf(placeholder);
-        if (at >= 0) return result.replace(at, 2, argument);
-    }
-    return result;
-}
 
 RoutePicture::RoutePicture(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("routePicture"));
@@ -169,38 +107,33 @@ void RoutePicture::project() const {
     projected_.assign(n, QPointF());
     totalKilometres_ = 0;
     if (n == 0) return;
-    std::vector<double> legs(n);  // kilometres from the waypoint before
+    std::vector<double> legs(n);  // the central angle from the waypoint before
     auto positionAt = [this](size_t i) {
-        return Position(finiteOrZero(itinerary_->longitudeAt(int32_t(i))), finiteOrZero(itinerary_->latitudeAt(int32_t(i))));
+        return SphericalPosition({double(itinerary_->longitudeAt(int32_t(i))), double(itinerary_->latitudeAt(int32_t(i)))});
     };
     // The trigonometry, point by point: x holds the plain longitude for the pass below.
-    auto projectRange = [&](size_t begin, size_t end) {
-        Position previous = positionAt(begin == 0 ? 0 : begin - 1);
-        for (size_t i = begin; i < end; ++i) {
-            const Position here = positionAt(i);
-            const double latitude = here.phi / radiansPerDegree;
-            const bool projectable = std::abs(latitude) <= mercatorLatitudeLimit;
-            projected_[i] = {here.longitude, projectable ? mercatorYOfSine(here.sinPhi) : mercatorY(latitude)};
-            legs[i] = i == 0 ? 0.0 : legKilometres(previous, here);
+    struct Share {
+        size_t begin, end;
+    };
+    auto projectShare = [&](const Share& share) {
+        SphericalPosition previous = positionAt(share.begin == 0 ? 0 : share.begin - 1);
+        for (size_t i = share.begin; i < share.end; ++i) {
+            const SphericalPosition here = positionAt(i);
+            projected_[i] = {here.longitude, webMercatorY(here)};
+            legs[i] = i == 0 ? 0.0 : centralAngle(previous, here);
             previous = here;
         }
     };
-    // A million points take tens of milliseconds on one core: long routes are split over a few.
+    // A million points take tens of milliseconds on one core: a long route is shared out over
+    // Qt's thread pool, and this thread projects the last share meanwhile.
     constexpr size_t smallestShare = 65536;
-    const size_t shares = std::clamp<size_t>(n / smallestShare, 1, std::max(1u, std::min(8u, std::thread::hardware_concurrency())));
-    std::vector<std::thread> helpers;
-    size_t done = 0;
-    for (size_t k = 1; k < shares; ++k) {
-        const size_t begin = n * (k - 1) / shares, end = n * k / shares;
-        try {
-            helpers.emplace_back(projectRange, begin, end);
-        } catch (const std::system_error&) {
-            projectRange(begin, end);  // no thread to be had: this one does the share
-        }
-        done = end;
-    }
-    projectRange(done, n);
-    for (std::thread& helper : helpers) helper.join();
+    const size_t threads = size_t(std::clamp(QThread::idealThreadCount(), 1, 8));
+    const size_t shareCount = std::clamp<size_t>(n / smallestShare, 1, threads);
+    std::vector<QFuture<void>> helpers;
+    for (size_t k = 0; k + 1 < shareCount; ++k)
+        helpers.push_back(QtConcurrent::run(projectShare, Share{n * k / shareCount, n * (k + 1) / shareCount}));
+    projectShare({n * (shareCount - 1) / shareCount, n});
+    for (QFuture<void>& helper : helpers) helper.waitForFinished();  // a share no thread took yet runs here
 
     // Longitudes unwrapped the shorter way round: a step over the antimeridian continues past ±180.
     double previousLongitude = projected_[0].x();
@@ -211,9 +144,10 @@ void RoutePicture::project() const {
         if (std::abs(step) > 180.0) step = std::remainder(step, 360.0);
         unwrappedLongitude += step;
         previousLongitude = longitude;
-        projected_[i].setX((unwrappedLongitude + 180.0) / 360.0);
+        projected_[i].setX(webMercatorX(unwrappedLongitude));
         totalKilometres_ += legs[i];
     }
+    totalKilometres_ *= earthRadiusMetres / 1000.0;
 }
 
 void RoutePicture::setView(QPointF centre, double scale) {
@@ -294,10 +228,9 @@ int RoutePicture::rowAt(QPointF position) const {
 
 double RoutePicture::selectedLegKilometres() const {
     if (!itinerary_ || selected_ < 1 || selected_ >= itinerary_->count()) return -1;
-    return greatCircleKilometres(finiteOrZero(itinerary_->longitudeAt(selected_ - 1)),
-                                 finiteOrZero(itinerary_->latitudeAt(selected_ - 1)),
-                                 finiteOrZero(itinerary_->longitudeAt(selected_)),
-                                 finiteOrZero(itinerary_->latitudeAt(selected_)));
+    const LonLat from{double(itinerary_->longitudeAt(selected_ - 1)), double(itinerary_->latitudeAt(selected_ - 1))};
+    const LonLat to{double(itinerary_->longitudeAt(selected_)), double(itinerary_->latitudeAt(selected_))};
+    return greatCircleMetres(from, to) / 1000.0;
 }
 
 QString RoutePicture::routeLengthText() const {
@@ -334,14 +267,14 @@ void RoutePicture::drawGraticule(QPainter& painter) const {
         if (!(last - first < lineLimit) || std::abs(first) > 1e15) return;
         for (int i = 0; i <= int(last - first); ++i) draw((first + i) * step);
     };
-    eachLine(std::ceil((topLeft.x() * 360.0 - 180.0) / step), std::floor((bottomRight.x() * 360.0 - 180.0) / step),
+    eachLine(std::ceil(longitudeOfWebMercatorX(topLeft.x()) / step), std::floor(longitudeOfWebMercatorX(bottomRight.x()) / step),
              [&](double longitude) {
-                 const double x = toPixel({(longitude + 180.0) / 360.0, 0}).x();
+                 const double x = toPixel({webMercatorX(longitude), 0}).x();
                  painter.drawLine(QPointF(x, 0), QPointF(x, height()));
              });
-    eachLine(std::ceil(latitudeOfMercatorY(bottomRight.y()) / step), std::floor(latitudeOfMercatorY(topLeft.y()) / step),
+    eachLine(std::ceil(latitudeOfWebMercatorY(bottomRight.y()) / step), std::floor(latitudeOfWebMercatorY(topLeft.y()) / step),
              [&](double latitude) {
-                 const double y = toPixel({0, mercatorY(latitude)}).y();
+                 const double y = toPixel({0, webMercatorY(latitude)}).y();
                  painter.drawLine(QPointF(0, y), QPointF(width(), y));
              });
 }
@@ -457,8 +390,7 @@ void RoutePicture::drawPointCloud(QPainter& painter, const std::vector<QPointF>&
 }
 
 void RoutePicture::drawScaleBar(QPainter& painter) const {
-    const double latitude = latitudeOfMercatorY(centre_.y());
-    const double metresPerPixel = equatorMetres * std::cos(latitude * radiansPerDegree) / scale_;
+    const double metresPerPixel = webMercatorGroundMetres(latitudeOfWebMercatorY(centre_.y())) / scale_;
     if (!(metresPerPixel > 0)) return;
     const double metres = niceStepBelow(120.0 * metresPerPixel);
     const double length = metres / metresPerPixel;

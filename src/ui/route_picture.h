@@ -4,7 +4,6 @@
 // per change and decimated per pixel at every paint.
 #pragma once
 
-#include <QLocale>
 #include <QPointF>
 #include <QString>
 #include <QWidget>
@@ -15,14 +14,6 @@
 #include "ui/map/map_background.h"
 
 namespace mirovan {
-
-// The great-circle distance between two positions in degrees, in kilometres (mean radius).
-double greatCircleKilometres(double longitude1, double latitude1, double longitude2, double latitude2);
-// Numbers in the interface language's way (a decimal comma in French), no group separators.
-QLocale interfaceLocale();
-QString localNumber(double value, int decimals);
-// Interface text `id` with its "%s" (or "%d") replaced by `argument`.
-QString uiTextWith(TextId id, const QString& argument);
 
 class RoutePicture : public QWidget {
     Q_OBJECT

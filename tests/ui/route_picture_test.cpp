@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/sphere.h"
 #include "core/texts.h"
 #include "ui/route_picture.h"
 #include "ui_test_support.h"
@@ -230,6 +231,20 @@ private slots:
         QCOMPARE(shown.picture.routeLengthText(), QString::fromUtf8("Itinéraire : 783,0 km"));
         QCOMPARE(shown.picture.selectedLegText(), QString::fromUtf8("Tronçon sélectionné : 391,5 km"));
         setLanguage(Language::English);
+    }
+
+    // A long route is projected in shares on several threads: every leg counts once, those
+    // across the shares' borders too. 200,001 points a hundred-thousandth of a degree apart on
+    // the equator make two degrees, 2 * 111.19508 km.
+    void aLongRouteCountsEveryLeg() {
+        Positions line;
+        for (int i = 0; i <= 200000; ++i) line.emplace_back(-1.0f + float(i) * 1e-5f, 0.0f);
+        Shown shown(line);
+        double legs = 0;
+        for (int i = 1; i <= 200000; ++i)
+            legs += greatCircleMetres({double(line[size_t(i - 1)].first), 0}, {double(line[size_t(i)].first), 0});
+        QVERIFY(std::abs(shown.picture.totalKilometres() - legs / 1000) < 1e-6);
+        QVERIFY(std::abs(shown.picture.totalKilometres() - 222.39016) < 1e-3);
     }
 
     // Points far beyond the view are dropped from the line, but a segment that crosses the
