@@ -6,7 +6,9 @@
 #include <QResource>
 #include <QTest>
 #include <QWheelEvent>
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "ui/map/basemap.h"
@@ -254,6 +256,30 @@ private slots:
         QVERIFY(level == 0 || visibleVertices(map, level, view) <= visibleVertexCap);
         // A coarser level only when the finer one is over the cap.
         for (int finer = level + 1; finer <= zoomLevel; ++finer) QVERIFY(visibleVertices(map, finer, view) > visibleVertexCap);
+    }
+
+    // Views no map can show: the sea alone, nothing counted.
+    void viewsBeyondTheWorldShowTheSea_data() {
+        QTest::addColumn<double>("centreX");
+        QTest::addColumn<double>("scale");
+        QTest::newRow("far east") << 1e12 << 256.0;
+        QTest::newRow("far west") << -1e300 << 256.0;
+        QTest::newRow("not a number") << std::nan("") << 256.0;
+        QTest::newRow("infinite scale") << 0.5 << std::numeric_limits<double>::infinity();
+        QTest::newRow("no scale") << 0.5 << 0.0;
+    }
+    void viewsBeyondTheWorldShowTheSea() {
+        QFETCH(double, centreX);
+        QFETCH(double, scale);
+        const MapView view{centreX, 0.5, scale, 64, 48};
+        QImage image(64, 48, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        BaseMapPainter map(builtInBaseMap());
+        const PaintedMap painted = map.paint(painter, view);
+        painter.end();
+        QCOMPARE(painted.level, -1);
+        QCOMPARE(visibleVertices(builtInBaseMap(), 0, view), size_t(0));
+        QCOMPARE(image.pixelColor(32, 24), seaColour);
     }
 
     void placeNamesStayFewAndApart() {

@@ -27,10 +27,10 @@ PaintedMap BaseMapPainter::paint(QPainter& painter, const MapView& view, bool wi
     PaintedMap painted;
     painter.save();
     painter.fillRect(QRectF(0, 0, view.width, view.height), seaColour);
-    if (view.rightUnits() - view.leftUnits() > repeatedWorlds * world)
-        painted = paintRepeatedWorld(painter, view);
-    else
-        painted = paintLayers(painter, view, withPlaces);
+    // Far beyond the world, or no view: the sea alone.
+    if (viewIsDrawable(view))
+        painted = view.rightUnits() - view.leftUnits() > repeatedWorlds * world ? paintRepeatedWorld(painter, view)
+                                                                               : paintLayers(painter, view, withPlaces);
     painter.restore();
     return painted;
 }
