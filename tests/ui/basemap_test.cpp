@@ -6,8 +6,8 @@
 #include <QResource>
 #include <QTest>
 #include <QWheelEvent>
+#include <algorithm>
 #include <cmath>
-#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -100,8 +100,8 @@ private slots:
                 const Layer& layer = level.layers[i];
                 const Layer& again = second.levels[l].layers[i];
                 kinds[size_t(layer.kind)] = true;
-                QVERIFY(std::memcmp(layer.vertices.data(), again.vertices.data(), layer.vertices.size() * sizeof(Vertex)) == 0);
-                QCOMPARE(layer.vertices.size(), again.vertices.size());
+                QVERIFY(std::equal(layer.vertices.begin(), layer.vertices.end(), again.vertices.begin(), again.vertices.end(),
+                                   [](Vertex a, Vertex b) { return a.x == b.x && a.y == b.y; }));
                 QCOMPARE(layer.ringStarts, again.ringStarts);
                 QCOMPARE(layer.vertices.size(), builtIn.levels[l].layers[i].vertices.size());
                 for (const Piece& piece : layer.pieces) {
@@ -289,6 +289,10 @@ private slots:
         QPainter onImage(&image);
         const PaintedMap europe = painter.paint(onImage, viewAt(10.0, 50.0, 6.0, 1920, 1200));
         QCOMPARE(europe.labels, maxPlaceLabels);
+        const std::vector<QRectF>& boxes = painter.labelBoxes();
+        QCOMPARE(boxes.size(), size_t(maxPlaceLabels));
+        for (size_t i = 0; i < boxes.size(); ++i)
+            for (size_t j = i + 1; j < boxes.size(); ++j) QVERIFY(!boxes[i].intersects(boxes[j]));
         const PaintedMap ocean = painter.paint(onImage, viewAt(-140.0, -40.0, 6.0, 1920, 1200));
         QCOMPARE(ocean.labels, 0);
     }
