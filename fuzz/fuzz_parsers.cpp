@@ -11,10 +11,12 @@
 
 #include "core/format_registry.h"
 #include "core/itinerary.h"
+#include "formats/archive/kmz.h"
 #include "formats/binary/destinator.h"
 #include "formats/journey/journey_writer.h"
 #include "formats/text/bcr.h"
 #include "formats/text/csv.h"
+#include "formats/text/geojson.h"
 #include "formats/text/magellan.h"
 #include "formats/text/navigon.h"
 #include "formats/text/ozi.h"
@@ -58,6 +60,8 @@ constexpr WriteText writers[] = {
     [](const Itinerary& it, int32_t option) {
         return buildJourneyStream(templateStream(), it, option ? 14u : 12u).size();
     },
+    [](const Itinerary& it, int32_t option) { return kmzBytes(it, option).size(); },
+    [](const Itinerary& it, int32_t) { return geoJsonText(it).size(); },
 };
 
 }  // namespace

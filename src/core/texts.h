@@ -132,6 +132,11 @@ enum class TextId : uint32_t {
     simplifyLargestError = 236,
     cancelButton = 237,
     simplifyNamedDropped = 238,
+    kmzFilter = 290,
+    geojsonFilter = 291,
+    zipUnreadable = 292,    // a reader's reason: libzip's "%s"
+    zipEntryRefused = 293,  // a reader's reason: the entry's name "%s"
+    jsonError = 294,        // a reader's reason: the JSON parser's "%s"
 };
 
 
