@@ -50,11 +50,11 @@ std::string_view typeOf(object value) {
     return type;
 }
 
-// The first of `keys` whose value is a non-empty string, in the properties (an object, or
-// anything else for none).
-std::optional<std::string_view> firstText(element properties, std::initializer_list<const char*> keys) {
+// The first of `keys` whose value is a non-empty string, in the properties (an object; null or
+// anything else holds none).
+std::optional<std::string_view> firstText(const element* properties, std::initializer_list<const char*> keys) {
     object members;
-    if (properties.get_object().get(members) != simdjson::SUCCESS) return std::nullopt;
+    if (!properties || properties->get_object().get(members) != simdjson::SUCCESS) return std::nullopt;
     for (const char* key : keys) {
         std::string_view text;
         if (members[key].get_string().get(text) == simdjson::SUCCESS && !text.empty()) return text;
@@ -96,7 +96,7 @@ void appendLine(element coordinates, GeoJsonReading& reading) {
     }
 }
 
-void addPoint(element coordinates, element properties, GeoJsonReading& reading) {
+void addPoint(element coordinates, const element* properties, GeoJsonReading& reading) {
     NamedPoint point;
     if (!readPosition(coordinates, point.position)) return;
     if (const auto comment = firstText(properties, {"name", "desc", "description", "cmt"}))
@@ -104,7 +104,7 @@ void addPoint(element coordinates, element properties, GeoJsonReading& reading) 
     reading.points.push_back(std::move(point));
 }
 
-void readGeometry(element geometry, element properties, GeoJsonReading& reading) {
+void readGeometry(element geometry, const element* properties, GeoJsonReading& reading) {
     object members;
     if (geometry.get_object().get(members) != simdjson::SUCCESS) return;  // a null geometry
     const std::string_view type = typeOf(members);
@@ -148,14 +148,14 @@ void readObject(element value, GeoJsonReading& reading) {
             if (reading.failed) return;
         }
         // A name beside the features (GDAL writes one) names a route whose line has none.
-        if (const auto name = firstText(value, {"name"}); name && reading.routeName.empty()) reading.routeName = *name;
+        if (const auto name = firstText(&value, {"name"}); name && reading.routeName.empty()) reading.routeName = *name;
     } else if (type == "Feature") {
         element geometry, properties;
         if (members["geometry"].get(geometry) != simdjson::SUCCESS) return;
-        if (members["properties"].get(properties) != simdjson::SUCCESS) properties = element();
-        readGeometry(geometry, properties, reading);
+        const bool hasProperties = members["properties"].get(properties) == simdjson::SUCCESS;
+        readGeometry(geometry, hasProperties ? &properties : nullptr, reading);
     } else {
-        readGeometry(value, element(), reading);
+        readGeometry(value, nullptr, reading);
     }
 }
 
