@@ -46,7 +46,7 @@ int32_t readKmz(const std::string& path, Itinerary& itinerary) {
 std::string kmzBytes(const Itinerary& itinerary, int32_t option) {
     try {
         const std::string document = kmlText(itinerary, option);
-        const ZipMember members[] = {{"doc.kml", document}};
+        const ZipMember members[] = {{"doc.kml", document, false}};
         std::string archive;
         buildZipArchive(members, archive);
         return archive;

@@ -124,7 +124,7 @@ bool buildZipArchive(std::span<const ZipMember> members, std::string& archive) {
                 zip_source_free(bytes);
                 return false;
             }
-            if (zip_set_file_compression(zip.get(), zip_uint64_t(index), ZIP_CM_DEFLATE, 0) != 0) return false;
+            if (zip_set_file_compression(zip.get(), zip_uint64_t(index), member.stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0) != 0) return false;
         }
         if (zip_close(zip.get()) != 0) return false;
         zip.release();  // closed and freed by zip_close

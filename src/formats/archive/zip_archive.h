@@ -37,10 +37,10 @@ int32_t readZipEntry(std::string_view archive, const ZipEntryChoice& choose, std
 struct ZipMember {
     std::string_view name;  // UTF-8, "/" between folders
     std::string_view bytes;
+    bool stored = false;    // kept as they are instead of deflated
 };
 
-// The bytes of an archive holding the members in the given order, each deflated, names
-// marked as UTF-8. False when libzip fails or memory runs out (`archive` is then empty).
+// The bytes of an archive holding the members in the given order, names marked as UTF-8. False when libzip fails or memory runs out (`archive` is then empty).
 bool buildZipArchive(std::span<const ZipMember> members, std::string& archive);
 
 }  // namespace mirovan
