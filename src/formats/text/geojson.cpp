@@ -172,9 +172,12 @@ uint64_t positionKey(float longitude, float latitude) {
 }
 
 // Each named Point names the first unnamed point of the line at its position; a Point off the
-// line names nothing.
+// line names nothing. The line's points are sorted by position (then order), and each run of
+// one position keeps how many of its points are named, so that many Points at one place (a
+// stop visited again and again) take a search each, not a walk along the run.
 void nameLinePoints(Itinerary& line, const std::vector<NamedPoint>& points) {
     std::vector<std::pair<uint64_t, int32_t>> vertices;
+    std::vector<uint32_t> namedInRun;  // at a run's first entry
     for (const NamedPoint& point : points) {
         if (!point.comment) continue;
         if (vertices.empty()) {
@@ -182,14 +185,16 @@ void nameLinePoints(Itinerary& line, const std::vector<NamedPoint>& points) {
             for (int32_t i = 0; i < line.count(); ++i)
                 vertices.emplace_back(positionKey(line.longitudeAt(i), line.latitudeAt(i)), i);
             std::sort(vertices.begin(), vertices.end());
+            namedInRun.assign(vertices.size(), 0);
         }
         const uint64_t key = positionKey(point.position.longitude, point.position.latitude);
-        auto at = std::lower_bound(vertices.begin(), vertices.end(), std::pair<uint64_t, int32_t>(key, INT32_MIN));
-        for (; at != vertices.end() && at->first == key; ++at) {
-            if (line.commentAt(at->second) != nullptr) continue;
-            line.setComment(at->second, point.comment->data(), point.comment->size());
-            break;
-        }
+        const auto run = std::lower_bound(vertices.begin(), vertices.end(), std::pair<uint64_t, int32_t>(key, INT32_MIN));
+        const size_t first = size_t(run - vertices.begin());
+        if (first == vertices.size()) continue;
+        const size_t next = first + namedInRun[first];
+        if (next >= vertices.size() || vertices[next].first != key) continue;
+        line.setComment(vertices[next].second, point.comment->data(), point.comment->size());
+        ++namedInRun[first];
     }
 }
 
