@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "core/clock.h"
 #include "core/file_frame.h"
 #include "core/file_names.h"
 #include "core/output_file.h"
@@ -48,7 +49,7 @@ std::string kmzBytes(const Itinerary& itinerary, int32_t option) {
         const std::string document = kmlText(itinerary, option);
         const ZipMember members[] = {{"doc.kml", document, false}};
         std::string archive;
-        buildZipArchive(members, archive);
+        buildZipArchive(members, currentTime(), archive);
         return archive;
     } catch (const std::bad_alloc&) {
         return {};

@@ -103,7 +103,7 @@ int32_t readZipEntry(std::string_view archive, const ZipEntryChoice& choose, std
     }
 }
 
-bool buildZipArchive(std::span<const ZipMember> members, std::string& archive) {
+bool buildZipArchive(std::span<const ZipMember> members, std::time_t modified, std::string& archive) {
     archive.clear();
     try {
         ZipError error;
@@ -124,7 +124,9 @@ bool buildZipArchive(std::span<const ZipMember> members, std::string& archive) {
                 zip_source_free(bytes);
                 return false;
             }
-            if (zip_set_file_compression(zip.get(), zip_uint64_t(index), member.stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0) != 0) return false;
+            if (zip_set_file_compression(zip.get(), zip_uint64_t(index), member.stored ? ZIP_CM_STORE : ZIP_CM_DEFLATE, 0) != 0 ||
+                zip_file_set_mtime(zip.get(), zip_uint64_t(index), modified, 0) != 0)
+                return false;
         }
         if (zip_close(zip.get()) != 0) return false;
         zip.release();  // closed and freed by zip_close

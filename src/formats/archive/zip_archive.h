@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
 #include <functional>
 #include <span>
 #include <string>
@@ -40,7 +41,8 @@ struct ZipMember {
     bool stored = false;    // kept as they are instead of deflated
 };
 
-// The bytes of an archive holding the members in the given order, names marked as UTF-8. False when libzip fails or memory runs out (`archive` is then empty).
-bool buildZipArchive(std::span<const ZipMember> members, std::string& archive);
+// The bytes of an archive holding the members in the given order, names marked as UTF-8, each
+// dated `modified`. False when libzip fails or memory runs out (`archive` is then empty).
+bool buildZipArchive(std::span<const ZipMember> members, std::time_t modified, std::string& archive);
 
 }  // namespace mirovan

@@ -26,7 +26,7 @@ std::string kmlNamed(const std::string& name, size_t padding = 0) {
 
 std::string archiveOf(const std::vector<ZipMember>& members) {
     std::string archive;
-    EXPECT_TRUE(buildZipArchive(members, archive));
+    EXPECT_TRUE(buildZipArchive(members, 1700000000, archive));
     return archive;
 }
 
@@ -110,7 +110,8 @@ TEST(KmzRead, FindsTheKmlDocumentAndRefusesHostileArchives) {
 }
 
 // Python's zipfile, a reader of its own, checks the archive (testzip reads every entry against
-// its CRC) and gives back doc.kml, the first entry, deflated, not encrypted.
+// its CRC) and gives back doc.kml, the first entry, deflated, not encrypted, dated by the
+// program's clock.
 TEST(KmzWrite, PythonZipfileReadsTheKmlDocumentBack) {
     const std::string python = "/usr/bin/python3";
     if (!std::filesystem::exists(python)) GTEST_SKIP() << "python3 is not installed";
@@ -119,7 +120,7 @@ TEST(KmzWrite, PythonZipfileReadsTheKmlDocumentBack) {
         "z = zipfile.ZipFile(sys.argv[1])\n"
         "assert z.testzip() is None\n"
         "first = z.infolist()[0]\n"
-        "print(len(z.infolist()), first.filename, first.compress_type, first.flag_bits & 1)\n"
+        "print(len(z.infolist()), first.filename, first.compress_type, first.flag_bits & 1, first.date_time[0])\n"
         "sys.stdout.buffer.write(z.read(first))\n";
     Itinerary sample, empty, large;
     fillSampleRoute(sample);
@@ -136,6 +137,7 @@ TEST(KmzWrite, PythonZipfileReadsTheKmlDocumentBack) {
     const RouteCase cases[] = {{"sample, names in entities", sample, 0}, {"sample, accents removed", sample, 1},
                                {"empty route", empty, 0}, {"20000 points", large, 0}};
     TemporaryFolder folder;
+    const ScopedEnvironment fixedNow("SOURCE_DATE_EPOCH", "1000000000");  // September 2001
     for (const RouteCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = folder.file("route.kmz");
@@ -144,7 +146,7 @@ TEST(KmzWrite, PythonZipfileReadsTheKmlDocumentBack) {
         ASSERT_EQ(run.status, 0) << run.errors;
         const size_t lineEnd = run.out.find('\n');
         ASSERT_NE(lineEnd, std::string::npos);
-        EXPECT_EQ(run.out.substr(0, lineEnd), "1 doc.kml 8 0");
+        EXPECT_EQ(run.out.substr(0, lineEnd), "1 doc.kml 8 0 2001");
         EXPECT_EQ(run.out.substr(lineEnd + 1), kmlText(c.route, c.option));
     }
 }
