@@ -171,30 +171,28 @@ uint64_t positionKey(float longitude, float latitude) {
     return (uint64_t(bits(longitude)) << 32) | bits(latitude);
 }
 
-// Each named Point names the first unnamed point of the line at its position; a Point off the
-// line names nothing. The line's points are sorted by position (then order), and each run of
-// one position keeps how many of its points are named, so that many Points at one place (a
-// stop visited again and again) take a search each, not a walk along the run.
+// Each named Point names the first unnamed point of the line at its position, Points taken in
+// file order; a Point off the line names nothing. Both lists are sorted by position (then by
+// order) and walked together: within one position the k-th Point names the k-th point of the
+// line, in a pass that reads memory in order instead of a search per Point.
 void nameLinePoints(Itinerary& line, const std::vector<NamedPoint>& points) {
+    std::vector<std::pair<uint64_t, uint32_t>> named;  // position, index in `points`
+    for (size_t i = 0; i < points.size(); ++i)
+        if (points[i].comment) named.emplace_back(positionKey(points[i].position.longitude, points[i].position.latitude), uint32_t(i));
+    if (named.empty()) return;
     std::vector<std::pair<uint64_t, int32_t>> vertices;
-    std::vector<uint32_t> namedInRun;  // at a run's first entry
-    for (const NamedPoint& point : points) {
-        if (!point.comment) continue;
-        if (vertices.empty()) {
-            vertices.reserve(size_t(line.count()));
-            for (int32_t i = 0; i < line.count(); ++i)
-                vertices.emplace_back(positionKey(line.longitudeAt(i), line.latitudeAt(i)), i);
-            std::sort(vertices.begin(), vertices.end());
-            namedInRun.assign(vertices.size(), 0);
-        }
-        const uint64_t key = positionKey(point.position.longitude, point.position.latitude);
-        const auto run = std::lower_bound(vertices.begin(), vertices.end(), std::pair<uint64_t, int32_t>(key, INT32_MIN));
-        const size_t first = size_t(run - vertices.begin());
-        if (first == vertices.size()) continue;
-        const size_t next = first + namedInRun[first];
-        if (next >= vertices.size() || vertices[next].first != key) continue;
-        line.setComment(vertices[next].second, point.comment->data(), point.comment->size());
-        ++namedInRun[first];
+    vertices.reserve(size_t(line.count()));
+    for (int32_t i = 0; i < line.count(); ++i) vertices.emplace_back(positionKey(line.longitudeAt(i), line.latitudeAt(i)), i);
+    std::sort(named.begin(), named.end());
+    std::sort(vertices.begin(), vertices.end());
+    size_t vertex = 0;
+    for (const auto& [key, index] : named) {
+        while (vertex < vertices.size() && vertices[vertex].first < key) ++vertex;
+        if (vertex == vertices.size()) return;
+        if (vertices[vertex].first != key) continue;  // no unnamed point of the line is there
+        const std::string& comment = *points[index].comment;
+        line.setComment(vertices[vertex].second, comment.data(), comment.size());
+        ++vertex;
     }
 }
 
