@@ -34,7 +34,8 @@ void printFormats(std::ostream& out) {
         std::string key = row.key;
         key.resize(std::max<size_t>(key.size(), 14), ' ');
         std::string extension = row.extension;
-        extension.resize(4, ' ');
+        // Padded, never cut: the completion and the manual page take the words of this column.
+        extension.resize(std::max<size_t>(extension.size(), 4), ' ');
         size_t index = size_t(&row - formatTable().data());
         std::string description = formatDescription(index);
         out << key << ' ' << extension << ' ' << (row.reader ? "yes " : "no  ") << "  "

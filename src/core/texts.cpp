@@ -206,6 +206,12 @@ constexpr TextEntry textTable[] = {
     {237, "Cancel", "Annuler"},
     {238, "Named waypoints exceed the count: some are dropped.", "Les étapes nommées dépassent ce nombre : certaines sont supprimées."},
     {340, "Made with Natural Earth", "Réalisé avec Natural Earth"},
+    {290, "Google Earth KMZ (*.kmz)|*.kmz|", nullptr},
+    {291, "GeoJSON (*.geojson, *.json)|*.geojson;*.json|", nullptr},
+    {292, "zip archive: %s", "archive zip : %s"},
+    {293, "the zip entry %s is encrypted, damaged or larger than 64 MiB",
+     "l'entrée zip %s est chiffrée, endommagée ou dépasse 64 Mio"},
+    {294, "JSON: %s", "JSON : %s"},
 };
 
 Language activeLanguage = Language::English;

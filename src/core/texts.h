@@ -135,6 +135,11 @@ enum class TextId : uint32_t {
     cancelButton = 237,
     simplifyNamedDropped = 238,
     mapCredit = 340,
+    kmzFilter = 290,
+    geojsonFilter = 291,
+    zipUnreadable = 292,    // a reader's reason: libzip's "%s"
+    zipEntryRefused = 293,  // a reader's reason: the entry's name "%s"
+    jsonError = 294,        // a reader's reason: the JSON parser's "%s"
 };
 
 

@@ -2,6 +2,8 @@
 // filters are listed and the output-format list is filled. A row without a reader or a
 // writer cannot be read or written in that format.
 #include "core/format_registry.h"
+#include "formats/archive/kmz.h"
+#include "formats/text/geojson.h"
 #include "formats/journey/journey_reader.h"
 #include "formats/journey/journey_writer.h"
 #include "formats/text/csv.h"
@@ -45,6 +47,9 @@ constexpr FormatEntry rows[] = {
     {"kml", TextId::kmlFilter, readKml, parseKml, writeKml, "kml", WriterOption::checkBox, TextId::removeAccents},  // Google Earth
     {"bcr", TextId::bcrFilter, readBcr, parseBcr, writeBcr, "bcr"},  // Marco Polo and Falk
     {"rdn", TextId::rdnFilter, readRdn, parseRdn, writeRdn, "rdn"},  // IGN Rando
+    {"kmz", TextId::kmzFilter, readKmz, parseKmz, writeKmz, "kmz", WriterOption::checkBox, TextId::removeAccents},  // zipped KML
+    {"geojson", TextId::geojsonFilter, readGeoJson, parseGeoJson, writeGeoJson, "geojson"},  // GeoJSON
+    {"json", TextId::none, readGeoJson, parseGeoJson, nullptr, "geojson-json"},  // GeoJSON's second extension, read only
 };
 
 }  // namespace

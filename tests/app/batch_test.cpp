@@ -181,6 +181,8 @@ TEST(Batch, InformationOptionsPrintAndSucceed) {
     test::ProcessResult formats = runMirovan({"--formats"});
     EXPECT_EQ(formats.status, 0);
     EXPECT_NE(formats.out.find("tomtom         itn  yes   yes   TomTom 3, 5 & 6"), std::string::npos) << formats.out;
+    // An extension longer than the column is written whole.
+    EXPECT_NE(formats.out.find("geojson        geojson yes   yes   GeoJSON"), std::string::npos) << formats.out;
 }
 
 TEST(Batch, BytesAreTheSameUnderACommaDecimalLocale) {

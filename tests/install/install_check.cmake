@@ -57,7 +57,8 @@ set(completions
   "mirovan --f|--formats --force"
   "mirovan LANG_|LANG_FRENCH LANG_ENGLISH"
   "mirovan route.gpx to|tomtom"
-  "mirovan LANG_FRENCH route.gpx k|kml"
+  "mirovan LANG_FRENCH route.gpx k|kml kmz"
+  "mirovan route.gpx geo|geojson"
   "mirovan --force route.gpx oz|ozi ozice"
   "mirovan route.gpx itn --max-|--max-waypoints")
 foreach(case IN LISTS completions)

@@ -46,6 +46,8 @@ private slots:
         QTest::newRow("itn") << rowForKey("tomtom") << "Split" << "" << true;
         QTest::newRow("kml") << rowForKey("kml") << "Options" << "Remove accents" << false;
         QTest::newRow("mag") << rowForKey("magellan") << "Options" << "eXplorist" << false;
+        QTest::newRow("kmz") << rowForKey("kmz") << "Options" << "Remove accents" << false;
+        QTest::newRow("geojson") << rowForKey("geojson") << "" << "" << false;
         for (const char* key : {"autoroute", "pcx5", "ozi", "ozice", "navigon", "destinator", "csv", "bcr", "rdn"})
             QTest::newRow(key) << rowForKey(key) << "" << "" << false;
     }
