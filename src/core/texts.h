@@ -9,7 +9,10 @@ namespace mirovan {
 
 enum class Language { English, French };
 
-// Every interface text by name; the numbers are the table's ids.
+// Every interface text by name; the numbers are the table's ids. 101 to 199: the window's
+// texts and the readers' and the batch's messages; 200 to 259: editing, the window's keys and
+// launch, the route picture and the simplification; 300 to 339: devices and the command
+// line's device, output and standard-input options.
 enum class TextId : uint32_t {
     none = 0,
     aboutMenu = 101,
@@ -132,6 +135,27 @@ enum class TextId : uint32_t {
     simplifyLargestError = 236,
     cancelButton = 237,
     simplifyNamedDropped = 238,
+    noDeviceFound = 300,
+    mtpNote = 301,
+    deviceTakes = 302,
+    deviceFolderIn = 303,
+    devicePreferred = 304,
+    deviceTakesNothing = 305,
+    deviceUnusable = 306,
+    severalDevices = 307,
+    noSuchDevice = 308,
+    deviceFormatMissing = 309,
+    writtenToDevice = 310,
+    ejectBeforeUnplugging = 311,
+    outputFileNeedsOneSource = 312,
+    inputNeedsFileOutput = 313,
+    noReaderRecognisesInput = 314,
+    unknownFromKey = 315,
+    optionNeedsValue = 316,
+    splitToStandardOutput = 317,
+    standardInput = 318,
+    toDeviceNeedsPattern = 319,
+    standardOutput = 320,
 };
 
 
