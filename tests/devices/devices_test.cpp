@@ -10,54 +10,17 @@
 #include <utility>
 #include <vector>
 
+#include "devices/garmin_fixtures.h"
 #include "support/test_support.h"
 
 namespace mirovan {
 namespace {
 
 namespace fs = std::filesystem;
+using test::build;
+using test::Tree;
+using namespace test::garmin;
 
-// One <File> of a DataType.
-std::string fileEntry(const char* identifier, const char* path, const char* extension, const char* direction) {
-    return std::string("<File><Specification><Identifier>") + identifier + "</Identifier></Specification><Location><Path>" +
-           path + "</Path><FileExtension>" + extension + "</FileExtension></Location><TransferDirection>" + direction +
-           "</TransferDirection></File>";
-}
-std::string dataType(const char* name, const std::string& files) {
-    return std::string("<DataType><Name>") + name + "</Name>" + files + "</DataType>";
-}
-std::string garminDevice(const char* model, const std::string& dataTypes) {
-    return std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                       "<Device xmlns=\"http://www.garmin.com/xmlschemas/GarminDevice/v2\"><Model><PartNumber>006-B0000-00"
-                       "</PartNumber><Description>") +
-           model + "</Description></Model><Id>1</Id><MassStorageMode>" + dataTypes +
-           "</MassStorageMode><Extensions><IQAppExt xmlns=\"http://www.garmin.com/xmlschemas/IqExt/v1\"><Name>not a"
-           " DataType</Name></IQAppExt></Extensions></Device>";
-}
-const char* const gpx = "http://www.topografix.com/GPX/1/1";
-const char* const tcx = "http://www.garmin.com/xmlschemas/TrainingCenterDatabase/v2";
-
-const std::string edge705 = garminDevice(
-    "EDGE705", dataType("GPSData", fileEntry(gpx, "Garmin/GPX", "GPX", "InputToUnit") +
-                                       fileEntry(gpx, "Garmin/GPX/Current", "GPX", "OutputFromUnit")) +
-                   dataType("FitnessHistory", fileEntry(tcx, "Garmin/History", "tcx", "OutputFromUnit")) +
-                   dataType("FitnessCourses", fileEntry(tcx, "Garmin/Courses", "tcx", "InputOutput")));
-const std::string forerunner920 = garminDevice(
-    "Forerunner 920XT", dataType("FIT_TYPE_4", fileEntry("FIT", "GARMIN/ACTIVITY", "FIT", "OutputFromUnit")) +
-                            dataType("FIT_TYPE_6", fileEntry("FIT", "GARMIN/COURSES", "FIT", "OutputFromUnit") +
-                                                       fileEntry("FIT", "GARMIN/NEWFILES", "FIT", "InputToUnit")));
-const std::string forerunner935 = garminDevice(
-    "Forerunner 935", dataType("FIT_TYPE_6", fileEntry("FIT", "GARMIN/NEWFILES", "FIT", "InputToUnit")) +
-                          dataType("GPSData", fileEntry(gpx, "GARMIN/NEWFILES", "GPX", "InputToUnit")));
-const std::string vivosmart = garminDevice(
-    "vivosmart HR", dataType("FIT_TYPE_4", fileEntry("FIT", "GARMIN/ACTIVITY", "FIT", "OutputFromUnit")) +
-                        dataType("GPSData", fileEntry(gpx, "GARMIN/GPX", "GPX", "OutputFromUnit")));
-const std::string etrex = garminDevice("eTrex 30x", dataType("GPSData", fileEntry(gpx, "Garmin/GPX", "gpx", "InputOutput")));
-
-struct Tree {
-    std::vector<const char*> folders;
-    std::vector<std::pair<const char*, std::string>> files;
-};
 
 struct DeviceCase {
     const char* label;
@@ -97,14 +60,6 @@ const DeviceCase deviceCases[] = {
 };
 
 class Devices : public testing::TestWithParam<DeviceCase> {};
-
-void build(const test::TemporaryFolder& root, const Tree& tree) {
-    for (const char* folder : tree.folders) fs::create_directories(root.file(folder));
-    for (const auto& [path, bytes] : tree.files) {
-        fs::create_directories(fs::path(root.file(path)).parent_path());
-        test::writeBytes(root.file(path), bytes);
-    }
-}
 
 TEST_P(Devices, AreFoundWithWhatTheyTakeAndPrefer) {
     const DeviceCase& c = GetParam();
