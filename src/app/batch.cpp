@@ -236,8 +236,9 @@ int runBatch(const BatchRequest& request, std::ostream& errors, const BatchSteps
         std::istream& input = request.input ? *request.input : std::cin;
         const std::string bytes{std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>()};
         const std::string copy = scratch.made() ? scratch.file("standard-input") : std::string();
-        if (copy.empty() || writeWholeFile(copy, bytes) != 0) {
-            report(errors, inputName, text(TextId::readFailed), std::strerror(errno ? errno : EIO));
+        const int32_t failure = copy.empty() ? (errno ? errno : EIO) : writeWholeFile(copy, bytes);
+        if (failure != 0) {
+            report(errors, inputName, text(TextId::readFailed), std::strerror(failure));
             return batchNothingDone;
         }
         paths.push_back(copy);
