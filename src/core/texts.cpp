@@ -112,12 +112,17 @@ constexpr TextEntry textTable[] = {
     {193, "the route cannot be simplified: not enough memory", "impossible de simplifier l'itinéraire : mémoire insuffisante"},
     {194,
      "Usage: mirovan [LANG_FRENCH|LANG_ENGLISH] [--force] [--max-waypoints N] [--tolerance METRES]\n"
-     "               PATTERN EXT [OPTION]\n"
+     "               [--output DIR|FILE|-] [--from KEY] PATTERN EXT [OPTION]\n"
+     "       mirovan [LANG_FRENCH|LANG_ENGLISH] --devices [--device-root DIR]\n"
+     "       mirovan [LANG_FRENCH|LANG_ENGLISH] --to-device [--device NAME] [--device-root DIR]\n"
+     "               [--max-waypoints N] [--tolerance METRES] PATTERN\n"
      "       mirovan [LANG_FRENCH|LANG_ENGLISH] [FILE]\n"
      "Converts every file matching PATTERN into the format EXT, beside the original,\n"
-     "or opens the window (with FILE loaded).\n"
+     "or onto a plugged-in device in the format and folder it takes, or opens the\n"
+     "window (with FILE loaded).\n"
      "\n"
-     "  PATTERN  a path whose last part may hold the wildcards * and ?; quote it\n"
+     "  PATTERN  a path whose last part may hold the wildcards * and ?; quote it;\n"
+     "           - reads standard input\n"
      "  EXT      a target extension (itn, gpx, rte ...) or a format key (pcx5, ozi,\n"
      "           navigon ...); see --formats. rte alone means PCX5.\n"
      "  OPTION   the writer's option: the split count for itn (0: no split, a negative\n"
@@ -133,20 +138,39 @@ constexpr TextEntry textTable[] = {
      "                       With both, at most N and no more than the tolerance needs;\n"
      "                       routes are simplified before a TomTom split. A warning says\n"
      "                       when named waypoints had to go.\n"
+     "  --output DIR|FILE|-  write the targets into DIR instead of beside their sources;\n"
+     "                       with one source, into FILE, or to standard output (-)\n"
+     "  --from KEY           the format of standard input (see --formats); without it\n"
+     "                       the readers recognise it, in the order of --formats\n"
+     "  --devices            list the devices plugged in (a Garmin with\n"
+     "                       Garmin/GarminDevice.xml, a TomTom with ttgo.bif), what each\n"
+     "                       takes and in which folder\n"
+     "  --to-device          convert into what the device prefers (FIT course, else\n"
+     "                       GPX 1.1, else TCX; itn for a TomTom, at most 48 waypoints\n"
+     "                       unless --max-waypoints says otherwise), in its folder\n"
+     "  --device NAME        the device to write to, by name or root, when several are\n"
+     "                       plugged in\n"
+     "  --device-root DIR    look for a device in DIR too (repeatable), for one mounted\n"
+     "                       where the mount table does not say\n"
      "  --formats  list the formats, their keys and what each can do\n"
      "  --version  print the version\n"
      "  --help     print this help\n"
      "\n"
-     "Example: mirovan --max-waypoints 48 'rides/*.gpx' itn\n\n"
+     "Example: mirovan --max-waypoints 48 'rides/*.gpx' itn\n"
+     "Example: mirovan --to-device 'rides/*.gpx'\n\n"
      "Exit status: 0 every file converted, 1 some failed, 2 nothing could be done.\n",
      "Usage : mirovan [LANG_FRENCH|LANG_ENGLISH] [--force] [--max-waypoints N] [--tolerance METRES]\n"
-     "                MOTIF EXT [OPTION]\n"
+     "                [--output DOSSIER|FICHIER|-] [--from CLÉ] MOTIF EXT [OPTION]\n"
+     "        mirovan [LANG_FRENCH|LANG_ENGLISH] --devices [--device-root DOSSIER]\n"
+     "        mirovan [LANG_FRENCH|LANG_ENGLISH] --to-device [--device NOM] [--device-root DOSSIER]\n"
+     "                [--max-waypoints N] [--tolerance METRES] MOTIF\n"
      "        mirovan [LANG_FRENCH|LANG_ENGLISH] [FICHIER]\n"
      "Convertit chaque fichier correspondant à MOTIF au format EXT, à côté de l'original,\n"
-     "ou ouvre la fenêtre (avec FICHIER chargé).\n"
+     "ou sur un appareil branché dans le format et le dossier qu'il prend, ou ouvre la\n"
+     "fenêtre (avec FICHIER chargé).\n"
      "\n"
      "  MOTIF    un chemin dont la dernière partie peut contenir les jokers * et ? ;\n"
-     "           mettez-le entre guillemets\n"
+     "           mettez-le entre guillemets ; - lit l'entrée standard\n"
      "  EXT      une extension cible (itn, gpx, rte ...) ou la clé d'un format (pcx5,\n"
      "           ozi, navigon ...) ; voir --formats. rte seul désigne PCX5.\n"
      "  OPTION   l'option du format : le nombre d'étapes par fichier pour itn (0 : pas\n"
@@ -162,11 +186,27 @@ constexpr TextEntry textTable[] = {
      "                       Avec les deux, au plus N et pas plus que la tolérance ne\n"
      "                       demande ; la simplification précède le découpage TomTom. Un\n"
      "                       avertissement signale les étapes nommées supprimées.\n"
+     "  --output DOSSIER|FICHIER|-  écrire les cibles dans DOSSIER plutôt qu'à côté\n"
+     "                       de leurs sources ; avec une seule source, dans FICHIER, ou\n"
+     "                       sur la sortie standard (-)\n"
+     "  --from CLÉ           le format de l'entrée standard (voir --formats) ; sans\n"
+     "                       elle, les lecteurs la reconnaissent, dans l'ordre de --formats\n"
+     "  --devices            lister les appareils branchés (un Garmin avec\n"
+     "                       Garmin/GarminDevice.xml, un TomTom avec ttgo.bif), ce que\n"
+     "                       chacun prend et dans quel dossier\n"
+     "  --to-device          convertir dans ce que l'appareil préfère (parcours FIT,\n"
+     "                       sinon GPX 1.1, sinon TCX ; itn pour un TomTom, 48 étapes au\n"
+     "                       plus sauf autre --max-waypoints), dans son dossier\n"
+     "  --device NOM         l'appareil où écrire, par son nom ou sa racine, quand\n"
+     "                       plusieurs sont branchés\n"
+     "  --device-root DOSSIER  chercher aussi un appareil dans DOSSIER (répétable), pour\n"
+     "                       un appareil monté là où la table des montages ne le dit pas\n"
      "  --formats  lister les formats, leurs clés et ce que chacun sait faire\n"
      "  --version  afficher la version\n"
      "  --help     afficher cette aide\n"
      "\n"
-     "Exemple : mirovan --max-waypoints 48 'sorties/*.gpx' itn\n\n"
+     "Exemple : mirovan --max-waypoints 48 'sorties/*.gpx' itn\n"
+     "Exemple : mirovan --to-device 'sorties/*.gpx'\n\n"
      "Code de sortie : 0 tout est converti, 1 des fichiers ont échoué, 2 rien n'a pu être fait.\n"},
     {195, "(same as above)", "(comme ci-dessus)"},
     {196, "a pattern and an extension are needed (see mirovan --help)",
@@ -212,6 +252,29 @@ constexpr TextEntry textTable[] = {
     {293, "the zip entry %s is encrypted, damaged or larger than 64 MiB",
      "l'entrée zip %s est chiffrée, endommagée ou dépasse 64 Mio"},
     {294, "JSON: %s", "JSON : %s"},
+    {300, "no device found", "aucun appareil trouvé"},
+    {301, "Garmin units since about 2020 and Wahoo's connect over MTP and are not mounted folders: copy the file with the file manager.",
+     "Les Garmin depuis 2020 environ et les Wahoo se connectent en MTP et ne sont pas des dossiers montés : copiez le fichier avec le gestionnaire de fichiers."},
+    {302, "takes", "prend"},
+    {303, "in", "dans"},
+    {304, "preferred", "préféré"},
+    {305, "takes nothing that can be sent to it", "ne prend rien qui puisse lui être envoyé"},
+    {306, "nothing is written to it: %s", "rien n'y est écrit : %s"},
+    {307, "several devices are plugged in; choose one with --device NAME:", "plusieurs appareils sont branchés ; choisissez-en un avec --device NOM :"},
+    {308, "no device found is called %s", "aucun appareil trouvé ne s'appelle %s"},
+    {309, "the device takes %s, which this build cannot write", "l'appareil prend %s, que cette version ne sait pas écrire"},
+    {310, "Written to %s", "Écrit sur %s"},
+    {311, "Eject the device before unplugging it.", "Éjectez l'appareil avant de le débrancher."},
+    {312, "--output names one file: give one source, or a folder", "--output nomme un seul fichier : donnez une seule source, ou un dossier"},
+    {313, "standard input is written to --output FILE or to standard output, not into a folder",
+     "l'entrée standard s'écrit dans --output FICHIER ou sur la sortie standard, pas dans un dossier"},
+    {314, "no reader recognises this text; name its format with --from KEY", "aucun lecteur ne reconnaît ce texte ; nommez son format avec --from CLÉ"},
+    {315, "--from: no format reads this key (see --formats)", "--from : aucun format ne lit cette clé (voir --formats)"},
+    {316, "%s takes a value", "%s attend une valeur"},
+    {317, "a split into several files cannot go to standard output", "un découpage en plusieurs fichiers ne peut pas aller sur la sortie standard"},
+    {318, "standard input", "entrée standard"},
+    {319, "--to-device takes one PATTERN and no extension", "--to-device prend un MOTIF et pas d'extension"},
+    {320, "standard output", "sortie standard"},
 };
 
 Language activeLanguage = Language::English;

@@ -9,9 +9,11 @@ namespace mirovan {
 
 enum class Language { English, French };
 
-// Every interface text by name; the numbers are the table's ids. 101 to 172: the converter and
-// its window; 200 to 250: editing, the route picture, simplifying and starting the window;
-// 340 to 369: the map.
+// Every interface text by name; the numbers are the table's ids. 101 to 199: the window's
+// texts and the readers' and the batch's messages; 200 to 259: editing, the window's keys and
+// launch, the route picture and the simplification; 260 to 299: the window's document and the
+// new formats' filters and reasons; 300 to 339: devices and the command line's device, output
+// and standard-input options; 340 to 369: the map; 370 to 419: online tiles and map editing.
 enum class TextId : uint32_t {
     none = 0,
     aboutMenu = 101,
@@ -140,6 +142,27 @@ enum class TextId : uint32_t {
     zipUnreadable = 292,    // a reader's reason: libzip's "%s"
     zipEntryRefused = 293,  // a reader's reason: the entry's name "%s"
     jsonError = 294,        // a reader's reason: the JSON parser's "%s"
+    noDeviceFound = 300,
+    mtpNote = 301,
+    deviceTakes = 302,
+    deviceFolderIn = 303,
+    devicePreferred = 304,
+    deviceTakesNothing = 305,
+    deviceUnusable = 306,
+    severalDevices = 307,
+    noSuchDevice = 308,
+    deviceFormatMissing = 309,
+    writtenToDevice = 310,
+    ejectBeforeUnplugging = 311,
+    outputFileNeedsOneSource = 312,
+    inputNeedsFileOutput = 313,
+    noReaderRecognisesInput = 314,
+    unknownFromKey = 315,
+    optionNeedsValue = 316,
+    splitToStandardOutput = 317,
+    standardInput = 318,
+    toDeviceNeedsPattern = 319,
+    standardOutput = 320,
 };
 
 
