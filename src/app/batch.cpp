@@ -183,10 +183,9 @@ int runBatch(const BatchRequest& request, std::ostream& errors, const BatchSteps
         DispatchResult exported = exportFile(outputPath, itinerary, size_t(row), writerOption);
         // Split parts before a failure may be written; a single file that failed is not.
         if (exported.result == 0 || targets.size() > 1) written.insert(targets.begin(), targets.end());
-        if (exported.result != 0) {
-            report(errors, outputPath, text(exported.messageId), exported.reason);
-            status = batchSomeFailed;
-        }
+        // A file written with a warning (a device that will not take all of it) is converted.
+        if (exported.messageId != 0) report(errors, outputPath, text(exported.messageId), exported.reason);
+        if (exported.result != 0) status = batchSomeFailed;
     }
     return status;
 }

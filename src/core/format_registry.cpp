@@ -46,6 +46,10 @@ DispatchResult exportFile(const std::string& path, const Itinerary& itinerary, s
     } catch (const std::bad_alloc&) {
         result = 1;
     }
+    if (result == 0 && table[row].notice) {
+        const TextId notice = table[row].notice(itinerary, option);
+        if (notice != TextId::none) return {0, uint32_t(notice), true, {}};
+    }
     // A writer whose template is unusable says why through the same reason as a reader.
     return {result, result ? uint32_t(messageWriteFailed) : 0u, false, result ? takeReadFailureReason() : std::string()};
 }

@@ -21,6 +21,10 @@ using FormatReader = int32_t (*)(const std::string& path, Itinerary& itinerary);
 // 0, or non-zero (mostly the system's error number) on failure.
 using FormatWriter = int32_t (*)(const std::string& path, const Itinerary& itinerary, int32_t option);
 
+// A warning about what the writer wrote for this itinerary and option (a device that will not
+// take all of it), or TextId::none.
+using ExportNotice = TextId (*)(const Itinerary& itinerary, int32_t option);
+
 // What a writer's option means, and so what the export panel shows for the row.
 enum class WriterOption {
     none,        // no option
@@ -38,6 +42,7 @@ struct FormatEntry {
     WriterOption option = WriterOption::none;
     TextId optionText = TextId::none;  // the check box's text
     bool usesTemplate = false;         // the writer fills a template the user may choose
+    ExportNotice notice = nullptr;     // asked after a successful write; null: never a warning
 };
 
 // Every row, in table order (the order readers are tried and lists are shown).
@@ -52,7 +57,7 @@ inline constexpr uint32_t messageUnknownFormat = uint32_t(TextId::unknownFormat)
 struct DispatchResult {
     int32_t result = 0;      // 0 for success
     uint32_t messageId = 0;  // the message to show, 0 for none
-    bool isWarning = false;  // 110 is a warning, the others errors
+    bool isWarning = false;  // 110 and the writers' notices are warnings, the others errors
     std::string reason;      // why, where the reader or writer knows it (see file_frame.h); may be empty
 };
 

@@ -581,6 +581,10 @@ double shapeErrorMetres(const WaypointView& from, const WaypointView& to, const 
     return angleFromScore(arcScore(arc, unitVector(point))) * earthRadiusMetres;
 }
 
+double distanceMetres(const WaypointView& from, const WaypointView& to) {
+    return angleBetween(unitVector(from), unitVector(to)) * earthRadiusMetres;
+}
+
 double largestShapeErrorMetres(const Itinerary& itinerary, const std::vector<int32_t>& kept) {
     double largest = 0;
     for (size_t k = 1; k < kept.size(); ++k) {

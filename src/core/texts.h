@@ -9,7 +9,9 @@ namespace mirovan {
 
 enum class Language { English, French };
 
-// Every interface text by name; the numbers are the table's ids.
+// Every interface text by name; the numbers are the table's ids. 101 to 250 are the texts of
+// the first formats, the window and the command line; 280 to 289 those of the course formats
+// (GPX 1.1, TCX) and their warnings.
 enum class TextId : uint32_t {
     none = 0,
     aboutMenu = 101,
@@ -132,6 +134,10 @@ enum class TextId : uint32_t {
     simplifyLargestError = 236,
     cancelButton = 237,
     simplifyNamedDropped = 238,
+    gpx11Filter = 280,
+    routeInsteadOfTrack = 281,
+    gpxRouteTooLong = 282,  // a writer's warning
+    tcxFilter = 283,
 };
 
 

@@ -15,14 +15,17 @@
 #include "formats/binary/mapsource.h"
 #include "formats/text/pcx5.h"
 #include "formats/xml/gpx.h"
+#include "formats/xml/gpx11.h"
 #include "formats/xml/kml.h"
 #include "formats/xml/rdn.h"
+#include "formats/xml/tcx.h"
 
 namespace mirovan {
 namespace {
 
 constexpr FormatEntry rows[] = {
-    // extension, filter text, reader, its parse, writer, command-line key, writer's option, its text, template
+    // extension, filter text, reader, its parse, writer, command-line key, writer's option, its text, template,
+    // the warning after a write
     {"axe", TextId::autorouteFilter, readJourney, parseJourney, writeJourney, "autoroute", WriterOption::none, TextId::none, true},  // journeys
     {"axg", TextId::autorouteGbFilter, readJourney, parseJourney, nullptr, "autoroute-gb"},
     {"ptm", TextId::mappointFilter, readJourney, parseJourney, nullptr, "mappoint"},
@@ -31,6 +34,8 @@ constexpr FormatEntry rows[] = {
     {"mps", TextId::none, readMapSource, parseMapSource, nullptr, "mapsource-mps"},
     {"rte", TextId::pcx5Filter, readPcx5, parsePcx5, writePcx5, "pcx5"},  // PCX5
     {"gpx", TextId::gpxFilter, readGpx, parseGpx, writeGpx, "gpx", WriterOption::checkBox, TextId::removeCommas},
+    {"gpx", TextId::gpx11Filter, nullptr, nullptr, writeGpx11, "gpx11", WriterOption::checkBox, TextId::routeInsteadOfTrack,
+     false, gpx11Notice},  // read by the row above
     {"itn", TextId::tomtomFilter, readTomTom, parseTomTom, writeTomTom, "tomtom", WriterOption::splitCount},
     {"rte", TextId::oziFilter, readOzi, parseOzi, writeOzi, "ozi"},  // OziExplorer
     {"rt2", TextId::oziCeFilter, readOziCe, parseOziCe, writeOziCe, "ozice"},  // OziExplorer CE
@@ -41,6 +46,7 @@ constexpr FormatEntry rows[] = {
     {"dat", TextId::destinatorFilter, readDestinator, parseDestinator, writeDestinator, "destinator"},
     {"csv", TextId::csvFilter, readCsv, parseCsv, writeCsv, "csv"},
     {"kml", TextId::kmlFilter, readKml, parseKml, writeKml, "kml", WriterOption::checkBox, TextId::removeAccents},  // Google Earth
+    {"tcx", TextId::tcxFilter, readTcx, parseTcx, writeTcx, "tcx"},  // Garmin Training Center courses
     {"bcr", TextId::bcrFilter, readBcr, parseBcr, writeBcr, "bcr"},  // Marco Polo and Falk
     {"rdn", TextId::rdnFilter, readRdn, parseRdn, writeRdn, "rdn"},  // IGN Rando
 };
