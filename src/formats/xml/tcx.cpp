@@ -234,7 +234,7 @@ public:
 
     void finish() {
         if (course_.isEmpty() && coursePoints_.empty()) {
-            if (!activity_.isEmpty()) replaceWaypoints(course_, activity_, failure);
+            if (!activity_.isEmpty() && replaceWaypoints(course_, activity_, failure)) course_.normalise(false);
             return;
         }
         if (course_.isEmpty()) {
@@ -252,6 +252,7 @@ public:
         }
         const std::string name = pointName(courseName_, courseNotes_);
         if (!name.empty()) course_.setName(name);
+        course_.normalise(false);
     }
 
 private:
@@ -357,7 +358,9 @@ int32_t parseTcxInChunks(std::string_view bytes, Itinerary& itinerary, size_t ch
 
 int32_t parseTcx(std::string_view bytes, Itinerary& itinerary) { return parseTcxInChunks(bytes, itinerary, size_t(1) << 24); }
 
-int32_t readTcx(const std::string& path, Itinerary& itinerary) { return readFileWith(path, itinerary, parseTcx); }
+int32_t readTcx(const std::string& path, Itinerary& itinerary) {
+    return readFileWith(path, itinerary, parseTcx, AfterParse::asParsed);
+}
 
 namespace {
 
