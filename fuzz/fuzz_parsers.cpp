@@ -1,6 +1,6 @@
 // Fuzz target for every parse of the format table, in memory. The first input byte picks the
-// row (its remainder by the row count) and one writer (its quotient); the rest is the file's
-// bytes, handed to the row's parse. Whatever the parse produced is then written by that one
+// row (its remainder by the row count) and, with the input's length, one writer (a byte alone
+// cannot reach every pair of row and writer); the rest is the file's bytes, handed to the row's parse. Whatever the parse produced is then written by that one
 // writer through its text function, so that odd itineraries reach every writer over the run
 // without any file being created. fuzz_files.cpp covers the file frame and the file writers.
 #include <cstdint>
@@ -22,8 +22,10 @@
 #include "formats/text/pcx5.h"
 #include "formats/text/tomtom.h"
 #include "formats/xml/gpx.h"
+#include "formats/xml/gpx11.h"
 #include "formats/xml/kml.h"
 #include "formats/xml/rdn.h"
+#include "formats/xml/tcx.h"
 
 namespace {
 
@@ -55,6 +57,8 @@ constexpr WriteText writers[] = {
     [](const Itinerary& it, int32_t option) { return gpxText(it, option, fixedTime()).size(); },
     [](const Itinerary& it, int32_t option) { return kmlText(it, option).size(); },
     [](const Itinerary& it, int32_t) { return rdnText(it, fixedTime()).size(); },
+    [](const Itinerary& it, int32_t option) { return gpx11Text(it, option, fixedTime()).size(); },
+    [](const Itinerary& it, int32_t) { return tcxText(it, 1766707200).size(); },
     [](const Itinerary& it, int32_t option) {
         return buildJourneyStream(templateStream(), it, option ? 14u : 12u).size();
     },
@@ -76,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Itinerary itinerary;
     if (row.parse(bytes, itinerary) != 0) return 0;
     itinerary.normalise(false);
-    const size_t writer = (data[0] / table.size()) % std::size(writers);
+    const size_t writer = (data[0] / table.size() + size / 2) % std::size(writers);
     writers[writer](itinerary, int32_t(size & 1));
     return 0;
 }
