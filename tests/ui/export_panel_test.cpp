@@ -71,7 +71,8 @@ private slots:
         QTest::newRow("itn") << rowForKey("tomtom") << "Split" << "" << true;
         QTest::newRow("kml") << rowForKey("kml") << "Options" << "Remove accents" << false;
         QTest::newRow("mag") << rowForKey("magellan") << "Options" << "eXplorist" << false;
-        for (const char* key : {"autoroute", "pcx5", "ozi", "ozice", "navigon", "destinator", "csv", "bcr", "rdn"})
+        QTest::newRow("gpx11") << rowForKey("gpx11") << "Options" << "Route instead of track" << false;
+        for (const char* key : {"autoroute", "pcx5", "ozi", "ozice", "navigon", "destinator", "csv", "tcx", "bcr", "rdn"})
             QTest::newRow(key) << rowForKey(key) << "" << "" << false;
     }
     void panelPerFormat() {
