@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <numbers>
 #include <unordered_map>
 #include <vector>
 
@@ -321,14 +322,21 @@ private:
         }
     }
 
+    // Nearest on a local flat projection, which ranks the candidates around one place as the
+    // great circle does, at the cost of a multiplication.
     int32_t nearestTrackpoint(const CoursePoint& point, int64_t& budget) const {
         budget -= course_.count();
-        const WaypointView target{point.longitude, point.latitude, 0, std::nullopt};
+        const double shrink = std::cos(double(point.latitude) * std::numbers::pi / 180.0);
         int32_t nearest = -1;
-        double nearestDistance = std::numeric_limits<double>::infinity();
+        double nearestSquare = std::numeric_limits<double>::infinity();
         for (int32_t i = 0; i < course_.count(); ++i) {
-            const double distance = distanceMetres(*course_.waypointAt(i), target);
-            if (distance < nearestDistance) nearestDistance = distance, nearest = i;
+            double east = double(course_.longitudeAt(i)) - double(point.longitude);
+            if (east > 180.0) east -= 360.0;
+            if (east < -180.0) east += 360.0;
+            east *= shrink;
+            const double north = double(course_.latitudeAt(i)) - double(point.latitude);
+            const double square = east * east + north * north;
+            if (square < nearestSquare) nearestSquare = square, nearest = i;
         }
         return nearest;
     }
