@@ -25,8 +25,10 @@
 #include "formats/text/pcx5.h"
 #include "formats/text/tomtom.h"
 #include "formats/xml/gpx.h"
+#include "formats/xml/gpx11.h"
 #include "formats/xml/kml.h"
 #include "formats/xml/rdn.h"
+#include "formats/xml/tcx.h"
 
 namespace {
 
@@ -58,6 +60,8 @@ constexpr WriteText writers[] = {
     [](const Itinerary& it, int32_t option) { return gpxText(it, option, fixedTime()).size(); },
     [](const Itinerary& it, int32_t option) { return kmlText(it, option).size(); },
     [](const Itinerary& it, int32_t) { return rdnText(it, fixedTime()).size(); },
+    [](const Itinerary& it, int32_t option) { return gpx11Text(it, option, fixedTime()).size(); },
+    [](const Itinerary& it, int32_t) { return tcxText(it, 1766707200).size(); },
     [](const Itinerary& it, int32_t option) {
         return buildJourneyStream(templateStream(), it, option ? 14u : 12u).size();
     },

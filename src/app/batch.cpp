@@ -306,8 +306,9 @@ int runBatch(const BatchRequest& request, std::ostream& errors, const BatchSteps
         // Split parts before a failure may be written; a single file that failed is not.
         if (exported.result == 0 || targets.size() > 1)
             for (const std::string& target : targets) written.insert(sameFileKey(target));
+        // A file written with a warning (a device that will not take all of it) is converted.
+        if (exported.messageId != 0) report(errors, outputPath, text(exported.messageId), exported.reason);
         if (exported.result != 0) {
-            report(errors, outputPath, text(exported.messageId), exported.reason);
             status = batchSomeFailed;
         } else if (!request.deviceName.empty()) {
             for (const std::string& target : targets) sayWrittenToDevice(errors, request.deviceName, target);

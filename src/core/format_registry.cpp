@@ -78,7 +78,13 @@ DispatchResult exportFile(const std::string& path, const Itinerary& itinerary, s
     } catch (const std::bad_alloc&) {
         result = 1;
     }
-    if (result == 0) return {};
+    if (result == 0) {
+        if (table[row].notice) {
+            const TextId notice = table[row].notice(itinerary, option);
+            if (notice != TextId::none) return {0, uint32_t(notice), true, {}};
+        }
+        return {};
+    }
     // A writer whose template is unusable says why through the same reason as a reader; else a
     // result other than the writers' plain failure (1) is the system's error number.
     std::string reason = takeReadFailureReason();

@@ -211,6 +211,10 @@ double shapeErrorMetres(const WaypointView& from, const WaypointView& to, const 
     return arcDistanceMetres(positionOf(from), positionOf(to), positionOf(point));
 }
 
+double distanceMetres(const WaypointView& from, const WaypointView& to) {
+    return greatCircleMetres(positionOf(from), positionOf(to));
+}
+
 double largestShapeErrorMetres(const Itinerary& itinerary, const std::vector<int32_t>& kept) {
     double largest = 0;
     for (size_t k = 1; k < kept.size(); ++k) {

@@ -275,6 +275,11 @@ constexpr TextEntry textTable[] = {
     {318, "standard input", "entrée standard"},
     {319, "--to-device takes one PATTERN and no extension", "--to-device prend un MOTIF et pas d'extension"},
     {320, "standard output", "sortie standard"},
+    {280, "GPS eXchange 1.1, track or route (*.gpx)|*.gpx|", "GPS eXchange 1.1, trace ou route (*.gpx)|*.gpx|"},
+    {281, "Route instead of track", "Route au lieu d'une trace"},
+    {282, "The route has more than 250 points: Garmin handhelds and car units take at most 250 (write a track, or simplify the route).",
+     "La route a plus de 250 points : les GPS Garmin de randonnée et de voiture n'en prennent que 250 (écrivez une trace, ou simplifiez l'itinéraire)."},
+    {283, "Garmin Training Center course (*.tcx)|*.tcx|", "Parcours Garmin Training Center (*.tcx)|*.tcx|"},
 };
 
 Language activeLanguage = Language::English;

@@ -163,6 +163,10 @@ enum class TextId : uint32_t {
     standardInput = 318,
     toDeviceNeedsPattern = 319,
     standardOutput = 320,
+    gpx11Filter = 280,
+    routeInsteadOfTrack = 281,
+    gpxRouteTooLong = 282,  // a writer's warning
+    tcxFilter = 283,
 };
 
 

@@ -246,19 +246,22 @@ TEST(Batch, InformationOptionsPrintAndSucceed) {
     EXPECT_EQ(version.out, std::string("mirovan ") + programVersion + "\n");
     test::ProcessResult formats = runMirovan({"--formats"});
     EXPECT_EQ(formats.status, 0);
-    EXPECT_NE(formats.out.find("tomtom         itn  yes   yes   TomTom 3, 5 & 6"), std::string::npos) << formats.out;
-    // An extension longer than the column is written whole.
-    EXPECT_NE(formats.out.find("geojson        geojson yes   yes   GeoJSON"), std::string::npos) << formats.out;
+    for (const char* line : {"tomtom         itn  yes   yes   TomTom 3, 5 & 6",
+                             "gpx11          gpx  no    yes   GPS eXchange 1.1, track or route (*.gpx)",
+                             "tcx            tcx  yes   yes   Garmin Training Center course (*.tcx)",
+                             // An extension longer than the column is written whole.
+                             "geojson        geojson yes   yes   GeoJSON"})
+        EXPECT_NE(formats.out.find(line), std::string::npos) << line << "\n" << formats.out;
 }
 
 TEST(Batch, BytesAreTheSameUnderACommaDecimalLocale) {
     if (!test::ScopedLocale("fr_FR.UTF-8").active()) GTEST_SKIP() << "fr_FR.UTF-8 missing (scripts/bootstrap makes it)";
     const std::string input = "+235000|+4885660|Paris|4|\n+500000|+4500000|Lyon|1|\n+725000|+4370000|Nice|3|\n";
     // The split TomTom parts, and formats that write decimal fractions (and a date).
-    for (const std::string target : {"itn", "csv", "gpx", "kml"}) {
+    for (const std::string target : {"itn", "csv", "gpx", "kml", "gpx11", "tcx"}) {
         const std::vector<std::string> arguments = target == "itn" ? std::vector<std::string>{"itn", "2"}
                                                                    : std::vector<std::string>{target};
-        const std::string written = target == "itn" ? "route_1.itn" : "route." + target;
+        const std::string written = target == "itn" ? "route_1.itn" : target == "gpx11" ? "route.gpx" : "route." + target;
         std::string bytes[2];
         const char* locales[] = {"C", "fr_FR.UTF-8"};
         for (int run = 0; run < 2; ++run) {

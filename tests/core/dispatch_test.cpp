@@ -199,14 +199,15 @@ TEST(Filters, OpenFilterListsEveryReadablePatternOnce) {
     setLanguage(Language::English);
     const std::string filter = openFilter();
     const std::string allFormats =
-        "All formats|*.axe;*.axg;*.ptm;*.est;*.mps;*.gdb;*.rte;*.gpx;*.itn;*.rt2;*.rte;*.upt;*.dat;*.csv;*.kml;*.bcr;*.rdn;*.kmz;*.geojson;*.json|";
+        "All formats|*.axe;*.axg;*.ptm;*.est;*.mps;*.gdb;*.rte;*.gpx;*.itn;*.rt2;*.rte;*.upt;*.dat;*.csv;*.kml;*.tcx;*.bcr;*.rdn;*.kmz;*.geojson;*.json|";
     EXPECT_EQ(filter.substr(0, allFormats.size()), allFormats);
     EXPECT_EQ(filter.substr(allFormats.size()),
               "AutoRoute (*.axe)|*.axe|AutoRoute GB (*.axg)|*.axg|MapPoint (*.ptm)|*.ptm|Streets & Trips (*.est)|*.est|"
               "MapSource (*.mps, *.gdb)|*.mps;*.gdb|Route PCX5 (*.rte)|*.rte|GPS eXchange (*.gpx)|*.gpx|"
               "TomTom 3, 5 & 6, Go, Rider, One (*.itn)|*.itn|OziExplorer (*.rte)|*.rte|OziExplorer CE (*.rt2)|*.rt2|"
               "Magellan SD (*.rte, *.upt)|*.rte;*.upt|Navigon MN 4 & 5, Mio (*.rte)|*.rte|Destinator PN (*.dat)|*.dat|"
-              "CSV (*.csv)|*.csv|Google Earth (*.kml)|*.kml|Marco Polo & Falk (*.bcr)|*.bcr|IGN Rando (*.rdn)|*.rdn|"
+              "CSV (*.csv)|*.csv|Google Earth (*.kml)|*.kml|Garmin Training Center course (*.tcx)|*.tcx|"
+              "Marco Polo & Falk (*.bcr)|*.bcr|IGN Rando (*.rdn)|*.rdn|"
               "Google Earth KMZ (*.kmz)|*.kmz|GeoJSON (*.geojson, *.json)|*.geojson;*.json|"
               "All files (*.*)|*.*||");
     setLanguage(Language::French);

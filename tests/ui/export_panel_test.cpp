@@ -48,7 +48,8 @@ private slots:
         QTest::newRow("mag") << rowForKey("magellan") << "Options" << "eXplorist" << false;
         QTest::newRow("kmz") << rowForKey("kmz") << "Options" << "Remove accents" << false;
         QTest::newRow("geojson") << rowForKey("geojson") << "" << "" << false;
-        for (const char* key : {"autoroute", "pcx5", "ozi", "ozice", "navigon", "destinator", "csv", "bcr", "rdn"})
+        QTest::newRow("gpx11") << rowForKey("gpx11") << "Options" << "Route instead of track" << false;
+        for (const char* key : {"autoroute", "pcx5", "ozi", "ozice", "navigon", "destinator", "csv", "tcx", "bcr", "rdn"})
             QTest::newRow(key) << rowForKey(key) << "" << "" << false;
     }
     void panelPerFormat() {

@@ -12,59 +12,12 @@
 #include "core/numbers.h"
 #include "formats/xml/gpx.h"
 #include "formats/xml/kml.h"
+#include "formats/xml/xml_test_helpers.h"
 #include "support/test_support.h"
 
 namespace mirovan::test {
 namespace {
 
-
-struct CsvPoint {
-    std::string latitude, longitude, name;  // as written: decimal text, UTF-8
-};
-
-// Splits a unicsv line at its commas, outside double quotes ("" is a quote).
-std::vector<std::string> csvFields(std::string_view line) {
-    std::vector<std::string> fields(1);
-    bool quoted = false;
-    for (size_t i = 0; i < line.size(); ++i) {
-        char c = line[i];
-        if (c == '"' && quoted && i + 1 < line.size() && line[i + 1] == '"') {
-            fields.back() += '"';
-            ++i;
-        } else if (c == '"') {
-            quoted = !quoted;
-        } else if (c == ',' && !quoted) {
-            fields.emplace_back();
-        } else if (c != '\r') {
-            fields.back() += c;
-        }
-    }
-    return fields;
-}
-
-std::vector<CsvPoint> readUnicsv(const std::string& text) {
-    std::vector<CsvPoint> points;
-    std::vector<std::string> header;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::vector<std::string> fields = csvFields(std::string_view(text).substr(start, end - start));
-        start = end + 1;
-        if (header.empty()) {
-            header = fields;
-            continue;
-        }
-        CsvPoint point;
-        for (size_t k = 0; k < fields.size() && k < header.size(); ++k) {
-            if (header[k] == "Latitude") point.latitude = fields[k];
-            if (header[k] == "Longitude") point.longitude = fields[k];
-            if (header[k] == "Name") point.name = fields[k];
-        }
-        points.push_back(point);
-    }
-    return points;
-}
 
 // Accented letters, an ampersand, the euro sign (0x80, outside ISO-8859-1), both hemispheres.
 void fillRoute(Itinerary& itinerary) {

@@ -7,8 +7,10 @@
 
 #include "core/format_registry.h"
 #include "formats/xml/gpx.h"
+#include "formats/xml/gpx11.h"
 #include "formats/xml/kml.h"
 #include "formats/xml/rdn.h"
+#include "formats/xml/tcx.h"
 #include "formats/xml/xml_test_helpers.h"
 #include "support/test_support.h"
 
@@ -48,6 +50,11 @@ struct WriterCase {
 
 std::string gpxAtFixedTime(const Itinerary& itinerary, int32_t option) { return gpxText(itinerary, option, fixedTime()); }
 std::string rdnAtFixedTime(const Itinerary& itinerary, int32_t) { return rdnText(itinerary, fixedTime()); }
+std::string gpx11AtFixedTime(const Itinerary& itinerary, int32_t option) { return gpx11Text(itinerary, option, fixedTime()); }
+std::string tcxAtFixedTime(const Itinerary& itinerary, int32_t) {
+    std::tm start = fixedTime();
+    return tcxText(itinerary, timegm(&start));
+}
 
 const WriterCase writerCases[] = {
     {"sample_gpx_gpx", "sample~gpx.gpx", gpxAtFixedTime, 0, -1},
@@ -60,6 +67,11 @@ const WriterCase writerCases[] = {
     {"empty_kml_kml", "empty~kml.kml", kmlText, 0, 0},
     {"sample_rdn_rdn", "sample~rdn.rdn", rdnAtFixedTime, 0, -1},
     {"empty_rdn_rdn", "empty~rdn.rdn", rdnAtFixedTime, 0, 0},
+    {"sample_track_gpx11_gpx", "sample-track~gpx11.gpx", gpx11AtFixedTime, 0, -1},
+    {"sample_route_gpx11_gpx", "sample-route~gpx11.gpx", gpx11AtFixedTime, 1, -1},
+    {"empty_gpx11_gpx", "empty~gpx11.gpx", gpx11AtFixedTime, 0, 0},
+    {"sample_tcx_tcx", "sample~tcx.tcx", tcxAtFixedTime, 0, -1},
+    {"empty_tcx_tcx", "empty~tcx.tcx", tcxAtFixedTime, 0, 0},
 };
 
 class XmlWriterTest : public testing::TestWithParam<WriterCase> {
@@ -135,6 +147,27 @@ const RoundTripCase roundTripCases[] = {
      "2.337600 48.860600 1 [Louvre  mus\xE9" "e  ]\n"
      "7.262000 43.710201 1 -\n"
      "-0.579200 44.837799 3 [Bordeaux \x80 \x93quoted\x94 \x9C \xFE \xA0 a]]>b & c]\n"},
+    // UTF-8, so the bytes 0x80 to 0x9F come back as the characters they stand for; the track
+    // and the route alike carry the names.
+    {"gpx11_option0", "gpx", readGpx, writeGpx11, 0,
+     "name: Tour & <D\xE9tours>, \x80\n"
+     "2.294500 48.858299 4 [Tour Eiffel, Paris]\n"
+     "2.337600 48.860600 1 [Louvre  mus\xE9" "e  ]\n"
+     "7.262000 43.710201 1 -\n"
+     "-0.579200 44.837799 3 [Bordeaux \x80 \x93quoted\x94 \x9C \xFE \xA0 a]]>b & c]\n"},
+    {"gpx11_option1", "gpx", readGpx, writeGpx11, 1,
+     "name: Tour & <D\xE9tours>, \x80\n"
+     "2.294500 48.858299 4 [Tour Eiffel, Paris]\n"
+     "2.337600 48.860600 1 [Louvre  mus\xE9" "e  ]\n"
+     "7.262000 43.710201 1 -\n"
+     "-0.579200 44.837799 3 [Bordeaux \x80 \x93quoted\x94 \x9C \xFE \xA0 a]]>b & c]\n"},
+    // Names cut to the schema's limits come back whole from the Notes, with their blanks collapsed.
+    {"tcx_option0", "tcx", readTcx, writeTcx, 0,
+     "name: Tour & <D\xE9tours>, \x80\n"
+     "2.294500 48.858299 4 [Tour Eiffel, Paris]\n"
+     "2.337600 48.860600 1 [Louvre mus\xE9" "e]\n"
+     "7.262000 43.710201 1 -\n"
+     "-0.579200 44.837799 3 [Bordeaux \x80 \x93quoted\x94 \x9C \xFE \xA0 a]]>b & c]\n"},
 };
 
 class XmlRoundTripTest : public testing::TestWithParam<RoundTripCase> {};
@@ -159,6 +192,8 @@ TEST(XmlWriterFailureTest, AFileThatCannotBeCreatedIsReported) {
     EXPECT_NE(writeGpx(path + ".gpx", itinerary, 0), 0);
     EXPECT_EQ(writeKml(path + ".kml", itinerary, 0), 1);
     EXPECT_NE(writeRdn(path + ".rdn", itinerary, 0), 0);
+    EXPECT_NE(writeGpx11(path + ".gpx", itinerary, 0), 0);
+    EXPECT_NE(writeTcx(path + ".tcx", itinerary, 0), 0);
 }
 
 // Coordinates that no file should hold are still written without undefined behaviour, as the
