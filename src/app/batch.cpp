@@ -21,6 +21,7 @@
 #include "core/numbers.h"
 #include "core/output_file.h"
 #include "core/texts.h"
+#include "devices/device_sending.h"
 
 namespace mirovan {
 
@@ -191,9 +192,7 @@ DispatchResult writeToStandardOutput(const Itinerary& itinerary, size_t row, int
 }
 
 void sayWrittenToDevice(std::ostream& errors, const std::string& device, const std::string& path) {
-    const char* colon = currentLanguage() == Language::French ? " : " : ": ";
-    errors << "mirovan: " << textWith(TextId::writtenToDevice, device) << colon << path << ". "
-           << text(TextId::ejectBeforeUnplugging) << '\n';
+    errors << "mirovan: " << writtenToDeviceSentence(device, path) << '\n';
 }
 
 }  // namespace

@@ -280,6 +280,17 @@ constexpr TextEntry textTable[] = {
     {282, "The route has more than 250 points: Garmin handhelds and car units take at most 250 (write a track, or simplify the route).",
      "La route a plus de 250 points : les GPS Garmin de randonnée et de voiture n'en prennent que 250 (écrivez une trace, ou simplifiez l'itinéraire)."},
     {283, "Garmin Training Center course (*.tcx)|*.tcx|", "Parcours Garmin Training Center (*.tcx)|*.tcx|"},
+    {420, "Send to device…", "Envoyer vers l'appareil…"},
+    {421, "Send to device", "Envoyer vers l'appareil"},
+    {422, "&Send", "&Envoyer"},
+    {423, "&Refresh", "&Actualiser"},
+    {424, "Devices plugged in, with what each takes:", "Appareils branchés, avec ce que chacun prend :"},
+    {425, "The list is looked at again every two seconds while this window is open.",
+     "La liste est relue toutes les deux secondes tant que cette fenêtre est ouverte."},
+    {426, "The route was fitted to the %d waypoints the device takes. Keep the simplified route in the list?",
+     "L'itinéraire a été réduit aux %d étapes que prend l'appareil. Garder l'itinéraire simplifié dans la liste ?"},
+    {427, "&Keep", "&Garder"},
+    {428, "&Leave the list as it was", "&Laisser la liste telle quelle"},
 };
 
 Language activeLanguage = Language::English;

@@ -13,7 +13,8 @@ enum class Language { English, French };
 // texts and the readers' and the batch's messages; 200 to 259: editing, the window's keys and
 // launch, the route picture and the simplification; 260 to 299: the window's document and the
 // new formats' filters and reasons; 300 to 339: devices and the command line's device, output
-// and standard-input options; 340 to 369: the map; 370 to 419: online tiles and map editing.
+// and standard-input options; 340 to 369: the map; 370 to 419: online tiles and map editing;
+// 420 to 439: the window's Send to device.
 enum class TextId : uint32_t {
     none = 0,
     aboutMenu = 101,
@@ -167,6 +168,15 @@ enum class TextId : uint32_t {
     routeInsteadOfTrack = 281,
     gpxRouteTooLong = 282,  // a writer's warning
     tcxFilter = 283,
+    sendToDeviceMenu = 420,
+    sendToDeviceTitle = 421,
+    sendKey = 422,
+    refreshKey = 423,
+    devicesFoundLabel = 424,
+    deviceListFollowsMounts = 425,
+    keepFittedRoute = 426,  // "%d": the device's waypoint budget
+    keepKey = 427,
+    leaveListKey = 428,
 };
 
 

@@ -2,6 +2,7 @@
 // those of real units (an Edge 705, a Forerunner 920XT and 935, a vivosmart HR, an eTrex) and
 // a TomTom tree. No test reads the machine's own mount table.
 #include "devices/devices.h"
+#include "devices/device_sending.h"
 
 #include <gtest/gtest.h>
 
@@ -137,6 +138,23 @@ TEST(Devices, PathsOnTheDeviceFollowItsSpelling) {
         {"", base},
     };
     for (const auto& [relative, expected] : cases) EXPECT_EQ(pathOnDevice(base, relative), expected) << relative;
+}
+
+TEST(Devices, RouteNamesBecomeFileNamesThatFatTakes) {
+    const struct {
+        const char* label;
+        std::string name;
+        const char* expected;
+    } cases[] = {
+        {"plain", "Tour de Corse", "Tour de Corse"},
+        {"refused_characters", "a/b\\c:d*e?f\"g<h>i|j", "a_b_c_d_e_f_g_h_i_j"},
+        {"controls", std::string("a\tb\x7f") + '\0' + "c", "a_b__c"},
+        {"blanks_and_dots_at_the_ends", " . Lyon.. ", "Lyon"},
+        {"nothing_left", " ... ", "route"},
+        {"empty", "", "route"},
+        {"bytes_above_ascii_kept", "H\xf4tel", "H\xf4tel"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(deviceFileName(c.name), c.expected) << c.label;
 }
 
 }  // namespace

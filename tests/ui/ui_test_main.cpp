@@ -3,6 +3,7 @@
 // "-class MainDialogTests openFile" runs one function). "-classes" lists the names, one a line:
 // the build gives each class a CTest entry of its own from that list.
 #include <QApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -30,7 +31,7 @@ constexpr TestClass testClasses[] = {
     {"WindowProgramTests", makeWindowProgramTests}, {"EditHistoryTests", makeEditHistoryTests},
     {"WindowTests", makeWindowTests},               {"RoutePictureTests", makeRoutePictureTests},
     {"SimplifyDialogTests", makeSimplifyDialogTests}, {"RouteDocumentTests", makeRouteDocumentTests},
-    {"BaseMapTests", makeBaseMapTests},
+    {"BaseMapTests", makeBaseMapTests},             {"SendToDeviceTests", makeSendToDeviceTests},
 };
 
 // The class name without its namespaces.
@@ -77,6 +78,12 @@ int main(int argc, char** argv) {
     if (!home.isValid()) return 1;
     for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
         qputenv(variable, home.filePath(QString::fromLatin1(variable)).toLocal8Bit());
+    // No window test looks for devices among the machine's own mounts.
+    const QString emptyMountTable = home.filePath(QStringLiteral("mounts"));
+    QFile mounts(emptyMountTable);
+    if (!mounts.open(QIODevice::WriteOnly)) return 1;
+    mounts.close();
+    qputenv("MIROVAN_MOUNT_TABLE", emptyMountTable.toLocal8Bit());
     QApplication application(testArgc, testArgv);
     int failures = 0;
     for (const TestClass& testClass : testClasses) {
