@@ -132,6 +132,11 @@ enum class TextId : uint32_t {
     simplifyLargestError = 236,
     cancelButton = 237,
     simplifyNamedDropped = 238,
+    fitFilter = 295,
+    fitBadFileCrc = 296,             // a reader's reason: "... at byte %s"
+    fitBadHeaderCrc = 297,           // a reader's reason: "... at byte %s"
+    fitUndefinedLocalMessage = 298,  // a reader's reason: local type, then byte
+    fitNoHeader = 299,               // a reader's reason: "... at byte %s"
 };
 
 

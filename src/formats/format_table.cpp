@@ -11,6 +11,7 @@
 #include "formats/text/tomtom.h"
 #include "formats/text/bcr.h"
 #include "formats/binary/destinator.h"
+#include "formats/binary/fit.h"
 #include "formats/text/magellan.h"
 #include "formats/binary/mapsource.h"
 #include "formats/text/pcx5.h"
@@ -43,6 +44,7 @@ constexpr FormatEntry rows[] = {
     {"kml", TextId::kmlFilter, readKml, parseKml, writeKml, "kml", WriterOption::checkBox, TextId::removeAccents},  // Google Earth
     {"bcr", TextId::bcrFilter, readBcr, parseBcr, writeBcr, "bcr"},  // Marco Polo and Falk
     {"rdn", TextId::rdnFilter, readRdn, parseRdn, writeRdn, "rdn"},  // IGN Rando
+    {"fit", TextId::fitFilter, readFit, parseFit, writeFit, "fit"},  // Garmin FIT courses
 };
 
 }  // namespace
