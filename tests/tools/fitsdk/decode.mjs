@@ -1,16 +1,18 @@
-// Decodes one FIT file with Garmin's SDK and prints what the FIT tests compare, as JSON:
-// whether the SDK finds the file whole, its errors, the global number of every message in
-// file order, and the raw fields (no scale, no offset, numbers for enums and times) of the
-// messages a course is made of. Usage: node decode.mjs FILE
+// Decodes one FIT file with Garmin's SDK for the FIT tests and prints JSON lines: first
+// {"integrity":..,"errors":[..]}, then one flat object per message of a course, in file order,
+// {"message":NAME, field:value ...} with raw values (no scale or offset, numbers for enums
+// and times). Usage: node decode.mjs FILE
 import { readFileSync } from "node:fs";
 import { Decoder, Stream } from "@garmin/fitsdk";
 
+const names = { 0: "file_id", 19: "lap", 20: "record", 21: "event", 31: "course", 32: "course_point",
+                49: "file_creator" };
 const bytes = readFileSync(process.argv[2]);
 const stream = Stream.fromByteArray(Array.from(bytes));
 const decoder = new Decoder(stream);
 const integrity = Decoder.isFIT(stream) && decoder.checkIntegrity();
-const order = [];
-const { messages, errors } = decoder.read({
+const lines = [];
+const { errors } = decoder.read({
   applyScaleAndOffset: false,
   expandSubFields: false,
   expandComponents: false,
@@ -18,11 +20,14 @@ const { messages, errors } = decoder.read({
   convertDateTimesToDates: false,
   includeUnknownData: false,
   mergeHeartRates: false,
-  mesgListener: (messageNumber) => order.push(messageNumber),
+  mesgListener: (number, message) => {
+    if (!(number in names)) return;
+    const flat = { message: names[number] };
+    for (const [key, value] of Object.entries(message))
+      if (typeof value === "number" || typeof value === "string") flat[key] = value;
+      else if (typeof value === "bigint") flat[key] = Number(value);
+    lines.push(JSON.stringify(flat));
+  },
 });
-const kept = ["fileIdMesgs", "courseMesgs", "lapMesgs", "eventMesgs", "recordMesgs", "coursePointMesgs",
-              "fileCreatorMesgs"];
-const out = { integrity, errors: errors.map(String), order };
-for (const name of kept) out[name] = messages[name] ?? [];
-process.stdout.write(JSON.stringify(out, (key, value) => (typeof value === "bigint" ? Number(value) : value)));
-process.stdout.write("\n");
+process.stdout.write(JSON.stringify({ integrity, errors: errors.map(String) }) + "\n");
+for (const line of lines) process.stdout.write(line + "\n");
