@@ -9,6 +9,7 @@
 #include <limits>
 #include <new>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "core/clock.h"
@@ -21,16 +22,36 @@
 
 namespace mirovan {
 
-uint16_t fitCrc(std::string_view bytes, uint16_t crc) {
-    static constexpr uint16_t table[16] = {0x0000, 0xCC01, 0xD801, 0x1400, 0xF001, 0x3C00, 0x2800, 0xE401,
-                                           0xA001, 0x6C00, 0x7800, 0xB401, 0x5000, 0x9C01, 0x8801, 0x4400};
-    for (char c : bytes) {
-        const auto byte = uint8_t(c);
-        uint16_t tmp = table[crc & 0xF];
-        crc = uint16_t(((crc >> 4) & 0x0FFF) ^ tmp ^ table[byte & 0xF]);
-        tmp = table[crc & 0xF];
-        crc = uint16_t(((crc >> 4) & 0x0FFF) ^ tmp ^ table[(byte >> 4) & 0xF]);
+namespace {
+
+// CRC-16/ARC (the reflected polynomial 0x8005) eight bytes at a time: table k gives the CRC of
+// a byte followed by k zero bytes, so eight lookups replace eight dependent steps.
+struct CrcTables {
+    uint16_t t[8][256];
+    constexpr CrcTables() : t() {
+        for (unsigned byte = 0; byte < 256; ++byte) {
+            unsigned crc = byte;
+            for (int bit = 0; bit < 8; ++bit) crc = crc & 1 ? (crc >> 1) ^ 0xA001 : crc >> 1;
+            t[0][byte] = uint16_t(crc);
+        }
+        for (unsigned byte = 0; byte < 256; ++byte)
+            for (int k = 1; k < 8; ++k) t[k][byte] = uint16_t((t[k - 1][byte] >> 8) ^ t[0][t[k - 1][byte] & 0xFF]);
     }
+};
+constexpr CrcTables crcTables;
+
+}  // namespace
+
+uint16_t fitCrc(std::string_view bytes, uint16_t crc) {
+    const auto& t = crcTables.t;
+    const auto* at = reinterpret_cast<const uint8_t*>(bytes.data());
+    size_t left = bytes.size();
+    for (; left >= 8; left -= 8, at += 8) {
+        const unsigned low = (crc ^ at[0]) & 0xFF, high = ((crc >> 8) ^ at[1]) & 0xFF;
+        crc = uint16_t(t[7][low] ^ t[6][high] ^ t[5][at[2]] ^ t[4][at[3]] ^ t[3][at[4]] ^ t[2][at[5]] ^ t[1][at[6]] ^
+                       t[0][at[7]]);
+    }
+    for (; left > 0; --left, ++at) crc = uint16_t((crc >> 8) ^ t[0][(crc ^ *at) & 0xFF]);
     return crc;
 }
 
@@ -80,7 +101,8 @@ struct Definition {
     bool bigEndian = false;
     uint16_t global = 0;
     size_t size = 0;  // content bytes of one message, developer fields included
-    std::vector<FieldLayout> fields;
+    // By field number, its first place in the message; size 0 where the field is absent.
+    std::array<FieldLayout, 256> fields{};
 };
 
 struct FitRecord {
@@ -96,10 +118,28 @@ struct FitCoursePoint {
     std::string name;
 };
 
+// A course point's name given to a record.
+struct PlacedName {
+    size_t record;
+    size_t offset;  // in FitContent::names
+    size_t length;
+};
+
 struct FitContent {
     std::vector<FitRecord> records;
-    std::vector<FitCoursePoint> points;
+    // Writers that put course points among the records put each just after its own record: such
+    // a point is placed at once; the others wait for every record to be read.
+    std::vector<FitCoursePoint> unplaced;
+    std::string names;  // the placed names in Windows-1252, one after another
+    std::vector<PlacedName> placed;
     std::optional<std::string> courseName;
+
+    void place(size_t record, std::string_view utf8Name) {
+        const size_t offset = names.size();
+        if (asciiRunEnd(utf8Name) == utf8Name.size()) names.append(utf8Name);
+        else names += utf8ToCp1252(utf8Name);
+        placed.push_back({record, offset, names.size() - offset});
+    }
 };
 
 uint32_t unsignedAt(const uint8_t* at, size_t size, bool bigEndian) {
@@ -117,9 +157,8 @@ public:
     MessageView(const Definition& definition, const uint8_t* content) : definition_(definition), content_(content) {}
 
     const FieldLayout* field(uint8_t number) const {
-        for (const FieldLayout& field : definition_.fields)
-            if (field.number == number) return &field;
-        return nullptr;
+        const FieldLayout& f = definition_.fields[number];
+        return f.size > 0 ? &f : nullptr;
     }
     uint32_t u32(uint8_t number) const {
         const FieldLayout* f = field(number);
@@ -131,13 +170,12 @@ public:
         if (!f || f->size < 4) return invalidSint32;
         return int32_t(unsignedAt(content_ + f->offset, 4, definition_.bigEndian));
     }
-    // A string field up to its first zero byte.
-    std::optional<std::string> text(uint8_t number) const {
+    // A string field up to its first zero byte (empty when absent).
+    std::string_view text(uint8_t number) const {
         const FieldLayout* f = field(number);
-        if (!f) return std::nullopt;
-        const char* start = reinterpret_cast<const char*>(content_ + f->offset);
-        const std::string_view all(start, f->size);
-        return std::string(all.substr(0, all.find('\0')));
+        if (!f) return {};
+        const std::string_view all(reinterpret_cast<const char*>(content_ + f->offset), f->size);
+        return all.substr(0, all.find('\0'));
     }
 
 private:
@@ -159,15 +197,14 @@ bool readDefinition(ByteCursor& cursor, bool developerFields, Definition& defini
     if (!cursor.ok()) return false;
     definition.bigEndian = architecture != 0;
     definition.global = uint16_t(unsignedAt(globalBytes, 2, definition.bigEndian));
-    definition.fields.clear();
-    definition.fields.reserve(fieldCount);
+    definition.fields.fill(FieldLayout{});
     size_t offset = 0;
     for (unsigned i = 0; i < fieldCount; ++i) {
         uint8_t number = 0, size = 0, baseType = 0;
         cursor.u8(number);
         cursor.u8(size);
         if (!cursor.u8(baseType)) return false;
-        definition.fields.push_back({number, size, uint16_t(offset)});
+        if (definition.fields[number].size == 0) definition.fields[number] = {number, size, uint16_t(offset)};
         offset += size;
     }
     if (developerFields) {
@@ -198,14 +235,17 @@ void takeMessage(const Definition& definition, const uint8_t* content, FitConten
     }
     case courseMessage:
         if (!found.courseName)
-            if (std::optional<std::string> name = message.text(courseName); name && !name->empty())
-                found.courseName = std::move(name);
+            if (const std::string_view name = message.text(courseName); !name.empty()) found.courseName = std::string(name);
         break;
     case coursePointMessage: {
-        std::optional<std::string> name = message.text(pointName);
-        if (!name || name->empty()) break;
-        found.points.push_back({message.s32(pointLatitude), message.s32(pointLongitude), message.u32(pointDistance),
-                                std::move(*name)});
+        const std::string_view name = message.text(pointName);
+        if (name.empty()) break;
+        const int32_t latitude = message.s32(pointLatitude), longitude = message.s32(pointLongitude);
+        if (!found.records.empty() && found.records.back().latitude == latitude &&
+            found.records.back().longitude == longitude)
+            found.place(found.records.size() - 1, name);
+        else
+            found.unplaced.push_back({latitude, longitude, message.u32(pointDistance), std::string(name)});
         break;
     }
     default:
@@ -299,19 +339,6 @@ double planeDistanceSquared(int32_t latitudeA, int32_t longitudeA, int32_t latit
 // further, as in a course whose points all say distance 0, the distance is not trusted.
 constexpr double trustedDistanceSquared = 11000.0 * 11000.0;
 
-size_t nearestByPosition(const std::vector<FitRecord>& records, const FitCoursePoint& point) {
-    size_t best = 0;
-    double bestDistance = std::numeric_limits<double>::infinity();
-    for (size_t i = 0; i < records.size(); ++i) {
-        const double d = planeDistanceSquared(point.latitude, point.longitude, records[i].latitude, records[i].longitude);
-        if (d < bestDistance) {
-            bestDistance = d;
-            best = i;
-        }
-    }
-    return best;
-}
-
 // The record of the point's distance: the first at or beyond it, or the one just before when
 // that is closer. Record distances ascend in every course; a file where they do not is read
 // in its order all the same (the search then finds some record, never one outside).
@@ -326,42 +353,82 @@ std::optional<size_t> recordAtDistance(const std::vector<FitRecord>& records, ui
     return index;
 }
 
-std::optional<size_t> recordOf(const std::vector<FitRecord>& records, const FitCoursePoint& point) {
-    const bool hasPosition = point.latitude != invalidSint32 && point.longitude != invalidSint32;
-    if (const std::optional<size_t> byDistance = recordAtDistance(records, point.distance)) {
-        const FitRecord& r = records[*byDistance];
-        if (!hasPosition ||
-            planeDistanceSquared(point.latitude, point.longitude, r.latitude, r.longitude) <= trustedDistanceSquared)
+// Finds the record of a course point that does not follow its own: by distance when the record
+// there lies at the point, else the first record at its very position, else the nearest record. The search for the nearest record
+// is linear, so its total work has a budget: a file of a million points none of which lies
+// on the route must not take hours; past it such points stay at their distance's record.
+class PointPlacer {
+public:
+    explicit PointPlacer(const std::vector<FitRecord>& records) : records_(records) {}
+
+    std::optional<size_t> recordOf(const FitCoursePoint& point) {
+        const bool hasPosition = point.latitude != invalidSint32 && point.longitude != invalidSint32;
+        const std::optional<size_t> byDistance = recordAtDistance(records_, point.distance);
+        if (!hasPosition) return byDistance;
+        if (byDistance && planeDistanceSquared(point.latitude, point.longitude, records_[*byDistance].latitude,
+                                               records_[*byDistance].longitude) <= trustedDistanceSquared)
             return byDistance;
+        if (positions_.empty() && !records_.empty()) {
+            positions_.reserve(records_.size());
+            for (size_t i = 0; i < records_.size(); ++i) positions_.emplace(key(records_[i].latitude, records_[i].longitude), i);
+        }
+        if (const auto at = positions_.find(key(point.latitude, point.longitude)); at != positions_.end()) return at->second;
+        if (records_.empty() || records_.size() > budget_) return byDistance;
+        budget_ -= records_.size();
+        size_t best = 0;
+        double bestDistance = std::numeric_limits<double>::infinity();
+        for (size_t i = 0; i < records_.size(); ++i) {
+            const double d = planeDistanceSquared(point.latitude, point.longitude, records_[i].latitude, records_[i].longitude);
+            if (d < bestDistance) {
+                bestDistance = d;
+                best = i;
+            }
+        }
+        return best;
     }
-    if (hasPosition) return nearestByPosition(records, point);
-    return std::nullopt;
-}
+
+private:
+    static uint64_t key(int32_t latitude, int32_t longitude) { return uint64_t(uint32_t(latitude)) << 32 | uint32_t(longitude); }
+
+    const std::vector<FitRecord>& records_;
+    std::unordered_map<uint64_t, size_t> positions_;  // the first record at each position
+    size_t budget_ = size_t(200) * 1000 * 1000;       // records compared, over all points
+};
 
 void fillItinerary(FitContent& found, Itinerary& itinerary) {
     // A file of course points alone (no positioned record) gives the points as the route.
     if (found.records.empty())
-        for (const FitCoursePoint& point : found.points)
+        for (const FitCoursePoint& point : found.unplaced)
             if (point.latitude != invalidSint32 && point.longitude != invalidSint32)
                 found.records.push_back({point.latitude, point.longitude, point.distance});
-    std::vector<std::string> comments(found.records.empty() ? 0 : found.records.size());
-    size_t commentBytes = 0;
-    for (const FitCoursePoint& point : found.points) {
-        const std::optional<size_t> index = recordOf(found.records, point);
-        if (!index) continue;
-        std::string& comment = comments[*index];
-        const std::string name = utf8ToCp1252(point.name);
-        if (comment == name) continue;
-        commentBytes += name.size() + 2;
-        comment += comment.empty() ? name : "; " + name;  // two points at one record keep both names
-    }
-    itinerary.reserve(found.records.size(), commentBytes);
+    PointPlacer placer(found.records);
+    for (const FitCoursePoint& point : found.unplaced)
+        if (const std::optional<size_t> index = placer.recordOf(point)) found.place(*index, point.name);
+    const auto byRecord = [](const PlacedName& a, const PlacedName& b) { return a.record < b.record; };
+    if (!std::is_sorted(found.placed.begin(), found.placed.end(), byRecord))
+        std::stable_sort(found.placed.begin(), found.placed.end(), byRecord);
+
+    itinerary.reserve(found.records.size(), found.names.size() + 3 * found.placed.size());
+    const std::string_view names = found.names;
+    size_t next = 0;  // the first placed name not yet given
+    std::string joined;
     for (size_t i = 0; i < found.records.size(); ++i) {
-        Waypoint waypoint;
-        waypoint.latitude = float(semicirclesToDegrees(found.records[i].latitude));
-        waypoint.longitude = float(semicirclesToDegrees(found.records[i].longitude));
-        if (!comments[i].empty()) waypoint.comment = std::move(comments[i]);
-        if (itinerary.append(std::move(waypoint)) < 0) throw std::bad_alloc();
+        const int32_t index = itinerary.append();
+        if (index < 0) throw std::bad_alloc();
+        itinerary.setLatitude(index, float(semicirclesToDegrees(found.records[i].latitude)));
+        itinerary.setLongitude(index, float(semicirclesToDegrees(found.records[i].longitude)));
+        if (next == found.placed.size() || found.placed[next].record != i) continue;
+        std::string_view comment = names.substr(found.placed[next].offset, found.placed[next].length);
+        // Two points at one record keep both names (a name given twice, once).
+        if (++next < found.placed.size() && found.placed[next].record == i) {
+            joined.assign(comment);
+            for (; next < found.placed.size() && found.placed[next].record == i; ++next) {
+                const std::string_view more = names.substr(found.placed[next].offset, found.placed[next].length);
+                if (more != comment) joined.append("; ").append(more);
+            }
+            comment = joined;
+        }
+        if (!itinerary.setComment(index, comment.data(), comment.size())) throw std::bad_alloc();
     }
     if (found.courseName) itinerary.setName(utf8ToCp1252(*found.courseName));
 }
@@ -423,11 +490,11 @@ void putDefinition(std::string& out, uint8_t localType, uint16_t global, std::in
 // Degrees as semicircles, rounded in double; +180 wraps to -180, as 2^31 does not fit.
 int32_t toSemicircles(float degrees, double limit) {
     double value = std::isfinite(degrees) ? double(degrees) : 0.0;
-    if (limit >= 180.0) {
+    if (limit >= 180.0 && !(value >= -180.0 && value < 180.0)) {
         value = std::fmod(value + 180.0, 360.0);
         if (value < 0) value += 360.0;
         value -= 180.0;
-    } else {
+    } else if (limit < 180.0) {
         value = std::clamp(value, -limit, limit);
     }
     const double semicircles = std::round(value * (2147483648.0 / 180.0));
@@ -474,6 +541,14 @@ uint16_t softwareVersion() {
     return uint16_t(std::min(major * 100 + minor, 65534u));
 }
 
+void putEvent(std::string& out, uint32_t time, uint8_t type) {
+    out.push_back(char(localEvent));
+    putU32(out, time);
+    out.push_back(0);  // event: timer
+    out.push_back(char(type));
+    out.push_back(0);  // group
+}
+
 struct Placed {
     int32_t latitude;
     int32_t longitude;
@@ -481,12 +556,27 @@ struct Placed {
     uint32_t time;      // FIT time
 };
 
-std::string buildFit(const Itinerary& itinerary, std::time_t created) {
-    const int32_t count = itinerary.count();
-    const uint32_t start = fitTime(created);
+// What the writer works out before it writes: every record's place, distance and time, the
+// named waypoints, the serial, and so the size of the data that the header announces.
+struct CoursePlan {
+    std::vector<Placed> placed;
+    size_t named = 0;
+    uint32_t start = 0, end = 0;
+    uint32_t serial = 0;
+};
 
-    // Positions, cumulative distances and strictly ascending times, computed once.
-    std::vector<Placed> placed(size_t(std::max(count, 0)));
+CoursePlan planCourse(const Itinerary& itinerary, std::time_t created, std::string_view name) {
+    CoursePlan plan;
+    const int32_t count = itinerary.count();
+    plan.start = plan.end = fitTime(created);
+    plan.placed.resize(size_t(std::max(count, 0)));
+    // The serial: a hash of the course, so that two courses made in the same second differ.
+    uint64_t hash = 0xcbf29ce484222325u;
+    const auto mix = [&](uint64_t value) {
+        hash = (hash ^ value) * 0x100000001b3u;
+        hash ^= hash >> 29;
+    };
+    for (char c : name) mix(uint8_t(c));
     double metres = 0.0;
     for (int32_t i = 0; i < count; ++i) {
         const float latitude = itinerary.latitudeAt(i), longitude = itinerary.longitudeAt(i);
@@ -494,133 +584,167 @@ std::string buildFit(const Itinerary& itinerary, std::time_t created) {
             const double step = haversineMetres(itinerary.latitudeAt(i - 1), itinerary.longitudeAt(i - 1), latitude, longitude);
             if (std::isfinite(step)) metres += step;
         }
-        Placed& p = placed[size_t(i)];
+        Placed& p = plan.placed[size_t(i)];
         p.latitude = toSemicircles(latitude, 90.0);
         p.longitude = toSemicircles(longitude, 180.0);
         p.distance = saturatedU32(std::round(metres * 100.0));
-        const uint32_t byDistance = saturatedU32(double(start) + metres / nominalSpeed);
-        p.time = i == 0 ? start : std::max(byDistance, placed[size_t(i) - 1].time + 1);
+        const uint32_t byDistance = saturatedU32(double(plan.start) + metres / nominalSpeed);
+        p.time = i == 0 ? plan.start : std::max(byDistance, plan.placed[size_t(i) - 1].time + 1);
+        mix(uint64_t(uint32_t(p.latitude)) << 32 | uint32_t(p.longitude));
+        uint32_t length = 0;
+        if (const char* comment = itinerary.commentAt(i, &length); comment && length > 0) {
+            ++plan.named;
+            for (uint32_t k = 0; k < length; ++k) mix(uint8_t(comment[k]));
+        }
     }
-    const uint32_t end = count > 0 ? placed.back().time : start;
+    if (count > 0) plan.end = plan.placed.back().time;
+    plan.serial = uint32_t(hash ^ hash >> 32);
+    if (plan.serial == 0) plan.serial = 1;  // 0 is uint32z's invalid value
+    return plan;
+}
 
-    std::string out;
-    out.reserve(headerSize + 200 + size_t(std::max(count, 0)) * 21);
-    out.append(headerSize, '\0');
+void putCoursePointDefinition(std::string& out) {
+    putDefinition(out, localCoursePoint, coursePointMessage,
+                  {{1, 4, baseUint32}, {pointLatitude, 4, baseSint32}, {pointLongitude, 4, baseSint32},
+                   {pointDistance, 4, baseUint32}, {5, 1, baseEnum}, {pointName, uint8_t(pointNameBytes + 1), baseString}});
+}
+constexpr size_t recordBytes = 17, coursePointBytes = 1 + 16 + 1 + pointNameBytes + 1;
 
+// The messages before the records: file id, course, lap, timer start, the record definition.
+void putOpening(std::string& out, const CoursePlan& plan, std::string_view name) {
     putDefinition(out, localFileId, fileIdMessage,
                   {{0, 1, baseEnum}, {1, 2, baseUint16}, {2, 2, baseUint16}, {3, 4, baseUint32z}, {4, 4, baseUint32},
                    {5, 2, baseUint16}});
     out.push_back(char(localFileId));
-    out.push_back(6);               // type: course
-    putU16(out, 1);                 // manufacturer: Garmin, as Connect writes it
-    putU16(out, 65534);             // product: Connect
-    const size_t serialAt = out.size();
-    putU32(out, 0);                 // serial number, set from the content below
-    putU32(out, start);             // time created
-    putU16(out, 1);                 // number
+    out.push_back(6);         // type: course
+    putU16(out, 1);           // manufacturer: Garmin, as Connect writes it
+    putU16(out, 65534);       // product: Connect
+    putU32(out, plan.serial);
+    putU32(out, plan.start);  // time created
+    putU16(out, 1);           // number
 
-    uint32_t nameLength = 0;
-    const char* routeName = itinerary.getName(&nameLength);
-    const std::string name(utf8Prefix(cp1252ToUtf8(std::string_view(routeName ? routeName : "", nameLength)),
-                                      courseNameBytes));
     putDefinition(out, localCourse, courseMessage, {{4, 1, baseEnum}, {courseName, uint8_t(name.size() + 1), baseString}});
     out.push_back(char(localCourse));
     out.push_back(0);  // sport: generic
     out.append(name);
     out.push_back('\0');
 
-    const Placed first = count > 0 ? placed.front() : Placed{invalidSint32, invalidSint32, 0, start};
-    const Placed last = count > 0 ? placed.back() : first;
+    const Placed none{invalidSint32, invalidSint32, 0, plan.start};
+    const Placed& first = plan.placed.empty() ? none : plan.placed.front();
+    const Placed& last = plan.placed.empty() ? none : plan.placed.back();
     putDefinition(out, localLap, lapMessage,
                   {{253, 4, baseUint32}, {2, 4, baseUint32}, {3, 4, baseSint32}, {4, 4, baseSint32}, {5, 4, baseSint32},
                    {6, 4, baseSint32}, {7, 4, baseUint32}, {8, 4, baseUint32}, {9, 4, baseUint32}});
     out.push_back(char(localLap));
-    putU32(out, start);
-    putU32(out, start);
+    putU32(out, plan.start);
+    putU32(out, plan.start);
     putS32(out, first.latitude);
     putS32(out, first.longitude);
     putS32(out, last.latitude);
     putS32(out, last.longitude);
-    const uint32_t elapsed = saturatedU32(double(end - start) * 1000.0);
+    const uint32_t elapsed = saturatedU32(double(plan.end - plan.start) * 1000.0);
     putU32(out, elapsed);
     putU32(out, elapsed);
     putU32(out, last.distance);
 
     putDefinition(out, localEvent, eventMessage, {{253, 4, baseUint32}, {0, 1, baseEnum}, {1, 1, baseEnum}, {4, 1, baseUint8}});
-    const auto putEvent = [&](uint32_t time, uint8_t type) {
-        out.push_back(char(localEvent));
-        putU32(out, time);
-        out.push_back(0);  // timer
-        out.push_back(char(type));
-        out.push_back(0);  // group
-    };
-    putEvent(start, 0);  // start
-
+    putEvent(out, plan.start, 0);  // timer start
     putDefinition(out, localRecord, recordMessage,
                   {{253, 4, baseUint32}, {recordLatitude, 4, baseSint32}, {recordLongitude, 4, baseSint32},
                    {recordDistance, 4, baseUint32}});
-    bool pointDefined = false;
-    for (int32_t i = 0; i < count; ++i) {
-        const Placed& p = placed[size_t(i)];
-        out.push_back(char(localRecord));
-        putU32(out, p.time);
-        putS32(out, p.latitude);
-        putS32(out, p.longitude);
-        putU32(out, p.distance);
-        uint32_t commentLength = 0;
-        const char* comment = itinerary.commentAt(i, &commentLength);
-        if (!comment || commentLength == 0) continue;
-        if (!pointDefined) {
-            putDefinition(out, localCoursePoint, coursePointMessage,
-                          {{1, 4, baseUint32}, {pointLatitude, 4, baseSint32}, {pointLongitude, 4, baseSint32},
-                           {pointDistance, 4, baseUint32}, {5, 1, baseEnum},
-                           {pointName, uint8_t(pointNameBytes + 1), baseString}});
-            pointDefined = true;
-        }
-        out.push_back(char(localCoursePoint));
-        putU32(out, p.time);
-        putS32(out, p.latitude);
-        putS32(out, p.longitude);
-        putU32(out, p.distance);
-        out.push_back(0);  // type: generic
-        const std::string utf8 = cp1252ToUtf8(std::string_view(comment, commentLength));
-        const std::string_view cut = utf8Prefix(utf8, pointNameBytes);
-        const size_t nameEnd = std::min(cut.find('\0'), cut.size());
-        out.append(cut.substr(0, nameEnd));
-        out.append(pointNameBytes + 1 - nameEnd, '\0');
-    }
+}
 
-    putEvent(end, 9);  // stop, disable all
+// The messages after the records: timer stop, file creator.
+void putClosing(std::string& out, const CoursePlan& plan) {
+    putEvent(out, plan.end, 9);  // stop, disable all
     putDefinition(out, localFileCreator, fileCreatorMessage, {{0, 2, baseUint16}, {1, 1, baseUint8}});
     out.push_back(char(localFileCreator));
     putU16(out, softwareVersion());
     out.push_back(0);
+}
 
-    // The serial: a hash of the content, so that two courses made in the same second differ.
-    uint32_t serial = 2166136261u;
-    for (size_t i = serialAt + 8; i < out.size(); ++i) serial = (serial ^ uint8_t(out[i])) * 16777619u;
-    storeU32le(reinterpret_cast<uint8_t*>(out.data() + serialAt), serial ? serial : 1);
+// Streams the file: the header needs the size of the data, which the plan gives, and the CRC
+// runs over the bytes as they leave for the file. false when the data would not fit a FIT file.
+bool putFit(TextSink& sink, const Itinerary& itinerary, std::time_t created) {
+    uint32_t nameLength = 0;
+    const char* routeName = itinerary.getName(&nameLength);
+    const std::string utf8Name = cp1252ToUtf8(std::string_view(routeName ? routeName : "", nameLength));
+    const std::string_view untilZero = std::string_view(utf8Name).substr(0, utf8Name.find('\0'));
+    const std::string_view name = utf8Prefix(untilZero, courseNameBytes);
+    const CoursePlan plan = planCourse(itinerary, created, name);
 
-    auto* header = reinterpret_cast<uint8_t*>(out.data());
-    header[0] = uint8_t(headerSize);
-    header[1] = 0x10;  // protocol 1.0
-    header[2] = uint8_t(21170 & 0xFF);  // profile 21.170, as Connect's courses say
-    header[3] = uint8_t(21170 >> 8);
-    storeU32le(header + 4, uint32_t(out.size() - headerSize));
-    std::copy(fitMark.begin(), fitMark.end(), out.begin() + 8);
-    const uint16_t headerCrc = fitCrc(std::string_view(out).substr(0, 12));
+    std::string opening, closing, pointDefinition;
+    putOpening(opening, plan, name);
+    putClosing(closing, plan);
+    putCoursePointDefinition(pointDefinition);
+    const uint64_t dataSize = opening.size() + closing.size() + uint64_t(plan.placed.size()) * recordBytes +
+                              (plan.named > 0 ? pointDefinition.size() + uint64_t(plan.named) * coursePointBytes : 0);
+    if (dataSize > 0xFFFFFFF0u) return false;
+
+    std::string& out = sink.text;
+    uint16_t crc = 0;
+    size_t unsummed = out.size();  // where the bytes not yet in the CRC start
+    const auto flush = [&] {
+        crc = fitCrc(std::string_view(out).substr(unsummed), crc);
+        const bool ok = sink.flushIfFull();
+        unsummed = out.size();
+        return ok;
+    };
+    uint8_t header[headerSize] = {uint8_t(headerSize), 0x10, uint8_t(21170 & 0xFF), uint8_t(21170 >> 8)};  // protocol 1.0,
+    storeU32le(header + 4, uint32_t(dataSize));                           // profile 21.170 as Connect's courses
+    std::copy(fitMark.begin(), fitMark.end(), header + 8);
+    const uint16_t headerCrc = fitCrc(std::string_view(reinterpret_cast<const char*>(header), 12));
     header[12] = uint8_t(headerCrc & 0xFF);
     header[13] = uint8_t(headerCrc >> 8);
-    putU16(out, fitCrc(out));
-    return out;
+    out.append(reinterpret_cast<const char*>(header), headerSize);
+    out.append(opening);
+
+    bool pointDefined = false;
+    for (size_t i = 0; i < plan.placed.size(); ++i) {
+        const Placed& p = plan.placed[i];
+        uint8_t message[coursePointBytes];  // a record, or a course point (the larger)
+        message[0] = localRecord;
+        storeU32le(message + 1, p.time);
+        storeU32le(message + 5, uint32_t(p.latitude));
+        storeU32le(message + 9, uint32_t(p.longitude));
+        storeU32le(message + 13, p.distance);
+        out.append(reinterpret_cast<const char*>(message), recordBytes);
+        uint32_t commentLength = 0;
+        const char* comment = itinerary.commentAt(int32_t(i), &commentLength);
+        if (comment && commentLength > 0) {
+            if (!pointDefined) out.append(pointDefinition);
+            pointDefined = true;
+            message[0] = localCoursePoint;  // the same time, place and distance as its record
+            message[17] = 0;                // type: generic
+            const std::string_view text(comment, commentLength);
+            std::string utf8;
+            const std::string_view cut = utf8Prefix(
+                asciiRunEnd(text) == text.size() ? text : std::string_view(utf8 = cp1252ToUtf8(text)), pointNameBytes);
+            const size_t cutEnd = std::min(cut.find('\0'), cut.size());
+            std::fill(std::copy_n(cut.data(), cutEnd, message + 18), message + sizeof message, uint8_t(0));
+            out.append(reinterpret_cast<const char*>(message), sizeof message);
+        }
+        if (out.size() >= OutputFile::bufferCapacity && !flush()) return true;  // the file failed: commit tells
+    }
+    out.append(closing);
+    crc = fitCrc(std::string_view(out).substr(unsummed), crc);
+    putU16(out, crc);
+    return true;
 }
 
 }  // namespace
 
-std::string fitBytes(const Itinerary& itinerary, std::time_t created) { return buildFit(itinerary, created); }
+std::string fitBytes(const Itinerary& itinerary, std::time_t created) {
+    return streamedText([&](TextSink& sink) { putFit(sink, itinerary, created); });
+}
 
 int32_t writeFit(const std::string& path, const Itinerary& itinerary, int32_t) {
-    return writeBuiltFile(path, [&] { return buildFit(itinerary, currentTime()); });
+    // A route too long for the 32-bit data size is refused before the target is touched.
+    uint64_t size = 1024;
+    for (int32_t i = 0; i < itinerary.count(); ++i)
+        size += recordBytes + (itinerary.commentLengthAt(i) > 0 ? coursePointBytes : 0);
+    if (size > 0xFFFFFFF0u) return EFBIG;
+    return writeStreamedFile(path, [&](TextSink& sink) { putFit(sink, itinerary, currentTime()); });
 }
 
 }  // namespace mirovan
