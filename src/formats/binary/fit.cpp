@@ -24,10 +24,11 @@ namespace mirovan {
 
 namespace {
 
-// CRC-16/ARC (the reflected polynomial 0x8005) eight bytes at a time: table k gives the CRC of
-// a byte followed by k zero bytes, so eight lookups replace eight dependent steps.
+// CRC-16/ARC (the reflected polynomial 0x8005) sixteen bytes at a time: table k gives the CRC
+// of a byte followed by k zero bytes, so sixteen independent lookups replace sixteen dependent
+// steps.
 struct CrcTables {
-    uint16_t t[8][256];
+    uint16_t t[16][256];
     constexpr CrcTables() : t() {
         for (unsigned byte = 0; byte < 256; ++byte) {
             unsigned crc = byte;
@@ -35,7 +36,7 @@ struct CrcTables {
             t[0][byte] = uint16_t(crc);
         }
         for (unsigned byte = 0; byte < 256; ++byte)
-            for (int k = 1; k < 8; ++k) t[k][byte] = uint16_t((t[k - 1][byte] >> 8) ^ t[0][t[k - 1][byte] & 0xFF]);
+            for (int k = 1; k < 16; ++k) t[k][byte] = uint16_t((t[k - 1][byte] >> 8) ^ t[0][t[k - 1][byte] & 0xFF]);
     }
 };
 constexpr CrcTables crcTables;
@@ -46,10 +47,11 @@ uint16_t fitCrc(std::string_view bytes, uint16_t crc) {
     const auto& t = crcTables.t;
     const auto* at = reinterpret_cast<const uint8_t*>(bytes.data());
     size_t left = bytes.size();
-    for (; left >= 8; left -= 8, at += 8) {
+    for (; left >= 16; left -= 16, at += 16) {
         const unsigned low = (crc ^ at[0]) & 0xFF, high = ((crc >> 8) ^ at[1]) & 0xFF;
-        crc = uint16_t(t[7][low] ^ t[6][high] ^ t[5][at[2]] ^ t[4][at[3]] ^ t[3][at[4]] ^ t[2][at[5]] ^ t[1][at[6]] ^
-                       t[0][at[7]]);
+        crc = uint16_t(t[15][low] ^ t[14][high] ^ t[13][at[2]] ^ t[12][at[3]] ^ t[11][at[4]] ^ t[10][at[5]] ^
+                       t[9][at[6]] ^ t[8][at[7]] ^ t[7][at[8]] ^ t[6][at[9]] ^ t[5][at[10]] ^ t[4][at[11]] ^
+                       t[3][at[12]] ^ t[2][at[13]] ^ t[1][at[14]] ^ t[0][at[15]]);
     }
     for (; left > 0; --left, ++at) crc = uint16_t((crc >> 8) ^ t[0][(crc ^ *at) & 0xFF]);
     return crc;
@@ -438,6 +440,7 @@ void fillItinerary(FitContent& found, Itinerary& itinerary) {
 int32_t parseFit(std::string_view bytes, Itinerary& itinerary) {
     try {
         FitContent found;
+        found.records.reserve(bytes.size() / 17);  // what a course of positions, times and distances takes
         if (readChain(bytes, found) != Outcome::read) return 1;
         fillItinerary(found, itinerary);
     } catch (const std::bad_alloc&) {
@@ -502,12 +505,19 @@ int32_t toSemicircles(float degrees, double limit) {
     return int32_t(semicircles);
 }
 
-double haversineMetres(double latitudeA, double longitudeA, double latitudeB, double longitudeB) {
+// The length of one step of the route: in a plane for steps of less than a tenth of a degree
+// (within 5 mm of the great circle there), else on the sphere. `cosA` and `cosB` are the
+// cosines of the two latitudes, which the caller computes once per point.
+double stepMetres(double latitudeA, double longitudeA, double cosA, double latitudeB, double longitudeB, double cosB) {
     constexpr double radians = 3.14159265358979323846 / 180.0;
-    const double sinLatitude = std::sin((latitudeB - latitudeA) * radians / 2);
-    const double sinLongitude = std::sin((longitudeB - longitudeA) * radians / 2);
-    const double a = sinLatitude * sinLatitude +
-                     std::cos(latitudeA * radians) * std::cos(latitudeB * radians) * sinLongitude * sinLongitude;
+    const double dLatitude = latitudeB - latitudeA, dLongitude = longitudeB - longitudeA;
+    if (std::fabs(dLatitude) < 0.1 && std::fabs(dLongitude) < 0.1) {
+        const double x = dLongitude * radians * (cosA + cosB) / 2, y = dLatitude * radians;
+        return earthRadius * std::sqrt(x * x + y * y);
+    }
+    const double sinLatitude = std::sin(dLatitude * radians / 2);
+    const double sinLongitude = std::sin(dLongitude * radians / 2);
+    const double a = sinLatitude * sinLatitude + cosA * cosB * sinLongitude * sinLongitude;
     return 2 * earthRadius * std::asin(std::sqrt(std::min(1.0, a)));
 }
 
@@ -578,12 +588,17 @@ CoursePlan planCourse(const Itinerary& itinerary, std::time_t created, std::stri
     };
     for (char c : name) mix(uint8_t(c));
     double metres = 0.0;
+    double previousLatitude = 0.0, previousLongitude = 0.0, previousCos = 1.0;
     for (int32_t i = 0; i < count; ++i) {
         const float latitude = itinerary.latitudeAt(i), longitude = itinerary.longitudeAt(i);
+        const double cosLatitude = std::cos(double(latitude) * (3.14159265358979323846 / 180.0));
         if (i > 0) {
-            const double step = haversineMetres(itinerary.latitudeAt(i - 1), itinerary.longitudeAt(i - 1), latitude, longitude);
+            const double step = stepMetres(previousLatitude, previousLongitude, previousCos, latitude, longitude, cosLatitude);
             if (std::isfinite(step)) metres += step;
         }
+        previousLatitude = latitude;
+        previousLongitude = longitude;
+        previousCos = cosLatitude;
         Placed& p = plan.placed[size_t(i)];
         p.latitude = toSemicircles(latitude, 90.0);
         p.longitude = toSemicircles(longitude, 180.0);

@@ -527,6 +527,18 @@ TEST_F(FitDecoder, DecodesWhatIsWritten) {
         EXPECT_EQ(names, c.pointNames);
         const Message lap = decoded.of("lap").at(0);
         EXPECT_EQ(number(lap, "totalDistance"), records.empty() ? 0 : previousDistance);
+        // The length of the route on the sphere, in centimetres.
+        double length = 0.0;
+        for (size_t i = 1; i < c.points.size(); ++i) {
+            constexpr double radians = 3.14159265358979323846 / 180.0;
+            const double a = c.points[i - 1].latitude * radians, b = c.points[i].latitude * radians;
+            const double sinLatitude = std::sin((b - a) / 2);
+            const double sinLongitude = std::sin((c.points[i].longitude - c.points[i - 1].longitude) * radians / 2);
+            length += 2 * 6371008.8 * std::asin(std::sqrt(sinLatitude * sinLatitude + std::cos(a) * std::cos(b) * sinLongitude * sinLongitude));
+        }
+        if (!records.empty()) {
+            EXPECT_NEAR(double(previousDistance), length * 100, 1.0 + length * 1e-6);
+        }
     }
 }
 
