@@ -162,14 +162,15 @@ public:
         const FieldLayout& f = definition_.fields[number];
         return f.size > 0 ? &f : nullptr;
     }
+    // A 32-bit field, or an array of them; a field whose size is no multiple of 4 reads invalid.
     uint32_t u32(uint8_t number) const {
         const FieldLayout* f = field(number);
-        if (!f || f->size < 4) return invalidUint32;
+        if (!f || f->size < 4 || f->size % 4 != 0) return invalidUint32;
         return unsignedAt(content_ + f->offset, 4, definition_.bigEndian);  // an array's first element
     }
     int32_t s32(uint8_t number) const {
         const FieldLayout* f = field(number);
-        if (!f || f->size < 4) return invalidSint32;
+        if (!f || f->size < 4 || f->size % 4 != 0) return invalidSint32;
         return int32_t(unsignedAt(content_ + f->offset, 4, definition_.bigEndian));
     }
     // A string field up to its first zero byte (empty when absent).

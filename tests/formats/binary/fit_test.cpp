@@ -157,6 +157,8 @@ TEST(FitRead, ReadsEveryLayoutAndRefusesDamage) {
         {"253 one-byte fields before the position", fitFile(wideDefinition), 0, "", 1},
         {"an array field gives its first element", fitFile(arrayField), 0, "", 1},
         {"developer fields skipped by size", fitFile(developer), 0, "", 2},
+        {"a position of 5 bytes is no sint32", fitFile(definition(0, 20, {{0, 5, 0x85}, {1, 4, 0x85}}) + record(1, 1) + "x"),
+         0, "", 0},
         {"compressed timestamp header", fitFile(compressed), 0, "", 2},
         {"unknown message skipped", fitFile(unknownMessage), 0, "", 1},
         {"invalid positions skipped", fitFile(invalidPositions), 0, "", 1},
@@ -253,6 +255,7 @@ const std::vector<RealFile>& realFiles() {
           "derecha", "destro"}},
         {"gpsbabel-garmin-edge-200-output.fit", 22, "", {}},
         {"gpsbabel-wahoo-element-bolt.fit", 1101, "", {}},  // protocol 2.0, developer fields
+        {"gpsbabel-garmin-vivosmart-hr.fit", 0, "", {}},     // an activity without positions
         {"coursepointer-cptr001.fit", 896, "cptr001", {}},   // Connect, big-endian
         {"coursepointer-cptr002.fit", 11, "cptr002", {}},
         {"coursepointer-cptr003.fit", 1349, "cptr003",       // course points first, header CRC 0
@@ -285,12 +288,22 @@ TEST(FitRead, ReadsRealCoursesAndActivities) {
     }
 }
 
-TEST(FitRead, RefusesTheTruncatedRealFile) {
-    Itinerary itinerary;
-    takeReadFailureReason();
-    EXPECT_EQ(parseFit(test::readBytes(test::fixturePath("binary/coursepointer-invalid_truncated.fit")), itinerary), 1);
-    EXPECT_EQ(itinerary.count(), 0);
-    EXPECT_EQ(takeReadFailureReason(), "truncated record at byte 327");
+TEST(FitRead, RefusesDamagedRealFiles) {
+    const struct {
+        const char* name;
+        const char* reason;
+    } cases[] = {
+        {"coursepointer-invalid_truncated.fit", "truncated record at byte 327"},
+        {"gpsbabel-lezyne-bad-endian.fit", "bad file CRC at byte 48,409"},  // Garmin's decoder refuses it too
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Itinerary itinerary;
+        takeReadFailureReason();
+        EXPECT_EQ(parseFit(test::readBytes(test::fixturePath(std::string("binary/") + c.name)), itinerary), 1);
+        EXPECT_EQ(itinerary.count(), 0);
+        EXPECT_EQ(takeReadFailureReason(), c.reason);
+    }
 }
 
 // ---- writing ----
@@ -583,8 +596,11 @@ TEST_F(FitDecoder, FindsTheRoutesOfRealFiles) {
         for (const Message& p : again.of("course_point"))
             if (p.count("name")) namesAgain.insert(utf8ToCp1252(p.at("name")));
         EXPECT_EQ(namesAgain, names);
-        EXPECT_EQ(again.of("course").at(0).count("name") ? again.of("course").at(0).at("name") : "",
-                  *file.routeName ? file.routeName : std::filesystem::path(file.name).stem().string());
+        // A route without a name of its own is named after the file when it has points.
+        const std::string expectedName = *file.routeName ? file.routeName
+                                         : positions.empty() ? ""
+                                                             : std::filesystem::path(file.name).stem().string();
+        EXPECT_EQ(again.of("course").at(0).count("name") ? again.of("course").at(0).at("name") : "", expectedName);
     }
 }
 
