@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <initializer_list>
 #include <limits>
+#include <memory>
 #include <new>
 #include <optional>
 #include <unordered_map>
@@ -80,11 +81,11 @@ constexpr uint32_t firstAbsoluteTime = 0x10000000;
 
 double semicirclesToDegrees(int32_t semicircles) { return double(semicircles) * (180.0 / 2147483648.0); }
 
-// Fills "%s" of `pattern` in order with the arguments, the offset's thousands grouped as the
-// interface language writes them.
-void setReason(TextId id, std::optional<unsigned> localType, size_t offset) {
+// "undefined local message 3 at byte 1,234": the text's two "%s" filled in order, the offset's
+// thousands grouped as the interface language writes them.
+void setUndefinedLocalMessage(unsigned localType, size_t offset) {
     const char separator = currentLanguage() == Language::French ? ' ' : ',';
-    std::string reason = localType ? textWith(id, std::to_string(*localType)) : std::string(text(id));
+    std::string reason = textWith(TextId::fitUndefinedLocalMessage, std::to_string(localType));
     if (const size_t at = reason.find("%s"); at != std::string::npos)
         reason.replace(at, 2, groupedDigits(offset, separator));
     setReadFailureReason(std::move(reason));
@@ -105,6 +106,7 @@ struct Definition {
     size_t size = 0;  // content bytes of one message, developer fields included
     // By field number, its first place in the message; size 0 where the field is absent.
     std::array<FieldLayout, 256> fields{};
+    std::vector<uint8_t> present;  // the numbers set in `fields`, so a redefinition clears only those
 };
 
 struct FitRecord {
@@ -200,14 +202,18 @@ bool readDefinition(ByteCursor& cursor, bool developerFields, Definition& defini
     if (!cursor.ok()) return false;
     definition.bigEndian = architecture != 0;
     definition.global = uint16_t(unsignedAt(globalBytes, 2, definition.bigEndian));
-    definition.fields.fill(FieldLayout{});
+    for (uint8_t number : definition.present) definition.fields[number] = FieldLayout{};
+    definition.present.clear();
     size_t offset = 0;
     for (unsigned i = 0; i < fieldCount; ++i) {
         uint8_t number = 0, size = 0, baseType = 0;
         cursor.u8(number);
         cursor.u8(size);
         if (!cursor.u8(baseType)) return false;
-        if (definition.fields[number].size == 0) definition.fields[number] = {number, size, uint16_t(offset)};
+        if (definition.fields[number].size == 0 && size > 0) {
+            definition.fields[number] = {number, size, uint16_t(offset)};
+            definition.present.push_back(number);
+        }
         offset += size;
     }
     if (developerFields) {
@@ -256,9 +262,12 @@ void takeMessage(const Definition& definition, const uint8_t* content, FitConten
     }
 }
 
-// The records of one file's data, `fileStart` being the offset of its header in the whole input.
-Outcome readData(ByteCursor data, size_t dataStart, FitContent& found) {
-    std::array<Definition, localTypes> definitions;
+using Definitions = std::array<Definition, localTypes>;
+
+// The records of one file's data, `dataStart` being its offset in the whole input. Definitions
+// hold for one file of a chain: they start undefined.
+Outcome readData(ByteCursor data, size_t dataStart, Definitions& definitions, FitContent& found) {
+    for (Definition& definition : definitions) definition.defined = false;
     while (!data.atEnd()) {
         const size_t recordStart = dataStart + data.position();
         uint8_t header = 0;
@@ -278,7 +287,7 @@ Outcome readData(ByteCursor data, size_t dataStart, FitContent& found) {
         }
         const Definition& definition = definitions[localType];
         if (!definition.defined) {
-            setReason(TextId::fitUndefinedLocalMessage, localType, recordStart);
+            setUndefinedLocalMessage(localType, recordStart);
             return Outcome::damaged;
         }
         const uint8_t* content = data.here();
@@ -293,24 +302,25 @@ Outcome readData(ByteCursor data, size_t dataStart, FitContent& found) {
 
 // Every file of the chain, each checked whole (header, sizes, CRCs) before its data is read.
 Outcome readChain(std::string_view bytes, FitContent& found) {
+    auto definitions = std::make_unique<Definitions>();  // 16 KiB, made once for the whole chain
     size_t start = 0;
     do {
         const std::string_view rest = bytes.substr(start);
         if (rest.size() < legacyHeaderSize || rest.substr(8, 4) != fitMark) {
             // Bytes after a whole file that do not start another are padding, not a damage.
             if (start > 0) return Outcome::read;
-            setReason(TextId::fitNoHeader, std::nullopt, start);
+            setReasonAtByte(TextId::fitNoHeader, start);
             return Outcome::damaged;
         }
         const auto* header = reinterpret_cast<const uint8_t*>(rest.data());
         const size_t size = header[0];
         const uint32_t dataSize = u32le(header + 4);
         if (size < legacyHeaderSize || rest.size() < size) {
-            setReason(TextId::fitNoHeader, std::nullopt, start);
+            setReasonAtByte(TextId::fitNoHeader, start);
             return Outcome::damaged;
         }
         if (size >= headerSize && u16le(header + 12) != 0 && fitCrc(rest.substr(0, 12)) != u16le(header + 12)) {
-            setReason(TextId::fitBadHeaderCrc, std::nullopt, start + 12);
+            setReasonAtByte(TextId::fitBadHeaderCrc, start + 12);
             return Outcome::damaged;
         }
         if (rest.size() - size < size_t(dataSize) + 2) {
@@ -319,24 +329,27 @@ Outcome readChain(std::string_view bytes, FitContent& found) {
         }
         const size_t crcAt = size + dataSize;
         if (fitCrc(rest.substr(0, crcAt)) != u16le(header + crcAt)) {
-            setReason(TextId::fitBadFileCrc, std::nullopt, start + crcAt);
+            setReasonAtByte(TextId::fitBadFileCrc, start + crcAt);
             return Outcome::damaged;
         }
-        if (readData(ByteCursor(header + size, dataSize), start + size, found) != Outcome::read) return Outcome::damaged;
+        if (readData(ByteCursor(header + size, dataSize), start + size, *definitions, found) != Outcome::read)
+            return Outcome::damaged;
         start += crcAt + 2;
     } while (start < bytes.size());
     return Outcome::read;
 }
 
-// Squared distance in a plane that is true near the points, in semicircles of latitude.
-double planeDistanceSquared(int32_t latitudeA, int32_t longitudeA, int32_t latitudeB, int32_t longitudeB) {
-    const double scale = std::cos(semicirclesToDegrees(latitudeA) * (3.14159265358979323846 / 180.0));
+// Squared distance in a plane that is true near the points, in semicircles of latitude; `scale`
+// is the cosine of the latitude there.
+double planeDistanceSquared(int32_t latitudeA, int32_t longitudeA, int32_t latitudeB, int32_t longitudeB, double scale) {
     double dLongitude = double(longitudeA) - double(longitudeB);
     if (dLongitude > 2147483648.0) dLongitude -= 4294967296.0;  // across the antimeridian
     if (dLongitude < -2147483648.0) dLongitude += 4294967296.0;
     const double dLatitude = double(latitudeA) - double(latitudeB);
     return dLatitude * dLatitude + dLongitude * scale * dLongitude * scale;
 }
+
+double scaleAt(int32_t latitude) { return std::cos(semicirclesToDegrees(latitude) * (3.14159265358979323846 / 180.0)); }
 
 // A course point placed by distance must lie this close to its record (semicircles, ~100 m):
 // further, as in a course whose points all say distance 0, the distance is not trusted.
@@ -368,8 +381,9 @@ public:
         const bool hasPosition = point.latitude != invalidSint32 && point.longitude != invalidSint32;
         const std::optional<size_t> byDistance = recordAtDistance(records_, point.distance);
         if (!hasPosition) return byDistance;
+        const double scale = scaleAt(point.latitude);
         if (byDistance && planeDistanceSquared(point.latitude, point.longitude, records_[*byDistance].latitude,
-                                               records_[*byDistance].longitude) <= trustedDistanceSquared)
+                                               records_[*byDistance].longitude, scale) <= trustedDistanceSquared)
             return byDistance;
         if (positions_.empty() && !records_.empty()) {
             positions_.reserve(records_.size());
@@ -381,7 +395,8 @@ public:
         size_t best = 0;
         double bestDistance = std::numeric_limits<double>::infinity();
         for (size_t i = 0; i < records_.size(); ++i) {
-            const double d = planeDistanceSquared(point.latitude, point.longitude, records_[i].latitude, records_[i].longitude);
+            const double d =
+                planeDistanceSquared(point.latitude, point.longitude, records_[i].latitude, records_[i].longitude, scale);
             if (d < bestDistance) {
                 bestDistance = d;
                 best = i;
