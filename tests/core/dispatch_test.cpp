@@ -143,7 +143,7 @@ TEST(Filters, OpenFilterListsEveryReadablePatternOnce) {
     setLanguage(Language::English);
     const std::string filter = openFilter();
     const std::string allFormats =
-        "All formats|*.axe;*.axg;*.ptm;*.est;*.mps;*.gdb;*.rte;*.gpx;*.itn;*.rt2;*.rte;*.upt;*.dat;*.csv;*.kml;*.bcr;*.rdn|";
+        "All formats|*.axe;*.axg;*.ptm;*.est;*.mps;*.gdb;*.rte;*.gpx;*.itn;*.rt2;*.rte;*.upt;*.dat;*.csv;*.kml;*.bcr;*.rdn;*.fit|";
     EXPECT_EQ(filter.substr(0, allFormats.size()), allFormats);
     EXPECT_EQ(filter.substr(allFormats.size()),
               "AutoRoute (*.axe)|*.axe|AutoRoute GB (*.axg)|*.axg|MapPoint (*.ptm)|*.ptm|Streets & Trips (*.est)|*.est|"
