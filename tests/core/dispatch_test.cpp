@@ -151,6 +151,7 @@ TEST(Filters, OpenFilterListsEveryReadablePatternOnce) {
               "TomTom 3, 5 & 6, Go, Rider, One (*.itn)|*.itn|OziExplorer (*.rte)|*.rte|OziExplorer CE (*.rt2)|*.rt2|"
               "Magellan SD (*.rte, *.upt)|*.rte;*.upt|Navigon MN 4 & 5, Mio (*.rte)|*.rte|Destinator PN (*.dat)|*.dat|"
               "CSV (*.csv)|*.csv|Google Earth (*.kml)|*.kml|Marco Polo & Falk (*.bcr)|*.bcr|IGN Rando (*.rdn)|*.rdn|"
+              "Garmin FIT course (*.fit)|*.fit|"
               "All files (*.*)|*.*||");
     setLanguage(Language::French);
     EXPECT_EQ(openFilter().substr(0, 17), "Tous les formats|");
