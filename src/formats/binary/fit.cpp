@@ -370,9 +370,10 @@ std::optional<size_t> recordAtDistance(const std::vector<FitRecord>& records, ui
 }
 
 // Finds the record of a course point that does not follow its own: by distance when the record
-// there lies at the point, else the first record at its very position, else the nearest record. The search for the nearest record
-// is linear, so its total work has a budget: a file of a million points none of which lies
-// on the route must not take hours; past it such points stay at their distance's record.
+// there lies at the point, else the first record at its very position, else the nearest record.
+// The search for the nearest record is linear, so its total work has a budget: a file of a
+// million points none of which lies on the route must not take hours; past the budget such
+// points stay at their distance's record.
 class PointPlacer {
 public:
     explicit PointPlacer(const std::vector<FitRecord>& records) : records_(records) {}
