@@ -392,6 +392,40 @@ TEST(FitWrite, WritesThroughTheSafeWriter) {
     EXPECT_EQ(writeFit(folder.file("missing/route.fit"), itinerary, 0), ENOENT);
 }
 
+// GPSBabel, a peer reader of record positions (it keeps no course point name).
+TEST(FitPeer, GpsbabelReadsTheWrittenPositions) {
+    constexpr const char* gpsbabel = "/usr/bin/gpsbabel";
+    if (!std::filesystem::exists(gpsbabel)) GTEST_SKIP() << "gpsbabel is not installed";
+    test::TemporaryFolder folder;
+    for (const WriteCase& c : writeCases()) {
+        if (c.points.empty()) continue;
+        SCOPED_TRACE(c.what);
+        Itinerary itinerary;
+        fill(itinerary, c);
+        const std::string in = folder.file("course.fit"), out = folder.file("peer.csv");
+        test::writeBytes(in, fitBytes(itinerary, created));
+        const test::ProcessResult run =
+            test::runProgram(gpsbabel, {"-t", "-i", "garmin_fit", "-f", in, "-o", "unicsv", "-F", out});
+        ASSERT_EQ(run.status, 0) << run.errors;
+        std::istringstream lines(test::readBytes(out));
+        std::string line;
+        std::getline(lines, line);  // the header: No,Latitude,Longitude,...
+        ASSERT_EQ(line.rfind("No,Latitude,Longitude,", 0), 0u) << line;
+        size_t i = 0;
+        for (; std::getline(lines, line); ++i) {
+            ASSERT_LT(i, c.points.size()) << line;
+            std::istringstream fields(line);
+            std::string number, latitude, longitude;
+            std::getline(fields, number, ',');
+            std::getline(fields, latitude, ',');
+            std::getline(fields, longitude, ',');
+            EXPECT_NEAR(std::stod(latitude), degrees(expectedSemicircles(c.points[i].latitude, false)), 1e-6) << i;
+            EXPECT_NEAR(std::stod(longitude), degrees(expectedSemicircles(c.points[i].longitude, true)), 1e-6) << i;
+        }
+        EXPECT_EQ(i, c.points.size());
+    }
+}
+
 // ---- Garmin's decoder as the independent reader ----
 
 using Message = std::map<std::string, std::string>;
