@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
 #include <limits>
 #include <memory>
@@ -596,7 +597,6 @@ CoursePlan planCourse(const Itinerary& itinerary, std::time_t created, std::stri
     CoursePlan plan;
     const int32_t count = itinerary.count();
     plan.start = plan.end = fitTime(created);
-    plan.placed.resize(size_t(std::max(count, 0)));
     // The serial: a hash of the course, so that two courses made in the same second differ.
     uint64_t hash = 0xcbf29ce484222325u;
     const auto mix = [&](uint64_t value) {
@@ -604,6 +604,7 @@ CoursePlan planCourse(const Itinerary& itinerary, std::time_t created, std::stri
         hash ^= hash >> 29;
     };
     for (char c : name) mix(uint8_t(c));
+    plan.placed.reserve(size_t(std::max(count, 0)));
     double metres = 0.0;
     double previousLatitude = 0.0, previousLongitude = 0.0, previousCos = 1.0;
     for (int32_t i = 0; i < count; ++i) {
@@ -616,7 +617,7 @@ CoursePlan planCourse(const Itinerary& itinerary, std::time_t created, std::stri
         previousLatitude = latitude;
         previousLongitude = longitude;
         previousCos = cosLatitude;
-        Placed& p = plan.placed[size_t(i)];
+        Placed& p = plan.placed.emplace_back();
         p.latitude = toSemicircles(latitude, 90.0);
         p.longitude = toSemicircles(longitude, 180.0);
         p.distance = saturatedU32(std::round(metres * 100.0));
@@ -626,7 +627,11 @@ CoursePlan planCourse(const Itinerary& itinerary, std::time_t created, std::stri
         uint32_t length = 0;
         if (const char* comment = itinerary.commentAt(i, &length); comment && length > 0) {
             ++plan.named;
-            for (uint32_t k = 0; k < length; ++k) mix(uint8_t(comment[k]));
+            for (uint32_t k = 0; k < length; k += 8) {  // eight bytes a step
+                uint64_t word = 0;
+                std::memcpy(&word, comment + k, std::min<uint32_t>(8, length - k));
+                mix(word);
+            }
         }
     }
     if (count > 0) plan.end = plan.placed.back().time;
