@@ -14,6 +14,7 @@
 #include "core/itinerary.h"
 #include "formats/archive/kmz.h"
 #include "formats/binary/destinator.h"
+#include "formats/binary/fit.h"
 #include "formats/journey/journey_writer.h"
 #include "formats/text/bcr.h"
 #include "formats/text/csv.h"
@@ -57,6 +58,7 @@ constexpr WriteText writers[] = {
     [](const Itinerary& it, int32_t option) { return magellanText(it, "Route, *name*", option != 0).size(); },
     [](const Itinerary& it, int32_t) { return bcrText(it).size(); },
     [](const Itinerary& it, int32_t) { return destinatorBytes(it).size(); },
+    [](const Itinerary& it, int32_t) { return fitBytes(it, 1766707200).size(); },
     [](const Itinerary& it, int32_t option) { return gpxText(it, option, fixedTime()).size(); },
     [](const Itinerary& it, int32_t option) { return kmlText(it, option).size(); },
     [](const Itinerary& it, int32_t) { return rdnText(it, fixedTime()).size(); },

@@ -177,6 +177,11 @@ enum class TextId : uint32_t {
     keepFittedRoute = 426,  // "%d": the device's waypoint budget
     keepKey = 427,
     leaveListKey = 428,
+    fitFilter = 295,
+    fitBadFileCrc = 296,             // a reader's reason: "... at byte %s"
+    fitBadHeaderCrc = 297,           // a reader's reason: "... at byte %s"
+    fitUndefinedLocalMessage = 298,  // a reader's reason: local type, then byte
+    fitNoHeader = 299,               // a reader's reason: "... at byte %s"
 };
 
 

@@ -13,6 +13,7 @@
 #include "formats/text/tomtom.h"
 #include "formats/text/bcr.h"
 #include "formats/binary/destinator.h"
+#include "formats/binary/fit.h"
 #include "formats/text/magellan.h"
 #include "formats/binary/mapsource.h"
 #include "formats/text/pcx5.h"
@@ -56,6 +57,7 @@ constexpr FormatEntry rows[] = {
     {"kmz", TextId::kmzFilter, readKmz, parseKmz, writeKmz, "kmz", WriterOption::checkBox, TextId::removeAccents},  // zipped KML
     {"geojson", TextId::geojsonFilter, readGeoJson, parseGeoJson, writeGeoJson, "geojson"},  // GeoJSON
     {"json", TextId::none, readGeoJson, parseGeoJson, nullptr, "geojson-json"},  // GeoJSON's second extension, read only
+    {"fit", TextId::fitFilter, readFit, parseFit, writeFit, "fit"},  // Garmin FIT courses
 };
 
 }  // namespace

@@ -199,7 +199,7 @@ TEST(Filters, OpenFilterListsEveryReadablePatternOnce) {
     setLanguage(Language::English);
     const std::string filter = openFilter();
     const std::string allFormats =
-        "All formats|*.axe;*.axg;*.ptm;*.est;*.mps;*.gdb;*.rte;*.gpx;*.itn;*.rt2;*.rte;*.upt;*.dat;*.csv;*.kml;*.tcx;*.bcr;*.rdn;*.kmz;*.geojson;*.json|";
+        "All formats|*.axe;*.axg;*.ptm;*.est;*.mps;*.gdb;*.rte;*.gpx;*.itn;*.rt2;*.rte;*.upt;*.dat;*.csv;*.kml;*.tcx;*.bcr;*.rdn;*.kmz;*.geojson;*.json;*.fit|";
     EXPECT_EQ(filter.substr(0, allFormats.size()), allFormats);
     EXPECT_EQ(filter.substr(allFormats.size()),
               "AutoRoute (*.axe)|*.axe|AutoRoute GB (*.axg)|*.axg|MapPoint (*.ptm)|*.ptm|Streets & Trips (*.est)|*.est|"
@@ -209,6 +209,7 @@ TEST(Filters, OpenFilterListsEveryReadablePatternOnce) {
               "CSV (*.csv)|*.csv|Google Earth (*.kml)|*.kml|Garmin Training Center course (*.tcx)|*.tcx|"
               "Marco Polo & Falk (*.bcr)|*.bcr|IGN Rando (*.rdn)|*.rdn|"
               "Google Earth KMZ (*.kmz)|*.kmz|GeoJSON (*.geojson, *.json)|*.geojson;*.json|"
+              "Garmin FIT course (*.fit)|*.fit|"
               "All files (*.*)|*.*||");
     setLanguage(Language::French);
     EXPECT_EQ(openFilter().substr(0, 17), "Tous les formats|");
