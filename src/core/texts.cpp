@@ -206,6 +206,9 @@ constexpr TextEntry textTable[] = {
     {237, "Cancel", "Annuler"},
     {238, "Named waypoints exceed the count: some are dropped.", "Les étapes nommées dépassent ce nombre : certaines sont supprimées."},
     {340, "Made with Natural Earth", "Réalisé avec Natural Earth"},
+    {400, "Move waypoint", "Déplacer le point"},
+    {401, "Insert waypoint", "Ajouter un point"},
+    {402, "Remove waypoint", "Supprimer le point"},
 };
 
 Language activeLanguage = Language::English;

@@ -11,7 +11,7 @@ enum class Language { English, French };
 
 // Every interface text by name; the numbers are the table's ids. 101 to 172: the converter and
 // its window; 200 to 250: editing, the route picture, simplifying and starting the window;
-// 340 to 369: the map.
+// 340 to 369: the map; 400 to 419: editing on the map.
 enum class TextId : uint32_t {
     none = 0,
     aboutMenu = 101,
@@ -135,6 +135,9 @@ enum class TextId : uint32_t {
     cancelButton = 237,
     simplifyNamedDropped = 238,
     mapCredit = 340,
+    moveWaypointOnMap = 400,    // a dot dragged; also the command's name in the history
+    insertWaypointOnMap = 401,  // a click on a leg
+    removeWaypointOnMap = 402,  // the picture's context menu entry, and Delete there
 };
 
 

@@ -30,7 +30,7 @@ constexpr TestClass testClasses[] = {
     {"WindowProgramTests", makeWindowProgramTests}, {"EditHistoryTests", makeEditHistoryTests},
     {"WindowTests", makeWindowTests},               {"RoutePictureTests", makeRoutePictureTests},
     {"SimplifyDialogTests", makeSimplifyDialogTests}, {"RouteDocumentTests", makeRouteDocumentTests},
-    {"BaseMapTests", makeBaseMapTests},
+    {"BaseMapTests", makeBaseMapTests},             {"MapEditingTests", makeMapEditingTests},
 };
 
 // The class name without its namespaces.

@@ -19,5 +19,6 @@ QObject* makeRoutePictureTests();
 QObject* makeSimplifyDialogTests();
 QObject* makeRouteDocumentTests();
 QObject* makeBaseMapTests();
+QObject* makeMapEditingTests();
 
 }  // namespace mirovan::uitest
