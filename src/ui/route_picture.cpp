@@ -325,8 +325,9 @@ void RoutePicture::drawGraticule(QPainter& painter) const {
 
 const RoutePicture::Traced& RoutePicture::traced() const {
     const Traced& t = traced_;
-    if (t.routeGeneration != routeGeneration_ || t.centre != centre_ || t.scale != scale_ || t.width != width() ||
-        t.height != height())
+    // Compared exactly (QPointF's == is fuzzy): a pan by a pixel deep in a zoom is a new view.
+    if (t.routeGeneration != routeGeneration_ || t.centreX != centre_.x() || t.centreY != centre_.y() ||
+        t.scale != scale_ || t.width != width() || t.height != height())
         trace();
     return traced_;
 }
@@ -334,7 +335,8 @@ const RoutePicture::Traced& RoutePicture::traced() const {
 void RoutePicture::trace() const {
     const std::vector<QPointF>& projected = points();
     Traced& t = traced_;
-    t.centre = centre_;
+    t.centreX = centre_.x();
+    t.centreY = centre_.y();
     t.scale = scale_;
     t.width = width();
     t.height = height();

@@ -109,7 +109,7 @@ private:
     // view or the route changes, so that a paint that changes neither (a selection, a drag)
     // and the hover's search make no pass over the waypoints.
     struct Traced {
-        QPointF centre;
+        double centreX = 0, centreY = 0;
         double scale = 0;
         int width = -1, height = -1;
         uint64_t routeGeneration = 0;
