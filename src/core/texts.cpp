@@ -296,6 +296,9 @@ constexpr TextEntry textTable[] = {
      "L'itinéraire a été réduit aux %d étapes que prend l'appareil. Garder l'itinéraire simplifié dans la liste ?"},
     {427, "&Keep", "&Garder"},
     {428, "&Leave the list as it was", "&Laisser la liste telle quelle"},
+    {400, "Move waypoint", "Déplacer le point"},
+    {401, "Insert waypoint", "Ajouter un point"},
+    {402, "Remove waypoint", "Supprimer le point"},
 };
 
 Language activeLanguage = Language::English;

@@ -182,6 +182,9 @@ enum class TextId : uint32_t {
     fitBadHeaderCrc = 297,           // a reader's reason: "... at byte %s"
     fitUndefinedLocalMessage = 298,  // a reader's reason: local type, then byte
     fitNoHeader = 299,               // a reader's reason: "... at byte %s"
+    moveWaypointOnMap = 400,    // a dot dragged; also the command's name in the history
+    insertWaypointOnMap = 401,  // a click on a leg
+    removeWaypointOnMap = 402,  // the picture's context menu entry, and Delete there
 };
 
 

@@ -182,6 +182,12 @@ MainDialog::MainDialog(DesktopSeams seams, QWidget* parent)
                                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         waypointList_->scrollTo(model.index(row, 0));
     });
+    connect(picture_, &RoutePicture::moveRequested, this, &MainDialog::moveWaypointOnMap);
+    connect(picture_, &RoutePicture::insertRequested, this, &MainDialog::insertWaypointOnMap);
+    connect(picture_, &RoutePicture::removeRequested, this, [this](int row) {
+        if (row < 0 || row >= document_->itinerary().count()) return;
+        push(makeRemoveCommand(document_->editTarget(), row, uiText(TextId::removeWaypointOnMap)));
+    });
     waypointList_->installEventFilter(this);
     // The list takes drops for its own rows only; files dropped on it go to the window.
     waypointList_->viewport()->installEventFilter(this);
@@ -356,7 +362,8 @@ void MainDialog::buildControls() {
     picture_ = new RoutePicture(content_);
     picture_->setObjectName(QStringLiteral("routePicture"));
     picture_->setItinerary(&document_->itinerary());
-    picture_->setFocusPolicy(Qt::NoFocus);
+    // A click gives the picture the keys (Escape during a drag, Delete, Home); Tab passes it by.
+    picture_->setFocusPolicy(Qt::ClickFocus);
 
     // The change-template button keeps its place in the tab order, after Invert.
     QWidget::setTabOrder(invertButton_, exportPanel_->changeTemplateButton());
@@ -555,13 +562,32 @@ void MainDialog::insertWaypoint() {
     }
     const int32_t row = selectedRow();
     push(makeInsertCommand(document_->editTarget(), row >= 0 ? row : document_->itinerary().count(),
-                           std::move(waypoint)));
+                           std::move(waypoint), uiText(TextId::insert)));
+}
+
+void MainDialog::insertWaypointOnMap(int32_t row, double longitude, double latitude) {
+    if (row < 0 || row > document_->itinerary().count()) return;
+    Waypoint waypoint;
+    waypoint.longitude = float(longitude);
+    waypoint.latitude = float(latitude);
+    // As the Insert button's dialog leaves it with nothing typed: an empty comment.
+    setWaypointComment(waypoint, "", 0);
+    push(makeInsertCommand(document_->editTarget(), row, std::move(waypoint), uiText(TextId::insertWaypointOnMap)));
+}
+
+void MainDialog::moveWaypointOnMap(int32_t row, double longitude, double latitude) {
+    if (!document_->itinerary().waypointAt(row)) return;
+    const Waypoint before = document_->itinerary().waypointCopyAt(row);
+    Waypoint moved = before;
+    moved.longitude = float(longitude);
+    moved.latitude = float(latitude);
+    push(makeModifyCommand(document_->editTarget(), row, before, std::move(moved), uiText(TextId::moveWaypointOnMap)));
 }
 
 void MainDialog::removeWaypoint() {
     const int32_t row = selectedRow();
     if (row < 0) return;
-    push(makeRemoveCommand(document_->editTarget(), row));
+    push(makeRemoveCommand(document_->editTarget(), row, uiText(TextId::remove)));
 }
 
 void MainDialog::invertRoute() {
@@ -579,7 +605,7 @@ void MainDialog::modifyWaypoint(int32_t row) {
         if (!seams_.editWaypoint(edited, false)) return;
     }
     // No tidy: a waypoint moved to (0, 0) stays until the next command that tidies.
-    push(makeModifyCommand(document_->editTarget(), row, before, std::move(edited)));
+    push(makeModifyCommand(document_->editTarget(), row, before, std::move(edited), uiText(TextId::modify)));
 }
 
 void MainDialog::simplifyRoute() {

@@ -79,6 +79,9 @@ public:
     void moveDown();
     void insertWaypoint();
     void removeWaypoint();
+    // The picture's edits: a new waypoint before `row`, and the waypoint of `row` moved.
+    void insertWaypointOnMap(int32_t row, double longitude, double latitude);
+    void moveWaypointOnMap(int32_t row, double longitude, double latitude);
     void invertRoute();
     void modifyWaypoint(int32_t row);
     void simplifyRoute();

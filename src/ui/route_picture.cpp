@@ -1,8 +1,11 @@
 #include "ui/route_picture.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QThread>
@@ -25,9 +28,14 @@ constexpr double largestScale = 268435456.0;  // 2^28
 constexpr double smallestFittedExtent = 1e-4;
 constexpr double fitMargin = 24.0;       // pixels kept free around a fitted route
 constexpr double hitRadius = 8.0;        // pixels around a dot that a click still hits
+constexpr double legReach = 6.0;         // pixels beside a leg where a click inserts a waypoint
+constexpr double dotClearance = 10.0;    // no insertion this close to a dot: the dot is meant
 constexpr double offscreenMargin = 4.0;  // beyond the widget by this much, a point is not drawn
 constexpr size_t dotLimit = 1500;        // more visible waypoints than this: the line alone
 constexpr size_t numberLimit = 40;       // at most this many dots are numbered
+// Legs that may cross the view, searched at every hover: beyond this many (a route that comes
+// and goes through the view), none is offered for insertion.
+constexpr size_t legLimit = 4 * dotLimit;
 // A line longer than this many times the widget's area (in pixels of ink) covers it over and
 // over, and would take seconds to draw: its points are shown instead.
 constexpr double inkBudget = 2.0;
@@ -39,6 +47,21 @@ const QColor firstColour(0x2e, 0x9d, 0x3a);
 const QColor lastColour(0xc8, 0x32, 0x2c);
 const QColor selectedColour(0xff, 0x9a, 0x00);
 const QColor textColour(0x20, 0x20, 0x20);
+const QColor ghostColour(0x1f, 0x5f, 0xbf, 0x90);
+
+// The point of segment a-b nearest to p.
+QPointF nearestOnSegment(QPointF a, QPointF b, QPointF p) {
+    const QPointF ab = b - a;
+    const double lengthSquared = QPointF::dotProduct(ab, ab);
+    if (!(lengthSquared > 0)) return a;
+    const double t = std::clamp(QPointF::dotProduct(p - a, ab) / lengthSquared, 0.0, 1.0);
+    return a + ab * t;
+}
+
+double squaredDistance(QPointF a, QPointF b) {
+    const QPointF d = a - b;
+    return QPointF::dotProduct(d, d);
+}
 
 // The largest of 1, 2 and 5 times a power of ten that does not exceed `value` (> 0).
 double niceStepBelow(double value) {
@@ -74,6 +97,14 @@ RoutePicture::RoutePicture(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::ClickFocus);
     setMinimumSize(120, 90);
     setCursor(Qt::OpenHandCursor);
+    // The ghost dot follows the cursor over the legs.
+    setMouseTracking(true);
+    removeAction_ = new QAction(uiText(TextId::removeWaypointOnMap), this);
+    removeAction_->setObjectName(QStringLiteral("removeWaypointAction"));
+    removeAction_->setEnabled(false);
+    connect(removeAction_, &QAction::triggered, this, [this] {
+        if (selected_ >= 0) emit removeRequested(selected_);
+    });
 }
 
 QSize RoutePicture::sizeHint() const { return {360, 300}; }
@@ -91,7 +122,11 @@ void RoutePicture::routeChanged() {
     routeSize_ = itinerary_ ? itinerary_->count() : 0;
     // Projected when next needed: edits before a paint cost one pass, a hidden picture none.
     stale_ = true;
+    ++routeGeneration_;
+    // A gesture under way refers to rows that may have moved.
+    endGesture();
     if (selected_ >= routeSize_) selected_ = -1;
+    removeAction_->setEnabled(selected_ >= 0);
     if (wasEmpty && routeSize_ > 0) fitToRoute();
     update();
 }
@@ -186,6 +221,7 @@ void RoutePicture::fitToRoute() {
 void RoutePicture::setSelectedRow(int row) {
     const std::vector<QPointF>& projected = points();
     selected_ = row >= 0 && size_t(row) < projected.size() ? row : -1;
+    removeAction_->setEnabled(selected_ >= 0);
     if (selected_ >= 0) {
         const QRectF inside = QRectF(rect()).adjusted(fitMargin, fitMargin, -fitMargin, -fitMargin);
         if (!inside.contains(pixelOf(selected_))) {
@@ -208,6 +244,13 @@ QPointF RoutePicture::pixelOf(int row) const {
     const std::vector<QPointF>& projected = points();
     if (row < 0 || size_t(row) >= projected.size()) return {};
     return toPixel(projected[size_t(row)]);
+}
+
+LonLat RoutePicture::positionAt(QPointF pixel) const {
+    const QPointF world = toWorld(pixel);
+    // The longitude the short way round from 0: an unwrapped route beyond 180 E comes back west.
+    const double longitude = std::remainder(longitudeOfWebMercatorX(world.x()), 360.0);
+    return {std::clamp(longitude, -180.0, 180.0), latitudeOfWebMercatorY(world.y())};
 }
 
 int RoutePicture::rowAt(QPointF position) const {
@@ -250,6 +293,7 @@ void RoutePicture::paintEvent(QPaintEvent*) {
     painter.drawImage(QPointF(0, 0), map_.compose(view, devicePixelRatioF(), [this](QPainter& p) { drawGraticule(p); }));
     if (!itinerary_ || points().empty()) return;
     drawRoute(painter);
+    drawEditOverlay(painter);
     drawScaleBar(painter);
     drawLengths(painter);
 }
@@ -279,22 +323,43 @@ void RoutePicture::drawGraticule(QPainter& painter) const {
              });
 }
 
-void RoutePicture::drawRoute(QPainter& painter) const {
+const RoutePicture::Traced& RoutePicture::traced() const {
+    const Traced& t = traced_;
+    // Compared exactly (QPointF's == is fuzzy): a pan by a pixel deep in a zoom is a new view.
+    if (t.routeGeneration != routeGeneration_ || t.centreX != centre_.x() || t.centreY != centre_.y() ||
+        t.scale != scale_ || t.width != width() || t.height != height())
+        trace();
+    return traced_;
+}
+
+void RoutePicture::trace() const {
     const std::vector<QPointF>& projected = points();
+    Traced& t = traced_;
+    t.centreX = centre_.x();
+    t.centreY = centre_.y();
+    t.scale = scale_;
+    t.width = width();
+    t.height = height();
+    t.routeGeneration = routeGeneration_;
+    t.line.clear();
+    t.dots.clear();
+    t.legs.clear();
+    t.dotsShown = true;
+    t.legsKnown = true;
     // One pass over the points: the line keeps a point only when it lands on another pixel
     // than the last one kept, and a run of points beyond one side of the widget (the line
     // between them cannot cross it) shrinks to its two ends. The dots are the visible points
-    // on distinct pixels, as long as there are few enough to tell apart.
+    // on distinct pixels, as long as there are few enough to tell apart; while they are, the
+    // legs that may cross the view are kept for the hover.
     const double right = width() + offscreenMargin;
     const double bottom = height() + offscreenMargin;
     auto outside = [&](QPointF p) {
         return (p.x() < -offscreenMargin ? 1 : 0) | (p.x() > right ? 2 : 0) | (p.y() < -offscreenMargin ? 4 : 0) |
                (p.y() > bottom ? 8 : 0);
     };
-    std::vector<QPointF> line;
+    std::vector<QPointF>& line = t.line;
     line.reserve(std::min(projected.size(), size_t(16 * (width() + height()))));
-    std::vector<int> dots;
-    bool dotsShown = true;
+    std::vector<int>& dots = t.dots;
     QPointF last;
     int lastSides = 0;
     int runSides = 0;  // the sides that every point since the last kept one lies beyond
@@ -302,13 +367,23 @@ void RoutePicture::drawRoute(QPainter& painter) const {
     bool havePending = false;
     const QPointF offset = toPixel({0, 0});
     QPointF lastDot;
+    QPointF previous;
+    int previousSides = 0;
     for (size_t i = 0; i < projected.size(); ++i) {
         const QPointF p = projected[i] * scale_ + offset;
         const int sides = outside(p);
-        if (sides == 0 && dotsShown && (dots.empty() || !samePixel(p, lastDot))) {
-            dots.push_back(int(i));
-            lastDot = p;
-            dotsShown = dots.size() <= dotLimit;
+        if (t.dotsShown) {
+            if (sides == 0 && (dots.empty() || !samePixel(p, lastDot))) {
+                dots.push_back(int(i));
+                lastDot = p;
+                t.dotsShown = dots.size() <= dotLimit;
+            }
+            if (i > 0 && t.legsKnown && (previousSides & sides) == 0 && !samePixel(p, previous)) {
+                t.legs.push_back(int(i));
+                t.legsKnown = t.legs.size() <= legLimit;
+            }
+            previous = p;
+            previousSides = sides;
         }
         if (line.empty()) {
             line.push_back(p);
@@ -337,6 +412,18 @@ void RoutePicture::drawRoute(QPainter& painter) const {
         lastSides = runSides = sides;
     }
     if (havePending) line.push_back(pending);
+    if (!t.dotsShown) {
+        dots.clear();
+        t.legs.clear();
+    }
+    if (!t.legsKnown) t.legs.clear();
+}
+
+void RoutePicture::drawRoute(QPainter& painter) const {
+    const Traced& t = traced();
+    const std::vector<QPointF>& line = t.line;
+    const std::vector<int>& dots = t.dots;
+    const size_t count = points().size();
 
     painter.setRenderHint(QPainter::Antialiasing, true);
     // A cosmetic pen one pixel wide takes the raster engine's fast path, which also clips
@@ -352,7 +439,7 @@ void RoutePicture::drawRoute(QPainter& painter) const {
             drawPointCloud(painter, line);
     }
 
-    if (dotsShown) {
+    if (t.dotsShown) {
         painter.setBrush(Qt::white);
         for (int row : dots) painter.drawEllipse(pixelOf(row), 3.0, 3.0);
         if (dots.size() <= numberLimit) {
@@ -367,12 +454,31 @@ void RoutePicture::drawRoute(QPainter& painter) const {
         painter.setBrush(colour);
         painter.drawEllipse(pixelOf(row), radius, radius);
     };
-    mark(int(projected.size()) - 1, lastColour, 5.5);
+    mark(int(count) - 1, lastColour, 5.5);
     mark(0, firstColour, 5.5);
     if (selected_ >= 0) {
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(selectedColour, 3));
         painter.drawEllipse(pixelOf(selected_), 9.0, 9.0);
+    }
+}
+
+// Over the route: the dragged dot with its two legs where they will be, or the ghost dot.
+void RoutePicture::drawEditOverlay(QPainter& painter) const {
+    const int count = int(points().size());
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    if (dragRow_ >= 0 && dragRow_ < count) {
+        QPen legPen(selectedColour, 2, Qt::DashLine);
+        painter.setPen(legPen);
+        if (dragRow_ > 0) painter.drawLine(pixelOf(dragRow_ - 1), dragPixel_);
+        if (dragRow_ + 1 < count) painter.drawLine(dragPixel_, pixelOf(dragRow_ + 1));
+        painter.setPen(QPen(Qt::white, 1.5));
+        painter.setBrush(selectedColour);
+        painter.drawEllipse(dragPixel_, 5.5, 5.5);
+    } else if (ghostRow_ >= 0) {
+        painter.setPen(QPen(Qt::white, 1.5));
+        painter.setBrush(ghostColour);
+        painter.drawEllipse(ghostPixel_, 4.5, 4.5);
     }
 }
 
@@ -439,42 +545,154 @@ void RoutePicture::wheelEvent(QWheelEvent* event) {
     event->accept();
 }
 
+bool RoutePicture::legAt(QPointF position, int& row, QPointF& foot) const {
+    const Traced& t = traced();
+    if (!t.dotsShown) return false;
+    double nearest = legReach * legReach;
+    row = -1;
+    for (int end : t.legs) {
+        const QPointF on = nearestOnSegment(pixelOf(end - 1), pixelOf(end), position);
+        const double distance = squaredDistance(on, position);
+        if (distance <= nearest) {
+            nearest = distance;
+            row = end;
+            foot = on;
+        }
+    }
+    if (row < 0) return false;
+    // Beside a dot a click means the dot: no waypoint is put on top of one.
+    for (int dot : t.dots)
+        if (squaredDistance(pixelOf(dot), foot) < dotClearance * dotClearance ||
+            squaredDistance(pixelOf(dot), position) < dotClearance * dotClearance)
+            return false;
+    return true;
+}
+
+void RoutePicture::setGhost(int row, QPointF pixel) {
+    if (row == ghostRow_ && (row < 0 || pixel == ghostPixel_)) return;
+    ghostRow_ = row;
+    ghostPixel_ = pixel;
+    update();
+}
+
+void RoutePicture::endGesture() {
+    pressed_ = false;
+    dragging_ = false;
+    pressRow_ = -1;
+    if (dragRow_ >= 0) update();
+    dragRow_ = -1;
+    setGhost(-1, {});
+    setCursor(Qt::OpenHandCursor);
+}
+
 void RoutePicture::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
     pressed_ = true;
     dragging_ = false;
     pressPosition_ = event->position();
     pressCentre_ = centre_;
+    // Only a dot drawn can be taken: with the line alone, a press pans.
+    pressRow_ = dotsShown() ? rowAt(pressPosition_) : -1;
+    if (pressRow_ >= 0) {
+        setGhost(-1, {});
+        dragOffset_ = pixelOf(pressRow_) - pressPosition_;
+        return;
+    }
+    // A press with no hover before it (a touch, a tablet) finds the leg as a hover would.
+    int row = -1;
+    QPointF foot;
+    if (legAt(pressPosition_, row, foot)) setGhost(row, foot);
 }
 
 void RoutePicture::mouseMoveEvent(QMouseEvent* event) {
-    if (!pressed_) return QWidget::mouseMoveEvent(event);
+    if (!pressed_) {
+        int row = -1;
+        QPointF foot;
+        if (event->buttons() == Qt::NoButton && legAt(event->position(), row, foot))
+            setGhost(row, foot);
+        else
+            setGhost(-1, {});
+        return QWidget::mouseMoveEvent(event);
+    }
     const QPointF moved = event->position() - pressPosition_;
     if (!dragging_ && moved.manhattanLength() < QApplication::startDragDistance()) return;
     if (!dragging_) setCursor(Qt::ClosedHandCursor);
     dragging_ = true;
+    setGhost(-1, {});
+    if (pressRow_ >= 0) {
+        // The itinerary stays as it is until the release: only the overlay moves.
+        dragRow_ = pressRow_;
+        dragPixel_ = event->position() + dragOffset_;
+        update();
+        return;
+    }
     fitted_ = false;
     setView(pressCentre_ - moved / scale_, scale_);
 }
 
 void RoutePicture::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !pressed_) return QWidget::mouseReleaseEvent(event);
-    pressed_ = false;
-    if (dragging_) {
-        dragging_ = false;
-        setCursor(Qt::OpenHandCursor);
+    const bool dragged = dragging_;
+    const int row = pressRow_;
+    const int ghostRow = ghostRow_;
+    const QPointF ghostPixel = ghostPixel_;
+    const QPointF dropped = dragPixel_;
+    endGesture();
+    if (dragged) {
+        if (row >= 0) {
+            const LonLat position = positionAt(dropped);
+            emit moveRequested(row, position.longitude, position.latitude);
+        }
         return;
     }
-    const int row = rowAt(event->position());
-    if (row >= 0) emit rowClicked(row);
+    if (row >= 0) {
+        emit rowClicked(row);
+        return;
+    }
+    // A click where the ghost dot shows puts a waypoint there, in that leg.
+    if (ghostRow >= 0 && squaredDistance(ghostPixel, event->position()) <= legReach * legReach) {
+        const LonLat position = positionAt(ghostPixel);
+        emit insertRequested(ghostRow, position.longitude, position.latitude);
+        return;
+    }
+    const int clicked = rowAt(event->position());
+    if (clicked >= 0) emit rowClicked(clicked);
 }
 
 void RoutePicture::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Home && event->modifiers() == Qt::NoModifier) {
-        fitToRoute();
-        return;
+    if (event->modifiers() == Qt::NoModifier) {
+        switch (event->key()) {
+        case Qt::Key_Home: fitToRoute(); return;
+        case Qt::Key_Escape:
+            // Cancels a drag under way; otherwise Escape is the window's.
+            if (!pressed_) break;
+            endGesture();
+            return;
+        case Qt::Key_Delete:
+            if (selected_ < 0) break;
+            removeAction_->trigger();
+            return;
+        default: break;
+        }
     }
     QWidget::keyPressEvent(event);
+}
+
+void RoutePicture::leaveEvent(QEvent* event) {
+    setGhost(-1, {});
+    QWidget::leaveEvent(event);
+}
+
+void RoutePicture::contextMenuEvent(QContextMenuEvent* event) {
+    // On a dot, the menu is about that waypoint: it becomes the selection first.
+    const int row = dotsShown() ? rowAt(event->pos()) : -1;
+    if (row >= 0 && row != selected_) emit rowClicked(row);
+    if (selected_ < 0) return event->ignore();
+    if (!menu_) {
+        menu_ = new QMenu(this);
+        menu_->addAction(removeAction_);
+    }
+    menu_->popup(event->globalPos());
 }
 
 }  // namespace mirovan

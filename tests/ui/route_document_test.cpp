@@ -10,6 +10,7 @@
 #include "support/test_support.h"
 #include "ui/edit_commands.h"
 #include "ui/route_document.h"
+#include "ui/ui_support.h"
 #include "ui/waypoint_list_model.h"
 #include "ui_test_support.h"
 #include "ui_tests.h"
@@ -73,7 +74,7 @@ private slots:
         if (!bytes.isEmpty()) QVERIFY(writeBytes(bad, bytes));
         RouteDocument document;
         QCOMPARE(document.load(good).result, 0);
-        document.push(makeRemoveCommand(document.editTarget(), 0));
+        document.push(makeRemoveCommand(document.editTarget(), 0, uiText(TextId::remove)));
         QSignalSpy spy(&document, &RouteDocument::changed);
         const DispatchResult failed = document.load(bad.toStdString());
         QCOMPARE(failed.result, 1);

@@ -142,7 +142,9 @@ private slots:
         }
     }
 
-    void clickOnADotEmitsItsRowAndADragPansInstead() {
+    // A drag that starts on a dot moves the dot (the map editing tests); one that starts off the
+    // route pans.
+    void clickOnADotEmitsItsRowAndADragOffTheRoutePans() {
         Shown shown(roadTripPositions());
         QSignalSpy clicked(&shown.picture, &RoutePicture::rowClicked);
         QTest::mouseClick(&shown.picture, Qt::LeftButton, Qt::NoModifier, shown.picture.pixelOf(3).toPoint());
@@ -150,7 +152,8 @@ private slots:
         QCOMPARE(clicked.at(0).at(0).toInt(), 3);
 
         const QPointF before = shown.picture.pixelOf(3);
-        const QPoint start = before.toPoint();
+        const QPoint start = before.toPoint() + QPoint(60, 0);
+        QCOMPARE(shown.picture.rowAt(start), -1);
         QTest::mousePress(&shown.picture, Qt::LeftButton, Qt::NoModifier, start);
         QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(30, 20)), shown.picture.mapToGlobal(QPointF(start + QPoint(30, 20))),
                          Qt::NoButton, Qt::LeftButton, Qt::NoModifier);

@@ -32,6 +32,7 @@ constexpr TestClass testClasses[] = {
     {"WindowTests", makeWindowTests},               {"RoutePictureTests", makeRoutePictureTests},
     {"SimplifyDialogTests", makeSimplifyDialogTests}, {"RouteDocumentTests", makeRouteDocumentTests},
     {"BaseMapTests", makeBaseMapTests},             {"SendToDeviceTests", makeSendToDeviceTests},
+    {"MapEditingTests", makeMapEditingTests},
 };
 
 // The class name without its namespaces.

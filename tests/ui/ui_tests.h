@@ -20,5 +20,6 @@ QObject* makeSimplifyDialogTests();
 QObject* makeRouteDocumentTests();
 QObject* makeBaseMapTests();
 QObject* makeSendToDeviceTests();
+QObject* makeMapEditingTests();
 
 }  // namespace mirovan::uitest
