@@ -1,8 +1,9 @@
 // Fuzz target for every parse of the format table, in memory. The first input byte picks the
-// row (its remainder by the row count) and one writer (its quotient); the rest is the file's
-// bytes, handed to the row's parse. Whatever the parse produced is then written by that one
-// writer through its text function, so that odd itineraries reach every writer over the run
-// without any file being created. fuzz_files.cpp covers the file frame and the file writers.
+// row (its remainder by the row count) and, with the input's length, one writer (its quotient
+// plus half the length: the quotient alone stays below 256 / rows, fewer than the writers); the
+// rest is the file's bytes, handed to the row's parse. Whatever the parse produced is then
+// written by that one writer through its text function, so that odd itineraries reach every
+// writer over the run without any file being created. fuzz_files.cpp covers the file frame and the file writers.
 #include <cstdint>
 #include <ctime>
 #include <string>
@@ -11,10 +12,13 @@
 
 #include "core/format_registry.h"
 #include "core/itinerary.h"
+#include "formats/archive/kmz.h"
 #include "formats/binary/destinator.h"
+#include "formats/binary/fit.h"
 #include "formats/journey/journey_writer.h"
 #include "formats/text/bcr.h"
 #include "formats/text/csv.h"
+#include "formats/text/geojson.h"
 #include "formats/text/magellan.h"
 #include "formats/text/navigon.h"
 #include "formats/text/ozi.h"
@@ -22,8 +26,10 @@
 #include "formats/text/pcx5.h"
 #include "formats/text/tomtom.h"
 #include "formats/xml/gpx.h"
+#include "formats/xml/gpx11.h"
 #include "formats/xml/kml.h"
 #include "formats/xml/rdn.h"
+#include "formats/xml/tcx.h"
 
 namespace {
 
@@ -52,12 +58,17 @@ constexpr WriteText writers[] = {
     [](const Itinerary& it, int32_t option) { return magellanText(it, "Route, *name*", option != 0).size(); },
     [](const Itinerary& it, int32_t) { return bcrText(it).size(); },
     [](const Itinerary& it, int32_t) { return destinatorBytes(it).size(); },
+    [](const Itinerary& it, int32_t) { return fitBytes(it, 1766707200).size(); },
     [](const Itinerary& it, int32_t option) { return gpxText(it, option, fixedTime()).size(); },
     [](const Itinerary& it, int32_t option) { return kmlText(it, option).size(); },
     [](const Itinerary& it, int32_t) { return rdnText(it, fixedTime()).size(); },
+    [](const Itinerary& it, int32_t option) { return gpx11Text(it, option, fixedTime()).size(); },
+    [](const Itinerary& it, int32_t) { return tcxText(it, 1766707200).size(); },
     [](const Itinerary& it, int32_t option) {
         return buildJourneyStream(templateStream(), it, option ? 14u : 12u).size();
     },
+    [](const Itinerary& it, int32_t option) { return kmzBytes(it, option).size(); },
+    [](const Itinerary& it, int32_t) { return geoJsonText(it).size(); },
 };
 
 }  // namespace
@@ -76,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Itinerary itinerary;
     if (row.parse(bytes, itinerary) != 0) return 0;
     itinerary.normalise(false);
-    const size_t writer = (data[0] / table.size()) % std::size(writers);
+    const size_t writer = (data[0] / table.size() + (size >> 1)) % std::size(writers);
     writers[writer](itinerary, int32_t(size & 1));
     return 0;
 }

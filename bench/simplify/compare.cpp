@@ -18,6 +18,7 @@
 #include "core/output_file.h"
 #include "core/simplify.h"
 #include "core/simplify_peer.h"
+#include "support/test_support.h"
 
 // Heap bytes in use and their peak, to tell the memory of the simplification itself.
 namespace {
@@ -56,8 +57,9 @@ bool makeShape(const std::string& name, Itinerary& route, int32_t points, const 
     } else if (name == "random") {
         // gpsbabel's random waypoints over the whole globe, joined into one track.
         const std::string made = folder + "/random.gpx";
-        if (peer::runQuietly({"gpsbabel", "-i", "random,points=" + std::to_string(points) + ",seed=7", "-f", "-",
-                              "-x", "transform,trk=wpt,del", "-o", "gpx", "-F", made}) != 0)
+        if (test::runProgram(test::gpsbabelPath(), {"-i", "random,points=" + std::to_string(points) + ",seed=7", "-f", "-",
+                                                    "-x", "transform,trk=wpt,del", "-o", "gpx", "-F", made})
+                .status != 0)
             return false;
         return loadFile(made, route).result == 0 && route.count() > 2;
     } else {

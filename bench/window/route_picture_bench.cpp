@@ -1,10 +1,12 @@
 // The route picture with a million waypoints: repainting after an edit, and painting
 // into an 800 x 600 image, fitted and zoomed in at the route's middle by 8 and 181 times (most
-// points beyond the view). Runs in the window benchmark program (offscreen platform).
+// points beyond the view); a step of a dot's drag there. Runs in the window benchmark program
+// (offscreen platform).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QWheelEvent>
 
 #include "bench_support.h"
@@ -76,6 +78,35 @@ void repaintMillionPointsAfterAnEdit(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * routeSize);
 }
 BENCHMARK(repaintMillionPointsAfterAnEdit)->Unit(benchmark::kMillisecond);
+
+// A drag of a dot, zoomed in 181 times (where the dots are drawn): each step moves the cursor
+// and paints. The itinerary stays as it is until the release, so a step paints the route traced
+// for the view, with the dragged dot and its two legs over it.
+void dragADotOfMillionPoints(benchmark::State& state) {
+    PictureFixture fixture(3600);
+    fixture.picture.render(&fixture.image);
+    int32_t row = 0;
+    const QRectF inside = QRectF(fixture.picture.rect()).adjusted(100, 100, -100, -100);
+    while (row < routeSize && !inside.contains(fixture.picture.pixelOf(row))) ++row;
+    if (row == routeSize || !fixture.picture.dotsShown()) {
+        state.SkipWithError("no dot to drag in the view");
+        return;
+    }
+    auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, fixture.picture.mapToGlobal(at), button, buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(&fixture.picture, &event);
+    };
+    const QPointF dot = fixture.picture.pixelOf(row);
+    send(QEvent::MouseButtonPress, dot, Qt::LeftButton, Qt::LeftButton);
+    int step = 0;
+    for (auto _ : state) {
+        send(QEvent::MouseMove, dot + QPointF(40 + (++step % 2), 30), Qt::NoButton, Qt::LeftButton);
+        fixture.picture.render(&fixture.image);
+        benchmark::DoNotOptimize(fixture.image.constBits());
+    }
+    state.counters["dragged"] = fixture.picture.draggedRow() == row ? 1 : 0;
+}
+BENCHMARK(dragADotOfMillionPoints)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace mirovan::bench

@@ -32,6 +32,8 @@ WORDS = {
              "byte for byte."),
             ("DISPLAY, WAYLAND_DISPLAY, QT_QPA_PLATFORM", "Where the window is shown; without any of them the "
              "window is not opened and mirovan says how to convert without it."),
+            ("MIROVAN_MOUNT_TABLE", "The mount table that --devices and --to-device read instead of "
+             "/proc/self/mounts (the tests give an empty one)."),
         ],
         "files": [("/etc/xdg/mirovan/settings.ini", "Section Software\\Mirovan, key Template: the journey "
                    "template the journey writer starts from instead of the embedded one.")],
@@ -53,6 +55,8 @@ WORDS = {
              "reproduisent octet pour octet."),
             ("DISPLAY, WAYLAND_DISPLAY, QT_QPA_PLATFORM", "Où la fenêtre s'affiche ; sans aucun d'eux la "
              "fenêtre ne s'ouvre pas et mirovan dit comment convertir sans elle."),
+            ("MIROVAN_MOUNT_TABLE", "La table des montages que lisent --devices et --to-device au lieu de "
+             "/proc/self/mounts (les tests en donnent une vide)."),
         ],
         "files": [("/etc/xdg/mirovan/settings.ini", "Section Software\\Mirovan, clé Template : le modèle "
                    "d'itinéraire AutoRoute dont part l'écriture des itinéraires au lieu du modèle intégré.")],

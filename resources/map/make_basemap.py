@@ -137,8 +137,9 @@ def simplify_ring(ring, tolerance):
 
 def clip_ring(ring, axis, cut, keep_below):
     """Sutherland-Hodgman against the line coordinate[axis] == cut; keeps the side below
-    (coordinate <= cut) or above. An edge's crossing is computed from its ends in the ring's
-    order, so the two halves of a cut get the same crossing point."""
+    (coordinate <= cut) or above. A vertex on the line belongs to both halves, and an edge's
+    crossing is computed from its ends taken in a fixed order, so the two halves of a cut meet
+    at the same points and their fills leave no gap."""
     out = []
     n = len(ring)
 

@@ -22,6 +22,14 @@ struct BatchRequest {
     std::string option;   // the writer's option as typed; empty: the defaults of a fresh window
     bool force = false;   // write targets that are sources of this call or that it already wrote
     SimplifyLimits limits;  // both 0: the routes are written as read
+    // Where the targets go: empty, beside each source; a folder (one that exists, or a path
+    // ending in '/'), into it under the source's name; "-", to standard output; else, for one
+    // source, that file.
+    std::string output;
+    std::string fromKey;     // the format of standard input (pattern "-"); empty: the readers decide
+    std::string deviceName;  // non-empty: the targets go onto this device, flushed, and each is said
+    std::istream* input = nullptr;  // standard input; null: the process's own
+    std::ostream* out = nullptr;    // standard output; null: the process's own
 };
 
 // The reading and the simplification the batch applies before writing; tests put fakes here.
@@ -32,8 +40,8 @@ struct BatchSteps {
 };
 
 // Converts every file matching the pattern (letters compared without regard to case, entries
-// taken in name order) into the target format, beside the original, simplifying each route
-// first when limits are set. Messages go to `errors` as "mirovan: PATH: TEXT" in the
+// taken in name order), or standard input for the pattern "-", into the target format, beside
+// the original or where `output` says, simplifying each route first when limits are set. Messages go to `errors` as "mirovan: PATH: TEXT" in the
 // interface language.
 int runBatch(const BatchRequest& request, std::ostream& errors, const BatchSteps& steps = {});
 

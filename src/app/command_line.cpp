@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "app/batch.h"
+#include "app/device_commands.h"
 #include "app/language.h"
 #include "core/format_registry.h"
 #include "core/texts.h"
@@ -34,7 +35,8 @@ void printFormats(std::ostream& out) {
         std::string key = row.key;
         key.resize(std::max<size_t>(key.size(), 14), ' ');
         std::string extension = row.extension;
-        extension.resize(4, ' ');
+        // Padded, never cut: the completion and the manual page take the words of this column.
+        extension.resize(std::max<size_t>(extension.size(), 4), ' ');
         size_t index = size_t(&row - formatTable().data());
         std::string description = formatDescription(index);
         out << key << ' ' << extension << ' ' << (row.reader ? "yes " : "no  ") << "  "
@@ -43,28 +45,50 @@ void printFormats(std::ostream& out) {
     }
 }
 
-// Reads the options before the pattern into `request` and takes them off the list; false
-// after a message when one is unknown or its value does not fit.
-bool takeBatchOptions(std::vector<std::string>& arguments, BatchRequest& request, bool& anyOption, std::ostream& errors) {
+// What the options before the pattern ask for besides the batch request.
+struct DeviceOptions {
+    bool list = false;      // --devices
+    bool send = false;      // --to-device
+    std::string name;       // --device NAME
+    std::vector<std::string> roots;  // --device-root DIR, repeatable
+};
+
+// Reads the options before the pattern into `request` and `devices` and takes them off the
+// list; false after a message when one is unknown or its value does not fit.
+bool takeBatchOptions(std::vector<std::string>& arguments, BatchRequest& request, DeviceOptions& devices, bool& anyOption,
+                      std::ostream& errors) {
     size_t next = 0;
     for (; next < arguments.size() && arguments[next].rfind("--", 0) == 0; ++next) {
         anyOption = true;
         const std::string& argument = arguments[next];
         const size_t equals = argument.find('=');
         const std::string name = argument.substr(0, equals);
-        const bool takesValue = name == "--max-waypoints" || name == "--tolerance";
-        if (name == "--force" && equals == std::string::npos) {
-            request.force = true;
+        const bool isNumber = name == "--max-waypoints" || name == "--tolerance";
+        const bool isText = name == "--output" || name == "--from" || name == "--device" || name == "--device-root";
+        if (equals == std::string::npos && (name == "--force" || name == "--devices" || name == "--to-device")) {
+            (name == "--force" ? request.force : name == "--devices" ? devices.list : devices.send) = true;
             continue;
         }
-        if (!takesValue) {
+        if (!isNumber && !isText) {
             errors << "mirovan: " << argument << ": " << text(TextId::unknownOption) << '\n';
             return false;
         }
         // "--name VALUE" or "--name=VALUE"
         std::string value;
+        const bool given = equals != std::string::npos || next + 1 < arguments.size();
         if (equals != std::string::npos) value = argument.substr(equals + 1);
         else if (next + 1 < arguments.size()) value = arguments[++next];
+        if (isText) {
+            if (!given || value.empty()) {
+                errors << "mirovan: " << textWith(TextId::optionNeedsValue, name) << '\n';
+                return false;
+            }
+            if (name == "--output") request.output = value;
+            else if (name == "--from") request.fromKey = value;
+            else if (name == "--device") devices.name = value;
+            else devices.roots.push_back(value);
+            continue;
+        }
         const bool fits = name == "--max-waypoints" ? readWaypointBudget(value, request.limits.maxWaypoints)
                                                     : readTolerance(value, request.limits.toleranceMetres);
         if (!fits) {
@@ -116,8 +140,22 @@ int runCommandLine(std::vector<std::string> arguments, std::ostream& out, std::o
         }
     }
     BatchRequest request;
+    DeviceOptions devices;
     bool anyOption = false;
-    if (!takeBatchOptions(arguments, request, anyOption, errors)) return batchNothingDone;
+    if (!takeBatchOptions(arguments, request, devices, anyOption, errors)) return batchNothingDone;
+    if (devices.list || devices.send) {
+        const std::vector<Device> found = findDevices(devices.roots, defaultMountTable());
+        if (devices.list) {
+            printDevices(found, out);
+            return 0;
+        }
+        if (arguments.size() != 1) {
+            errors << "mirovan: " << text(TextId::toDeviceNeedsPattern) << '\n';
+            return batchNothingDone;
+        }
+        request.pattern = arguments[0];
+        return sendToDevice(request, found, devices.name, errors);
+    }
     if (arguments.size() < 2) {
         if (!anyOption) return -1;  // the window, with or without a file
         errors << "mirovan: " << text(TextId::patternMissing) << '\n';

@@ -16,26 +16,56 @@ std::string filterTextOf(const FormatEntry& row) { return row.filterTextId != Te
 
 }  // namespace
 
-DispatchResult loadFile(const std::string& path, Itinerary& itinerary) {
+namespace {
+
+// Whether any waypoint lies off (0, 0): the line readers take any text, and a text that is not
+// theirs gives waypoints whose coordinates they could not read.
+bool hasCoordinates(const Itinerary& itinerary) {
+    for (int32_t i = 0; i < itinerary.count(); ++i)
+        if (itinerary.longitudeAt(i) != 0.0f || itinerary.latitudeAt(i) != 0.0f) return true;
+    return false;
+}
+
+// Tries the readers of the rows that `tried` accepts, in table order. With `byContent`, a reader
+// that accepts the file but finds no waypoint, or none with coordinates, does not end the
+// search: the file is not its.
+template <typename Tried>
+DispatchResult loadWithReaders(const std::string& path, Itinerary& itinerary, Tried tried, bool byContent) {
     itinerary.clear();
-    const std::string extension = extensionOf(path);
     bool readerExists = false;
     takeReadFailureReason();  // a reason left by an earlier read belongs to another file
     try {
         for (const FormatEntry& row : formatTable()) {
-            if (!row.reader || !equalsIgnoringCase(row.extension, extension)) continue;
+            if (!row.reader || !tried(row)) continue;
             readerExists = true;
             // Each reader of a shared extension speaks for itself: the reason is the last one's.
             takeReadFailureReason();
             if (row.reader(path, itinerary) != 0) continue;
-            if (itinerary.isEmpty()) return {1, messageNoItinerary, true, takeReadFailureReason()};
-            return {0, 0, false, {}};
+            if (!itinerary.isEmpty() && (!byContent || hasCoordinates(itinerary))) return {0, 0, false, {}};
+            if (!byContent) return {1, messageNoItinerary, true, takeReadFailureReason()};
+            itinerary.clear();
         }
     } catch (const std::bad_alloc&) {
         // A reader that ran out of memory refused the file.
     }
     return {1, readerExists ? uint32_t(messageReadFailed) : uint32_t(messageUnknownFormat), false,
-            takeReadFailureReason()};
+            byContent ? std::string() : takeReadFailureReason()};
+}
+
+}  // namespace
+
+DispatchResult loadFile(const std::string& path, Itinerary& itinerary) {
+    const std::string extension = extensionOf(path);
+    return loadWithReaders(path, itinerary, [&](const FormatEntry& row) { return equalsIgnoringCase(row.extension, extension); }, false);
+}
+
+DispatchResult loadFileByContent(const std::string& path, Itinerary& itinerary) {
+    return loadWithReaders(path, itinerary, [](const FormatEntry&) { return true; }, true);
+}
+
+DispatchResult loadFileAs(const std::string& path, Itinerary& itinerary, size_t row) {
+    const FormatEntry* chosen = &formatTable()[row];
+    return loadWithReaders(path, itinerary, [&](const FormatEntry& entry) { return &entry == chosen; }, false);
 }
 
 DispatchResult exportFile(const std::string& path, const Itinerary& itinerary, size_t row, int32_t option) {
@@ -48,7 +78,13 @@ DispatchResult exportFile(const std::string& path, const Itinerary& itinerary, s
     } catch (const std::bad_alloc&) {
         result = 1;
     }
-    if (result == 0) return {};
+    if (result == 0) {
+        if (table[row].notice) {
+            const TextId notice = table[row].notice(itinerary, option);
+            if (notice != TextId::none) return {0, uint32_t(notice), true, {}};
+        }
+        return {};
+    }
     // A writer whose template is unusable says why through the same reason as a reader; else a
     // result other than the writers' plain failure (1) is the system's error number.
     std::string reason = takeReadFailureReason();

@@ -25,6 +25,9 @@ using FormatWriter = int32_t (*)(const std::string& path, const Itinerary& itine
 // Every file the writer creates for `path`, a route of `waypointCount` waypoints and the
 // writer's option, in the order it writes them. May throw std::bad_alloc.
 using OutputPaths = std::vector<std::string> (*)(const std::string& path, int32_t waypointCount, int32_t option);
+// A warning about what the writer wrote for this itinerary and option (a device that will not
+// take all of it), or TextId::none.
+using ExportNotice = TextId (*)(const Itinerary& itinerary, int32_t option);
 
 // What a writer's option means, and so what the export panel shows for the row.
 enum class WriterOption {
@@ -44,6 +47,7 @@ struct FormatEntry {
     TextId optionText = TextId::none;  // the check box's text
     bool usesTemplate = false;         // the writer fills a template the user may choose
     OutputPaths outputPaths = nullptr;  // the files the writer creates; null: the path alone
+    ExportNotice notice = nullptr;     // asked after a successful write; null: never a warning
 };
 
 // Every row, in table order (the order readers are tried and lists are shown).
@@ -58,12 +62,18 @@ inline constexpr uint32_t messageUnknownFormat = uint32_t(TextId::unknownFormat)
 struct DispatchResult {
     int32_t result = 0;      // 0 for success
     uint32_t messageId = 0;  // the message to show, 0 for none
-    bool isWarning = false;  // 110 is a warning, the others errors
+    bool isWarning = false;  // 110 and the writers' notices are warnings, the others errors
     std::string reason;      // why, where the reader or writer knows it (see file_frame.h); may be empty
 };
 
 // Clears the itinerary and tries every reader of the path's extension in table order.
 DispatchResult loadFile(const std::string& path, Itinerary& itinerary);
+// Whatever the name: every reader in table order, the first that finds waypoints with
+// coordinates (not all at 0, 0) wins, for a text without a name such as standard input.
+// messageReadFailed when none does.
+DispatchResult loadFileByContent(const std::string& path, Itinerary& itinerary);
+// Reads the file with the reader of `row` alone, whatever its name.
+DispatchResult loadFileAs(const std::string& path, Itinerary& itinerary, size_t row);
 // Calls the writer of `row`; the caller passes only rows that have a writer.
 DispatchResult exportFile(const std::string& path, const Itinerary& itinerary, size_t row, int32_t option);
 

@@ -15,6 +15,18 @@ namespace mirovan {
 namespace {
 
 OutputWriteCall writeCall = nullptr;
+thread_local bool durableWrites = false;
+
+// Flushes a folder's entries (a rename in it) to the device: 0 or the error number.
+int32_t syncFolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0) return errno;
+    const int32_t result = ::fsync(descriptor) == 0 ? 0 : errno;
+    ::close(descriptor);
+    return result;
+}
 
 // Longest part of the target's name kept in the temporary name, so that it stays below NAME_MAX.
 constexpr size_t longestKeptName = 200;
@@ -67,6 +79,9 @@ int32_t followLinks(const std::string& path, std::string& target) {
 }  // namespace
 
 void setOutputWriteCallForTests(OutputWriteCall call) { writeCall = call; }
+
+DurableWrites::DurableWrites() : previous_(durableWrites) { durableWrites = true; }
+DurableWrites::~DurableWrites() { durableWrites = previous_; }
 
 OutputFile::~OutputFile() { discard(); }
 
@@ -176,6 +191,7 @@ int32_t OutputFile::commit() {
     if (committed_) return 0;
     flush();
     if (descriptor_ >= 0) {
+        if (durableWrites && failure_ == 0 && !temporary_.empty() && ::fsync(descriptor_) != 0) failure_ = errno;
         // close() reports the failures that a file system defers to it (quotas, NFS).
         if (::close(descriptor_) != 0 && failure_ == 0) failure_ = errno;
         descriptor_ = -1;
@@ -189,6 +205,8 @@ int32_t OutputFile::commit() {
     }
     temporary_.clear();
     committed_ = true;
+    // The file is in place; a folder that cannot be flushed is said all the same.
+    if (durableWrites) return syncFolderOf(target_);
     return 0;
 }
 

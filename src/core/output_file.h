@@ -114,6 +114,20 @@ std::string streamedText(Put&& put) {
     return text;
 }
 
+// While an object of this class lives, every output file that this thread commits is flushed
+// to the device (fsync) before its rename, and its folder after it: for removable devices,
+// which may be unplugged as soon as the program says the file is there.
+class DurableWrites {
+public:
+    DurableWrites();
+    ~DurableWrites();
+    DurableWrites(const DurableWrites&) = delete;
+    DurableWrites& operator=(const DurableWrites&) = delete;
+
+private:
+    bool previous_;
+};
+
 // For tests only: every write(2) of an output file goes through this function (null restores
 // the system's). Lets a test make the output fail after its first bytes where it cannot fill a
 // real file system.

@@ -35,6 +35,10 @@ int keepWaypoints(Itinerary& itinerary, const SimplifyOutcome& outcome);
 // where the point lies beside the arc, else the distance to the nearer end).
 double shapeErrorMetres(const WaypointView& from, const WaypointView& to, const WaypointView& point);
 
+// The great-circle distance between two waypoints, in metres (a coordinate that is not a
+// number counts as 0).
+double distanceMetres(const WaypointView& from, const WaypointView& to);
+
 // The largest shape error of the waypoints dropped between consecutive entries of `kept`
 // (strictly increasing indices into `itinerary`); 0 when nothing lies between them.
 double largestShapeErrorMetres(const Itinerary& itinerary, const std::vector<int32_t>& kept);

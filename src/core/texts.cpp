@@ -81,6 +81,11 @@ constexpr TextEntry textTable[] = {
     {170, "truncated record at byte %s", "enregistrement tronqué à l'octet %s"},
     {171, "unknown kind of destination at byte %s", "type de destination inconnu à l'octet %s"},
     {172, "no MapSource signature (MsRcf or MsRcd)", "pas de signature MapSource (MsRcf ou MsRcd)"},
+    {295, "Garmin FIT course (*.fit)|*.fit|", "Parcours Garmin FIT (*.fit)|*.fit|"},
+    {296, "bad file CRC at byte %s", "CRC du fichier incorrect à l'octet %s"},
+    {297, "bad header CRC at byte %s", "CRC de l'en-tête incorrect à l'octet %s"},
+    {298, "undefined local message %s at byte %s", "message local %s non défini à l'octet %s"},
+    {299, "no FIT header at byte %s", "pas d'en-tête FIT à l'octet %s"},
     {175, "The file is neither a compound file nor a flat journey file.",
      "Le fichier n'est ni un fichier composé ni un fichier de trajet simple."},
     {176, "The compound file has no \"Journey\" stream.", "Le fichier composé n'a pas de flux « Journey »."},
@@ -112,12 +117,17 @@ constexpr TextEntry textTable[] = {
     {193, "the route cannot be simplified: not enough memory", "impossible de simplifier l'itinéraire : mémoire insuffisante"},
     {194,
      "Usage: mirovan [LANG_FRENCH|LANG_ENGLISH] [--force] [--max-waypoints N] [--tolerance METRES]\n"
-     "               PATTERN EXT [OPTION]\n"
+     "               [--output DIR|FILE|-] [--from KEY] PATTERN EXT [OPTION]\n"
+     "       mirovan [LANG_FRENCH|LANG_ENGLISH] --devices [--device-root DIR]\n"
+     "       mirovan [LANG_FRENCH|LANG_ENGLISH] --to-device [--device NAME] [--device-root DIR]\n"
+     "               [--max-waypoints N] [--tolerance METRES] PATTERN\n"
      "       mirovan [LANG_FRENCH|LANG_ENGLISH] [FILE]\n"
      "Converts every file matching PATTERN into the format EXT, beside the original,\n"
-     "or opens the window (with FILE loaded).\n"
+     "or onto a plugged-in device in the format and folder it takes, or opens the\n"
+     "window (with FILE loaded).\n"
      "\n"
-     "  PATTERN  a path whose last part may hold the wildcards * and ?; quote it\n"
+     "  PATTERN  a path whose last part may hold the wildcards * and ?; quote it;\n"
+     "           - reads standard input\n"
      "  EXT      a target extension (itn, gpx, rte ...) or a format key (pcx5, ozi,\n"
      "           navigon ...); see --formats. rte alone means PCX5.\n"
      "  OPTION   the writer's option: the split count for itn (0: no split, a negative\n"
@@ -133,20 +143,39 @@ constexpr TextEntry textTable[] = {
      "                       With both, at most N and no more than the tolerance needs;\n"
      "                       routes are simplified before a TomTom split. A warning says\n"
      "                       when named waypoints had to go.\n"
+     "  --output DIR|FILE|-  write the targets into DIR instead of beside their sources;\n"
+     "                       with one source, into FILE, or to standard output (-)\n"
+     "  --from KEY           the format of standard input (see --formats); without it\n"
+     "                       the readers recognise it, in the order of --formats\n"
+     "  --devices            list the devices plugged in (a Garmin with\n"
+     "                       Garmin/GarminDevice.xml, a TomTom with ttgo.bif), what each\n"
+     "                       takes and in which folder\n"
+     "  --to-device          convert into what the device prefers (FIT course, else\n"
+     "                       GPX 1.1, else TCX; itn for a TomTom, at most 48 waypoints\n"
+     "                       unless --max-waypoints says otherwise), in its folder\n"
+     "  --device NAME        the device to write to, by name or root, when several are\n"
+     "                       plugged in\n"
+     "  --device-root DIR    look for a device in DIR too (repeatable), for one mounted\n"
+     "                       where the mount table does not say\n"
      "  --formats  list the formats, their keys and what each can do\n"
      "  --version  print the version\n"
      "  --help     print this help\n"
      "\n"
-     "Example: mirovan --max-waypoints 48 'rides/*.gpx' itn\n\n"
+     "Example: mirovan --max-waypoints 48 'rides/*.gpx' itn\n"
+     "Example: mirovan --to-device 'rides/*.gpx'\n\n"
      "Exit status: 0 every file converted, 1 some failed, 2 nothing could be done.\n",
      "Usage : mirovan [LANG_FRENCH|LANG_ENGLISH] [--force] [--max-waypoints N] [--tolerance METRES]\n"
-     "                MOTIF EXT [OPTION]\n"
+     "                [--output DOSSIER|FICHIER|-] [--from CLÉ] MOTIF EXT [OPTION]\n"
+     "        mirovan [LANG_FRENCH|LANG_ENGLISH] --devices [--device-root DOSSIER]\n"
+     "        mirovan [LANG_FRENCH|LANG_ENGLISH] --to-device [--device NOM] [--device-root DOSSIER]\n"
+     "                [--max-waypoints N] [--tolerance METRES] MOTIF\n"
      "        mirovan [LANG_FRENCH|LANG_ENGLISH] [FICHIER]\n"
      "Convertit chaque fichier correspondant à MOTIF au format EXT, à côté de l'original,\n"
-     "ou ouvre la fenêtre (avec FICHIER chargé).\n"
+     "ou sur un appareil branché dans le format et le dossier qu'il prend, ou ouvre la\n"
+     "fenêtre (avec FICHIER chargé).\n"
      "\n"
      "  MOTIF    un chemin dont la dernière partie peut contenir les jokers * et ? ;\n"
-     "           mettez-le entre guillemets\n"
+     "           mettez-le entre guillemets ; - lit l'entrée standard\n"
      "  EXT      une extension cible (itn, gpx, rte ...) ou la clé d'un format (pcx5,\n"
      "           ozi, navigon ...) ; voir --formats. rte seul désigne PCX5.\n"
      "  OPTION   l'option du format : le nombre d'étapes par fichier pour itn (0 : pas\n"
@@ -162,11 +191,27 @@ constexpr TextEntry textTable[] = {
      "                       Avec les deux, au plus N et pas plus que la tolérance ne\n"
      "                       demande ; la simplification précède le découpage TomTom. Un\n"
      "                       avertissement signale les étapes nommées supprimées.\n"
+     "  --output DOSSIER|FICHIER|-  écrire les cibles dans DOSSIER plutôt qu'à côté\n"
+     "                       de leurs sources ; avec une seule source, dans FICHIER, ou\n"
+     "                       sur la sortie standard (-)\n"
+     "  --from CLÉ           le format de l'entrée standard (voir --formats) ; sans\n"
+     "                       elle, les lecteurs la reconnaissent, dans l'ordre de --formats\n"
+     "  --devices            lister les appareils branchés (un Garmin avec\n"
+     "                       Garmin/GarminDevice.xml, un TomTom avec ttgo.bif), ce que\n"
+     "                       chacun prend et dans quel dossier\n"
+     "  --to-device          convertir dans ce que l'appareil préfère (parcours FIT,\n"
+     "                       sinon GPX 1.1, sinon TCX ; itn pour un TomTom, 48 étapes au\n"
+     "                       plus sauf autre --max-waypoints), dans son dossier\n"
+     "  --device NOM         l'appareil où écrire, par son nom ou sa racine, quand\n"
+     "                       plusieurs sont branchés\n"
+     "  --device-root DOSSIER  chercher aussi un appareil dans DOSSIER (répétable), pour\n"
+     "                       un appareil monté là où la table des montages ne le dit pas\n"
      "  --formats  lister les formats, leurs clés et ce que chacun sait faire\n"
      "  --version  afficher la version\n"
      "  --help     afficher cette aide\n"
      "\n"
-     "Exemple : mirovan --max-waypoints 48 'sorties/*.gpx' itn\n\n"
+     "Exemple : mirovan --max-waypoints 48 'sorties/*.gpx' itn\n"
+     "Exemple : mirovan --to-device 'sorties/*.gpx'\n\n"
      "Code de sortie : 0 tout est converti, 1 des fichiers ont échoué, 2 rien n'a pu être fait.\n"},
     {195, "(same as above)", "(comme ci-dessus)"},
     {196, "a pattern and an extension are needed (see mirovan --help)",
@@ -224,6 +269,54 @@ constexpr TextEntry textTable[] = {
     {382, "The tile cache is empty.", "Le cache des tuiles est vide."},
     {383, "The base map is offline; online tiles are shown only from a server you set up here.",
      "Le fond de carte est hors ligne ; les tuiles en ligne ne viennent que d'un serveur indiqué ici."},
+    {290, "Google Earth KMZ (*.kmz)|*.kmz|", nullptr},
+    {291, "GeoJSON (*.geojson, *.json)|*.geojson;*.json|", nullptr},
+    {292, "zip archive: %s", "archive zip : %s"},
+    {293, "the zip entry %s is encrypted, damaged or larger than 64 MiB",
+     "l'entrée zip %s est chiffrée, endommagée ou dépasse 64 Mio"},
+    {294, "JSON: %s", "JSON : %s"},
+    {300, "no device found", "aucun appareil trouvé"},
+    {301, "Garmin units since about 2020 and Wahoo's connect over MTP and are not mounted folders: copy the file with the file manager.",
+     "Les Garmin depuis 2020 environ et les Wahoo se connectent en MTP et ne sont pas des dossiers montés : copiez le fichier avec le gestionnaire de fichiers."},
+    {302, "takes", "prend"},
+    {303, "in", "dans"},
+    {304, "preferred", "préféré"},
+    {305, "takes nothing that can be sent to it", "ne prend rien qui puisse lui être envoyé"},
+    {306, "nothing is written to it: %s", "rien n'y est écrit : %s"},
+    {307, "several devices are plugged in; choose one with --device NAME:", "plusieurs appareils sont branchés ; choisissez-en un avec --device NOM :"},
+    {308, "no device found is called %s", "aucun appareil trouvé ne s'appelle %s"},
+    {309, "the device takes %s, which this build cannot write", "l'appareil prend %s, que cette version ne sait pas écrire"},
+    {310, "Written to %s", "Écrit sur %s"},
+    {311, "Eject the device before unplugging it.", "Éjectez l'appareil avant de le débrancher."},
+    {312, "--output names one file: give one source, or a folder", "--output nomme un seul fichier : donnez une seule source, ou un dossier"},
+    {313, "standard input is written to --output FILE or to standard output, not into a folder",
+     "l'entrée standard s'écrit dans --output FICHIER ou sur la sortie standard, pas dans un dossier"},
+    {314, "no reader recognises this text; name its format with --from KEY", "aucun lecteur ne reconnaît ce texte ; nommez son format avec --from CLÉ"},
+    {315, "--from: no format reads this key (see --formats)", "--from : aucun format ne lit cette clé (voir --formats)"},
+    {316, "%s takes a value", "%s attend une valeur"},
+    {317, "a split into several files cannot go to standard output", "un découpage en plusieurs fichiers ne peut pas aller sur la sortie standard"},
+    {318, "standard input", "entrée standard"},
+    {319, "--to-device takes one PATTERN and no extension", "--to-device prend un MOTIF et pas d'extension"},
+    {320, "standard output", "sortie standard"},
+    {280, "GPS eXchange 1.1, track or route (*.gpx)|*.gpx|", "GPS eXchange 1.1, trace ou route (*.gpx)|*.gpx|"},
+    {281, "Route instead of track", "Route au lieu d'une trace"},
+    {282, "The route has more than 250 points: Garmin handhelds and car units take at most 250 (write a track, or simplify the route).",
+     "La route a plus de 250 points : les GPS Garmin de randonnée et de voiture n'en prennent que 250 (écrivez une trace, ou simplifiez l'itinéraire)."},
+    {283, "Garmin Training Center course (*.tcx)|*.tcx|", "Parcours Garmin Training Center (*.tcx)|*.tcx|"},
+    {420, "Send to device…", "Envoyer vers l'appareil…"},
+    {421, "Send to device", "Envoyer vers l'appareil"},
+    {422, "&Send", "&Envoyer"},
+    {423, "&Refresh", "&Actualiser"},
+    {424, "Devices plugged in, with what each takes:", "Appareils branchés, avec ce que chacun prend :"},
+    {425, "The list is looked at again every two seconds while this window is open.",
+     "La liste est relue toutes les deux secondes tant que cette fenêtre est ouverte."},
+    {426, "The route was fitted to the %d waypoints the device takes. Keep the simplified route in the list?",
+     "L'itinéraire a été réduit aux %d étapes que prend l'appareil. Garder l'itinéraire simplifié dans la liste ?"},
+    {427, "&Keep", "&Garder"},
+    {428, "&Leave the list as it was", "&Laisser la liste telle quelle"},
+    {400, "Move waypoint", "Déplacer le point"},
+    {401, "Insert waypoint", "Ajouter un point"},
+    {402, "Remove waypoint", "Supprimer le point"},
 };
 
 Language activeLanguage = Language::English;

@@ -9,9 +9,12 @@ namespace mirovan {
 
 enum class Language { English, French };
 
-// Every interface text by name; the numbers are the table's ids. 101 to 172: the converter and
-// its window; 200 to 250: editing, the route picture, simplifying and starting the window;
-// 340 to 369: the map; 370 to 399: online tiles and the Map dialog.
+// Every interface text by name; the numbers are the table's ids. 101 to 199: the window's
+// texts and the readers' and the batch's messages; 200 to 259: editing, the window's keys and
+// launch, the route picture and the simplification; 260 to 299: the window's document and the
+// new formats' filters and reasons; 300 to 339: devices and the command line's device, output
+// and standard-input options; 340 to 369: the map; 370 to 419: online tiles and map editing;
+// 420 to 439: the window's Send to device.
 enum class TextId : uint32_t {
     none = 0,
     aboutMenu = 101,
@@ -149,6 +152,53 @@ enum class TextId : uint32_t {
     tilesRefused = 381,
     tileCacheCleared = 382,
     tilesOffNote = 383,
+    kmzFilter = 290,
+    geojsonFilter = 291,
+    zipUnreadable = 292,    // a reader's reason: libzip's "%s"
+    zipEntryRefused = 293,  // a reader's reason: the entry's name "%s"
+    jsonError = 294,        // a reader's reason: the JSON parser's "%s"
+    noDeviceFound = 300,
+    mtpNote = 301,
+    deviceTakes = 302,
+    deviceFolderIn = 303,
+    devicePreferred = 304,
+    deviceTakesNothing = 305,
+    deviceUnusable = 306,
+    severalDevices = 307,
+    noSuchDevice = 308,
+    deviceFormatMissing = 309,
+    writtenToDevice = 310,
+    ejectBeforeUnplugging = 311,
+    outputFileNeedsOneSource = 312,
+    inputNeedsFileOutput = 313,
+    noReaderRecognisesInput = 314,
+    unknownFromKey = 315,
+    optionNeedsValue = 316,
+    splitToStandardOutput = 317,
+    standardInput = 318,
+    toDeviceNeedsPattern = 319,
+    standardOutput = 320,
+    gpx11Filter = 280,
+    routeInsteadOfTrack = 281,
+    gpxRouteTooLong = 282,  // a writer's warning
+    tcxFilter = 283,
+    sendToDeviceMenu = 420,
+    sendToDeviceTitle = 421,
+    sendKey = 422,
+    refreshKey = 423,
+    devicesFoundLabel = 424,
+    deviceListFollowsMounts = 425,
+    keepFittedRoute = 426,  // "%d": the device's waypoint budget
+    keepKey = 427,
+    leaveListKey = 428,
+    fitFilter = 295,
+    fitBadFileCrc = 296,             // a reader's reason: "... at byte %s"
+    fitBadHeaderCrc = 297,           // a reader's reason: "... at byte %s"
+    fitUndefinedLocalMessage = 298,  // a reader's reason: local type, then byte
+    fitNoHeader = 299,               // a reader's reason: "... at byte %s"
+    moveWaypointOnMap = 400,    // a dot dragged; also the command's name in the history
+    insertWaypointOnMap = 401,  // a click on a leg
+    removeWaypointOnMap = 402,  // the picture's context menu entry, and Delete there
 };
 
 

@@ -60,8 +60,8 @@ private:
 
 class InsertCommand final : public RouteCommand {
 public:
-    InsertCommand(EditTarget target, int32_t at, Waypoint waypoint)
-        : RouteCommand(std::move(target), uiText(TextId::insert), true), at_(at), waypoint_(std::move(waypoint)) {}
+    InsertCommand(EditTarget target, int32_t at, Waypoint waypoint, const QString& name)
+        : RouteCommand(std::move(target), name, true), at_(at), waypoint_(std::move(waypoint)) {}
 
 private:
     int32_t apply() override { return model().insertWaypoint(at_, waypoint_); }
@@ -75,7 +75,7 @@ private:
 
 class RemoveCommand final : public RouteCommand {
 public:
-    RemoveCommand(EditTarget target, int32_t at) : RouteCommand(std::move(target), uiText(TextId::remove), true), at_(at) {}
+    RemoveCommand(EditTarget target, int32_t at, const QString& name) : RouteCommand(std::move(target), name, true), at_(at) {}
 
 private:
     int32_t apply() override {
@@ -104,8 +104,8 @@ private:
 
 class ModifyCommand final : public RouteCommand {
 public:
-    ModifyCommand(EditTarget target, int32_t row, Waypoint before, Waypoint after)
-        : RouteCommand(std::move(target), uiText(TextId::modify), false), row_(row), before_(std::move(before)),
+    ModifyCommand(EditTarget target, int32_t row, Waypoint before, Waypoint after, const QString& name)
+        : RouteCommand(std::move(target), name, false), row_(row), before_(std::move(before)),
           after_(std::move(after)) {}
 
 private:
@@ -176,16 +176,18 @@ QUndoCommand* makeMoveCommand(EditTarget target, int32_t from, int32_t to, const
     return new MoveCommand(std::move(target), from, to, name);
 }
 
-QUndoCommand* makeInsertCommand(EditTarget target, int32_t at, Waypoint waypoint) {
-    return new InsertCommand(std::move(target), at, std::move(waypoint));
+QUndoCommand* makeInsertCommand(EditTarget target, int32_t at, Waypoint waypoint, const QString& name) {
+    return new InsertCommand(std::move(target), at, std::move(waypoint), name);
 }
 
-QUndoCommand* makeRemoveCommand(EditTarget target, int32_t at) { return new RemoveCommand(std::move(target), at); }
+QUndoCommand* makeRemoveCommand(EditTarget target, int32_t at, const QString& name) {
+    return new RemoveCommand(std::move(target), at, name);
+}
 
 QUndoCommand* makeInvertCommand(EditTarget target) { return new InvertCommand(std::move(target)); }
 
-QUndoCommand* makeModifyCommand(EditTarget target, int32_t row, Waypoint before, Waypoint after) {
-    return new ModifyCommand(std::move(target), row, std::move(before), std::move(after));
+QUndoCommand* makeModifyCommand(EditTarget target, int32_t row, Waypoint before, Waypoint after, const QString& name) {
+    return new ModifyCommand(std::move(target), row, std::move(before), std::move(after), name);
 }
 
 QUndoCommand* makeSimplifyCommand(EditTarget target, SimplifyOutcome outcome) {

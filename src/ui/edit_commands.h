@@ -23,12 +23,13 @@ struct EditTarget {
 
 // Takes the waypoint at `from` before position `to`, then tidies (Up, Down, a drag).
 QUndoCommand* makeMoveCommand(EditTarget target, int32_t from, int32_t to, const QString& name);
-// Inserts before `at` (the count: at the end), then tidies.
-QUndoCommand* makeInsertCommand(EditTarget target, int32_t at, Waypoint waypoint);
-QUndoCommand* makeRemoveCommand(EditTarget target, int32_t at);
+// Inserts before `at` (the count: at the end), then tidies. `name` is the command's name in
+// the history: the button's, or the map's for the same edit made there.
+QUndoCommand* makeInsertCommand(EditTarget target, int32_t at, Waypoint waypoint, const QString& name);
+QUndoCommand* makeRemoveCommand(EditTarget target, int32_t at, const QString& name);
 QUndoCommand* makeInvertCommand(EditTarget target);
 // Gives the waypoint at `row` the position and comment of `after`; no tidy.
-QUndoCommand* makeModifyCommand(EditTarget target, int32_t row, Waypoint before, Waypoint after);
+QUndoCommand* makeModifyCommand(EditTarget target, int32_t row, Waypoint before, Waypoint after, const QString& name);
 // Keeps the waypoints of `outcome`; no tidy, so kinds stay on the kept points.
 QUndoCommand* makeSimplifyCommand(EditTarget target, SimplifyOutcome outcome);
 // The route name typed from `before` to `after`, already shown by `show` when pushed.

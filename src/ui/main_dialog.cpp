@@ -21,10 +21,13 @@
 #include <QTreeView>
 #include <QUndoStack>
 #include <limits>
+#include <new>
 #include <utility>
 
 #include "core/file_names.h"
 #include "core/format_registry.h"
+#include "core/output_file.h"
+#include "devices/device_sending.h"
 #include "ui/about_dialog.h"
 #include "ui/edit_commands.h"
 #include "ui/export_panel.h"
@@ -180,6 +183,12 @@ MainDialog::MainDialog(DesktopSeams seams, QWidget* parent)
                                                 QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
         waypointList_->scrollTo(model.index(row, 0));
     });
+    connect(picture_, &RoutePicture::moveRequested, this, &MainDialog::moveWaypointOnMap);
+    connect(picture_, &RoutePicture::insertRequested, this, &MainDialog::insertWaypointOnMap);
+    connect(picture_, &RoutePicture::removeRequested, this, [this](int row) {
+        if (row < 0 || row >= document_->itinerary().count()) return;
+        push(makeRemoveCommand(document_->editTarget(), row, uiText(TextId::removeWaypointOnMap)));
+    });
     waypointList_->installEventFilter(this);
     // The list takes drops for its own rows only; files dropped on it go to the window.
     waypointList_->viewport()->installEventFilter(this);
@@ -249,6 +258,17 @@ void MainDialog::fillInDesktopSeams() {
         return QMessageBox::Cancel;
     };
     if (!seams_.openUrl) seams_.openUrl = openWebAddress;
+    if (seams_.mountTable.empty()) seams_.mountTable = defaultMountTable();
+    if (!seams_.chooseDevice) seams_.chooseDevice = [this](const DeviceSearch& search) { return DeviceDialog::ask(search, this); };
+    if (!seams_.keepFittedRoute) seams_.keepFittedRoute = [this](const QString& question) {
+        QMessageBox box(QMessageBox::Question, windowTitle(), question, QMessageBox::NoButton, this);
+        QPushButton* keep = box.addButton(uiText(TextId::keepKey), QMessageBox::AcceptRole);
+        QPushButton* leave = box.addButton(uiText(TextId::leaveListKey), QMessageBox::RejectRole);
+        box.setDefaultButton(leave);
+        box.setEscapeButton(leave);
+        box.exec();
+        return box.clickedButton() == keep;
+    };
 }
 
 void MainDialog::buildControls() {
@@ -351,7 +371,8 @@ void MainDialog::buildControls() {
     picture_ = new RoutePicture(content_);
     picture_->setObjectName(QStringLiteral("routePicture"));
     picture_->setItinerary(&document_->itinerary());
-    picture_->setFocusPolicy(Qt::NoFocus);
+    // A click gives the picture the keys (Escape during a drag, Delete, Home); Tab passes it by.
+    picture_->setFocusPolicy(Qt::ClickFocus);
 
     // The change-template button keeps its place in the tab order, after Invert.
     QWidget::setTabOrder(invertButton_, exportPanel_->changeTemplateButton());
@@ -404,6 +425,8 @@ void MainDialog::buildActions() {
     addCommand(pictureAction_, {QKeySequence(Qt::Key_F3)});
     command(TextId::simplifyMenu, {QKeySequence(Qt::CTRL | Qt::Key_M)}, &MainDialog::simplifyRoute)
         ->setObjectName("simplifyAction");
+    sendAction_ = command(TextId::sendToDeviceMenu, {QKeySequence(Qt::CTRL | Qt::Key_D)}, &MainDialog::sendToDevice);
+    sendAction_->setObjectName("sendToDeviceAction");
     command(TextId::mapMenu, {}, &MainDialog::showMapDialog)->setObjectName("mapAction");
     setContextMenuPolicy(Qt::ActionsContextMenu);
 
@@ -462,6 +485,7 @@ void MainDialog::updateControls() {
     removeButton_->setEnabled(row >= 0);
     invertButton_->setEnabled(n > 1);
     exportButton_->setEnabled(document_->hasRoute() && n > 0);
+    sendAction_->setEnabled(document_->hasRoute() && n > 0);
     QString count = document_->hasRoute() ? QString::fromStdString(textWith(TextId::waypointCount, n)) : QString();
     if (!countNote_.isEmpty()) count = count.isEmpty() ? countNote_ : count + QStringLiteral("    ") + countNote_;
     countLine_->setText(count);
@@ -548,13 +572,32 @@ void MainDialog::insertWaypoint() {
     }
     const int32_t row = selectedRow();
     push(makeInsertCommand(document_->editTarget(), row >= 0 ? row : document_->itinerary().count(),
-                           std::move(waypoint)));
+                           std::move(waypoint), uiText(TextId::insert)));
+}
+
+void MainDialog::insertWaypointOnMap(int32_t row, double longitude, double latitude) {
+    if (row < 0 || row > document_->itinerary().count()) return;
+    Waypoint waypoint;
+    waypoint.longitude = float(longitude);
+    waypoint.latitude = float(latitude);
+    // As the Insert button's dialog leaves it with nothing typed: an empty comment.
+    setWaypointComment(waypoint, "", 0);
+    push(makeInsertCommand(document_->editTarget(), row, std::move(waypoint), uiText(TextId::insertWaypointOnMap)));
+}
+
+void MainDialog::moveWaypointOnMap(int32_t row, double longitude, double latitude) {
+    if (!document_->itinerary().waypointAt(row)) return;
+    const Waypoint before = document_->itinerary().waypointCopyAt(row);
+    Waypoint moved = before;
+    moved.longitude = float(longitude);
+    moved.latitude = float(latitude);
+    push(makeModifyCommand(document_->editTarget(), row, before, std::move(moved), uiText(TextId::moveWaypointOnMap)));
 }
 
 void MainDialog::removeWaypoint() {
     const int32_t row = selectedRow();
     if (row < 0) return;
-    push(makeRemoveCommand(document_->editTarget(), row));
+    push(makeRemoveCommand(document_->editTarget(), row, uiText(TextId::remove)));
 }
 
 void MainDialog::invertRoute() {
@@ -572,7 +615,7 @@ void MainDialog::modifyWaypoint(int32_t row) {
         if (!seams_.editWaypoint(edited, false)) return;
     }
     // No tidy: a waypoint moved to (0, 0) stays until the next command that tidies.
-    push(makeModifyCommand(document_->editTarget(), row, before, std::move(edited)));
+    push(makeModifyCommand(document_->editTarget(), row, before, std::move(edited), uiText(TextId::modify)));
 }
 
 void MainDialog::simplifyRoute() {
@@ -581,6 +624,67 @@ void MainDialog::simplifyRoute() {
     std::optional<SimplifyOutcome> outcome = seams_.chooseSimplification(route);
     if (!outcome || outcome->kept.size() >= size_t(route.count())) return;
     push(makeSimplifyCommand(document_->editTarget(), std::move(*outcome)));
+}
+
+void MainDialog::sendToDevice() {
+    if (!document_->hasRoute() || document_->itinerary().count() == 0) return;
+    std::optional<Device> device = seams_.chooseDevice(DeviceSearch{seams_.deviceRoots, seams_.mountTable});
+    if (device) sendRouteTo(*device);
+}
+
+void MainDialog::sendRouteTo(const Device& device) {
+    DeviceWritePlan plan;
+    std::string problem;
+    if (planDeviceWrite(device, plan, problem) != 0) {
+        seams_.showMessage(QMessageBox::Warning, QString::fromStdString(device.name + languageColon() + problem), QString());
+        return;
+    }
+    const FormatEntry& format = formatTable()[plan.row];
+    const std::string name = document_->takeNameForExport();
+    // Named as the command line names it: after the file the route was read from, else after the route.
+    const std::string& source = document_->currentPath();
+    const std::string fileName = source.empty() ? deviceFileName(toPath(fromCp1252(name))) + "." + format.extension
+                                                : changeExtension(source.substr(folderOf(source).size()), format.extension);
+    const std::string path = plan.folder + "/" + fileName;
+
+    // A route longer than the device's budget is written fitted to it; the list stays as it is.
+    const Itinerary& route = document_->itinerary();
+    std::optional<SimplifyOutcome> fitted;
+    Itinerary fittedRoute;
+    if (plan.waypointBudget > 0 && route.count() > plan.waypointBudget) {
+        try {
+            fitted = chooseWaypoints(route, SimplifyLimits{plan.waypointBudget, 0});
+            if (!fittedRoute.copyRange(route, 0, -1) || !keepWaypoints(fittedRoute, *fitted)) fitted.reset();
+            fittedRoute.setName(name);
+        } catch (const std::bad_alloc&) {
+            fitted.reset();
+        }
+        if (!fitted) {
+            seams_.showMessage(QMessageBox::Critical, uiText(TextId::simplifyFailed), QString());
+            return;
+        }
+    }
+    DispatchResult written;
+    {
+        BusyFrame busy(*this);
+        // The device is told the file is there only once it is on the device, not in a cache.
+        DurableWrites durable;
+        written = mirovan::exportFile(path, fitted ? fittedRoute : route, plan.row, plan.writerOption);
+    }
+    if (written.result != 0) {
+        showDispatchMessage(written.messageId, written.isWarning, written.reason);
+        return;
+    }
+    QStringList said;
+    for (const std::string& target : outputPathsOf(plan.row, path, (fitted ? fittedRoute : route).count(), plan.writerOption))
+        said << QString::fromStdString(writtenToDeviceSentence(device.name, target));
+    if (!fitted) {
+        seams_.showMessage(QMessageBox::Information, said.join(QLatin1Char('\n')), QString());
+        return;
+    }
+    if (fitted->namedWaypointsDropped) said << uiText(TextId::simplifyNamedDropped);
+    said << QString() << uiTextWith(TextId::keepFittedRoute, QString::number(plan.waypointBudget));
+    if (seams_.keepFittedRoute(said.join(QLatin1Char('\n')))) push(makeSimplifyCommand(document_->editTarget(), std::move(*fitted)));
 }
 
 void MainDialog::onRouteNameEdited(const QString& edited) {

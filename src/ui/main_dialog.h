@@ -10,9 +10,11 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/itinerary.h"
 #include "core/simplify.h"
+#include "ui/device_dialog.h"
 #include "ui/map/tile_settings.h"
 #include "ui/route_document.h"
 
@@ -29,9 +31,9 @@ class ExportPanel;
 class RoutePicture;
 
 // The window's ways to the desktop: file dialogs (an empty answer is a cancel; the open one is
-// given the folder to start in), the waypoint dialog, the Simplify dialog, message boxes, the
-// question before closing with edits not exported, web addresses. A member left empty is the
-// desktop's own; tests give their own.
+// given the folder to start in), the waypoint dialog, the Simplify dialog, the Send to device
+// dialog and where it looks for devices, message boxes, the question before closing with edits
+// not exported, web addresses. A member left empty is the desktop's own; tests give their own.
 struct DesktopSeams {
     std::function<QString(const QString& filter, const QString& folder)> chooseFileToOpen;
     std::function<QString(const QString& filter, const QString& defaultSuffix, const QString& name)> chooseFileToSave;
@@ -43,6 +45,15 @@ struct DesktopSeams {
     // Export, Discard or Cancel.
     std::function<QMessageBox::StandardButton()> askAboutUnexportedEdits;
     std::function<void(const QUrl& address)> openUrl;
+    // Devices are looked for at these roots, then at the mount points of this mount table
+    // (empty: defaultMountTable()).
+    std::vector<std::string> deviceRoots;
+    std::string mountTable;
+    // The device to send the route to; nullopt is a cancel.
+    std::function<std::optional<Device>(const DeviceSearch& search)> chooseDevice;
+    // After a route fitted to a device's budget was written: true keeps the fitted route in the
+    // list, false leaves the list as it was.
+    std::function<bool(const QString& question)> keepFittedRoute;
     // The Map dialog: the new tile settings, or nullopt when cancelled; `clearCache` empties
     // the tile cache.
     std::function<std::optional<map::TileSettings>(const map::TileSettings& current, const std::function<void()>& clearCache)>
@@ -73,9 +84,16 @@ public:
     void moveDown();
     void insertWaypoint();
     void removeWaypoint();
+    // The picture's edits: a new waypoint before `row`, and the waypoint of `row` moved.
+    void insertWaypointOnMap(int32_t row, double longitude, double latitude);
+    void moveWaypointOnMap(int32_t row, double longitude, double latitude);
     void invertRoute();
     void modifyWaypoint(int32_t row);
     void simplifyRoute();
+    // Writes the route onto the device chosen, as it prefers, fitted to its waypoint budget
+    // (kept in the list, as one undoable edit, only when the user says so), and says where.
+    void sendToDevice();
+    void sendRouteTo(const Device& device);
     // The Map dialog: the online tiles' settings, kept in the user's settings.
     void showMapDialog();
     // Moves the waypoint at `from` before position `to`, as a drag in the list does.
@@ -159,6 +177,7 @@ private:
     QLineEdit* routeNameEdit_;
     RoutePicture* picture_;
     QAction* pictureAction_;
+    QAction* sendAction_;
 
     std::vector<Placed> placed_;
     QSize smallest_;

@@ -22,14 +22,18 @@ bool RouteDocument::hasUnexportedEdits() const { return !undoStack_->isClean(); 
 
 void RouteDocument::announce(Change what, int32_t select) { emit changed(what, select); }
 
-DispatchResult RouteDocument::load(const std::string& path) {
+void RouteDocument::empty() {
     undoStack_->clear();
     itinerary_.clear();
     currentPath_.clear();
     routeName_.clear();
     hasRoute_ = false;
-    // The list lets go of the former rows before the reader fills the itinerary again.
     model_->reload();
+}
+
+DispatchResult RouteDocument::load(const std::string& path) {
+    // The list lets go of the former rows before the reader fills the itinerary again.
+    empty();
     const DispatchResult loaded = mirovan::loadFile(path, itinerary_);
     if (loaded.result == 0) {
         currentPath_ = path;
@@ -60,12 +64,7 @@ std::string RouteDocument::takeNameForExport() {
 }
 
 void RouteDocument::clear() {
-    undoStack_->clear();
-    itinerary_.clear();
-    currentPath_.clear();
-    routeName_.clear();
-    hasRoute_ = false;
-    model_->reload();
+    empty();
     announce(Change::replaced, -1);
 }
 

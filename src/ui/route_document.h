@@ -79,6 +79,8 @@ signals:
 
 private:
     void announce(Change what, int32_t select);
+    // No route, path, name or history, and the list emptied; announces nothing.
+    void empty();
     void showName(const QString& name);
 
     Itinerary itinerary_;

@@ -1,27 +1,24 @@
 #include "ui/route_picture.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QImage>
 #include <QKeyEvent>
-#include <QLocale>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QThread>
 #include <QWheelEvent>
+#include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
 #include <cmath>
-#include <numbers>
-#include <system_error>
-#include <thread>
 
+#include "core/sphere.h"
 #include "ui/ui_support.h"
 
 namespace mirovan {
 namespace {
-
-constexpr double meanEarthRadiusKm = 6371.0088;
-constexpr double equatorMetres = 40075016.686;  // the Web Mercator world's width at the equator
-constexpr double mercatorLatitudeLimit = 85.0511287798;
-constexpr double radiansPerDegree = std::numbers::pi / 180.0;
 
 // The view: from the whole world in a few dozen pixels down to a few centimetres per pixel,
 // below what single-precision coordinates tell apart.
@@ -31,9 +28,14 @@ constexpr double largestScale = 268435456.0;  // 2^28
 constexpr double smallestFittedExtent = 1e-4;
 constexpr double fitMargin = 24.0;       // pixels kept free around a fitted route
 constexpr double hitRadius = 8.0;        // pixels around a dot that a click still hits
+constexpr double legReach = 6.0;         // pixels beside a leg where a click inserts a waypoint
+constexpr double dotClearance = 10.0;    // no insertion this close to a dot: the dot is meant
 constexpr double offscreenMargin = 4.0;  // beyond the widget by this much, a point is not drawn
 constexpr size_t dotLimit = 1500;        // more visible waypoints than this: the line alone
 constexpr size_t numberLimit = 40;       // at most this many dots are numbered
+// Legs that may cross the view, searched at every hover: beyond this many (a route that comes
+// and goes through the view), none is offered for insertion.
+constexpr size_t legLimit = 4 * dotLimit;
 // A line longer than this many times the widget's area (in pixels of ink) covers it over and
 // over, and would take seconds to draw: its points are shown instead.
 constexpr double inkBudget = 2.0;
@@ -45,40 +47,20 @@ const QColor firstColour(0x2e, 0x9d, 0x3a);
 const QColor lastColour(0xc8, 0x32, 0x2c);
 const QColor selectedColour(0xff, 0x9a, 0x00);
 const QColor textColour(0x20, 0x20, 0x20);
+const QColor ghostColour(0x1f, 0x5f, 0xbf, 0x90);
 
-// NaN and infinities are placed at 0, as the writers place them.
-double finiteOrZero(float value) { return std::isfinite(value) ? double(value) : 0.0; }
-
-// y = 1/2 - ln(tan(pi/4 + phi/2)) / 2pi, written with the sine that the distances need too.
-double mercatorYOfSine(double sinPhi) { return 0.5 - std::atanh(sinPhi) / (2 * std::numbers::pi); }
-
-double mercatorY(double latitude) {
-    const double clamped = std::clamp(latitude, -mercatorLatitudeLimit, mercatorLatitudeLimit);
-    return mercatorYOfSine(std::sin(clamped * radiansPerDegree));
+// The point of segment a-b nearest to p.
+QPointF nearestOnSegment(QPointF a, QPointF b, QPointF p) {
+    const QPointF ab = b - a;
+    const double lengthSquared = QPointF::dotProduct(ab, ab);
+    if (!(lengthSquared > 0)) return a;
+    const double t = std::clamp(QPointF::dotProduct(p - a, ab) / lengthSquared, 0.0, 1.0);
+    return a + ab * t;
 }
 
-// A position with the trigonometry that both its projection and its legs use, computed once.
-struct Position {
-    Position(double longitudeDegrees, double latitudeDegrees)
-        : longitude(longitudeDegrees), phi(latitudeDegrees * radiansPerDegree), sinPhi(std::sin(phi)),
-          cosPhi(std::cos(phi)) {}
-    double longitude;
-    double phi;
-    double sinPhi;
-    double cosPhi;
-};
-
-// Haversine, which stays exact for the short legs of a dense route.
-double legKilometres(const Position& from, const Position& to) {
-    const double sinHalfPhi = std::sin((to.phi - from.phi) / 2);
-    const double sinHalfLambda = std::sin((to.longitude - from.longitude) * radiansPerDegree / 2);
-    const double h = sinHalfPhi * sinHalfPhi + from.cosPhi * to.cosPhi * sinHalfLambda * sinHalfLambda;
-    return 2 * meanEarthRadiusKm * std::asin(std::sqrt(std::clamp(h, 0.0, 1.0)));
-}
-
-double latitudeOfMercatorY(double y) {
-    const double latitude = std::atan(std::sinh(std::numbers::pi * (1 - 2 * y))) / radiansPerDegree;
-    return std::clamp(latitude, -mercatorLatitudeLimit, mercatorLatitudeLimit);
+double squaredDistance(QPointF a, QPointF b) {
+    const QPointF d = a - b;
+    return QPointF::dotProduct(d, d);
 }
 
 // The largest of 1, 2 and 5 times a power of ten that does not exceed `value` (> 0).
@@ -110,27 +92,6 @@ double inkLength(const std::vector<QPointF>& line, double longest) {
 
 }  // namespace
 
-double greatCircleKilometres(double longitude1, double latitude1, double longitude2, double latitude2) {
-    return legKilometres(Position(longitude1, latitude1), Position(longitude2, latitude2));
-}
-
-QLocale interfaceLocale() {
-    QLocale locale(currentLanguage() == Language::French ? QLocale::French : QLocale::English);
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale;
-}
-
-QString localNumber(double value, int decimals) { return interfaceLocale().toString(value, 'f', decimals); }
-
-QString uiTextWith(TextId id, const QString& argument) {
-    QString result = uiText(uint32_t(id));
-    for (QLatin1String placeholder : {QLatin1String("%s"), QLatin1String("%d")}) {
-        const qsizetype at = result.indexOf(placeholder);
-        if (at >= 0) return result.replace(at, 2, argument);
-    }
-    return result;
-}
-
 RoutePicture::RoutePicture(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("routePicture"));
     setFocusPolicy(Qt::ClickFocus);
@@ -140,6 +101,14 @@ RoutePicture::RoutePicture(QWidget* parent) : QWidget(parent) {
     connect(&tiles_, &map::TileLayer::tilesChanged, this, [this] {
         map_.bumpTileGeneration();
         update();
+    });
+    // The ghost dot follows the cursor over the legs.
+    setMouseTracking(true);
+    removeAction_ = new QAction(uiText(TextId::removeWaypointOnMap), this);
+    removeAction_->setObjectName(QStringLiteral("removeWaypointAction"));
+    removeAction_->setEnabled(false);
+    connect(removeAction_, &QAction::triggered, this, [this] {
+        if (selected_ >= 0) emit removeRequested(selected_);
     });
 }
 
@@ -158,7 +127,11 @@ void RoutePicture::routeChanged() {
     routeSize_ = itinerary_ ? itinerary_->count() : 0;
     // Projected when next needed: edits before a paint cost one pass, a hidden picture none.
     stale_ = true;
+    ++routeGeneration_;
+    // A gesture under way refers to rows that may have moved.
+    endGesture();
     if (selected_ >= routeSize_) selected_ = -1;
+    removeAction_->setEnabled(selected_ >= 0);
     if (wasEmpty && routeSize_ > 0) fitToRoute();
     update();
 }
@@ -174,38 +147,33 @@ void RoutePicture::project() const {
     projected_.assign(n, QPointF());
     totalKilometres_ = 0;
     if (n == 0) return;
-    std::vector<double> legs(n);  // kilometres from the waypoint before
+    std::vector<double> legs(n);  // the central angle from the waypoint before
     auto positionAt = [this](size_t i) {
-        return Position(finiteOrZero(itinerary_->longitudeAt(int32_t(i))), finiteOrZero(itinerary_->latitudeAt(int32_t(i))));
+        return SphericalPosition({double(itinerary_->longitudeAt(int32_t(i))), double(itinerary_->latitudeAt(int32_t(i)))});
     };
     // The trigonometry, point by point: x holds the plain longitude for the pass below.
-    auto projectRange = [&](size_t begin, size_t end) {
-        Position previous = positionAt(begin == 0 ? 0 : begin - 1);
-        for (size_t i = begin; i < end; ++i) {
-            const Position here = positionAt(i);
-            const double latitude = here.phi / radiansPerDegree;
-            const bool projectable = std::abs(latitude) <= mercatorLatitudeLimit;
-            projected_[i] = {here.longitude, projectable ? mercatorYOfSine(here.sinPhi) : mercatorY(latitude)};
-            legs[i] = i == 0 ? 0.0 : legKilometres(previous, here);
+    struct Share {
+        size_t begin, end;
+    };
+    auto projectShare = [&](const Share& share) {
+        SphericalPosition previous = positionAt(share.begin == 0 ? 0 : share.begin - 1);
+        for (size_t i = share.begin; i < share.end; ++i) {
+            const SphericalPosition here = positionAt(i);
+            projected_[i] = {here.longitude, webMercatorY(here)};
+            legs[i] = i == 0 ? 0.0 : centralAngle(previous, here);
             previous = here;
         }
     };
-    // A million points take tens of milliseconds on one core: long routes are split over a few.
+    // A million points take tens of milliseconds on one core: a long route is shared out over
+    // Qt's thread pool, and this thread projects the last share meanwhile.
     constexpr size_t smallestShare = 65536;
-    const size_t shares = std::clamp<size_t>(n / smallestShare, 1, std::max(1u, std::min(8u, std::thread::hardware_concurrency())));
-    std::vector<std::thread> helpers;
-    size_t done = 0;
-    for (size_t k = 1; k < shares; ++k) {
-        const size_t begin = n * (k - 1) / shares, end = n * k / shares;
-        try {
-            helpers.emplace_back(projectRange, begin, end);
-        } catch (const std::system_error&) {
-            projectRange(begin, end);  // no thread to be had: this one does the share
-        }
-        done = end;
-    }
-    projectRange(done, n);
-    for (std::thread& helper : helpers) helper.join();
+    const size_t threads = size_t(std::clamp(QThread::idealThreadCount(), 1, 8));
+    const size_t shareCount = std::clamp<size_t>(n / smallestShare, 1, threads);
+    std::vector<QFuture<void>> helpers;
+    for (size_t k = 0; k + 1 < shareCount; ++k)
+        helpers.push_back(QtConcurrent::run(projectShare, Share{n * k / shareCount, n * (k + 1) / shareCount}));
+    projectShare({n * (shareCount - 1) / shareCount, n});
+    for (QFuture<void>& helper : helpers) helper.waitForFinished();  // a share no thread took yet runs here
 
     // Longitudes unwrapped the shorter way round: a step over the antimeridian continues past ±180.
     double previousLongitude = projected_[0].x();
@@ -216,9 +184,10 @@ void RoutePicture::project() const {
         if (std::abs(step) > 180.0) step = std::remainder(step, 360.0);
         unwrappedLongitude += step;
         previousLongitude = longitude;
-        projected_[i].setX((unwrappedLongitude + 180.0) / 360.0);
+        projected_[i].setX(webMercatorX(unwrappedLongitude));
         totalKilometres_ += legs[i];
     }
+    totalKilometres_ *= earthRadiusMetres / 1000.0;
 }
 
 void RoutePicture::setView(QPointF centre, double scale) {
@@ -257,6 +226,7 @@ void RoutePicture::fitToRoute() {
 void RoutePicture::setSelectedRow(int row) {
     const std::vector<QPointF>& projected = points();
     selected_ = row >= 0 && size_t(row) < projected.size() ? row : -1;
+    removeAction_->setEnabled(selected_ >= 0);
     if (selected_ >= 0) {
         const QRectF inside = QRectF(rect()).adjusted(fitMargin, fitMargin, -fitMargin, -fitMargin);
         if (!inside.contains(pixelOf(selected_))) {
@@ -281,6 +251,13 @@ QPointF RoutePicture::pixelOf(int row) const {
     return toPixel(projected[size_t(row)]);
 }
 
+LonLat RoutePicture::positionAt(QPointF pixel) const {
+    const QPointF world = toWorld(pixel);
+    // The longitude the short way round from 0: an unwrapped route beyond 180 E comes back west.
+    const double longitude = std::remainder(longitudeOfWebMercatorX(world.x()), 360.0);
+    return {std::clamp(longitude, -180.0, 180.0), latitudeOfWebMercatorY(world.y())};
+}
+
 int RoutePicture::rowAt(QPointF position) const {
     const std::vector<QPointF>& projected = points();
     int nearest = -1;
@@ -299,10 +276,9 @@ int RoutePicture::rowAt(QPointF position) const {
 
 double RoutePicture::selectedLegKilometres() const {
     if (!itinerary_ || selected_ < 1 || selected_ >= itinerary_->count()) return -1;
-    return greatCircleKilometres(finiteOrZero(itinerary_->longitudeAt(selected_ - 1)),
-                                 finiteOrZero(itinerary_->latitudeAt(selected_ - 1)),
-                                 finiteOrZero(itinerary_->longitudeAt(selected_)),
-                                 finiteOrZero(itinerary_->latitudeAt(selected_)));
+    const LonLat from{double(itinerary_->longitudeAt(selected_ - 1)), double(itinerary_->latitudeAt(selected_ - 1))};
+    const LonLat to{double(itinerary_->longitudeAt(selected_)), double(itinerary_->latitudeAt(selected_))};
+    return greatCircleMetres(from, to) / 1000.0;
 }
 
 QString RoutePicture::routeLengthText() const {
@@ -322,6 +298,7 @@ void RoutePicture::paintEvent(QPaintEvent*) {
     painter.drawImage(QPointF(0, 0), map_.compose(view, devicePixelRatioF(), [this](QPainter& p) { drawGraticule(p); }));
     if (itinerary_ && !points().empty()) {
         drawRoute(painter);
+        drawEditOverlay(painter);
         drawScaleBar(painter);
         drawLengths(painter);
     }
@@ -341,34 +318,55 @@ void RoutePicture::drawGraticule(QPainter& painter) const {
         if (!(last - first < lineLimit) || std::abs(first) > 1e15) return;
         for (int i = 0; i <= int(last - first); ++i) draw((first + i) * step);
     };
-    eachLine(std::ceil((topLeft.x() * 360.0 - 180.0) / step), std::floor((bottomRight.x() * 360.0 - 180.0) / step),
+    eachLine(std::ceil(longitudeOfWebMercatorX(topLeft.x()) / step), std::floor(longitudeOfWebMercatorX(bottomRight.x()) / step),
              [&](double longitude) {
-                 const double x = toPixel({(longitude + 180.0) / 360.0, 0}).x();
+                 const double x = toPixel({webMercatorX(longitude), 0}).x();
                  painter.drawLine(QPointF(x, 0), QPointF(x, height()));
              });
-    eachLine(std::ceil(latitudeOfMercatorY(bottomRight.y()) / step), std::floor(latitudeOfMercatorY(topLeft.y()) / step),
+    eachLine(std::ceil(latitudeOfWebMercatorY(bottomRight.y()) / step), std::floor(latitudeOfWebMercatorY(topLeft.y()) / step),
              [&](double latitude) {
-                 const double y = toPixel({0, mercatorY(latitude)}).y();
+                 const double y = toPixel({0, webMercatorY(latitude)}).y();
                  painter.drawLine(QPointF(0, y), QPointF(width(), y));
              });
 }
 
-void RoutePicture::drawRoute(QPainter& painter) const {
+const RoutePicture::Traced& RoutePicture::traced() const {
+    const Traced& t = traced_;
+    // Compared exactly (QPointF's == is fuzzy): a pan by a pixel deep in a zoom is a new view.
+    if (t.routeGeneration != routeGeneration_ || t.centreX != centre_.x() || t.centreY != centre_.y() ||
+        t.scale != scale_ || t.width != width() || t.height != height())
+        trace();
+    return traced_;
+}
+
+void RoutePicture::trace() const {
     const std::vector<QPointF>& projected = points();
+    Traced& t = traced_;
+    t.centreX = centre_.x();
+    t.centreY = centre_.y();
+    t.scale = scale_;
+    t.width = width();
+    t.height = height();
+    t.routeGeneration = routeGeneration_;
+    t.line.clear();
+    t.dots.clear();
+    t.legs.clear();
+    t.dotsShown = true;
+    t.legsKnown = true;
     // One pass over the points: the line keeps a point only when it lands on another pixel
     // than the last one kept, and a run of points beyond one side of the widget (the line
     // between them cannot cross it) shrinks to its two ends. The dots are the visible points
-    // on distinct pixels, as long as there are few enough to tell apart.
+    // on distinct pixels, as long as there are few enough to tell apart; while they are, the
+    // legs that may cross the view are kept for the hover.
     const double right = width() + offscreenMargin;
     const double bottom = height() + offscreenMargin;
     auto outside = [&](QPointF p) {
         return (p.x() < -offscreenMargin ? 1 : 0) | (p.x() > right ? 2 : 0) | (p.y() < -offscreenMargin ? 4 : 0) |
                (p.y() > bottom ? 8 : 0);
     };
-    std::vector<QPointF> line;
+    std::vector<QPointF>& line = t.line;
     line.reserve(std::min(projected.size(), size_t(16 * (width() + height()))));
-    std::vector<int> dots;
-    bool dotsShown = true;
+    std::vector<int>& dots = t.dots;
     QPointF last;
     int lastSides = 0;
     int runSides = 0;  // the sides that every point since the last kept one lies beyond
@@ -376,13 +374,23 @@ void RoutePicture::drawRoute(QPainter& painter) const {
     bool havePending = false;
     const QPointF offset = toPixel({0, 0});
     QPointF lastDot;
+    QPointF previous;
+    int previousSides = 0;
     for (size_t i = 0; i < projected.size(); ++i) {
         const QPointF p = projected[i] * scale_ + offset;
         const int sides = outside(p);
-        if (sides == 0 && dotsShown && (dots.empty() || !samePixel(p, lastDot))) {
-            dots.push_back(int(i));
-            lastDot = p;
-            dotsShown = dots.size() <= dotLimit;
+        if (t.dotsShown) {
+            if (sides == 0 && (dots.empty() || !samePixel(p, lastDot))) {
+                dots.push_back(int(i));
+                lastDot = p;
+                t.dotsShown = dots.size() <= dotLimit;
+            }
+            if (i > 0 && t.legsKnown && (previousSides & sides) == 0 && !samePixel(p, previous)) {
+                t.legs.push_back(int(i));
+                t.legsKnown = t.legs.size() <= legLimit;
+            }
+            previous = p;
+            previousSides = sides;
         }
         if (line.empty()) {
             line.push_back(p);
@@ -411,6 +419,18 @@ void RoutePicture::drawRoute(QPainter& painter) const {
         lastSides = runSides = sides;
     }
     if (havePending) line.push_back(pending);
+    if (!t.dotsShown) {
+        dots.clear();
+        t.legs.clear();
+    }
+    if (!t.legsKnown) t.legs.clear();
+}
+
+void RoutePicture::drawRoute(QPainter& painter) const {
+    const Traced& t = traced();
+    const std::vector<QPointF>& line = t.line;
+    const std::vector<int>& dots = t.dots;
+    const size_t count = points().size();
 
     painter.setRenderHint(QPainter::Antialiasing, true);
     // A cosmetic pen one pixel wide takes the raster engine's fast path, which also clips
@@ -426,7 +446,7 @@ void RoutePicture::drawRoute(QPainter& painter) const {
             drawPointCloud(painter, line);
     }
 
-    if (dotsShown) {
+    if (t.dotsShown) {
         painter.setBrush(Qt::white);
         for (int row : dots) painter.drawEllipse(pixelOf(row), 3.0, 3.0);
         if (dots.size() <= numberLimit) {
@@ -441,12 +461,31 @@ void RoutePicture::drawRoute(QPainter& painter) const {
         painter.setBrush(colour);
         painter.drawEllipse(pixelOf(row), radius, radius);
     };
-    mark(int(projected.size()) - 1, lastColour, 5.5);
+    mark(int(count) - 1, lastColour, 5.5);
     mark(0, firstColour, 5.5);
     if (selected_ >= 0) {
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(selectedColour, 3));
         painter.drawEllipse(pixelOf(selected_), 9.0, 9.0);
+    }
+}
+
+// Over the route: the dragged dot with its two legs where they will be, or the ghost dot.
+void RoutePicture::drawEditOverlay(QPainter& painter) const {
+    const int count = int(points().size());
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    if (dragRow_ >= 0 && dragRow_ < count) {
+        QPen legPen(selectedColour, 2, Qt::DashLine);
+        painter.setPen(legPen);
+        if (dragRow_ > 0) painter.drawLine(pixelOf(dragRow_ - 1), dragPixel_);
+        if (dragRow_ + 1 < count) painter.drawLine(dragPixel_, pixelOf(dragRow_ + 1));
+        painter.setPen(QPen(Qt::white, 1.5));
+        painter.setBrush(selectedColour);
+        painter.drawEllipse(dragPixel_, 5.5, 5.5);
+    } else if (ghostRow_ >= 0) {
+        painter.setPen(QPen(Qt::white, 1.5));
+        painter.setBrush(ghostColour);
+        painter.drawEllipse(ghostPixel_, 4.5, 4.5);
     }
 }
 
@@ -464,8 +503,7 @@ void RoutePicture::drawPointCloud(QPainter& painter, const std::vector<QPointF>&
 }
 
 void RoutePicture::drawScaleBar(QPainter& painter) const {
-    const double latitude = latitudeOfMercatorY(centre_.y());
-    const double metresPerPixel = equatorMetres * std::cos(latitude * radiansPerDegree) / scale_;
+    const double metresPerPixel = webMercatorGroundMetres(latitudeOfWebMercatorY(centre_.y())) / scale_;
     if (!(metresPerPixel > 0)) return;
     const double metres = niceStepBelow(120.0 * metresPerPixel);
     const double length = metres / metresPerPixel;
@@ -514,42 +552,154 @@ void RoutePicture::wheelEvent(QWheelEvent* event) {
     event->accept();
 }
 
+bool RoutePicture::legAt(QPointF position, int& row, QPointF& foot) const {
+    const Traced& t = traced();
+    if (!t.dotsShown) return false;
+    double nearest = legReach * legReach;
+    row = -1;
+    for (int end : t.legs) {
+        const QPointF on = nearestOnSegment(pixelOf(end - 1), pixelOf(end), position);
+        const double distance = squaredDistance(on, position);
+        if (distance <= nearest) {
+            nearest = distance;
+            row = end;
+            foot = on;
+        }
+    }
+    if (row < 0) return false;
+    // Beside a dot a click means the dot: no waypoint is put on top of one.
+    for (int dot : t.dots)
+        if (squaredDistance(pixelOf(dot), foot) < dotClearance * dotClearance ||
+            squaredDistance(pixelOf(dot), position) < dotClearance * dotClearance)
+            return false;
+    return true;
+}
+
+void RoutePicture::setGhost(int row, QPointF pixel) {
+    if (row == ghostRow_ && (row < 0 || pixel == ghostPixel_)) return;
+    ghostRow_ = row;
+    ghostPixel_ = pixel;
+    update();
+}
+
+void RoutePicture::endGesture() {
+    pressed_ = false;
+    dragging_ = false;
+    pressRow_ = -1;
+    if (dragRow_ >= 0) update();
+    dragRow_ = -1;
+    setGhost(-1, {});
+    setCursor(Qt::OpenHandCursor);
+}
+
 void RoutePicture::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) return QWidget::mousePressEvent(event);
     pressed_ = true;
     dragging_ = false;
     pressPosition_ = event->position();
     pressCentre_ = centre_;
+    // Only a dot drawn can be taken: with the line alone, a press pans.
+    pressRow_ = dotsShown() ? rowAt(pressPosition_) : -1;
+    if (pressRow_ >= 0) {
+        setGhost(-1, {});
+        dragOffset_ = pixelOf(pressRow_) - pressPosition_;
+        return;
+    }
+    // A press with no hover before it (a touch, a tablet) finds the leg as a hover would.
+    int row = -1;
+    QPointF foot;
+    if (legAt(pressPosition_, row, foot)) setGhost(row, foot);
 }
 
 void RoutePicture::mouseMoveEvent(QMouseEvent* event) {
-    if (!pressed_) return QWidget::mouseMoveEvent(event);
+    if (!pressed_) {
+        int row = -1;
+        QPointF foot;
+        if (event->buttons() == Qt::NoButton && legAt(event->position(), row, foot))
+            setGhost(row, foot);
+        else
+            setGhost(-1, {});
+        return QWidget::mouseMoveEvent(event);
+    }
     const QPointF moved = event->position() - pressPosition_;
     if (!dragging_ && moved.manhattanLength() < QApplication::startDragDistance()) return;
     if (!dragging_) setCursor(Qt::ClosedHandCursor);
     dragging_ = true;
+    setGhost(-1, {});
+    if (pressRow_ >= 0) {
+        // The itinerary stays as it is until the release: only the overlay moves.
+        dragRow_ = pressRow_;
+        dragPixel_ = event->position() + dragOffset_;
+        update();
+        return;
+    }
     fitted_ = false;
     setView(pressCentre_ - moved / scale_, scale_);
 }
 
 void RoutePicture::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton || !pressed_) return QWidget::mouseReleaseEvent(event);
-    pressed_ = false;
-    if (dragging_) {
-        dragging_ = false;
-        setCursor(Qt::OpenHandCursor);
+    const bool dragged = dragging_;
+    const int row = pressRow_;
+    const int ghostRow = ghostRow_;
+    const QPointF ghostPixel = ghostPixel_;
+    const QPointF dropped = dragPixel_;
+    endGesture();
+    if (dragged) {
+        if (row >= 0) {
+            const LonLat position = positionAt(dropped);
+            emit moveRequested(row, position.longitude, position.latitude);
+        }
         return;
     }
-    const int row = rowAt(event->position());
-    if (row >= 0) emit rowClicked(row);
+    if (row >= 0) {
+        emit rowClicked(row);
+        return;
+    }
+    // A click where the ghost dot shows puts a waypoint there, in that leg.
+    if (ghostRow >= 0 && squaredDistance(ghostPixel, event->position()) <= legReach * legReach) {
+        const LonLat position = positionAt(ghostPixel);
+        emit insertRequested(ghostRow, position.longitude, position.latitude);
+        return;
+    }
+    const int clicked = rowAt(event->position());
+    if (clicked >= 0) emit rowClicked(clicked);
 }
 
 void RoutePicture::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_Home && event->modifiers() == Qt::NoModifier) {
-        fitToRoute();
-        return;
+    if (event->modifiers() == Qt::NoModifier) {
+        switch (event->key()) {
+        case Qt::Key_Home: fitToRoute(); return;
+        case Qt::Key_Escape:
+            // Cancels a drag under way; otherwise Escape is the window's.
+            if (!pressed_) break;
+            endGesture();
+            return;
+        case Qt::Key_Delete:
+            if (selected_ < 0) break;
+            removeAction_->trigger();
+            return;
+        default: break;
+        }
     }
     QWidget::keyPressEvent(event);
+}
+
+void RoutePicture::leaveEvent(QEvent* event) {
+    setGhost(-1, {});
+    QWidget::leaveEvent(event);
+}
+
+void RoutePicture::contextMenuEvent(QContextMenuEvent* event) {
+    // On a dot, the menu is about that waypoint: it becomes the selection first.
+    const int row = dotsShown() ? rowAt(event->pos()) : -1;
+    if (row >= 0 && row != selected_) emit rowClicked(row);
+    if (selected_ < 0) return event->ignore();
+    if (!menu_) {
+        menu_ = new QMenu(this);
+        menu_->addAction(removeAction_);
+    }
+    menu_->popup(event->globalPos());
 }
 
 }  // namespace mirovan

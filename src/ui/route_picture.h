@@ -1,29 +1,31 @@
 // A picture of the route's shape beside the list: the route as a line in Web Mercator over the
 // offline base map and a faint graticule, its waypoints as dots, a scale bar and the route's
 // lengths (no network). A million-point route repaints quickly: the points are projected once
-// per change and decimated per pixel at every paint.
+// per change and decimated per pixel once per view.
+//
+// While the dots are shown the route is edited on the picture: a dot dragged moves its
+// waypoint, a click beside a leg (where a ghost dot shows) inserts a waypoint there, Delete or
+// the context menu removes the selected one. The picture only asks (the signals below): the
+// window makes each request one undoable command of the route document, as it does for the
+// buttons, and tells the picture of the change with routeChanged.
 #pragma once
 
-#include <QLocale>
 #include <QPointF>
 #include <QString>
+#include <cstdint>
 #include <QWidget>
 #include <vector>
 
 #include "core/itinerary.h"
+#include "core/sphere.h"
 #include "core/texts.h"
 #include "ui/map/map_background.h"
 #include "ui/map/tile_layer.h"
 
-namespace mirovan {
+class QAction;
+class QMenu;
 
-// The great-circle distance between two positions in degrees, in kilometres (mean radius).
-double greatCircleKilometres(double longitude1, double latitude1, double longitude2, double latitude2);
-// Numbers in the interface language's way (a decimal comma in French), no group separators.
-QLocale interfaceLocale();
-QString localNumber(double value, int decimals);
-// Interface text `id` with its "%s" (or "%d") replaced by `argument`.
-QString uiTextWith(TextId id, const QString& argument);
+namespace mirovan {
 
 class RoutePicture : public QWidget {
     Q_OBJECT
@@ -68,9 +70,30 @@ public:
     // The online tiles under the route (off until set up).
     map::TileLayer& tileLayer() { return tiles_; }
 
+    // Whether the dots are drawn in the current view (few enough visible waypoints): only then
+    // are waypoints dragged and inserted on the picture.
+    bool dotsShown() const { return traced().dotsShown; }
+    // The ghost dot shown where a click would insert a waypoint, and the row it would take;
+    // -1 when none shows.
+    int ghostRow() const { return ghostRow_; }
+    QPointF ghostPixel() const { return ghostPixel_; }
+    // The row whose dot is being dragged, -1 when none.
+    int draggedRow() const { return dragRow_; }
+    // Where a widget pixel lies on the Earth: the longitude wrapped into -180 .. 180, the
+    // latitude held within Web Mercator's limits.
+    LonLat positionAt(QPointF pixel) const;
+    // The context menu's "Remove waypoint", enabled while a waypoint is selected.
+    QAction* removeAction() const { return removeAction_; }
+
 signals:
     // A waypoint's dot was clicked (a click, not the end of a drag).
     void rowClicked(int row);
+    // A dot was dragged to a new place and let go there.
+    void moveRequested(int row, double longitude, double latitude);
+    // A click on a leg: a new waypoint before `row` (the leg's end) at this place.
+    void insertRequested(int row, double longitude, double latitude);
+    // Delete, or the context menu's entry, on the selected waypoint.
+    void removeRequested(int row);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -80,8 +103,34 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // The route as drawn in one view: the decimated line in widget pixels, the rows of the
+    // dots, and the legs that may cross the view (each by the row it ends at), kept until the
+    // view or the route changes, so that a paint that changes neither (a selection, a drag)
+    // and the hover's search make no pass over the waypoints.
+    struct Traced {
+        double centreX = 0, centreY = 0;
+        double scale = 0;
+        int width = -1, height = -1;
+        uint64_t routeGeneration = 0;
+        std::vector<QPointF> line;
+        std::vector<int> dots;
+        std::vector<int> legs;
+        bool dotsShown = false;
+        bool legsKnown = false;  // false: too many legs to search, no insertion in this view
+    };
+    const Traced& traced() const;
+    void trace() const;
+    // The leg within reach of `position` and the nearest point on it, away from every dot;
+    // false when none.
+    bool legAt(QPointF position, int& row, QPointF& foot) const;
+    void setGhost(int row, QPointF pixel);
+    void endGesture();
+    void drawEditOverlay(QPainter& painter) const;
+
     QPointF toPixel(QPointF world) const;
     QPointF toWorld(QPointF pixel) const;
     // The projected waypoints, projected again first when the route has changed since.
@@ -106,10 +155,23 @@ private:
     double scale_ = 256;
     bool fitted_ = true;  // the view still shows the whole route: a resize fits it again
 
+    mutable Traced traced_;
+    uint64_t routeGeneration_ = 1;
+
+    // A press: on a dot (dragRow_, moved once past the drag distance), on a leg (a click there
+    // inserts at the ghost), or on the empty map (a pan once past the drag distance).
     QPointF pressPosition_;
     QPointF pressCentre_;
     bool pressed_ = false;
     bool dragging_ = false;
+    int pressRow_ = -1;  // the dot pressed on
+    int dragRow_ = -1;   // the dot being dragged
+    QPointF dragPixel_;  // where the dragged dot is drawn
+    QPointF dragOffset_;  // from the cursor to the dot's centre at the press
+    int ghostRow_ = -1;
+    QPointF ghostPixel_;
+    QAction* removeAction_;
+    QMenu* menu_ = nullptr;
 
     map::MapBackground map_;
     map::TileLayer tiles_;

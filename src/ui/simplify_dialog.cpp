@@ -9,7 +9,6 @@
 #include <QRadioButton>
 #include <limits>
 
-#include "ui/route_picture.h"
 #include "ui/ui_support.h"
 
 namespace mirovan {
@@ -19,80 +18,76 @@ namespace {
 constexpr int smallestCount = 2;
 constexpr double defaultToleranceMetres = 50.0;
 
+// A control made with `arguments` (a text, or none) on `dialog`, named and placed.
+template <typename Control, typename... Arguments>
+Control* placed(QWidget* dialog, const char* name, QRect geometry, const Arguments&... arguments) {
+    auto* control = new Control(arguments..., dialog);
+    control->setObjectName(QLatin1String(name));
+    control->setGeometry(geometry);
+    return control;
+}
+
 }  // namespace
 
 SimplifyDialog::SimplifyDialog(const Itinerary& itinerary, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), itinerary_(itinerary) {
     setObjectName(QStringLiteral("simplifyDialog"));
-    setWindowTitle(uiText(uint32_t(TextId::simplifyTitle)));
+    setWindowTitle(uiText(TextId::simplifyTitle));
     const DialogUnits units(font());
 
     // Creation order is the tab order: OK, Cancel, then the two choices with their fields.
-    okButton = new QPushButton(QStringLiteral("OK"), this);
-    okButton->setObjectName(QStringLiteral("okButton"));
-    okButton->setGeometry(units.rect(150, 7, 50, 14));
-    okButton->setDefault(true);
-    cancelButton = new QPushButton(uiText(uint32_t(TextId::cancelButton)), this);
-    cancelButton->setObjectName(QStringLiteral("cancelButton"));
-    cancelButton->setGeometry(units.rect(150, 24, 50, 14));
+    okButton_ = placed<QPushButton>(this, "okButton", units.rect(150, 7, 50, 14), QStringLiteral("OK"));
+    okButton_->setDefault(true);
+    cancelButton_ = placed<QPushButton>(this, "cancelButton", units.rect(150, 24, 50, 14), uiText(TextId::cancelButton));
 
-    countChoice = new QRadioButton(uiText(uint32_t(TextId::simplifyCountLabel)), this);
-    countChoice->setObjectName(QStringLiteral("countChoice"));
-    countChoice->setGeometry(units.rect(7, 7, 84, 12));
-    countBox = new QComboBox(this);
-    countBox->setObjectName(QStringLiteral("countBox"));
-    countBox->setGeometry(units.rect(94, 7, 48, 13));
-    countBox->setEditable(true);
-    countBox->setInsertPolicy(QComboBox::NoInsert);
-    for (int preset : simplifyCountPresets) countBox->addItem(QString::number(preset));
-    countBox->setCurrentIndex(countBox->count() - 1);
-    countBox->lineEdit()->setValidator(new QIntValidator(smallestCount, std::numeric_limits<int32_t>::max(), countBox));
+    countChoice_ = placed<QRadioButton>(this, "countChoice", units.rect(7, 7, 84, 12), uiText(TextId::simplifyCountLabel));
+    countBox_ = placed<QComboBox>(this, "countBox", units.rect(94, 7, 48, 13));
+    countBox_->setEditable(true);
+    countBox_->setInsertPolicy(QComboBox::NoInsert);
+    for (int preset : simplifyCountPresets) countBox_->addItem(QString::number(preset));
+    countBox_->setCurrentIndex(countBox_->count() - 1);
+    countBox_->lineEdit()->setValidator(new QIntValidator(smallestCount, std::numeric_limits<int32_t>::max(), countBox_));
 
-    toleranceChoice = new QRadioButton(uiText(uint32_t(TextId::simplifyToleranceLabel)), this);
-    toleranceChoice->setObjectName(QStringLiteral("toleranceChoice"));
-    toleranceChoice->setGeometry(units.rect(7, 24, 84, 12));
-    toleranceBox = new QDoubleSpinBox(this);
-    toleranceBox->setObjectName(QStringLiteral("toleranceBox"));
-    toleranceBox->setGeometry(units.rect(94, 24, 48, 13));
-    toleranceBox->setLocale(interfaceLocale());
-    toleranceBox->setDecimals(1);
-    toleranceBox->setRange(0.1, 1000000.0);
-    toleranceBox->setValue(defaultToleranceMetres);
+    toleranceChoice_ =
+        placed<QRadioButton>(this, "toleranceChoice", units.rect(7, 24, 84, 12), uiText(TextId::simplifyToleranceLabel));
+    toleranceBox_ = placed<QDoubleSpinBox>(this, "toleranceBox", units.rect(94, 24, 48, 13));
+    toleranceBox_->setLocale(interfaceLocale());
+    toleranceBox_->setDecimals(1);
+    toleranceBox_->setRange(0.1, 1000000.0);
+    toleranceBox_->setValue(defaultToleranceMetres);
 
-    keptLine = new QLabel(this);
-    keptLine->setObjectName(QStringLiteral("keptLine"));
-    keptLine->setGeometry(units.rect(7, 43, 193, 10));
-    errorLine = new QLabel(this);
-    errorLine->setObjectName(QStringLiteral("errorLine"));
-    errorLine->setGeometry(units.rect(7, 54, 193, 10));
-    namedDroppedLine = new QLabel(uiText(uint32_t(TextId::simplifyNamedDropped)), this);
-    namedDroppedLine->setObjectName(QStringLiteral("namedDroppedLine"));
-    namedDroppedLine->setGeometry(units.rect(7, 65, 193, 10));
+    keptLine_ = placed<QLabel>(this, "keptLine", units.rect(7, 43, 193, 10));
+    errorLine_ = placed<QLabel>(this, "errorLine", units.rect(7, 54, 193, 10));
+    namedDroppedLine_ =
+        placed<QLabel>(this, "namedDroppedLine", units.rect(7, 65, 193, 10), uiText(TextId::simplifyNamedDropped));
     setFixedSize(units.x(207), units.y(80));
 
-    countChoice->setChecked(true);
-    toleranceBox->setEnabled(false);
+    countChoice_->setChecked(true);
+    toleranceBox_->setEnabled(false);
 
-    connect(okButton, &QPushButton::clicked, this, &SimplifyDialog::accept);
-    connect(cancelButton, &QPushButton::clicked, this, &SimplifyDialog::reject);
-    connect(countChoice, &QRadioButton::toggled, this, [this](bool countChosen) {
-        countBox->setEnabled(countChosen);
-        toleranceBox->setEnabled(!countChosen);
+    connect(okButton_, &QPushButton::clicked, this, &SimplifyDialog::accept);
+    connect(cancelButton_, &QPushButton::clicked, this, &SimplifyDialog::reject);
+    connect(countChoice_, &QRadioButton::toggled, this, [this](bool countChosen) {
+        countBox_->setEnabled(countChosen);
+        toleranceBox_->setEnabled(!countChosen);
         recompute();
     });
-    connect(countBox, &QComboBox::currentTextChanged, this, &SimplifyDialog::recompute);
-    connect(toleranceBox, &QDoubleSpinBox::valueChanged, this, &SimplifyDialog::recompute);
+    connect(countBox_, &QComboBox::currentTextChanged, this, &SimplifyDialog::recompute);
+    connect(toleranceBox_, &QDoubleSpinBox::valueChanged, this, &SimplifyDialog::recompute);
     recompute();
+    // The count is what one opens the dialog to change: typing replaces it, Return applies it.
+    countBox_->setFocus();
+    countBox_->lineEdit()->selectAll();
 }
 
 SimplifyLimits SimplifyDialog::limits() const {
     SimplifyLimits limits;
-    if (countChoice->isChecked()) {
+    if (countChoice_->isChecked()) {
         bool isNumber = false;
-        const int count = countBox->currentText().trimmed().toInt(&isNumber);
+        const int count = countBox_->currentText().trimmed().toInt(&isNumber);
         if (isNumber && count >= smallestCount) limits.maxWaypoints = count;
     } else {
-        limits.toleranceMetres = toleranceBox->value();
+        limits.toleranceMetres = toleranceBox_->value();
     }
     return limits;
 }
@@ -100,18 +95,18 @@ SimplifyLimits SimplifyDialog::limits() const {
 void SimplifyDialog::recompute() {
     const SimplifyLimits chosen = limits();
     const bool valid = chosen.maxWaypoints > 0 || chosen.toleranceMetres > 0;
-    okButton->setEnabled(valid);
+    okButton_->setEnabled(valid);
     if (!valid) {
         outcome_ = {};
-        keptLine->clear();
-        errorLine->clear();
-        namedDroppedLine->hide();
+        keptLine_->clear();
+        errorLine_->clear();
+        namedDroppedLine_->hide();
         return;
     }
     outcome_ = chooseWaypoints(itinerary_, chosen);
-    keptLine->setText(uiTextWith(TextId::simplifyKeptCount, QString::number(outcome_.kept.size())));
-    errorLine->setText(uiTextWith(TextId::simplifyLargestError, localNumber(outcome_.largestErrorMetres, 1)));
-    namedDroppedLine->setVisible(outcome_.namedWaypointsDropped);
+    keptLine_->setText(uiTextWith(TextId::simplifyKeptCount, QString::number(outcome_.kept.size())));
+    errorLine_->setText(uiTextWith(TextId::simplifyLargestError, localNumber(outcome_.largestErrorMetres, 1)));
+    namedDroppedLine_->setVisible(outcome_.namedWaypointsDropped);
 }
 
 std::optional<SimplifyOutcome> SimplifyDialog::ask(const Itinerary& itinerary, QWidget* parent) {

@@ -34,22 +34,23 @@ public:
     // The choice for the current limits, as shown.
     const SimplifyOutcome& outcome() const { return outcome_; }
 
-    QRadioButton* countChoice;
-    QComboBox* countBox;  // editable: any number may be typed
-    QRadioButton* toleranceChoice;
-    QDoubleSpinBox* toleranceBox;
-    QLabel* keptLine;
-    QLabel* errorLine;
-    QLabel* namedDroppedLine;
-    QPushButton* okButton;
-    QPushButton* cancelButton;
-
 private:
     // Chooses the waypoints again for the fields' limits and shows the result.
     void recompute();
 
     const Itinerary& itinerary_;
     SimplifyOutcome outcome_;
+
+    // Each control carries its member's name as its object name, by which tests find it.
+    QPushButton* okButton_;
+    QPushButton* cancelButton_;
+    QRadioButton* countChoice_;
+    QComboBox* countBox_;  // editable: any number may be typed
+    QRadioButton* toleranceChoice_;
+    QDoubleSpinBox* toleranceBox_;
+    QLabel* keptLine_;
+    QLabel* errorLine_;
+    QLabel* namedDroppedLine_;
 };
 
 }  // namespace mirovan

@@ -28,6 +28,23 @@ QString uiTextWithRange(uint32_t id, int low, int high) {
     return result;
 }
 
+QString uiTextWith(TextId id, const QString& argument) {
+    QString result = uiText(id);
+    for (QLatin1String placeholder : {QLatin1String("%s"), QLatin1String("%d")}) {
+        const qsizetype at = result.indexOf(placeholder);
+        if (at >= 0) return result.replace(at, 2, argument);
+    }
+    return result;
+}
+
+QLocale interfaceLocale() {
+    QLocale locale(currentLanguage() == Language::French ? QLocale::French : QLocale::English);
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale;
+}
+
+QString localNumber(double value, int decimals) { return interfaceLocale().toString(value, 'f', decimals); }
+
 LimitedName limitRouteName(const QString& before, const QString& edited, qsizetype cursor) {
     if (edited.size() <= routeNameLimit || edited.size() <= before.size()) return {edited, cursor};
     const qsizetype insertEnd = std::clamp<qsizetype>(cursor, 0, edited.size());

@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QIcon>
+#include <QLocale>
 #include <QPixmap>
 #include <QRect>
 #include <QString>
@@ -21,6 +22,12 @@ QString uiText(uint32_t id);
 QString uiTextWithRange(uint32_t id, int low, int high);
 inline QString uiText(TextId id) { return uiText(uint32_t(id)); }
 inline QString uiTextWithRange(TextId id, int low, int high) { return uiTextWithRange(uint32_t(id), low, high); }
+// Interface text `id` with its "%s" (or "%d") replaced by `argument`.
+QString uiTextWith(TextId id, const QString& argument);
+
+// Numbers in the interface language's way (a decimal comma in French), no group separators.
+QLocale interfaceLocale();
+QString localNumber(double value, int decimals);
 
 // Typing may not make a route name grow past this many characters; a longer name read from a
 // file is shown whole.

@@ -129,6 +129,72 @@ TEST(Batch, AReadOnlyTargetIsRefusedWithTheSystemsReason) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), std::filesystem::directory_iterator()), 2);
 }
 
+// Standard input and output, --output and --from through the real executable. Standard input
+// comes through a pipe from cat; the shell only joins the two programs, the paths are its
+// positional arguments.
+test::ProcessResult runMirovanOnPipe(const std::string& input, const std::vector<std::string>& arguments) {
+    // $0 is the program, $1 the input, shifted off before "$@" passes the arguments on.
+    std::vector<std::string> command = {"-c", "f=$1; shift; cat \"$f\" | \"$0\" \"$@\"", MIROVAN_EXECUTABLE, input};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    return test::runProgram("/bin/sh", command);
+}
+
+const std::string itineraryAsCsv = "2.350000,48.856598,\"Paris\"\r\n5.000000,45.000000,\"Lyon\"\r\n7.250000,43.700001,\"Nice\"\r\n";
+
+TEST(Batch, StandardInputAndOutputAndTheOutputOption) {
+    test::TemporaryFolder folder;
+    test::writeBytes(folder.file("a.itn"), itinerary);
+    test::writeBytes(folder.file("b.itn"), itinerary);
+    test::writeBytes(folder.file("text.txt"), "no route here\n");
+    test::writeBytes(folder.file("route.csv"), itineraryAsCsv);
+    std::filesystem::create_directory(folder.file("out"));
+    struct Case {
+        const char* label;
+        const char* piped;  // file given on standard input, null: none
+        std::vector<std::string> arguments;
+        int status;
+        std::string out;         // standard output, exactly
+        const char* message;     // a part of standard error, "" for none at all
+        const char* written;     // a file that must hold the CSV, null: none
+    };
+    const Case cases[] = {
+        {"pipe_to_pipe", "a.itn", {"-", "csv"}, 0, itineraryAsCsv, "", nullptr},
+        {"from_names_the_format", "route.csv", {"--from", "csv", "--output", folder.file("piped.csv"), "-", "csv"}, 0, "", "",
+         "piped.csv"},
+        {"no_reader_claims", "text.txt", {"-", "csv"}, 1, "", "no reader recognises this text", nullptr},
+        {"from_unknown", "a.itn", {"--from=nothing", "-", "csv"}, 2, "", "--from: no format reads this key", nullptr},
+        {"input_into_folder", "a.itn", {"--output", folder.file("out"), "-", "csv"}, 2, "", "not into a folder", nullptr},
+        {"source_to_output", nullptr, {"--output", "-", folder.file("a.itn"), "csv"}, 0, itineraryAsCsv, "", nullptr},
+        {"into_folder", nullptr, {"--output", folder.file("out"), folder.file("*.itn"), "csv"}, 0, "", "", "out/b.csv"},
+        {"one_file_two_sources", nullptr, {"--output", folder.file("one.csv"), folder.file("*.itn"), "csv"}, 2, "",
+         "--output names one file", nullptr},
+        {"one_file_one_source", nullptr, {"--output", folder.file("one.csv"), folder.file("a.itn"), "csv"}, 0, "", "",
+         "one.csv"},
+        {"split_to_output", nullptr, {"--output", "-", folder.file("a.itn"), "itn", "2"}, 1, "",
+         "cannot go to standard output", nullptr},
+        // The self-overwrite rule holds whatever the spelling of the folder.
+        {"self_overwrite", nullptr, {"--output", folder.file("out/.."), folder.file("a.itn"), "itn"}, 1, "",
+         "is one of the files being converted", nullptr},
+        {"output_needs_value", nullptr, {"--output"}, 2, "", "--output takes a value", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        const test::ProcessResult run = c.piped ? runMirovanOnPipe(folder.file(c.piped), c.arguments) : runMirovan(c.arguments);
+        EXPECT_EQ(run.status, c.status) << run.errors;
+        EXPECT_EQ(run.out, c.out);
+        if (*c.message) {
+            EXPECT_NE(run.errors.find(c.message), std::string::npos) << run.errors;
+        } else {
+            EXPECT_EQ(run.errors, "");
+        }
+        if (c.written) {
+            EXPECT_EQ(test::readBytes(folder.file(c.written)), itineraryAsCsv);
+        }
+    }
+    EXPECT_EQ(test::readBytes(folder.file("a.itn")), itinerary);  // never written over
+    EXPECT_FALSE(std::filesystem::exists(folder.file("out/a.itn")));
+}
+
 TEST(Batch, NothingToDoExitsWithTwo) {
     test::TemporaryFolder folder;
     test::writeBytes(folder.file("a.itn"), itinerary);
@@ -180,17 +246,22 @@ TEST(Batch, InformationOptionsPrintAndSucceed) {
     EXPECT_EQ(version.out, std::string("mirovan ") + programVersion + "\n");
     test::ProcessResult formats = runMirovan({"--formats"});
     EXPECT_EQ(formats.status, 0);
-    EXPECT_NE(formats.out.find("tomtom         itn  yes   yes   TomTom 3, 5 & 6"), std::string::npos) << formats.out;
+    for (const char* line : {"tomtom         itn  yes   yes   TomTom 3, 5 & 6",
+                             "gpx11          gpx  no    yes   GPS eXchange 1.1, track or route (*.gpx)",
+                             "tcx            tcx  yes   yes   Garmin Training Center course (*.tcx)",
+                             // An extension longer than the column is written whole.
+                             "geojson        geojson yes   yes   GeoJSON"})
+        EXPECT_NE(formats.out.find(line), std::string::npos) << line << "\n" << formats.out;
 }
 
 TEST(Batch, BytesAreTheSameUnderACommaDecimalLocale) {
     if (!test::ScopedLocale("fr_FR.UTF-8").active()) GTEST_SKIP() << "fr_FR.UTF-8 missing (scripts/bootstrap makes it)";
     const std::string input = "+235000|+4885660|Paris|4|\n+500000|+4500000|Lyon|1|\n+725000|+4370000|Nice|3|\n";
     // The split TomTom parts, and formats that write decimal fractions (and a date).
-    for (const std::string target : {"itn", "csv", "gpx", "kml"}) {
+    for (const std::string target : {"itn", "csv", "gpx", "kml", "gpx11", "tcx"}) {
         const std::vector<std::string> arguments = target == "itn" ? std::vector<std::string>{"itn", "2"}
                                                                    : std::vector<std::string>{target};
-        const std::string written = target == "itn" ? "route_1.itn" : "route." + target;
+        const std::string written = target == "itn" ? "route_1.itn" : target == "gpx11" ? "route.gpx" : "route." + target;
         std::string bytes[2];
         const char* locales[] = {"C", "fr_FR.UTF-8"};
         for (int run = 0; run < 2; ++run) {

@@ -14,6 +14,7 @@ namespace mirovan {
 namespace {
 
 struct SplitCase {
+    const char* label;
     const char* commandLine;
     std::vector<std::string> arguments;
 };
@@ -28,15 +29,16 @@ TEST_P(CommandLineSplit, FollowsTheQuotingRules) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, CommandLineSplit,
-    ::testing::Values(SplitCase{"mirovan.exe", {}},
-                      SplitCase{"  mirovan.exe   a.itn  ", {"a.itn"}},
-                      SplitCase{"\"C:\\Program Files\\mirovan.exe\" LANG_FRENCH x.gpx", {"LANG_FRENCH", "x.gpx"}},
-                      SplitCase{"m \"C:\\My Routes\\*.gpx\" itn", {"C:\\My Routes\\*.gpx", "itn"}},
-                      SplitCase{"m a\tb c", {"a\tb", "c"}},                 // a tab does not end an argument
-                      SplitCase{"m \"\" b", {"b"}},                          // an empty quoted argument is dropped
-                      SplitCase{"m ab\"cd\"ef g", {"ab\"cd\"ef", "g"}},      // inner quotes stay
-                      SplitCase{"m \"open quote to the end", {"open quote to the end"}},
-                      SplitCase{"\"unclosed program name", {}}));
+    ::testing::Values(SplitCase{"ProgramAlone", "mirovan.exe", {}},
+                      SplitCase{"BlanksAround", "  mirovan.exe   a.itn  ", {"a.itn"}},
+                      SplitCase{"QuotedProgram", "\"C:\\Program Files\\mirovan.exe\" LANG_FRENCH x.gpx", {"LANG_FRENCH", "x.gpx"}},
+                      SplitCase{"QuotedArgument", "m \"C:\\My Routes\\*.gpx\" itn", {"C:\\My Routes\\*.gpx", "itn"}},
+                      SplitCase{"TabInside", "m a\tb c", {"a\tb", "c"}},  // a tab does not end an argument
+                      SplitCase{"EmptyQuoted", "m \"\" b", {"b"}},        // an empty quoted argument is dropped
+                      SplitCase{"InnerQuotes", "m ab\"cd\"ef g", {"ab\"cd\"ef", "g"}},  // inner quotes stay
+                      SplitCase{"OpenQuote", "m \"open quote to the end", {"open quote to the end"}},
+                      SplitCase{"UnclosedProgram", "\"unclosed program name", {}}),
+    test::caseLabel);
 
 TEST(CommandLine, ArgvIsTrimmedOfBlanksAndQuotes) {
     const char* argv[] = {"mirovan", " \"a b\" ", "", "\"\"", "itn"};

@@ -56,6 +56,7 @@ TEST(FormatTable, EveryRowIsCompleteAndFoundByItsKey) {
 }
 
 struct LoadCase {
+    const char* label;
     const char* name;
     const char* content;  // null: nothing created
     int32_t result;
@@ -79,19 +80,20 @@ TEST_P(Dispatch, LoadGivesTheResultAndTheMessageToShow) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Dispatch,
-    ::testing::Values(LoadCase{"ROUTE.ITN", "+235000|+4885660|Paris|4|\n", 0, 0},
-                      LoadCase{"text.itn", "no line feed", 1, messageNoItinerary},
-                      LoadCase{"empty.itn", "", 1, messageReadFailed},
-                      LoadCase{"missing.itn", nullptr, 1, messageReadFailed},
-                      LoadCase{"notes.xyz", "anything", 1, messageUnknownFormat},
-                      LoadCase{"route.mag", "$PMGNWPL", 1, messageUnknownFormat},
-                      LoadCase{"no-dot", "anything", 1, messageUnknownFormat}),
-    [](const auto& instance) {
-        std::string name = instance.param.name;
-        for (char& c : name)
-            if (!isalnum(static_cast<unsigned char>(c))) c = '_';
-        return name;
-    });
+    ::testing::Values(LoadCase{"ROUTE_ITN", "ROUTE.ITN", "+235000|+4885660|Paris|4|\n", 0, 0},
+                      LoadCase{"text_itn", "text.itn", "no line feed", 1, messageNoItinerary},
+                      LoadCase{"empty_itn", "empty.itn", "", 1, messageReadFailed},
+                      LoadCase{"missing_itn", "missing.itn", nullptr, 1, messageReadFailed},
+                      LoadCase{"notes_xyz", "notes.xyz", "anything", 1, messageUnknownFormat},
+                      LoadCase{"route_mag", "route.mag", "$PMGNWPL", 1, messageUnknownFormat},
+                      LoadCase{"no_dot", "no-dot", "anything", 1, messageUnknownFormat},
+                      // The four readers of rte (PCX5, OziExplorer, Magellan, Navigon) each refuse
+                      // an empty file; an OziExplorer route without points is read, and holds none.
+                      LoadCase{"empty_rte", "empty.rte", "", 1, messageReadFailed},
+                      LoadCase{"ozi_rte_without_points", "bare.rte",
+                               "OziExplorer Route File Version 1.0\r\nWGS 84\r\nReserved 1\r\nReserved 2\r\nR,0,Bare,,\r\n", 1,
+                               messageNoItinerary}),
+    test::caseLabel);
 
 TEST(Dispatch, AFolderNamedLikeARouteIsRefused) {
     test::TemporaryFolder folder;
@@ -197,14 +199,17 @@ TEST(Filters, OpenFilterListsEveryReadablePatternOnce) {
     setLanguage(Language::English);
     const std::string filter = openFilter();
     const std::string allFormats =
-        "All formats|*.axe;*.axg;*.ptm;*.est;*.mps;*.gdb;*.rte;*.gpx;*.itn;*.rt2;*.rte;*.upt;*.dat;*.csv;*.kml;*.bcr;*.rdn|";
+        "All formats|*.axe;*.axg;*.ptm;*.est;*.mps;*.gdb;*.rte;*.gpx;*.itn;*.rt2;*.rte;*.upt;*.dat;*.csv;*.kml;*.tcx;*.bcr;*.rdn;*.kmz;*.geojson;*.json;*.fit|";
     EXPECT_EQ(filter.substr(0, allFormats.size()), allFormats);
     EXPECT_EQ(filter.substr(allFormats.size()),
               "AutoRoute (*.axe)|*.axe|AutoRoute GB (*.axg)|*.axg|MapPoint (*.ptm)|*.ptm|Streets & Trips (*.est)|*.est|"
               "MapSource (*.mps, *.gdb)|*.mps;*.gdb|Route PCX5 (*.rte)|*.rte|GPS eXchange (*.gpx)|*.gpx|"
               "TomTom 3, 5 & 6, Go, Rider, One (*.itn)|*.itn|OziExplorer (*.rte)|*.rte|OziExplorer CE (*.rt2)|*.rt2|"
               "Magellan SD (*.rte, *.upt)|*.rte;*.upt|Navigon MN 4 & 5, Mio (*.rte)|*.rte|Destinator PN (*.dat)|*.dat|"
-              "CSV (*.csv)|*.csv|Google Earth (*.kml)|*.kml|Marco Polo & Falk (*.bcr)|*.bcr|IGN Rando (*.rdn)|*.rdn|"
+              "CSV (*.csv)|*.csv|Google Earth (*.kml)|*.kml|Garmin Training Center course (*.tcx)|*.tcx|"
+              "Marco Polo & Falk (*.bcr)|*.bcr|IGN Rando (*.rdn)|*.rdn|"
+              "Google Earth KMZ (*.kmz)|*.kmz|GeoJSON (*.geojson, *.json)|*.geojson;*.json|"
+              "Garmin FIT course (*.fit)|*.fit|"
               "All files (*.*)|*.*||");
     setLanguage(Language::French);
     EXPECT_EQ(openFilter().substr(0, 17), "Tous les formats|");

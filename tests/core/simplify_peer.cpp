@@ -1,9 +1,5 @@
 #include "core/simplify_peer.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <fcntl.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
@@ -11,8 +7,7 @@
 
 #include "core/format_registry.h"
 #include "core/numbers.h"
-
-extern char** environ;
+#include "support/test_support.h"
 
 namespace mirovan::peer {
 namespace {
@@ -82,29 +77,10 @@ std::string trackDocument(const Itinerary& route) {
     return out;
 }
 
-int runQuietly(const std::vector<std::string>& arguments) {
-    std::vector<char*> argv;
-    for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    pid_t child = 0;
-    const int failed = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (failed) return -1;
-    int status = 0;
-    if (waitpid(child, &status, 0) < 0 || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
-}
-
-bool gpsbabelInstalled() { return runQuietly({"gpsbabel", "-V"}) == 0; }
-
 std::vector<int32_t> gpsbabelChoice(const Itinerary& route, const std::string& input, const std::string& output,
                                     int32_t count) {
     const std::string filter = "simplify,count=" + std::to_string(count) + ",crosstrack";
-    if (runQuietly({"gpsbabel", "-i", "gpx", "-f", input, "-x", filter, "-o", "gpx", "-F", output}) != 0) return {};
+    if (test::runProgram(test::gpsbabelPath(), {"-i", "gpx", "-f", input, "-x", filter, "-o", "gpx", "-F", output}).status != 0) return {};
     Itinerary simplified;
     if (loadFile(output, simplified).result != 0) return {};
     // gpsbabel keeps a subsequence of the points: find each in order.

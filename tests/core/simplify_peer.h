@@ -20,14 +20,9 @@ void makeZigZag(Itinerary& route, int32_t n);
 // The route as a GPX track, six decimals as the writers use.
 std::string trackDocument(const Itinerary& route);
 
-bool gpsbabelInstalled();
-
 // Runs `gpsbabel -i gpx -f input -x simplify,count=N,crosstrack -o gpx -F output` and maps the
 // points it kept back to their indices in `route` (read from `input`). Empty on failure.
 std::vector<int32_t> gpsbabelChoice(const Itinerary& route, const std::string& input, const std::string& output,
                                     int32_t count);
-
-// Runs a program with its arguments (no shell); its exit status, or -1.
-int runQuietly(const std::vector<std::string>& arguments);
 
 }  // namespace mirovan::peer

@@ -197,7 +197,7 @@ TEST(KeepWaypoints, KeepsChosenWaypointsWithKindsAndComments) {
 // Against gpsbabel's own simplify filter, each error measured by largestShapeErrorMetres.
 // bench/simplify_vs_gpsbabel.sh prints the whole table on larger inputs.
 TEST(ChooseWaypoints, NoWorseThanGpsbabel) {
-    if (!peer::gpsbabelInstalled()) GTEST_SKIP() << "gpsbabel is not installed";
+    if (!test::hasGpsbabel()) GTEST_SKIP() << "gpsbabel is not installed";
     test::TemporaryFolder folder;
     const std::string input = folder.file("in.gpx"), output = folder.file("out.gpx");
     Itinerary road, spiral, zigzag;

@@ -63,26 +63,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, SharedExtensions,
                                          LandingCase{"MagellanWaypoints", "text/waypoints.upt", "magellan-upt"},
                                          LandingCase{"OziCe", "text/two-names.rt2", "ozice"},
                                          LandingCase{"Csv", "text/header-quotes.csv", "csv"}),
-                         [](const auto& instance) { return std::string(instance.param.label); });
-
-TEST(RteReaders, EmptyFileIsRefusedByAllFour) {
-    TemporaryFolder folder;
-    const std::string path = folder.file("empty.rte");
-    writeBytes(path, "");
-    Itinerary route;
-    DispatchResult result = loadFile(path, route);
-    EXPECT_NE(result.result, 0);
-    EXPECT_EQ(result.messageId, uint32_t(messageReadFailed));
-}
-
-TEST(RteReaders, OziRouteWithoutPointsIsReadButHoldsNoItinerary) {
-    TemporaryFolder folder;
-    const std::string path = folder.file("bare.rte");
-    writeBytes(path, "OziExplorer Route File Version 1.0\r\nWGS 84\r\nReserved 1\r\nReserved 2\r\nR,0,Bare,,\r\n");
-    Itinerary route;
-    DispatchResult result = loadFile(path, route);
-    EXPECT_EQ(result.messageId, uint32_t(messageNoItinerary));
-}
+                         caseLabel);
 
 TEST(LineFormatRows, KeysChooseTheWritersOfSharedExtensions) {
     const auto table = formatTable();

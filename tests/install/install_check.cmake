@@ -54,10 +54,15 @@ endforeach()
 
 # The completion: the word under the cursor, what may complete it.
 set(completions
-  "mirovan --f|--formats --force"
+  "mirovan --f|--formats --force --from"
+  "mirovan --dev|--devices --device --device-root"
+  "mirovan --from cs|csv"
+  "mirovan --output out route.gpx to|tomtom"
+  "mirovan --device Edge --to|--tolerance --to-device"
   "mirovan LANG_|LANG_FRENCH LANG_ENGLISH"
   "mirovan route.gpx to|tomtom"
-  "mirovan LANG_FRENCH route.gpx k|kml"
+  "mirovan LANG_FRENCH route.gpx k|kml kmz"
+  "mirovan route.gpx geo|geojson"
   "mirovan --force route.gpx oz|ozi ozice"
   "mirovan route.gpx itn --max-|--max-waypoints")
 foreach(case IN LISTS completions)

@@ -1,9 +1,10 @@
 cmake_minimum_required(VERSION 3.25)
 # Builds the Debian packages of the build, checks what each holds and needs, unpacks them into
 # a scratch root and runs both programs from there: the command line converting a file, the
-# window program as far as it goes without a display.
+# window program as far as it goes without a display. lintian must find no error and no
+# warning that an installed override, with its reason, does not explain.
 # cmake -DBUILD_DIR=... -DSCRATCH=... -DVERSION=... -DEXAMPLE=... -P package_check.cmake
-foreach(tool dpkg-deb dpkg-shlibdeps file)
+foreach(tool dpkg-deb dpkg-shlibdeps file lintian)
   find_program(found_${tool} ${tool})
   if(NOT found_${tool})
     message("mirovan_packages skipped: ${tool} is not installed")
@@ -55,14 +56,16 @@ foreach(package IN LISTS packages)
       message(FATAL_ERROR "mirovan depends on: ${depends}")
     endif()
     expect_contents("${package}" bin/mirovan share/man/man1/mirovan.1.gz share/man/fr/man1/mirovan.1.gz
-                    share/bash-completion/completions/mirovan)
+                    share/bash-completion/completions/mirovan share/doc/mirovan/copyright
+                    share/doc/mirovan/changelog.Debian.gz)
   elseif(name STREQUAL "mirovan-window")
     string(FIND "${depends}" "mirovan (= ${VERSION}-1)" on_cli)
     if(on_cli EQUAL -1 OR NOT depends MATCHES "libqt6widgets6")
       message(FATAL_ERROR "mirovan-window depends on: ${depends}")
     endif()
     expect_contents("${package}" bin/mirovan-window share/man/man1/mirovan-window.1.gz
-                    share/applications/mirovan.desktop share/icons/hicolor/scalable/apps/mirovan.svg)
+                    share/applications/mirovan.desktop share/icons/hicolor/scalable/apps/mirovan.svg
+                    share/doc/mirovan-window/copyright share/doc/mirovan-window/changelog.Debian.gz)
   else()
     message(FATAL_ERROR "unexpected package ${name} (${package})")
   endif()
@@ -70,6 +73,29 @@ foreach(package IN LISTS packages)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "dpkg-deb -x ${package} failed")
   endif()
+endforeach()
+
+# lintian as Debian's archive runs it: any error or warning fails, unless an override of the
+# package explains it; every override says why on the comment lines just above it.
+execute_process(COMMAND "${found_lintian}" --fail-on error,warning ${packages}
+  OUTPUT_VARIABLE out ERROR_VARIABLE errors RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "lintian found errors or warnings (status ${status}):\n${out}${errors}")
+endif()
+file(GLOB overrides "${SCRATCH}/root/usr/share/lintian/overrides/*")
+foreach(override IN LISTS overrides)
+  file(STRINGS "${override}" lines)
+  set(explained FALSE)
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^#")
+      set(explained TRUE)
+    elseif(line MATCHES "[^ \t]")
+      if(NOT explained)
+        message(FATAL_ERROR "${override}: the override \"${line}\" has no reason on a comment line above it")
+      endif()
+      set(explained FALSE)
+    endif()
+  endforeach()
 endforeach()
 
 function(run_unpacked expected_status)

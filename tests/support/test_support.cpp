@@ -47,6 +47,16 @@ ScopedLocale::ScopedLocale(const char* name) {
 
 ScopedLocale::~ScopedLocale() { std::setlocale(LC_ALL, previous_.c_str()); }
 
+SettingsFolder::SettingsFolder() : variable_("MIROVAN_CONFIG_DIR", folder_.path().c_str()) {}
+
+bool SettingsFolder::writeSettings(std::string_view contents) const {
+    std::error_code error;
+    std::filesystem::create_directories(folder_.path() / "mirovan", error);
+    std::ofstream out(folder_.path() / "mirovan" / "settings.ini", std::ios::binary | std::ios::trunc);
+    out.write(contents.data(), std::streamsize(contents.size()));
+    return bool(out.flush());
+}
+
 std::string readBytes(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream content;
@@ -106,6 +116,24 @@ void fillItinerary(Itinerary& itinerary, std::initializer_list<Point> points, co
         itinerary.setKind(i, point.kind);
     }
     if (name) itinerary.setName(name);
+}
+
+const std::string& gpsbabelPath() {
+    static const std::string found = [] {
+        const char* path = std::getenv("PATH");
+        std::string_view folders = path && *path ? path : "/usr/local/bin:/usr/bin:/bin";
+        while (true) {
+            const size_t colon = folders.find(':');
+            const std::string_view folder = folders.substr(0, colon);
+            if (!folder.empty()) {
+                const std::string candidate = std::string(folder) + "/gpsbabel";
+                if (access(candidate.c_str(), X_OK) == 0) return candidate;
+            }
+            if (colon == std::string_view::npos) return std::string();
+            folders.remove_prefix(colon + 1);
+        }
+    }();
+    return found;
 }
 
 static std::string readAll(int descriptor) {

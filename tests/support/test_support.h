@@ -1,8 +1,11 @@
-// Shared test helpers: temporary folders, whole-file reading and writing, golden files.
+// Shared test helpers: temporary folders, the environment and the settings folder for a scope,
+// whole-file reading and writing, golden files, the gpsbabel peer, and how the cases of a
+// parameterised suite are printed.
 #pragma once
 
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,6 +57,24 @@ private:
     bool active_ = false;
 };
 
+// Points the configuration folder (MIROVAN_CONFIG_DIR, where the template setting lives) at
+// a fresh folder for the life of the object.
+class SettingsFolder {
+public:
+    SettingsFolder();
+    SettingsFolder(const SettingsFolder&) = delete;
+    SettingsFolder& operator=(const SettingsFolder&) = delete;
+    std::string file(std::string_view name) const { return folder_.file(name); }
+    const TemporaryFolder& folder() const { return folder_; }
+    // Writes mirovan/settings.ini in the folder; false when it cannot be written.
+    bool writeSettings(std::string_view contents) const;
+
+private:
+    TemporaryFolder folder_;
+    ScopedEnvironment variable_;
+};
+
+// The whole file; empty when it cannot be read.
 std::string readBytes(const std::string& path);
 void writeBytes(const std::string& path, std::string_view bytes);
 std::string fixturePath(std::string_view name);
@@ -84,4 +105,40 @@ struct ProcessResult {
 ProcessResult runProgram(const std::string& program, const std::vector<std::string>& arguments,
                          const std::vector<std::string>& environment = {}, const std::string& workingFolder = "");
 
+// The gpsbabel program of the interoperability tests, found on PATH as a shell would; empty
+// when it is not installed (the tests that need it are then skipped).
+const std::string& gpsbabelPath();
+inline bool hasGpsbabel() { return !gpsbabelPath().empty(); }
+
+// The cases of a parameterised suite carry a `label`: gtest prints a case by its label in its
+// messages ("where GetParam() = ...") instead of the bytes of the structure, which hold
+// addresses that change from run to run.
+template <class Case>
+concept LabelledCase = requires(const Case& c) { std::string_view(c.label); };
+template <LabelledCase Case>
+void PrintTo(const Case& c, std::ostream* out) {
+    *out << c.label;
+}
+// The name generator of such a suite: each case is named by its label (letters, digits and
+// underscores, as gtest requires).
+struct CaseLabel {
+    template <class ParameterInfo>
+    std::string operator()(const ParameterInfo& info) const {
+        return std::string(info.param.label);
+    }
+};
+inline constexpr CaseLabel caseLabel{};
+
+// gtest finds PrintTo by argument-dependent lookup, in the namespace of the case structure:
+// the cases live in the anonymous namespace of their test file, which is this one.
+namespace {
+using test::PrintTo;
+}
+
 }  // namespace mirovan::test
+
+namespace mirovan {
+namespace {
+using test::PrintTo;
+}
+}  // namespace mirovan

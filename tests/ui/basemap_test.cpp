@@ -6,7 +6,9 @@
 #include <QResource>
 #include <QTest>
 #include <QWheelEvent>
-#include <cstring>
+#include <algorithm>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include "ui/map/basemap.h"
@@ -98,10 +100,8 @@ private slots:
                 const Layer& layer = level.layers[i];
                 const Layer& again = second.levels[l].layers[i];
                 kinds[size_t(layer.kind)] = true;
-                QCOMPARE(layer.vertices.size(), again.vertices.size());
-                // An empty layer's data() may be null, which memcmp must not be given.
-                QVERIFY(layer.vertices.empty() ||
-                        std::memcmp(layer.vertices.data(), again.vertices.data(), layer.vertices.size() * sizeof(Vertex)) == 0);
+                QVERIFY(std::equal(layer.vertices.begin(), layer.vertices.end(), again.vertices.begin(), again.vertices.end(),
+                                   [](Vertex a, Vertex b) { return a.x == b.x && a.y == b.y; }));
                 QCOMPARE(layer.ringStarts, again.ringStarts);
                 QCOMPARE(layer.vertices.size(), builtIn.levels[l].layers[i].vertices.size());
                 for (const Piece& piece : layer.pieces) {
@@ -258,6 +258,30 @@ private slots:
         for (int finer = level + 1; finer <= zoomLevel; ++finer) QVERIFY(visibleVertices(map, finer, view) > visibleVertexCap);
     }
 
+    // Views no map can show: the sea alone, nothing counted.
+    void viewsBeyondTheWorldShowTheSea_data() {
+        QTest::addColumn<double>("centreX");
+        QTest::addColumn<double>("scale");
+        QTest::newRow("far east") << 1e12 << 256.0;
+        QTest::newRow("far west") << -1e300 << 256.0;
+        QTest::newRow("not a number") << std::nan("") << 256.0;
+        QTest::newRow("infinite scale") << 0.5 << std::numeric_limits<double>::infinity();
+        QTest::newRow("no scale") << 0.5 << 0.0;
+    }
+    void viewsBeyondTheWorldShowTheSea() {
+        QFETCH(double, centreX);
+        QFETCH(double, scale);
+        const MapView view{centreX, 0.5, scale, 64, 48};
+        QImage image(64, 48, QImage::Format_ARGB32_Premultiplied);
+        QPainter painter(&image);
+        BaseMapPainter map(builtInBaseMap());
+        const PaintedMap painted = map.paint(painter, view);
+        painter.end();
+        QCOMPARE(painted.level, -1);
+        QCOMPARE(visibleVertices(builtInBaseMap(), 0, view), size_t(0));
+        QCOMPARE(image.pixelColor(32, 24), seaColour);
+    }
+
     void placeNamesStayFewAndApart() {
         const BaseMap& map = builtInBaseMap();
         BaseMapPainter painter(map);
@@ -265,6 +289,10 @@ private slots:
         QPainter onImage(&image);
         const PaintedMap europe = painter.paint(onImage, viewAt(10.0, 50.0, 6.0, 1920, 1200));
         QCOMPARE(europe.labels, maxPlaceLabels);
+        const std::vector<QRectF>& boxes = painter.labelBoxes();
+        QCOMPARE(boxes.size(), size_t(maxPlaceLabels));
+        for (size_t i = 0; i < boxes.size(); ++i)
+            for (size_t j = i + 1; j < boxes.size(); ++j) QVERIFY(!boxes[i].intersects(boxes[j]));
         const PaintedMap ocean = painter.paint(onImage, viewAt(-140.0, -40.0, 6.0, 1920, 1200));
         QCOMPARE(ocean.labels, 0);
     }

@@ -7,6 +7,7 @@
 #include <QUndoStack>
 #include <QTreeView>
 #include <cstring>
+#include <utility>
 
 #include "core/code_page.h"
 
@@ -22,7 +23,7 @@ QString next(std::deque<QString>& answers) {
 
 }  // namespace
 
-DialogFixture::DialogFixture(Language language) {
+DialogFixture::DialogFixture(Language language, std::vector<std::string> deviceRoots) {
     setLanguage(language);
     // Each window starts as at the first start: no kept size, place, picture or folder.
     QSettings(QSettings::UserScope, QStringLiteral("mirovan"), QStringLiteral("window")).clear();
@@ -44,6 +45,25 @@ DialogFixture::DialogFixture(Language language) {
         return choice;
     };
     seams.openUrl = [this](const QUrl& address) { openedAddresses.push_back(address); };
+    seams.deviceRoots = std::move(deviceRoots);
+    seams.chooseDevice = [this](const DeviceSearch& search) {
+        const std::vector<Device> found = search.find();
+        std::vector<std::string>& names = devicesOffered.emplace_back();
+        for (const Device& device : found) names.push_back(device.name);
+        std::optional<Device> choice;
+        if (deviceChoices.empty()) return choice;
+        for (const Device& device : found)
+            if (device.root == deviceChoices.front()) choice = device;
+        deviceChoices.pop_front();
+        return choice;
+    };
+    seams.keepFittedRoute = [this](const QString& question) {
+        keepQuestions.push_back(question);
+        if (keepAnswers.empty()) return false;
+        const bool keep = keepAnswers.front();
+        keepAnswers.pop_front();
+        return keep;
+    };
     seams.chooseFileToOpen = [this](const QString& filter, const QString& folder) {
         openFilters.push_back(filter);
         openFolders.push_back(folder);

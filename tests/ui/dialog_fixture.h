@@ -47,7 +47,9 @@ struct PlannedPoint {
 
 class DialogFixture {
 public:
-    explicit DialogFixture(Language language = Language::English);
+    // Devices are looked for at `deviceRoots` and at the mount points of MIROVAN_MOUNT_TABLE,
+    // which the test program points at an empty file.
+    explicit DialogFixture(Language language = Language::English, std::vector<std::string> deviceRoots = {});
     ~DialogFixture();
 
     MainDialog& window() { return *window_; }
@@ -76,6 +78,13 @@ public:
     std::deque<QMessageBox::StandardButton> closeAnswers;
     std::deque<std::optional<SimplifyOutcome>> simplifications;
     int closeQuestions = 0;
+    // The roots of the devices to choose in the Send to device dialog (none left: cancelled),
+    // and the answers to the question whether to keep a route fitted to a device.
+    std::deque<std::string> deviceChoices;
+    std::deque<bool> keepAnswers;
+    // The names of the devices each Send to device was offered, and the questions asked.
+    std::vector<std::vector<std::string>> devicesOffered;
+    std::vector<QString> keepQuestions;
     // What the seams were asked.
     std::vector<QString> openFolders, openFilters, saveFilters, saveSuffixes, saveNames;
     std::vector<bool> editsWereNew;

@@ -2,8 +2,6 @@
 // count, the option that reaches the writer, the format list and the template seam.
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -17,6 +15,7 @@
 #include "core/format_registry.h"
 #include "dialog_fixture.h"
 #include "formats/journey/journey_template.h"
+#include "support/test_support.h"
 #include "ui_tests.h"
 
 namespace mirovan::uitest {
@@ -33,33 +32,6 @@ void chooseRow(MainDialog& w, int row) {
     control<QComboBox>(w, "formatList")->setCurrentIndex(entry);
 }
 
-// The template setting kept in a folder of its own for the life of the object, never in the
-// system's configuration folder.
-class OwnSettingsFolder {
-public:
-    OwnSettingsFolder() {
-        before_ = qgetenv("MIROVAN_CONFIG_DIR");
-        hadBefore_ = qEnvironmentVariableIsSet("MIROVAN_CONFIG_DIR");
-        qputenv("MIROVAN_CONFIG_DIR", folder_.path().toUtf8());
-    }
-    ~OwnSettingsFolder() {
-        if (hadBefore_)
-            qputenv("MIROVAN_CONFIG_DIR", before_);
-        else
-            qunsetenv("MIROVAN_CONFIG_DIR");
-    }
-    bool write(const QByteArray& contents) {
-        QDir().mkpath(folder_.filePath(QStringLiteral("mirovan")));
-        QFile file(folder_.filePath(QStringLiteral("mirovan/settings.ini")));
-        return file.open(QIODevice::WriteOnly) && file.write(contents) == contents.size();
-    }
-
-private:
-    QTemporaryDir folder_;
-    QByteArray before_;
-    bool hadBefore_ = false;
-};
-
 QString oneLine(const QString& text) { return QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')); }
 
 class ExportPanelTests : public QObject {
@@ -74,7 +46,10 @@ private slots:
         QTest::newRow("itn") << rowForKey("tomtom") << "Split" << "" << true;
         QTest::newRow("kml") << rowForKey("kml") << "Options" << "Remove accents" << false;
         QTest::newRow("mag") << rowForKey("magellan") << "Options" << "eXplorist" << false;
-        for (const char* key : {"autoroute", "pcx5", "ozi", "ozice", "navigon", "destinator", "csv", "bcr", "rdn"})
+        QTest::newRow("kmz") << rowForKey("kmz") << "Options" << "Remove accents" << false;
+        QTest::newRow("geojson") << rowForKey("geojson") << "" << "" << false;
+        QTest::newRow("gpx11") << rowForKey("gpx11") << "Options" << "Route instead of track" << false;
+        for (const char* key : {"autoroute", "pcx5", "ozi", "ozice", "navigon", "destinator", "csv", "tcx", "bcr", "rdn"})
             QTest::newRow(key) << rowForKey(key) << "" << "" << false;
     }
     void panelPerFormat() {
@@ -222,9 +197,9 @@ private slots:
     void firstEntryIsNamedAfterTheTemplate() {
         QFETCH(QByteArray, templatePath);
         QFETCH(QString, entry);
-        OwnSettingsFolder settings;
+        test::SettingsFolder settings;
         if (!templatePath.isEmpty())
-            QVERIFY(settings.write("[Software\\Mirovan]\r\nTemplate=" + templatePath + "\r\n"));
+            QVERIFY(settings.writeSettings(("[Software\\Mirovan]\r\nTemplate=" + templatePath + "\r\n").toStdString()));
         DialogFixture f;
         QComboBox* formats = f.get<QComboBox>("formatList");
         const int journey = formats->findData(rowForKey("autoroute"));
@@ -235,8 +210,8 @@ private slots:
     // The window and the journey writer read the same stored setting: what the window shows
     // for the template is always what the writer will use.
     void theStoredTemplateSettingNamesTheJourneyEntryAndTheKind() {
-        OwnSettingsFolder settings;
-        QVERIFY(settings.write("[Software\\Mirovan]\r\nTemplate=/t/trip.ptt\r\n"));
+        test::SettingsFolder settings;
+        QVERIFY(settings.writeSettings("[Software\\Mirovan]\r\nTemplate=/t/trip.ptt\r\n"));
         DialogFixture f(Language::French);
         MainDialog& w = f.window();
         QComboBox* formats = f.get<QComboBox>("formatList");

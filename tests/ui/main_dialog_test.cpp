@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QComboBox>
+#include <QFile>
 #include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
@@ -414,6 +415,30 @@ private slots:
         f->exportCommand();
         QCOMPARE(f.saveNames.back(), QString::fromUtf8("Côte d'Azur"));
         QCOMPARE(std::string(f->document().itinerary().getName()), std::string("C\xf4te d'Azur"));
+    }
+
+    // A GPX route longer than Garmin's units take is written all the same, with a warning box;
+    // as a track it is written without one.
+    void exportWarnsOfAGpxRouteTooLongForGarminUnits() {
+        QTemporaryDir folder;
+        QFile source(folder.filePath(QStringLiteral("long.itn")));
+        QVERIFY(source.open(QIODevice::WriteOnly));
+        for (int i = 0; i <= 250; ++i) source.write(QByteArray::number(200000 + i) + "|4500000|P|0|\r\n");
+        source.close();
+        DialogFixture f;
+        QCOMPARE(f->loadFile(source.fileName().toStdString()), 0);
+        const int row = rowForKey("gpx11");
+        auto* formats = f.get<QComboBox>("formatList");
+        formats->setCurrentIndex(formats->findData(row));
+        const std::string target = folder.filePath(QStringLiteral("long.gpx")).toStdString();
+        f.get<QCheckBox>("optionCheck")->setChecked(false);
+        QCOMPARE(f->exportFile(target, size_t(row)), 0);
+        QVERIFY(f.messages.empty());
+        f.get<QCheckBox>("optionCheck")->setChecked(true);
+        QCOMPARE(f->exportFile(target, size_t(row)), 0);
+        QCOMPARE(f.messages.size(), size_t(1));
+        QCOMPARE(f.messages.back().icon, QMessageBox::Warning);
+        QCOMPARE(f.messages.back().text, uiText(TextId::gpxRouteTooLong));
     }
 
     void closingClearsTheDocument() {

@@ -11,6 +11,7 @@
 
 #include "core/format_registry.h"
 #include "dialog_fixture.h"
+#include "support/test_support.h"
 #include "ui_test_support.h"
 #include "ui_tests.h"
 
@@ -44,7 +45,7 @@ private slots:
         f.get<QPushButton>("exportButton")->click();
         QVERIFY(f.messages.empty());
         QCOMPARE(f.saveNames.back(), QStringLiteral("Alpes"));
-        QCOMPARE(readWholeFile(target.toStdString()), std::string("+612500|+4562500|Chamb\xe9ry|4|\n"
+        QCOMPARE(test::readBytes(target.toStdString()), std::string("+612500|+4562500|Chamb\xe9ry|4|\n"
                                                                   "+537500|+4325000|Marseille|1|\n"
                                                                   "+425000|+4550000|Lyon|3|\n"));
     }
@@ -63,7 +64,7 @@ private slots:
         QVERIFY(f.messages.empty());
         const QStringList written = QDir(folder.path()).entryList({QStringLiteral("out*")}, QDir::Files, QDir::Name);
         QCOMPARE(written, (QStringList{"out_1.itn", "out_2.itn", "out_3.itn"}));
-        const std::string firstPart = readWholeFile(folder.filePath(QStringLiteral("out_1.itn")).toStdString());
+        const std::string firstPart = test::readBytes(folder.filePath(QStringLiteral("out_1.itn")).toStdString());
         QCOMPARE(std::count(firstPart.begin(), firstPart.end(), '\n'), 16);
     }
 
@@ -86,8 +87,8 @@ private slots:
         f.get<QCheckBox>("optionCheck")->setChecked(false);
         f->exportCommand();
         QVERIFY(f.messages.empty());
-        const std::string withTick = readWholeFile(ticked.toStdString());
-        const std::string withoutTick = readWholeFile(cleared.toStdString());
+        const std::string withTick = test::readBytes(ticked.toStdString());
+        const std::string withoutTick = test::readBytes(cleared.toStdString());
         QVERIFY(withTick.find("<name>Paris Notre-Dame</name>") != std::string::npos);
         QVERIFY(withoutTick.find("<name>Paris, Notre-Dame</name>") != std::string::npos);
     }

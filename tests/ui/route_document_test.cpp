@@ -7,8 +7,10 @@
 #include <QTest>
 #include <QUndoStack>
 
+#include "support/test_support.h"
 #include "ui/edit_commands.h"
 #include "ui/route_document.h"
+#include "ui/ui_support.h"
 #include "ui/waypoint_list_model.h"
 #include "ui_test_support.h"
 #include "ui_tests.h"
@@ -72,7 +74,7 @@ private slots:
         if (!bytes.isEmpty()) QVERIFY(writeBytes(bad, bytes));
         RouteDocument document;
         QCOMPARE(document.load(good).result, 0);
-        document.push(makeRemoveCommand(document.editTarget(), 0));
+        document.push(makeRemoveCommand(document.editTarget(), 0, uiText(TextId::remove)));
         QSignalSpy spy(&document, &RouteDocument::changed);
         const DispatchResult failed = document.load(bad.toStdString());
         QCOMPARE(failed.result, 1);
@@ -113,7 +115,7 @@ private slots:
         const std::string written = folder.filePath(QStringLiteral("Out.itn")).toStdString();
         QCOMPARE(document.exportTo(written, itn, 0).result, 0);
         QVERIFY(!document.hasUnexportedEdits());
-        QCOMPARE(QString::fromStdString(readWholeFile(written)),
+        QCOMPARE(QString::fromStdString(test::readBytes(written)),
                  QStringLiteral("+200000|+0200000|B|4|\n+300000|+0300000|C|1|\n+100000|+0100000|A|3|\n"));
         QVERIFY(spy.isEmpty());  // an export changes nothing shown
     }

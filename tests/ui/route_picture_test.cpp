@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/sphere.h"
 #include "core/texts.h"
 #include "ui/route_picture.h"
 #include "ui_test_support.h"
@@ -141,7 +142,9 @@ private slots:
         }
     }
 
-    void clickOnADotEmitsItsRowAndADragPansInstead() {
+    // A drag that starts on a dot moves the dot (the map editing tests); one that starts off the
+    // route pans.
+    void clickOnADotEmitsItsRowAndADragOffTheRoutePans() {
         Shown shown(roadTripPositions());
         QSignalSpy clicked(&shown.picture, &RoutePicture::rowClicked);
         QTest::mouseClick(&shown.picture, Qt::LeftButton, Qt::NoModifier, shown.picture.pixelOf(3).toPoint());
@@ -149,7 +152,8 @@ private slots:
         QCOMPARE(clicked.at(0).at(0).toInt(), 3);
 
         const QPointF before = shown.picture.pixelOf(3);
-        const QPoint start = before.toPoint();
+        const QPoint start = before.toPoint() + QPoint(60, 0);
+        QCOMPARE(shown.picture.rowAt(start), -1);
         QTest::mousePress(&shown.picture, Qt::LeftButton, Qt::NoModifier, start);
         QMouseEvent move(QEvent::MouseMove, QPointF(start + QPoint(30, 20)), shown.picture.mapToGlobal(QPointF(start + QPoint(30, 20))),
                          Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
@@ -230,6 +234,20 @@ private slots:
         QCOMPARE(shown.picture.routeLengthText(), QString::fromUtf8("Itinéraire : 783,0 km"));
         QCOMPARE(shown.picture.selectedLegText(), QString::fromUtf8("Tronçon sélectionné : 391,5 km"));
         setLanguage(Language::English);
+    }
+
+    // A long route is projected in shares on several threads: every leg counts once, those
+    // across the shares' borders too. 200,001 points a hundred-thousandth of a degree apart on
+    // the equator make two degrees, 2 * 111.19508 km.
+    void aLongRouteCountsEveryLeg() {
+        Positions line;
+        for (int i = 0; i <= 200000; ++i) line.emplace_back(-1.0f + float(i) * 1e-5f, 0.0f);
+        Shown shown(line);
+        double legs = 0;
+        for (int i = 1; i <= 200000; ++i)
+            legs += greatCircleMetres({double(line[size_t(i - 1)].first), 0}, {double(line[size_t(i)].first), 0});
+        QVERIFY(std::abs(shown.picture.totalKilometres() - legs / 1000) < 1e-6);
+        QVERIFY(std::abs(shown.picture.totalKilometres() - 222.39016) < 1e-3);
     }
 
     // Points far beyond the view are dropped from the line, but a segment that crosses the

@@ -1,12 +1,77 @@
-// Runs every test class of the window, on the offscreen platform unless another is set.
+// Runs the test classes of the window, on the offscreen platform unless another is set: every
+// class, or with "-class NAME" that class alone (the other arguments go to Qt Test, as
+// "-class MainDialogTests openFile" runs one function). "-classes" lists the names, one a line:
+// the build gives each class a CTest entry of its own from that list.
 #include <QApplication>
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "ui_tests.h"
 
+namespace {
+
+struct TestClass {
+    const char* name;  // the class name, checked against the object made
+    QObject* (*make)();
+};
+
+using namespace mirovan::uitest;
+constexpr TestClass testClasses[] = {
+    {"MainDialogTests", makeMainDialogTests},       {"EditingTests", makeEditingTests},
+    {"ExportPanelTests", makeExportPanelTests},     {"WaypointDialogTests", makeWaypointDialogTests},
+    {"AboutTests", makeAboutTests},                 {"RoundTripTests", makeRoundTripTests},
+    {"WindowProgramTests", makeWindowProgramTests}, {"EditHistoryTests", makeEditHistoryTests},
+    {"WindowTests", makeWindowTests},               {"RoutePictureTests", makeRoutePictureTests},
+    {"SimplifyDialogTests", makeSimplifyDialogTests}, {"RouteDocumentTests", makeRouteDocumentTests},
+    {"BaseMapTests", makeBaseMapTests},             {"SendToDeviceTests", makeSendToDeviceTests},
+    {"MapEditingTests", makeMapEditingTests},       {"TilesTests", makeTilesTests},
+};
+
+// The class name without its namespaces.
+std::string_view plainName(const QObject& object) {
+    const std::string_view qualified = object.metaObject()->className();
+    const size_t colons = qualified.rfind("::");
+    return colons == std::string_view::npos ? qualified : qualified.substr(colons + 2);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    // "-classes" and "-class NAME" are this program's; Qt Test gets the other arguments.
+    const char* chosen = nullptr;
+    std::vector<char*> arguments;
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-classes") == 0) {
+            for (const TestClass& testClass : testClasses) std::printf("%s\n", testClass.name);
+            return 0;
+        }
+        if (std::strcmp(argv[i], "-class") == 0) {
+            if (i + 1 == argc) {
+                std::fprintf(stderr, "-class needs the name of a test class (-classes lists them)\n");
+                return 2;
+            }
+            chosen = argv[++i];
+            continue;
+        }
+        arguments.push_back(argv[i]);
+    }
+    if (chosen && std::none_of(std::begin(testClasses), std::end(testClasses),
+                               [&](const TestClass& testClass) { return std::strcmp(testClass.name, chosen) == 0; })) {
+        std::fprintf(stderr, "no test class %s (-classes lists them)\n", chosen);
+        return 2;
+    }
+    int testArgc = int(arguments.size());
+    arguments.push_back(nullptr);
+    char** testArgv = arguments.data();
+
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // The window keeps its size and place in the user's settings: each run of the tests keeps
     // its own, apart from the user's and from any other run going on at the same time.
@@ -14,17 +79,23 @@ int main(int argc, char** argv) {
     if (!home.isValid()) return 1;
     for (const char* variable : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_STATE_HOME"})
         qputenv(variable, home.filePath(QString::fromLatin1(variable)).toLocal8Bit());
-    QApplication application(argc, argv);
+    // No window test looks for devices among the machine's own mounts.
+    const QString emptyMountTable = home.filePath(QStringLiteral("mounts"));
+    QFile mounts(emptyMountTable);
+    if (!mounts.open(QIODevice::WriteOnly)) return 1;
+    mounts.close();
+    qputenv("MIROVAN_MOUNT_TABLE", emptyMountTable.toLocal8Bit());
+    QApplication application(testArgc, testArgv);
     int failures = 0;
-    for (auto make : {mirovan::uitest::makeMainDialogTests, mirovan::uitest::makeEditingTests,
-                      mirovan::uitest::makeExportPanelTests, mirovan::uitest::makeWaypointDialogTests,
-                      mirovan::uitest::makeAboutTests, mirovan::uitest::makeRoundTripTests,
-                      mirovan::uitest::makeWindowProgramTests, mirovan::uitest::makeEditHistoryTests,
-                      mirovan::uitest::makeWindowTests, mirovan::uitest::makeRoutePictureTests,
-                      mirovan::uitest::makeSimplifyDialogTests, mirovan::uitest::makeRouteDocumentTests,
-                      mirovan::uitest::makeBaseMapTests, mirovan::uitest::makeTilesTests}) {
-        std::unique_ptr<QObject> tests(make());
-        failures += QTest::qExec(tests.get(), argc, argv);
+    for (const TestClass& testClass : testClasses) {
+        if (chosen && std::strcmp(testClass.name, chosen) != 0) continue;
+        std::unique_ptr<QObject> tests(testClass.make());
+        if (plainName(*tests) != testClass.name) {
+            std::fprintf(stderr, "the table names %s, but its function makes %s\n", testClass.name,
+                         tests->metaObject()->className());
+            return 2;
+        }
+        failures += QTest::qExec(tests.get(), testArgc, testArgv);
     }
     return failures == 0 ? 0 : 1;
 }

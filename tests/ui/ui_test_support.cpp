@@ -1,9 +1,5 @@
 #include "ui_test_support.h"
 
-#include <fstream>
-#include <iterator>
-#include <string_view>
-
 #include "formats/text/tomtom.h"
 
 namespace mirovan::uitest {
@@ -30,11 +26,6 @@ bool writeTomTomRoute(const std::string& path, const std::vector<SamplePoint>& p
     }
     route.normalise(false);
     return writeTomTom(path, route, 0) == 0;
-}
-
-std::string readWholeFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 }  // namespace mirovan::uitest

@@ -18,6 +18,5 @@ struct SamplePoint {
 std::vector<SamplePoint> roadTrip();
 // Writes the points as a TomTom itinerary; true on success.
 bool writeTomTomRoute(const std::string& path, const std::vector<SamplePoint>& points);
-std::string readWholeFile(const std::string& path);
 
 }  // namespace mirovan::uitest

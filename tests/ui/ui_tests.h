@@ -1,4 +1,5 @@
-// The test classes of the window; ui_test_main.cpp runs them in this order.
+// The test classes of the window; the table of ui_test_main.cpp names them and runs them in
+// its order.
 #pragma once
 
 #include <QObject>
@@ -18,6 +19,8 @@ QObject* makeRoutePictureTests();
 QObject* makeSimplifyDialogTests();
 QObject* makeRouteDocumentTests();
 QObject* makeBaseMapTests();
+QObject* makeSendToDeviceTests();
+QObject* makeMapEditingTests();
 QObject* makeTilesTests();
 
 }  // namespace mirovan::uitest

@@ -27,18 +27,8 @@ float coordinateOf(std::string_view value) { return narrowToFloat(readDouble(val
 
 void appendTime(std::string& out, const std::tm& utc) {
     out += "<time>";
-    appendZeroPadded(out, utc.tm_year + 1900, 4);
-    out.push_back('-');
-    appendZeroPadded(out, utc.tm_mon + 1, 2);
-    out.push_back('-');
-    appendZeroPadded(out, utc.tm_mday, 2);
-    out.push_back('T');
-    appendZeroPadded(out, utc.tm_hour, 2);
-    out.push_back(':');
-    appendZeroPadded(out, utc.tm_min, 2);
-    out.push_back(':');
-    appendZeroPadded(out, utc.tm_sec, 2);
-    out += "Z</time>\r\n";
+    appendIsoUtcTime(out, utc);
+    out += "</time>\r\n";
 }
 
 void appendBounds(std::string& out, const Itinerary& itinerary) {

@@ -43,11 +43,16 @@ void appendPlacemark(std::string& out, const std::optional<WaypointView>& w, std
     out += "</Placemark>\r\n";
 }
 
-enum KmlElement : XmlElement { kmlOther, kmlPlacemark, kmlName, kmlPoint, kmlLineString, kmlCoordinates, kmlRoot };
+// A Track (gx:Track of KML 2.2, Track of KML 2.3, also inside a gx:MultiTrack) draws a line
+// as LineString does, a coord element per point.
+enum KmlElement : XmlElement {
+    kmlOther, kmlPlacemark, kmlName, kmlPoint, kmlLineString, kmlCoordinates, kmlRoot, kmlTrack, kmlTrackCoord
+};
 
 constexpr XmlWord kmlVocabulary[] = {
     {"coordinates", kmlCoordinates}, {"Point", kmlPoint}, {"Placemark", kmlPlacemark},
     {"name", kmlName},               {"LineString", kmlLineString}, {"kml", kmlRoot},
+    {"Track", kmlTrack},             {"coord", kmlTrackCoord},
 };
 
 bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -71,9 +76,23 @@ void appendLinePoints(Itinerary& line, std::string_view text, int32_t& failure) 
     }
 }
 
+// Appends the point of a Track's coord, "longitude latitude [altitude]" separated by white
+// space; an empty coord (a recorder's gap) or one without two numbers is passed over.
+void appendTrackPoint(Itinerary& line, std::string_view text, int32_t& failure) {
+    const std::string_view longitudeText = decimalPrefix(text);
+    if (longitudeText.empty()) return;
+    const std::string_view rest = text.substr(size_t(longitudeText.data() + longitudeText.size() - text.data()));
+    const std::string_view latitudeText = decimalPrefix(rest);
+    if (latitudeText.empty() || latitudeText.data() == rest.data()) return;  // no white space between them
+    const int32_t index = appendXmlWaypoint(line, failure);
+    if (index < 0) return;
+    line.setLongitude(index, narrowToFloat(readDouble(longitudeText)));
+    line.setLatitude(index, narrowToFloat(readDouble(latitudeText)));
+}
+
 // Every Placemark is a waypoint, named by its name; only a Point gives it a position, and the
 // Placemarks left at 0,0 are dropped at the end. A file without a Point takes its route from
-// the first Placemark whose LineString has points.
+// the first Placemark whose LineStrings or Tracks have points.
 class KmlHandler final : public XmlContentHandler {
 public:
     explicit KmlHandler(Itinerary& itinerary) : XmlContentHandler(kmlVocabulary), itinerary_(itinerary) {}
@@ -88,11 +107,13 @@ public:
             } else if (element == kmlPoint) {
                 inPoint_ = true;
                 sawPoint_ = true;
-            } else if (element == kmlLineString) {
+            } else if (element == kmlLineString || element == kmlTrack) {
                 inLine_ = line_.isEmpty() || lineOfCurrent_;
             } else if (element == kmlCoordinates) {
                 inCoordinates_ = inPoint_;
                 inLineCoordinates_ = !inPoint_ && inLine_;
+            } else if (element == kmlTrackCoord) {
+                inTrackCoord_ = !inPoint_ && inLine_;
             }
         }
     }
@@ -106,12 +127,14 @@ public:
                 if (const char* name = itinerary_.commentAt(current_, &length)) lineName_.assign(name, length);
             }
             current_ = -1;
-            inName_ = inPoint_ = inCoordinates_ = inLine_ = inLineCoordinates_ = false;
+            inName_ = inPoint_ = inCoordinates_ = inLine_ = inLineCoordinates_ = inTrackCoord_ = false;
             return;
         case kmlName: inName_ = false; return;
         case kmlPoint: inPoint_ = false; return;
-        case kmlLineString: inLine_ = false; return;
+        case kmlLineString:
+        case kmlTrack: inLine_ = false; return;
         case kmlCoordinates: inCoordinates_ = inLineCoordinates_ = false; return;
+        case kmlTrackCoord: inTrackCoord_ = false; return;
         case kmlRoot: itinerary_.normalise(true); return;
         default: return;
         }
@@ -129,13 +152,19 @@ public:
             appendLinePoints(line_, text, failure);
             lineOfCurrent_ = !line_.isEmpty();
             inLineCoordinates_ = false;
+        } else if (inTrackCoord_) {
+            appendTrackPoint(line_, text, failure);
+            lineOfCurrent_ = !line_.isEmpty();
+            inTrackCoord_ = false;
         } else if (inName_) {
             itinerary_.setComment(current_, text.data(), text.size());
             inName_ = false;
         }
     }
 
-    bool expectsText() const override { return current_ != -1 && (inName_ || inCoordinates_ || inLineCoordinates_); }
+    bool expectsText() const override {
+        return current_ != -1 && (inName_ || inCoordinates_ || inLineCoordinates_ || inTrackCoord_);
+    }
 
     // A file without a Point: the line replaces the Placemarks, all of them at 0,0.
     void finish() {
@@ -155,6 +184,7 @@ private:
     bool inCoordinates_ = false;      // the next text holds the Point's coordinates
     bool inLine_ = false;             // inside a LineString whose points are taken
     bool inLineCoordinates_ = false;  // the next text holds the LineString's coordinates
+    bool inTrackCoord_ = false;       // the next text holds one point of a Track
     bool lineOfCurrent_ = false;      // the open Placemark gave the line its points
     bool lineNamed_ = false;          // the line's Placemark has ended
     bool sawPoint_ = false;           // some Placemark holds a Point

@@ -1,5 +1,6 @@
 #include "formats/xml/xml_text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -47,6 +48,53 @@ void appendCdataText(std::string& out, std::string_view text) {
         else
             appendUtf8(out, cp1252ToUnicode(byte));
     }
+}
+
+void appendXmlTextUtf8(std::string& out, std::string_view text) {
+    for (char c : text) {
+        const unsigned char byte = static_cast<unsigned char>(c);
+        if (byte == '&')
+            out += "&amp;";
+        else if (byte == '<')
+            out += "&lt;";
+        else if (byte == '>')
+            out += "&gt;";
+        else if (isControl(byte))
+            out.push_back(' ');
+        else if (byte < 0x80)
+            out.push_back(c);
+        else
+            appendUtf8(out, cp1252ToUnicode(byte));
+    }
+}
+
+void appendIsoUtcTime(std::string& out, const std::tm& utc) {
+    appendZeroPadded(out, utc.tm_year + 1900, 4);
+    out.push_back('-');
+    appendZeroPadded(out, utc.tm_mon + 1, 2);
+    out.push_back('-');
+    appendZeroPadded(out, utc.tm_mday, 2);
+    out.push_back('T');
+    appendZeroPadded(out, utc.tm_hour, 2);
+    out.push_back(':');
+    appendZeroPadded(out, utc.tm_min, 2);
+    out.push_back(':');
+    appendZeroPadded(out, utc.tm_sec, 2);
+    out.push_back('Z');
+}
+
+double schemaLatitude(float latitude) {
+    if (std::isnan(latitude)) return 0.0;
+    return std::clamp(double(latitude), -90.0, 90.0);
+}
+
+double schemaLongitude(float longitude) {
+    if (!std::isfinite(longitude)) return 0.0;
+    double wrapped = std::fmod(double(longitude) + 180.0, 360.0);
+    if (wrapped < 0) wrapped += 360.0;
+    // Written with six decimals, what lies this close below +180 would read 180.000000.
+    if (wrapped >= 360.0 - 0.5e-6) return -180.0;
+    return wrapped - 180.0;
 }
 
 float narrowToFloat(double value) {

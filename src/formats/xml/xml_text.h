@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,18 @@ void appendXmlText(std::string& out, std::string_view text, XmlEncoding encoding
 // Appends already cleaned text (the character table of the KML writer removed the markup) in
 // UTF-8, control characters as blanks; for a CDATA section.
 void appendCdataText(std::string& out, std::string_view text);
+// Appends Windows-1252 text as element content of a UTF-8 document: the markup characters as
+// entities and the control characters as blanks, as appendXmlText does, the rest in UTF-8.
+void appendXmlTextUtf8(std::string& out, std::string_view text);
+
+// "YYYY-MM-DDThh:mm:ssZ": a UTC time as xsd:dateTime.
+void appendIsoUtcTime(std::string& out, const std::tm& utc);
+
+// A position within what the GPX 1.1 and TCX schemas accept: the latitude held to -90..90
+// (0 for what is not a number), the longitude wrapped into -180 up to but not including 180
+// (+180 becomes -180).
+double schemaLatitude(float latitude);
+double schemaLongitude(float longitude);
 
 
 // A double read by atof, as the 32-bit float the itinerary stores; beyond the float range it

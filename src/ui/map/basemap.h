@@ -89,6 +89,10 @@ struct MapView {
     double bottomUnits() const;
 };
 
+// Whether the view is finite, near enough the world for its copies to be counted in integers,
+// and wide by fewer than 10,000 worlds; any other view shows only the sea.
+bool viewIsDrawable(const MapView& view);
+
 // Calls visit(piece, copy) for every piece of `layer` whose box meets the view, once per
 // copy of the world it shows in (copy: the world offset, ... -1, 0, 1 ...).
 template <typename Visit>
@@ -110,10 +114,7 @@ void forEachVisiblePiece(const Layer& layer, const MapView& view, Visit&& visit)
     constexpr double world = double(1 << 24);
     const double left = view.leftUnits(), right = view.rightUnits();
     const double top = view.topUnits(), bottom = view.bottomUnits();
-    if (!(right - left < 1e4 * world)) return;  // a world smaller than a pixel, or no view
-    // So far out that the copy numbers leave long long (and doubles no longer tell pixels apart).
-    constexpr double farthestCopy = 1e15;
-    if (!(std::abs(left / world) < farthestCopy && std::abs(right / world) < farthestCopy)) return;
+    if (!viewIsDrawable(view)) return;
     const long long firstCopy = static_cast<long long>(std::floor(left / world));
     const long long lastCopy = static_cast<long long>(std::floor(right / world));
     for (const Piece& piece : layer.pieces) {

@@ -25,12 +25,13 @@ struct UnitsToPixels {
 
 PaintedMap BaseMapPainter::paint(QPainter& painter, const MapView& view, bool withPlaces) {
     PaintedMap painted;
+    placed_.clear();
     painter.save();
     painter.fillRect(QRectF(0, 0, view.width, view.height), seaColour);
-    if (view.rightUnits() - view.leftUnits() > repeatedWorlds * world)
-        painted = paintRepeatedWorld(painter, view);
-    else
-        painted = paintLayers(painter, view, withPlaces);
+    // Far beyond the world, or no view: the sea alone.
+    if (viewIsDrawable(view))
+        painted = view.rightUnits() - view.leftUnits() > repeatedWorlds * world ? paintRepeatedWorld(painter, view)
+                                                                               : paintLayers(painter, view, withPlaces);
     painter.restore();
     return painted;
 }
@@ -145,12 +146,14 @@ int BaseMapPainter::drawPlaces(QPainter& painter, int level, const Layer& layer,
         }
         const QSizeF size = found->second.size();
         const QRectF box(at.x() + dotRadius + 2, at.y() - size.height() / 2, size.width(), size.height());
-        const QRectF claim = box.united(QRectF(at.x() - dotRadius, at.y() - dotRadius, 2 * dotRadius, 2 * dotRadius));
+        // The dot and the text, with a little air around them.
+        const QRectF claim = box.united(QRectF(at.x() - dotRadius, at.y() - dotRadius, 2 * dotRadius, 2 * dotRadius))
+                                 .adjusted(-1, -0.5, 1, 0.5);
         if (!area.contains(box)) continue;
         bool overlaps = false;
         for (const QRectF& other : placed_) overlaps = overlaps || other.intersects(claim);
         if (overlaps) continue;
-        placed_.push_back(claim.adjusted(-2, -1, 2, 1));
+        placed_.push_back(claim);
         painter.setPen(Qt::NoPen);
         painter.setBrush(placeColour);
         painter.drawEllipse(at, dotRadius, dotRadius);

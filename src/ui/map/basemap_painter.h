@@ -40,6 +40,9 @@ public:
     // with the place names unless `withPlaces` is false.
     PaintedMap paint(QPainter& painter, const MapView& view, bool withPlaces = true);
 
+    // The room each name of the last paint took (its dot and text, with a margin).
+    const std::vector<QRectF>& labelBoxes() const { return placed_; }
+
 private:
     PaintedMap paintLayers(QPainter& painter, const MapView& view, bool withPlaces);
     PaintedMap paintRepeatedWorld(QPainter& painter, const MapView& view);

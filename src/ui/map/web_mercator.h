@@ -1,23 +1,21 @@
 // Web Mercator for the map: the world is one unit wide, x east from -180 degrees, y south from
-// 85.0511 degrees north.
+// 85.0511 degrees north. The formulas are core's (core/sphere.h), so that the base map, the
+// route and the tiles land on the same pixels; this adds the map's own units and zooms.
 #pragma once
 
-#include <algorithm>
 #include <cmath>
-#include <numbers>
+
+#include "core/sphere.h"
 
 namespace mirovan::map {
 
-inline constexpr double mercatorLatitudeLimit = 85.0511287798;
+inline constexpr double mercatorLatitudeLimit = webMercatorLatitudeLimit;
 // The base map's vertices: this many units per world width.
 inline constexpr int worldUnits = 1 << 24;
 
-inline double mercatorX(double longitude) { return (longitude + 180.0) / 360.0; }
-
-inline double mercatorY(double latitude) {
-    const double clamped = std::clamp(latitude, -mercatorLatitudeLimit, mercatorLatitudeLimit);
-    return 0.5 - std::atanh(std::sin(clamped * std::numbers::pi / 180.0)) / (2 * std::numbers::pi);
-}
+// x unwrapped (a longitude beyond 180 lands beyond 1), y with the latitude clamped.
+inline double mercatorX(double longitude) { return webMercatorX(longitude); }
+inline double mercatorY(double latitude) { return webMercatorY(latitude); }
 
 // The zoom of tiled maps: at zoom z the world is 256 * 2^z pixels wide.
 inline double zoomOfScale(double pixelsPerWorld) { return std::log2(pixelsPerWorld / 256.0); }

@@ -30,7 +30,4 @@ inline void readEveryPrefix(std::string_view bytes, FormatReader reader, std::st
     }
 }
 
-// Whether /usr/bin/gpsbabel is there for the interoperability tests.
-inline bool hasGpsBabel() { return std::filesystem::exists("/usr/bin/gpsbabel"); }
-
 }  // namespace mirovan::test

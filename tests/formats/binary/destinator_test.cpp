@@ -157,17 +157,15 @@ TEST(Destinator, ReadsAFileOfGpsBabelAndEveryPrefixOfIt) {
 }
 
 // The peer: a file written here is read by gpsbabel, and one written by gpsbabel is read here.
-std::string gpsBabel() { return "/usr/bin/gpsbabel"; }
-
 TEST(Destinator, ExchangesFilesWithGpsBabel) {
-    if (!test::hasGpsBabel()) GTEST_SKIP() << "gpsbabel is not installed";
+    if (!test::hasGpsbabel()) GTEST_SKIP() << "gpsbabel is not installed";
     test::TemporaryFolder folder;
     const std::string ours = folder.file("ours.dat");
     Itinerary written;
     test::fillItinerary(written, {{2.3547f, 48.8566f, "Caf\xe9 de Flore"}, {-70.25f, -33.5f, "Santiago"}, {151.2093f, -33.8688f, "Sydney"}});
     ASSERT_EQ(writeDestinator(ours, written, 0), 0);
     const test::ProcessResult out =
-        test::runProgram(gpsBabel(), {"-i", "destinator_itn", "-f", ours, "-x", "transform,wpt=rte,del", "-o", "unicsv", "-F", "-"});
+        test::runProgram(test::gpsbabelPath(), {"-i", "destinator_itn", "-f", ours, "-x", "transform,wpt=rte,del", "-o", "unicsv", "-F", "-"});
     ASSERT_EQ(out.status, 0) << out.errors;
     // "No,Latitude,Longitude,Name" then one line per point.
     std::string_view lines = out.out;
@@ -186,7 +184,7 @@ TEST(Destinator, ExchangesFilesWithGpsBabel) {
     test::writeBytes(csv, "No,Latitude,Longitude,Name\n1,48.8566,2.3547,Caf\xc3\xa9\n2,-33.5,-70.25,Santiago\n");
     const std::string theirs = folder.file("theirs.dat");
     const test::ProcessResult in =
-        test::runProgram(gpsBabel(), {"-i", "unicsv", "-f", csv, "-x", "transform,rte=wpt,del", "-o", "destinator_itn", "-F", theirs});
+        test::runProgram(test::gpsbabelPath(), {"-i", "unicsv", "-f", csv, "-x", "transform,rte=wpt,del", "-o", "destinator_itn", "-F", theirs});
     ASSERT_EQ(in.status, 0) << in.errors;
     Itinerary read;
     ASSERT_EQ(readDestinator(theirs, read), 0);

@@ -83,7 +83,8 @@ TEST_P(MapSourceVersion, RouteWithoutWaypointRecordsGivesEveryPoint) {
     expectWaypoints(itinerary, {{48.8566, 2.3547, ""}, {47, 3, ""}, {46.5, 4, ""}, {45.764, 4.8357, ""}});
 }
 
-INSTANTIATE_TEST_SUITE_P(Versions, MapSourceVersion, ::testing::Values(1, 2, 3));
+INSTANTIATE_TEST_SUITE_P(Versions, MapSourceVersion, ::testing::Values(1, 2, 3),
+                         [](const ::testing::TestParamInfo<int>& version) { return "version" + std::to_string(version.param); });
 
 TEST(MapSource, APointMetAgainAfterAnotherCountsAgain) {
     GdbBuilder gdb(2);
@@ -126,6 +127,7 @@ TEST(MapSource, WaypointsOnlyInFileOrderNamedAfterTheFile) {
 // An mps has no creator behind its "A" record, a gap that depends on its layout and always
 // eight altitude bytes: it reads as a gdb of the same waypoints does.
 struct MpsCase {
+    const char* label;
     int layout;
     bool comments;
 };
@@ -161,10 +163,9 @@ TEST_P(MapSourceWaypointFile, ReadsAsAGdbOfTheSameWaypoints) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, MapSourceWaypointFile,
-                         ::testing::Values(MpsCase{3, true}, MpsCase{3, false}, MpsCase{4, true}, MpsCase{4, false}),
-                         [](const ::testing::TestParamInfo<MpsCase>& case_) {
-                             return "layout" + std::to_string(case_.param.layout) + (case_.param.comments ? "_comments" : "");
-                         });
+                         ::testing::Values(MpsCase{"layout3_comments", 3, true}, MpsCase{"layout3", 3, false},
+                                           MpsCase{"layout4_comments", 4, true}, MpsCase{"layout4", 4, false}),
+                         test::caseLabel);
 
 // Waypoints with an altitude, route points without (as gpsbabel writes a GPX whose <wpt> have
 // <ele> and whose <rtept> have none): a route point finds its waypoint by latitude and
@@ -300,6 +301,7 @@ TEST(MapSource, EveryPrefixReadsTheWholeRecordsBeforeIt) {
 
 // Small files that gpsbabel wrote, kept in the fixtures, whole and cut at every length.
 struct FixtureCase {
+    const char* label;
     const char* file;
     const char* name;
     std::vector<Expected> waypoints;
@@ -326,11 +328,13 @@ const Expected fixtureParis{48.8566, 2.3547, "Paris centre"}, fixtureLyon{45.764
 
 INSTANTIATE_TEST_SUITE_P(
     Files, MapSourceFixture,
-    ::testing::Values(FixtureCase{"binary/gpsbabel-route-ver1-ele.gdb", "Tour", {fixtureParis, fixtureLyon, fixtureMonaco}},
-                      FixtureCase{"binary/gpsbabel-route-ver3.gdb", "Retour", {fixtureMonaco, fixtureParis, fixtureLyon}},
-                      FixtureCase{"binary/gpsbabel-waypoints-ver2-ele.gdb", "gpsbabel-waypoints-ver2-ele",
-                                  {fixtureParis, fixtureLyon, fixtureMonaco}}),
-    [](const ::testing::TestParamInfo<FixtureCase>& case_) { return std::to_string(case_.index); });
+    ::testing::Values(FixtureCase{"RouteVersion1WithAltitudes", "binary/gpsbabel-route-ver1-ele.gdb", "Tour",
+                                  {fixtureParis, fixtureLyon, fixtureMonaco}},
+                      FixtureCase{"RouteVersion3", "binary/gpsbabel-route-ver3.gdb", "Retour",
+                                  {fixtureMonaco, fixtureParis, fixtureLyon}},
+                      FixtureCase{"WaypointsVersion2WithAltitudes", "binary/gpsbabel-waypoints-ver2-ele.gdb",
+                                  "gpsbabel-waypoints-ver2-ele", {fixtureParis, fixtureLyon, fixtureMonaco}}),
+    test::caseLabel);
 
 // Files that gpsbabel writes: versions 1 to 3, with and without altitudes (or with them on the
 // waypoints only, so that route points and waypoints differ in their altitude flag), waypoints
@@ -338,6 +342,7 @@ INSTANTIATE_TEST_SUITE_P(
 enum class Altitudes { none, everywhere, waypointsOnly };
 
 struct GpsBabelCase {
+    const char* label;
     int version;
     Altitudes altitudes;
     bool route;
@@ -374,20 +379,15 @@ std::string gpxOf(Altitudes altitudes, bool route) {
     return gpx + "</gpx>\n";
 }
 
-std::string caseName(const GpsBabelCase& c) {
-    const char* const altitudes[] = {"", "_ele", "_waypoint_ele"};
-    return "ver" + std::to_string(c.version) + altitudes[int(c.altitudes)] + (c.route ? "_route" : "_waypoints");
-}
-
 TEST_P(MapSourceFromGpsBabel, ReadsWhatGpsBabelWrites) {
-    if (!test::hasGpsBabel()) GTEST_SKIP() << "gpsbabel is not installed";
+    if (!test::hasGpsbabel()) GTEST_SKIP() << "gpsbabel is not installed";
     const GpsBabelCase& c = GetParam();
     test::TemporaryFolder folder;
     const std::string gpx = folder.file("in.gpx");
     const std::string gdb = folder.file("Points.gdb");
     test::writeBytes(gpx, gpxOf(c.altitudes, c.route));
     const test::ProcessResult run = test::runProgram(
-        "/usr/bin/gpsbabel", {"-i", "gpx", "-f", gpx, "-o", "gdb,ver=" + std::to_string(c.version), "-F", gdb});
+        test::gpsbabelPath(), {"-i", "gpx", "-f", gpx, "-o", "gdb,ver=" + std::to_string(c.version), "-F", gdb});
     ASSERT_EQ(run.status, 0) << run.errors;
     Itinerary itinerary;
     ASSERT_EQ(readMapSource(gdb, itinerary), 0);
@@ -403,16 +403,19 @@ TEST_P(MapSourceFromGpsBabel, ReadsWhatGpsBabelWrites) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, MapSourceFromGpsBabel,
-                         ::testing::Values(GpsBabelCase{1, Altitudes::everywhere, true}, GpsBabelCase{1, Altitudes::none, true},
-                                           GpsBabelCase{1, Altitudes::everywhere, false},
-                                           GpsBabelCase{1, Altitudes::waypointsOnly, true},
-                                           GpsBabelCase{2, Altitudes::everywhere, true}, GpsBabelCase{2, Altitudes::none, true},
-                                           GpsBabelCase{2, Altitudes::none, false},
-                                           GpsBabelCase{2, Altitudes::waypointsOnly, true},
-                                           GpsBabelCase{3, Altitudes::everywhere, true}, GpsBabelCase{3, Altitudes::none, true},
-                                           GpsBabelCase{3, Altitudes::everywhere, false},
-                                           GpsBabelCase{3, Altitudes::waypointsOnly, true}),
-                         [](const ::testing::TestParamInfo<GpsBabelCase>& case_) { return caseName(case_.param); });
+                         ::testing::Values(GpsBabelCase{"ver1_ele_route", 1, Altitudes::everywhere, true},
+                                           GpsBabelCase{"ver1_route", 1, Altitudes::none, true},
+                                           GpsBabelCase{"ver1_ele_waypoints", 1, Altitudes::everywhere, false},
+                                           GpsBabelCase{"ver1_waypoint_ele_route", 1, Altitudes::waypointsOnly, true},
+                                           GpsBabelCase{"ver2_ele_route", 2, Altitudes::everywhere, true},
+                                           GpsBabelCase{"ver2_route", 2, Altitudes::none, true},
+                                           GpsBabelCase{"ver2_waypoints", 2, Altitudes::none, false},
+                                           GpsBabelCase{"ver2_waypoint_ele_route", 2, Altitudes::waypointsOnly, true},
+                                           GpsBabelCase{"ver3_ele_route", 3, Altitudes::everywhere, true},
+                                           GpsBabelCase{"ver3_route", 3, Altitudes::none, true},
+                                           GpsBabelCase{"ver3_ele_waypoints", 3, Altitudes::everywhere, false},
+                                           GpsBabelCase{"ver3_waypoint_ele_route", 3, Altitudes::waypointsOnly, true}),
+                         test::caseLabel);
 
 }  // namespace
 }  // namespace mirovan

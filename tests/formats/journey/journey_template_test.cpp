@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "core/texts.h"
@@ -11,39 +10,17 @@
 namespace mirovan {
 namespace {
 
-// Sets or removes one environment variable for the life of the object.
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const char* value) : name_(name) {
-        if (const char* old = std::getenv(name)) previous_ = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedVariable() {
-        if (previous_)
-            setenv(name_, previous_->c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> previous_;
-};
-
 TEST(TemplateSetting, LivesInTheConfigurationFolder) {
-    ScopedVariable own("MIROVAN_CONFIG_DIR", nullptr);
+    test::ScopedEnvironment own("MIROVAN_CONFIG_DIR", nullptr);
     {
-        ScopedVariable system("XDG_CONFIG_DIRS", nullptr);
+        test::ScopedEnvironment system("XDG_CONFIG_DIRS", nullptr);
         EXPECT_EQ(templateSettingsPath(), "/etc/xdg/mirovan/settings.ini");
     }
     {
-        ScopedVariable system("XDG_CONFIG_DIRS", "relative/ignored::/opt/config:/etc/xdg");
+        test::ScopedEnvironment system("XDG_CONFIG_DIRS", "relative/ignored::/opt/config:/etc/xdg");
         EXPECT_EQ(templateSettingsPath(), "/opt/config/mirovan/settings.ini");
     }
-    ScopedVariable chosen("MIROVAN_CONFIG_DIR", "/srv/mirovan-config");
+    test::ScopedEnvironment chosen("MIROVAN_CONFIG_DIR", "/srv/mirovan-config");
     EXPECT_EQ(templateSettingsPath(), "/srv/mirovan-config/mirovan/settings.ini");
 }
 
@@ -87,7 +64,7 @@ TEST(TemplateSetting, RefusesPathsThatWouldNotReadBackTheSame) {
 TEST(TemplateSetting, FailsQuietlyWhereTheFileCannotBeWritten) {
     test::TemporaryFolder folder;
     test::writeBytes(folder.file("plain-file"), "x");
-    ScopedVariable chosen("MIROVAN_CONFIG_DIR", folder.file("plain-file").c_str());
+    test::ScopedEnvironment chosen("MIROVAN_CONFIG_DIR", folder.file("plain-file").c_str());
     EXPECT_FALSE(storeTemplateSetting("/t.axt"));
     EXPECT_EQ(readTemplateSetting(), std::nullopt);
     EXPECT_TRUE(clearTemplateSetting());

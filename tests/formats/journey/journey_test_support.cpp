@@ -161,16 +161,4 @@ void writeJourneyDocument(const std::string& path, uint32_t version, const std::
               0);
 }
 
-SettingsFolder::SettingsFolder() {
-    if (const char* old = std::getenv("MIROVAN_CONFIG_DIR")) previous_ = old;
-    setenv("MIROVAN_CONFIG_DIR", folder_.path().c_str(), 1);
-}
-
-SettingsFolder::~SettingsFolder() {
-    if (previous_)
-        setenv("MIROVAN_CONFIG_DIR", previous_->c_str(), 1);
-    else
-        unsetenv("MIROVAN_CONFIG_DIR");
-}
-
 }  // namespace mirovan::test

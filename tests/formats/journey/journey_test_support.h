@@ -1,5 +1,5 @@
 // Helpers of the journey tests: compound files built from a list of elements, streams read
-// back, journeys of a chosen document version, and the settings folder pointed elsewhere.
+// back and journeys of a chosen document version.
 #pragma once
 
 #include <cstdint>
@@ -40,18 +40,5 @@ void writeJourneyDocument(const std::string& path, uint32_t version, const std::
 
 std::string u32le(uint32_t value);
 uint32_t u32At(const std::string& bytes, size_t offset);
-
-// Points the template setting at a fresh folder for the life of the object.
-class SettingsFolder {
-public:
-    SettingsFolder();
-    ~SettingsFolder();
-    std::string file(std::string_view name) const { return folder_.file(name); }
-    const TemporaryFolder& folder() const { return folder_; }
-
-private:
-    TemporaryFolder folder_;
-    std::optional<std::string> previous_;
-};
 
 }  // namespace mirovan::test

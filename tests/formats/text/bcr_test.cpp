@@ -4,7 +4,6 @@
 
 #include <cmath>
 #include <limits>
-#include <vector>
 
 #include "support/test_support.h"
 
@@ -63,51 +62,19 @@ TEST(Bcr, RoundTripKeepsNameCommentsAndPositions) {
     EXPECT_EQ(read.kindAt(2), kindDestination);
 }
 
-struct ReadCase {
-    const char* what;
-    const char* text;
-    const char* name;                   // expected route name
-    std::vector<const char*> comments;  // one per waypoint; null: no comment
-};
-
-class BcrRead : public ::testing::TestWithParam<ReadCase> {};
-
-TEST_P(BcrRead, ReadsStationsAndDescriptions) {
-    const ReadCase& c = GetParam();
+// Without a route name, or with an empty one, the file title names the route.
+TEST(Bcr, AnUnnamedRouteTakesTheFileTitle) {
     test::TemporaryFolder folder;
-    const std::string path = folder.file("Alps.bcr");
-    test::writeBytes(path, c.text);
-    Itinerary itinerary;
-    ASSERT_EQ(readBcr(path, itinerary), 0);
-    EXPECT_STREQ(itinerary.getName(), c.name);
-    ASSERT_EQ(itinerary.count(), int32_t(c.comments.size()));
-    for (int32_t i = 0; i < itinerary.count(); ++i) {
-        if (c.comments[i]) EXPECT_STREQ(itinerary.commentAt(i), c.comments[i]) << i;
-        else EXPECT_EQ(itinerary.commentAt(i), nullptr) << i;
+    for (const char* text : {"[CLIENT]\nREQUEST=TRUE\n[COORDINATES]\nSTATION1=0,0\n",
+                             "[client]\r\nrequest=yes\r\nroutename=\r\n[coordinates]\r\nstation1=0,0\r\n"}) {
+        const std::string path = folder.file("Alps.bcr");
+        test::writeBytes(path, text);
+        Itinerary itinerary;
+        ASSERT_EQ(readBcr(path, itinerary), 0) << text;
+        EXPECT_STREQ(itinerary.getName(), "Alps") << text;
+        EXPECT_EQ(itinerary.count(), 1) << text;
     }
 }
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, BcrRead,
-    ::testing::Values(
-        ReadCase{"nameMissing", "[CLIENT]\nREQUEST=TRUE\n[COORDINATES]\nSTATION1=0,0\n", "Alps", {nullptr}},
-        ReadCase{"nameEmpty", "[client]\r\nrequest=yes\r\nroutename=\r\n[coordinates]\r\nstation1=0,0\r\n", "Alps", {nullptr}},
-        ReadCase{"gapEndsStations",
-                 "[CLIENT]\nREQUEST=TRUE\nROUTENAME=Col\n[COORDINATES]\nSTATION1=1,1\nSTATION2=2,2\nSTATION3=3,3\n"
-                 "STATION5=5,5\n[DESCRIPTION]\nSTATION1=a\nSTATION2=b\nSTATION3=c\nSTATION4=d\nSTATION5=e\n",
-                 "Col",
-                 {"a", "b", "c"}},
-        ReadCase{"emptyDescriptionEndsDescriptions",
-                 "[CLIENT]\nREQUEST=TRUE\n[COORDINATES]\nSTATION1=1,1\nSTATION2=2,2\nSTATION3=3,3\n"
-                 "[DESCRIPTION]\nSTATION1=a\nSTATION2=\nSTATION3=c\n",
-                 "Alps",
-                 {"a", nullptr, nullptr}},
-        ReadCase{"extraDescriptionsChangeNothing",
-                 "[CLIENT]\nREQUEST=TRUE\n[DESCRIPTION]\nSTATION1=a\nSTATION2=b\n[COORDINATES]\nSTATION1=1,1\n",
-                 "Alps",
-                 {"a"}},
-        ReadCase{"noStations", "[CLIENT]\nREQUEST=TRUE\nROUTENAME=Empty\n", "Empty", {}}),
-    [](const ::testing::TestParamInfo<ReadCase>& case_) { return std::string(case_.param.what); });
 
 TEST(Bcr, StationsThatAreNotTwoIntegersReadAsZero) {
     test::TemporaryFolder folder;

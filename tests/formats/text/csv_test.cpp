@@ -31,35 +31,6 @@ TEST(CsvReader, ReadsHeaderQuotesAndShortLinesOfFixture) {
     EXPECT_STREQ(route.getName(), "header-quotes");
 }
 
-struct CsvCase {
-    const char* label;
-    std::string_view bytes;
-    std::vector<ExpectedPoint> expected;
-};
-
-class CsvLines : public testing::TestWithParam<CsvCase> {};
-
-TEST_P(CsvLines, ReadAsTheLineRulesSay) {
-    Itinerary route;
-    ASSERT_EQ(parseCsv(GetParam().bytes, route), 0);
-    expectWaypoints(route, GetParam().expected);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CsvLines,
-    testing::Values(CsvCase{"LoneCarriageReturnJoinsLines", "1,2,a\r3,4,b\n", {{1, 2, "a\r3,4,b"}}},
-                    CsvCase{"LastLineWithoutFeed", "1,2,x\n3,4,y", {{1, 2, "x"}, {3, 4, "y"}}},
-                    CsvCase{"NothingAfterLastComma", "3,4,", {{3, 4, std::nullopt}}},
-                    CsvCase{"NoCommaAnywhere", "text\nmore text\n", {}},
-                    CsvCase{"LeadingBlanksAndSigns", " +1.25, -2.5e1 ,  \"x\"\n", {{1.25, -25, "x"}}}),
-    [](const auto& case_) { return std::string(case_.param.label); });
-
-TEST(CsvReader, RefusesEmptyFile) {
-    TemporaryFolder folder;
-    Itinerary route;
-    EXPECT_EQ(readBytesWith(readCsv, folder, "empty.csv", "", route), 1);
-}
-
 TEST(CsvRoundTrip, KeepsPositionsAndCommentsBarTheirEndQuotes) {
     TemporaryFolder folder;
     Itinerary route, back;

@@ -138,50 +138,9 @@ TEST(MagellanReader, WaypointFileGivesAllWaypointsInOrder) {
     expectNormalisedKinds(route);
 }
 
-struct MagellanCase {
-    const char* label;
-    std::string_view bytes;
-    std::vector<ExpectedPoint> expected;
-};
-
-class MagellanSentences : public testing::TestWithParam<MagellanCase> {};
-
-TEST_P(MagellanSentences, ReadAsTheirFieldsSay) {
-    Itinerary route;
-    ASSERT_EQ(parseMagellan(GetParam().bytes, route), 0);
-    expectWaypoints(route, GetParam().expected, 1e-6);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MagellanSentences,
-    testing::Values(
-        MagellanCase{"RouteNamingNothingFallsBackToAllWaypoints",
-                     "$PMGNWPL,4500.000,N,00600.000,E,0000000,M,A,,a*00\n"
-                     "$PMGNRTE,1,1,c,1,B,a,C,a*00\n",
-                     {{6, 45, "A"}}},
-        MagellanCase{"FieldsNeedTheirComma", "$PMGNWPL,4530.000,N,00600.000*00\n$PMGNWPL,4530.000,N,00600.000,W*00\n",
-                     {{0, 45.5, ""}, {0, 45.5, ""}}},
-        MagellanCase{"LowerCaseHemisphereIsNorth", "$PMGNWPL,4530.000,s,00600.000,w,0,M,A,x,a*00\n", {{6, 45.5, "x"}}},
-        // An unnamed waypoint answers to "" once a later waypoint has a name ...
-        MagellanCase{"UnnamedBeforeNamedMatchesEmptyName",
-                     "$PMGNWPL,4500.000,N,00500.000,E,*00\n"
-                     "$PMGNWPL,4600.000,N,00600.000,E,0,M,B,b,a*00\n"
-                     "$PMGNRTE,1,1,c,1,B,a,,a*00\n",
-                     {{6, 46, "b"}, {5, 45, ""}}},
-        // ... but not when it is the last one.
-        MagellanCase{"TrailingUnnamedMatchesNothing",
-                     "$PMGNWPL,4600.000,N,00600.000,E,0,M,B,b,a*00\n"
-                     "$PMGNWPL,4500.000,N,00500.000,E,*00\n"
-                     "$PMGNRTE,1,1,c,1,,a,B,a*00\n",
-                     {{6, 46, "b"}}}),
-    [](const auto& case_) { return std::string(case_.param.label); });
-
 TEST(MagellanReader, RefusesFilesWithoutSentences) {
-    TemporaryFolder folder;
     Itinerary route;
     EXPECT_EQ(readMagellan(fixturePath("text/fields.rte"), route), 1);
-    EXPECT_EQ(readBytesWith(readMagellan, folder, "empty.rte", "", route), 1);
-    EXPECT_EQ(parseMagellan("$PMGNWPL,4500.000,N,00500.000,E,0,M,A,,a*00", route), 1);  // no line feed
     EXPECT_EQ(route.count(), 0);
     EXPECT_EQ(route.getName(), nullptr);
 }

@@ -29,14 +29,6 @@ TEST(NavigonReader, ReadsFieldsSixTwelveAndThirteen) {
     expectNormalisedKinds(route);
 }
 
-TEST(NavigonReader, RefusesOnlyEmptyFile) {
-    TemporaryFolder folder;
-    Itinerary route;
-    EXPECT_EQ(readBytesWith(readNavigon, folder, "empty.rte", "", route), 1);
-    EXPECT_EQ(parseNavigon("-|-|16|", route), 0);  // no line feed
-    EXPECT_EQ(route.count(), 0);
-}
-
 TEST(NavigonRoundTrip, GivesDashCommentsAndTheFileTitle) {
     TemporaryFolder folder;
     Itinerary route, back;

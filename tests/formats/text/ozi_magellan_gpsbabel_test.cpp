@@ -3,74 +3,32 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <map>
 
 #include "core/code_page.h"
 #include "formats/format_test_support.h"
+#include "formats/gpsbabel_support.h"
 #include "formats/text/ozi.h"
 #include "formats/text/magellan.h"
 
 namespace mirovan::test {
 namespace {
 
-constexpr const char* gpsbabel = "/usr/bin/gpsbabel";
-
-using Record = std::map<std::string, std::string>;
-
-// GPSBabel's unicsv output: a header line, then quoted or bare fields ("" inside quotes).
-std::vector<Record> parseUnicsv(std::string_view text) {
-    std::vector<std::vector<std::string>> rows;
-    std::vector<std::string> row;
-    std::string field;
-    bool quoted = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') field.push_back(text[++i]);
-            else if (c == '"') quoted = false;
-            else field.push_back(c);
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == ',') {
-            row.push_back(std::move(field));
-            field.clear();
-        } else if (c == '\n') {
-            row.push_back(std::move(field));
-            field.clear();
-            rows.push_back(std::move(row));
-            row.clear();
-        } else if (c != '\r') {
-            field.push_back(c);
-        }
-    }
-    std::vector<Record> records;
-    for (size_t r = 1; r < rows.size(); ++r) {
-        Record record;
-        for (size_t f = 0; f < rows[0].size() && f < rows[r].size(); ++f) record[rows[0][f]] = rows[r][f];
-        records.push_back(std::move(record));
-    }
-    return records;
-}
-
 class GpsbabelInterop : public testing::Test {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists(gpsbabel)) GTEST_SKIP() << "gpsbabel is not installed";
+        if (!hasGpsbabel()) GTEST_SKIP() << "gpsbabel is not installed";
     }
 
     // The route points (kindFlag "-r") or waypoints ("-w") of `path` as GPSBabel reads them.
     std::vector<Record> asGpsbabelReadsIt(const std::string& kindFlag, const std::string& format, const std::string& path) {
-        const std::string out = folder.file("gpsbabel.csv");
-        ProcessResult run = runProgram(gpsbabel, {kindFlag, "-i", format, "-f", path, "-o", "unicsv", "-F", out});
-        EXPECT_EQ(run.status, 0) << run.errors;
-        return parseUnicsv(readBytes(out));
+        return test::asGpsbabelReadsIt(kindFlag, format, path, folder.file("gpsbabel.csv"));
     }
 
     // Has GPSBabel convert the route of the GPX text to `format`; the path of its file.
     std::string writtenByGpsbabel(const std::string& format, const std::string& fileName) {
         const std::string in = folder.file("source.gpx"), out = folder.file(fileName);
         writeBytes(in, routeGpx);
-        ProcessResult run = runProgram(gpsbabel, {"-r", "-i", "gpx", "-f", in, "-o", format, "-F", out});
+        ProcessResult run = runProgram(gpsbabelPath(), {"-r", "-i", "gpx", "-f", in, "-o", format, "-F", out});
         EXPECT_EQ(run.status, 0) << run.errors;
         return out;
     }

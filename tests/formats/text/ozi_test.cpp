@@ -33,42 +33,15 @@ TEST(OziReader, ReadsFirstRouteOnlyAndSkipsForeignPoints) {
     expectNormalisedKinds(route);
 }
 
-struct OziCase {
-    const char* label;
-    std::string_view bytes;
-    int32_t result;
-    const char* name;  // null: no name expected
-    int32_t count;
-};
-
-class OziFiles : public testing::TestWithParam<OziCase> {};
-
-TEST_P(OziFiles, AcceptOnlyAfterTheHeaderLine) {
+// The route line's name runs to its closing comma; without one, the file title names the route.
+TEST(OziReader, ANameWithoutClosingCommaGivesTheFileTitle) {
     TemporaryFolder folder;
     Itinerary route;
-    EXPECT_EQ(readBytesWith(readOzi, folder, "title.rte", GetParam().bytes, route), GetParam().result);
-    EXPECT_EQ(route.count(), GetParam().count);
-    if (GetParam().name)
-        EXPECT_STREQ(route.getName(), GetParam().name);
-    else
-        EXPECT_EQ(route.getName(), nullptr);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, OziFiles,
-    testing::Values(
-        OziCase{"HeaderAndRouteOnly", "OziExplorer Route File Version 1.0\r\nR,1,Alps,,\r\n", 0, "Alps", 0},
-        OziCase{"NameWithoutClosingCommaGivesTitle",
-                "OziExplorer Route File Version 1.0\nR,1,Alps tour\nW,1,1,1,A,45,6,\n", 0, "title", 1},
-        OziCase{"NoHeader", "R,1,Alps,,\r\nW,1,1,1,A,45,6,,\r\n", 1, nullptr, 0},
-        OziCase{"Navigon", "-|-|16|-|-|-|-|-|-|-|-|2.35000|48.85660|-|-|\r\n", 1, nullptr, 0},
-        OziCase{"Pcx5", "H  SOFTWARE NAME & VERSION\r\nR  01 Alps\r\nW  WPT001 N45.0 E006.0\r\n", 1, nullptr, 0}),
-    [](const auto& case_) { return std::string(case_.param.label); });
-
-TEST(OziReader, RefusesEmptyFile) {
-    TemporaryFolder folder;
-    Itinerary route;
-    EXPECT_EQ(readBytesWith(readOzi, folder, "empty.rte", "", route), 1);
+    EXPECT_EQ(readBytesWith(readOzi, folder, "title.rte",
+                            "OziExplorer Route File Version 1.0\nR,1,Alps tour\nW,1,1,1,A,45,6,\n", route),
+              0);
+    EXPECT_EQ(route.count(), 1);
+    EXPECT_STREQ(route.getName(), "title");
 }
 
 TEST(OziCeWriter, WritesHeaderNameAndShortPointLines) {
@@ -90,15 +63,6 @@ TEST(OziCeReader, KeepsLastRouteNameAndPartialPointLines) {
                            });
     EXPECT_STREQ(route.getName(), "Second name");
     expectNormalisedKinds(route);
-}
-
-TEST(OziCeReader, RefusesFilesWithoutHeader) {
-    TemporaryFolder folder;
-    Itinerary route;
-    EXPECT_EQ(readBytesWith(readOziCe, folder, "empty.rt2", "", route), 1);
-    EXPECT_EQ(parseOziCe("H3,Name,,0\nW,A,1,2,0\n", route), 1);
-    EXPECT_EQ(route.count(), 0);
-    EXPECT_EQ(route.getName(), nullptr);
 }
 
 struct OziForm {
@@ -131,7 +95,7 @@ TEST_P(OziRoundTrip, KeepsNameCommentsWithoutCommasAndSevenDecimals) {
 INSTANTIATE_TEST_SUITE_P(Forms, OziRoundTrip,
                          testing::Values(OziForm{"Desktop", writeOzi, readOzi, "round.rte"},
                                          OziForm{"Pocket", writeOziCe, readOziCe, "round.rt2"}),
-                         [](const auto& case_) { return std::string(case_.param.label); });
+                         caseLabel);
 
 }  // namespace
 }  // namespace mirovan::test

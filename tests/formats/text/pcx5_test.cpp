@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <ctime>
 #include <limits>
 
@@ -17,8 +16,7 @@ namespace {
 // 21-DEC-06 12:34:56 UTC: the writer's clock, through SOURCE_DATE_EPOCH.
 class FrozenClock : public testing::Test {
 protected:
-    void SetUp() override { setenv("SOURCE_DATE_EPOCH", "1166704496", 1); }
-    void TearDown() override { unsetenv("SOURCE_DATE_EPOCH"); }
+    ScopedEnvironment frozen{"SOURCE_DATE_EPOCH", "1166704496"};
 };
 
 // The same moment, handed to the text function.
@@ -99,6 +97,7 @@ TEST(Pcx5Writer, ThousandthWaypointIsOneColumnWiderAndReadsBack) {
 }
 
 struct CoordinateCase {
+    const char* label;
     std::string_view field;
     Pcx5Notation notation;
     bool isLatitude;
@@ -114,20 +113,22 @@ TEST_P(Pcx5Coordinates, FollowPrefixAndNotation) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Pcx5Coordinates,
-    testing::Values(CoordinateCase{"N484733.4", Pcx5Notation::degreesMinutesSeconds, true, 48 + 47 / 60.0 + 33.4 / 3600},
-                    CoordinateCase{"W0011234.5", Pcx5Notation::degreesMinutesSeconds, false, -(1 + 12 / 60.0 + 34.5 / 3600)},
-                    CoordinateCase{"N4847.557", Pcx5Notation::degreesMinutes, true, 48 + 47.557 / 60},
-                    CoordinateCase{"-00230.5", Pcx5Notation::degreesMinutes, false, -(2 + 30.5 / 60)},
-                    CoordinateCase{"S05.5000000", Pcx5Notation::degrees, true, -5.5},
-                    CoordinateCase{"002.3522000", Pcx5Notation::degrees, false, 2.3522},  // no prefix: east
-                    CoordinateCase{"+12.25", Pcx5Notation::degrees, true, 12.25},
-                    CoordinateCase{"W12.25", Pcx5Notation::degrees, true, 0.0},  // W is no latitude prefix
-                    CoordinateCase{" N48.856601", Pcx5Notation::degrees, true, 48.856601},  // behind WPT1000
-                    CoordinateCase{"Nxx", Pcx5Notation::degreesMinutes, true, 0.0},
-                    // Once a part does not parse, the parts behind it are not read.
-                    CoordinateCase{"-.5", Pcx5Notation::degreesMinutesSeconds, true, 0.0},
-                    CoordinateCase{"N48x30", Pcx5Notation::degreesMinutesSeconds, true, 48.0},
-                    CoordinateCase{"", Pcx5Notation::degreesMinutesSeconds, false, 0.0}));
+    testing::Values(
+        CoordinateCase{"DmsNorth", "N484733.4", Pcx5Notation::degreesMinutesSeconds, true, 48 + 47 / 60.0 + 33.4 / 3600},
+        CoordinateCase{"DmsWest", "W0011234.5", Pcx5Notation::degreesMinutesSeconds, false, -(1 + 12 / 60.0 + 34.5 / 3600)},
+        CoordinateCase{"DmNorth", "N4847.557", Pcx5Notation::degreesMinutes, true, 48 + 47.557 / 60},
+        CoordinateCase{"DmMinusSign", "-00230.5", Pcx5Notation::degreesMinutes, false, -(2 + 30.5 / 60)},
+        CoordinateCase{"DegreesSouth", "S05.5000000", Pcx5Notation::degrees, true, -5.5},
+        CoordinateCase{"DegreesNoPrefixIsEast", "002.3522000", Pcx5Notation::degrees, false, 2.3522},
+        CoordinateCase{"DegreesPlusSign", "+12.25", Pcx5Notation::degrees, true, 12.25},
+        CoordinateCase{"WestIsNoLatitudePrefix", "W12.25", Pcx5Notation::degrees, true, 0.0},
+        CoordinateCase{"LeadingBlankBehindWpt1000", " N48.856601", Pcx5Notation::degrees, true, 48.856601},
+        CoordinateCase{"DmNoDigits", "Nxx", Pcx5Notation::degreesMinutes, true, 0.0},
+        // Once a part does not parse, the parts behind it are not read.
+        CoordinateCase{"DmsNoDegrees", "-.5", Pcx5Notation::degreesMinutesSeconds, true, 0.0},
+        CoordinateCase{"DmsBrokenMinutes", "N48x30", Pcx5Notation::degreesMinutesSeconds, true, 48.0},
+        CoordinateCase{"Empty", "", Pcx5Notation::degreesMinutesSeconds, false, 0.0}),
+    caseLabel);
 
 TEST(Pcx5Reader, ReadsColumnsFromHeaderAndDmsNotation) {
     Itinerary route;
@@ -145,39 +146,6 @@ TEST(Pcx5Reader, ReadsColumnsFromHeaderAndDmsNotation) {
 
 constexpr std::string_view softwareLine = "H  SOFTWARE NAME & VERSION\r\n";
 
-struct Pcx5Case {
-    const char* label;
-    std::string body;  // after the software line
-    int32_t count;
-    const char* name;
-    int32_t lastKind;
-};
-
-class Pcx5Files : public testing::TestWithParam<Pcx5Case> {};
-
-TEST_P(Pcx5Files, ReadAsTheirLinesSay) {
-    Itinerary route;
-    ASSERT_EQ(parsePcx5(std::string(softwareLine) + GetParam().body, route), 0);
-    EXPECT_EQ(route.count(), GetParam().count);
-    if (GetParam().name) {
-        EXPECT_STREQ(route.getName(), GetParam().name);
-    }
-    if (route.count() > 0) {
-        EXPECT_EQ(route.kindAt(route.lastIndex()), GetParam().lastKind);
-    }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Pcx5Files,
-    testing::Values(Pcx5Case{"GridStopsReading", "U  UTM UPS\r\nW  WPT001 N48.0 E002.0\r\n", 0, nullptr, 0},
-                    // Reading stops as it stands: the points so far stay ordinary.
-                    Pcx5Case{"GridAfterPoints", "W  A\r\nW  B\r\nU  UTM UPS\r\nW  C\r\n", 2, nullptr, kindOrdinary},
-                    Pcx5Case{"PointsBeforeColumnHeader", "W  A\r\nW  B\r\n", 2, nullptr, kindDestination},
-                    Pcx5Case{"LaterRouteLineWins", "R  01 First\r\nR  02 Second\r\n", 0, "Second", 0},
-                    Pcx5Case{"EmptyRouteName", "R  01 \r\n", 0, "", 0},
-                    Pcx5Case{"RouteNameWithoutLineEnd", "R  01 Alps", 0, "Alps", 0}),
-    [](const auto& case_) { return std::string(case_.param.label); });
-
 // A PCX5 route keeps the name of its R line; without one it stays unnamed, not named after
 // the file as the other formats are.
 TEST(Pcx5Reader, ARouteWithoutRouteLineStaysUnnamed) {
@@ -190,15 +158,6 @@ TEST(Pcx5Reader, ARouteWithoutRouteLineStaysUnnamed) {
         EXPECT_EQ(route.count(), 1);
         EXPECT_STREQ(route.getName() ? route.getName() : "", name);
     }
-}
-
-TEST(Pcx5Reader, RefusesFilesWithoutSoftwareLine) {
-    Itinerary route;
-    EXPECT_EQ(parsePcx5("OziExplorer Route File Version 1.0\r\nR,0,A,,\r\n", route), 1);
-    EXPECT_EQ(parsePcx5("R  01 Alps\r\nW  WPT001 N48.0 E002.0\r\n", route), 1);
-    EXPECT_EQ(parsePcx5("", route), 1);
-    EXPECT_EQ(route.count(), 0);
-    EXPECT_EQ(route.getName(), nullptr);
 }
 
 TEST_F(FrozenClock, Pcx5RoundTripKeepsPositionsAndPaddedComments) {

@@ -75,6 +75,7 @@ TEST(TomTomRoundTrip, KeepsDigitsBelow64DegreesAndKinds) {
 }
 
 struct SplitCase {
+    const char* label;
     int32_t total;
     int32_t count;
     std::vector<std::pair<int32_t, int32_t>> parts;  // first and last index of each part; empty: one file
@@ -122,14 +123,15 @@ TEST_P(TomTomSplit, WritesOverlappingPartsOrOneFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Counts, TomTomSplit,
-                         ::testing::Values(SplitCase{20, 16, {{0, 15}, {15, 19}}},
-                                           SplitCase{100, 48, {{0, 47}, {47, 94}, {94, 99}}},
-                                           SplitCase{4, 2, {{0, 1}, {1, 2}, {2, 3}}},
-                                           SplitCase{17, 16, {{0, 15}, {15, 16}}},
-                                           SplitCase{16, 16, {}},
-                                           SplitCase{16, -3, {}},
-                                           SplitCase{16, 0, {}},
-                                           SplitCase{16, 1, {}}));
+                         ::testing::Values(SplitCase{"Twenty_in16", 20, 16, {{0, 15}, {15, 19}}},
+                                           SplitCase{"Hundred_in48", 100, 48, {{0, 47}, {47, 94}, {94, 99}}},
+                                           SplitCase{"Four_in2", 4, 2, {{0, 1}, {1, 2}, {2, 3}}},
+                                           SplitCase{"Seventeen_in16", 17, 16, {{0, 15}, {15, 16}}},
+                                           SplitCase{"Sixteen_in16", 16, 16, {}},
+                                           SplitCase{"NegativeCount", 16, -3, {}},
+                                           SplitCase{"CountZero", 16, 0, {}},
+                                           SplitCase{"CountOne", 16, 1, {}}),
+                         test::caseLabel);
 
 TEST(TomTomSplit, PartPathsInsertTheNumberBeforeTheLastDot) {
     EXPECT_EQ(tomTomPartPath("/a.b/Trip.itn", 2), "/a.b/Trip_2.itn");

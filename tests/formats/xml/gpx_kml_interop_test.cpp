@@ -3,7 +3,6 @@
 // UTF-8, is the neutral side of each conversion.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,60 +12,12 @@
 #include "core/numbers.h"
 #include "formats/xml/gpx.h"
 #include "formats/xml/kml.h"
+#include "formats/xml/xml_test_helpers.h"
 #include "support/test_support.h"
 
 namespace mirovan::test {
 namespace {
 
-constexpr const char* gpsbabel = "/usr/bin/gpsbabel";
-
-struct CsvPoint {
-    std::string latitude, longitude, name;  // as written: decimal text, UTF-8
-};
-
-// Splits a unicsv line at its commas, outside double quotes ("" is a quote).
-std::vector<std::string> csvFields(std::string_view line) {
-    std::vector<std::string> fields(1);
-    bool quoted = false;
-    for (size_t i = 0; i < line.size(); ++i) {
-        char c = line[i];
-        if (c == '"' && quoted && i + 1 < line.size() && line[i + 1] == '"') {
-            fields.back() += '"';
-            ++i;
-        } else if (c == '"') {
-            quoted = !quoted;
-        } else if (c == ',' && !quoted) {
-            fields.emplace_back();
-        } else if (c != '\r') {
-            fields.back() += c;
-        }
-    }
-    return fields;
-}
-
-std::vector<CsvPoint> readUnicsv(const std::string& text) {
-    std::vector<CsvPoint> points;
-    std::vector<std::string> header;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        std::vector<std::string> fields = csvFields(std::string_view(text).substr(start, end - start));
-        start = end + 1;
-        if (header.empty()) {
-            header = fields;
-            continue;
-        }
-        CsvPoint point;
-        for (size_t k = 0; k < fields.size() && k < header.size(); ++k) {
-            if (header[k] == "Latitude") point.latitude = fields[k];
-            if (header[k] == "Longitude") point.longitude = fields[k];
-            if (header[k] == "Name") point.name = fields[k];
-        }
-        points.push_back(point);
-    }
-    return points;
-}
 
 // Accented letters, an ampersand, the euro sign (0x80, outside ISO-8859-1), both hemispheres.
 void fillRoute(Itinerary& itinerary) {
@@ -80,10 +31,10 @@ void fillRoute(Itinerary& itinerary) {
 class GpsbabelTest : public testing::Test {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists(gpsbabel)) GTEST_SKIP() << "gpsbabel is not installed";
+        if (!hasGpsbabel()) GTEST_SKIP() << "gpsbabel is not installed";
     }
     ProcessResult convert(const std::vector<std::string>& arguments) {
-        ProcessResult run = runProgram(gpsbabel, arguments);
+        ProcessResult run = runProgram(gpsbabelPath(), arguments);
         EXPECT_EQ(run.status, 0) << run.errors;
         return run;
     }
@@ -91,6 +42,7 @@ protected:
 };
 
 struct WrittenCase {
+    const char* label;
     const char* extension;
     FormatWriter writer;
     int32_t option;
@@ -103,9 +55,9 @@ std::string inEntityForm(const std::string& comment) { return cp1252ToUtf8(repla
 std::string inPlainForm(const std::string& comment) { return cp1252ToUtf8(replaceCharactersCopy(comment, 1)); }
 
 const WrittenCase writtenCases[] = {
-    {"gpx", writeGpx, 0, true, asWritten},
-    {"kml", writeKml, 0, false, inEntityForm},
-    {"kml", writeKml, 1, false, inPlainForm},
+    {"gpx_option0", "gpx", writeGpx, 0, true, asWritten},
+    {"kml_option0", "kml", writeKml, 0, false, inEntityForm},
+    {"kml_option1", "kml", writeKml, 1, false, inPlainForm},
 };
 
 class GpsbabelReadsTest : public GpsbabelTest, public testing::WithParamInterface<WrittenCase> {};
@@ -127,19 +79,18 @@ TEST_P(GpsbabelReadsTest, ThePointsAndNamesWrittenHere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, GpsbabelReadsTest, testing::ValuesIn(writtenCases),
-                         [](const testing::TestParamInfo<WrittenCase>& tested) {
-                             return std::string(tested.param.extension) + "_option" + std::to_string(tested.param.option);
-                         });
+                         caseLabel);
 
 struct ReadCase {
+    const char* label;
     const char* extension;
     FormatReader reader;
     const char* routeName;  // gpx: the first name outside a route point, the first waypoint's; kml: the file title
 };
 
 const ReadCase readCases[] = {
-    {"gpx", readGpx, "Les Praz"},
-    {"kml", readKml, "theirs"},
+    {"gpx", "gpx", readGpx, "Les Praz"},
+    {"kml", "kml", readKml, "theirs"},
 };
 
 class ReadsGpsbabelTest : public GpsbabelTest, public testing::WithParamInterface<ReadCase> {};
@@ -166,8 +117,7 @@ TEST_P(ReadsGpsbabelTest, ThePointsAndNamesItWrites) {
     EXPECT_STREQ(itinerary.getName(), GetParam().routeName);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, ReadsGpsbabelTest, testing::ValuesIn(readCases),
-                         [](const testing::TestParamInfo<ReadCase>& tested) { return tested.param.extension; });
+INSTANTIATE_TEST_SUITE_P(Formats, ReadsGpsbabelTest, testing::ValuesIn(readCases), caseLabel);
 
 }  // namespace
 }  // namespace mirovan::test

@@ -19,6 +19,7 @@ namespace mirovan::test {
 namespace {
 
 struct ReaderCase {
+    const char* label;
     const char* extension;
     FormatReader reader;
     const char* twoPointsThenBroken;  // a fault after two complete points
@@ -26,13 +27,13 @@ struct ReaderCase {
 };
 
 const ReaderCase readerCases[] = {
-    {"gpx", readGpx, "<gpx><rte><rtept lat='1' lon='2'/><rtept lat='3' lon='4'/>&bad;</rte></gpx>",
+    {"gpx", "gpx", readGpx, "<gpx><rte><rtept lat='1' lon='2'/><rtept lat='3' lon='4'/>&bad;</rte></gpx>",
      "<osm><node lat='1' lon='2'/></osm>"},
-    {"kml", readKml,
+    {"kml", "kml", readKml,
      "<kml><Placemark><Point><coordinates>2,1</coordinates></Point></Placemark>"
      "<Placemark><Point><coordinates>4,3</coordinates></Point></Placemark>&bad;</kml>",
      "<kml><Document><name>only a name</name></Document></kml>"},
-    {"rdn", readRdn, "<RANDONNEE><ETAPE><POSITION>1,2</POSITION></ETAPE><ETAPE><POSITION>3,4</POSITION></ETAPE>&bad;",
+    {"rdn", "rdn", readRdn, "<RANDONNEE><ETAPE><POSITION>1,2</POSITION></ETAPE><ETAPE><POSITION>3,4</POSITION></ETAPE>&bad;",
      "<RANDONNEE><INFORMATIONS><NB_ETAPES>0</NB_ETAPES></INFORMATIONS></RANDONNEE>"},
 };
 
@@ -76,8 +77,7 @@ TEST_P(XmlReaderFrameTest, MissingAndEmptyFilesAreRefused) {
     EXPECT_EQ(itinerary.count(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Readers, XmlReaderFrameTest, testing::ValuesIn(readerCases),
-                         [](const testing::TestParamInfo<ReaderCase>& tested) { return tested.param.extension; });
+INSTANTIATE_TEST_SUITE_P(Readers, XmlReaderFrameTest, testing::ValuesIn(readerCases), caseLabel);
 
 std::string utf16LittleEndian(std::u16string_view text) {
     std::string bytes = "\xFF\xFE";
@@ -142,7 +142,7 @@ TEST_P(XmlEncodingTest, TextArrivesInWindows1252OrTheReadSaysWhyNot) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Encodings, XmlEncodingTest, testing::ValuesIn(encodingCases),
-                         [](const testing::TestParamInfo<EncodingCase>& tested) { return tested.param.label; });
+                         caseLabel);
 
 // The interface language for the scope of a test, restored even when an assertion fails.
 class ScopedLanguage {
@@ -217,7 +217,7 @@ TEST_P(XmlHostileTest, EndsWithAnErrorThatSaysWhyAndNoPoint) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, XmlHostileTest, testing::ValuesIn(hostileCases),
-                         [](const testing::TestParamInfo<HostileCase>& tested) { return tested.param.label; });
+                         caseLabel);
 
 TEST(XmlFrameTest, AnExternalDocumentTypeIsNeitherLoadedNorRefused) {
     Itinerary itinerary;

@@ -6,6 +6,7 @@
 #include "formats/xml/gpx.h"
 #include "formats/xml/kml.h"
 #include "formats/xml/rdn.h"
+#include "formats/xml/tcx.h"
 #include "formats/xml/xml_test_helpers.h"
 #include "support/test_support.h"
 
@@ -13,6 +14,7 @@ namespace mirovan::test {
 namespace {
 
 struct FixtureCase {
+    const char* label;
     const char* file;
     FormatReader reader;
     const char* expected;  // describeItinerary of what the reader gives
@@ -20,21 +22,21 @@ struct FixtureCase {
 
 const FixtureCase fixtureCases[] = {
     // The route wins over the track; the waypoint before the route names it.
-    {"route-and-track.gpx", readGpx,
+    {"route_and_track_gpx", "route-and-track.gpx", readGpx,
      "name: Parking\n"
      "6.200000 45.200001 4 [Col]\n"
      "6.300000 45.299999 1 -\n"
      "6.400000 45.400002 3 -\n"},
     // No route: the track, both segments; the metadata name, whole across its entity and line
     // break; names joined across entities, CDATA and character references.
-    {"track-and-waypoints.gpx", readGpx,
+    {"track_and_waypoints_gpx", "track-and-waypoints.gpx", readGpx,
      "name: Fish & Chips\n ride\n"
      "-0.100000 51.500000 4 [Fish & Chips]\n"
      "-0.200000 51.599998 1 [A <b> \x80 5]\n"
      "-0.300000 51.700001 3 [Caf\xe9\nterrace]\n"},
     // No route, no track: the waypoints; prefixed and upper-case names, LAT and Lon, a decimal comma
     // read as 48, missing or unreadable coordinates left at 0.
-    {"waypoints-only.gpx", readGpx,
+    {"waypoints_only_gpx", "waypoints-only.gpx", readGpx,
      "name: Tour Eiffel\n"
      "2.294500 48.858299 4 [Tour Eiffel]\n"
      "2.500000 48.000000 1 [Decimal comma]\n"
@@ -42,14 +44,59 @@ const FixtureCase fixtureCases[] = {
      "1.500000 0.000000 3 -\n"},
     // Placemarks with a Point only (the LineString one, the one without geometry and the one at
     // 0,0 dropped); a Point inside MultiGeometry; a second coordinates element not read.
-    {"placemarks.kml", readKml,
+    {"placemarks_kml", "placemarks.kml", readKml,
      "name: placemarks\n"
      "2.352200 48.856602 4 [Gare & Buffet]\n"
      "-3.703800 40.416801 1 [Multi]\n"
      "12.496400 41.902802 1 [Prefixed &eacute;]\n"
      "0.000000 51.477901 3 -\n"},
+    // A recorder's gx:MultiTrack (GPSBabel's reference/track/opentracks.kml): the empty
+    // gx:coord of its first and last moment passed over, the Placemark's name.
+    {"opentracks_kml", "opentracks.kml", readKml,
+     "name: Wurmlinger Kapelle\n"
+     "8.970803 48.503536 4 -\n"
+     "8.970829 48.503624 3 -\n"},
+    // KML 2.3's Track, without a name: the file title.
+    {"Placemark_Track_1_kml", "Placemark-Track-1.kml", readKml,
+     "name: Placemark-Track-1\n"
+     "-122.207878 37.371914 4 -\n"
+     "-122.205711 37.373287 1 -\n"
+     "-122.204681 37.373940 1 -\n"
+     "-122.203575 37.374630 1 -\n"
+     "-122.203453 37.374706 1 -\n"
+     "-122.203331 37.374779 1 -\n"
+     "-122.203209 37.374859 3 -\n"},
+    // A Garmin Training Center course whose CoursePoints, one of each type, sit at trackpoints
+    // (GPSBabel's reference/track/gtrnctr-readcp.tcx): their Names, not their Notes.
+    {"gtrnctr_readcp_tcx", "gtrnctr-readcp.tcx", readTcx,
+     "name: Test CP Reading\n"
+     "-16.581524 28.389956 4 [Tp Gen]\n"
+     "-16.581551 28.389950 1 -\n"
+     "-16.581539 28.389900 1 -\n"
+     "-16.581369 28.389919 1 [Tp Sum]\n"
+     "-16.581287 28.390003 1 [Tp Val]\n"
+     "-16.581202 28.389984 1 [Tp Wat]\n"
+     "-16.581104 28.390003 1 [Tp Foo]\n"
+     "-16.581018 28.389994 1 [Tp Dan]\n"
+     "-16.581051 28.389900 1 [Tp Lef]\n"
+     "-16.581190 28.389910 1 [Tp Rig]\n"
+     "-16.581308 28.389891 1 [Tp Str]\n"
+     "-16.581438 28.389872 1 [Tp Fir]\n"
+     "-16.581663 28.389881 1 [Tp 4th]\n"
+     "-16.581814 28.389853 1 [Tp 3th]\n"
+     "-16.581985 28.389814 1 [Tp 2nd]\n"
+     "-16.582155 28.389833 1 [Tp 1st]\n"
+     "-16.582199 28.389769 1 [Tp Hor]\n"
+     "-16.582048 28.389776 3 [Tp Spr]\n"},
+    // An activity (GPSBabel's reference/track/tcxdata.tcx): its track, named after the file.
+    {"tcxdata_tcx", "tcxdata.tcx", readTcx,
+     "name: tcxdata\n"
+     "-105.000000 40.000000 4 -\n"
+     "-105.000008 40.000099 1 -\n"
+     "-105.000023 40.000198 1 -\n"
+     "-105.000031 40.000301 3 -\n"},
     // windows-1252 bytes; latitude first; POSITION and DESCRIPTION_ETAPE outside a stage ignored.
-    {"hike.rdn", readRdn,
+    {"hike_rdn", "hike.rdn", readRdn,
      "name: hike\n"
      "2.350000 48.849998 4 [Ch\xe2teau & \x80 5]\n"
      "2.400000 48.900002 1 -\n"
@@ -77,8 +124,7 @@ TEST_P(XmlFixtureTest, SmallChunksGiveTheSameItinerary) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, XmlFixtureTest, testing::ValuesIn(fixtureCases),
-                         [](const testing::TestParamInfo<FixtureCase>& tested) { return parameterName(tested.param.file); });
+INSTANTIATE_TEST_SUITE_P(Fixtures, XmlFixtureTest, testing::ValuesIn(fixtureCases), caseLabel);
 
 // Documents as today's programs write them, and the corners of each reader, given inline.
 struct InlineCase {
@@ -160,6 +206,78 @@ const InlineCase inlineCases[] = {
      "<kml><Placemark><name>Line</name><LineString><coordinates>1,1 2,2</coordinates></LineString></Placemark>"
      "<Placemark><name>Pin</name><Point><coordinates>3,4</coordinates></Point></Placemark></kml>",
      "name: -\n3.000000 4.000000 4 [Pin]\n"},
+    // Google Earth tracks: the tracks of a MultiTrack joined, a coord without two numbers or
+    // with a comma passed over, the Track's extended data ignored.
+    {"KmlTheTracksOfAMultiTrackAreJoined", "kml",
+     "<kml xmlns='http://www.opengis.net/kml/2.2' xmlns:gx='http://www.google.com/kml/ext/2.2'><Placemark>"
+     "<name>Ride</name><gx:MultiTrack><gx:Track><when>2024-01-01T00:00:00Z</when><gx:coord>1 2 3</gx:coord>"
+     "<gx:coord>\n 3\t4 </gx:coord><gx:coord>5</gx:coord><gx:coord>5,6</gx:coord><ExtendedData><SchemaData>"
+     "<gx:SimpleArrayData name='hr'><gx:value>120</gx:value></gx:SimpleArrayData></SchemaData></ExtendedData>"
+     "</gx:Track><gx:Track><gx:coord>7 8</gx:coord></gx:Track></gx:MultiTrack></Placemark></kml>",
+     "name: Ride\n1.000000 2.000000 4 -\n3.000000 4.000000 1 -\n7.000000 8.000000 3 -\n"},
+    {"KmlAFirstLineWinsOverALaterTrackAndPinsOverBoth", "kml",
+     "<kml><Placemark><name>Line</name><LineString><coordinates>1,1 2,2</coordinates></LineString></Placemark>"
+     "<Placemark><name>Track</name><Track><coord>3 3</coord></Track></Placemark></kml>",
+     "name: Line\n1.000000 1.000000 4 -\n2.000000 2.000000 3 -\n"},
+    {"KmlPinsWinOverATrack", "kml",
+     "<kml><Placemark><gx:Track><gx:coord>3 3</gx:coord></gx:Track></Placemark>"
+     "<Placemark><name>Pin</name><Point><coordinates>5,6</coordinates></Point></Placemark></kml>",
+     "name: -\n5.000000 6.000000 4 [Pin]\n"},
+    // TCX: a course after an activity wins; the folders' course references, the creator's and
+    // the author's names and the laps' positions are not the route's.
+    {"TcxTheCourseWinsOverAnActivity", "tcx",
+     "<TrainingCenterDatabase xmlns='http://www.garmin.com/xmlschemas/TrainingCenterDatabase/v2'>"
+     "<Folders><Courses><CourseFolder Name='C'><CourseNameRef><Id>Ref</Id></CourseNameRef></CourseFolder></Courses></Folders>"
+     "<Activities><Activity Sport='Biking'><Id>2024-01-01T00:00:00Z</Id><Lap><Track><Trackpoint>"
+     "<Time>2024-01-01T00:00:00Z</Time><Position><LatitudeDegrees>9</LatitudeDegrees><LongitudeDegrees>9</LongitudeDegrees>"
+     "</Position></Trackpoint></Track></Lap><Creator><Name>Edge</Name></Creator></Activity></Activities>"
+     "<Courses><Course><Name>Loop</Name><Lap><BeginPosition><LatitudeDegrees>7</LatitudeDegrees>"
+     "<LongitudeDegrees>7</LongitudeDegrees></BeginPosition></Lap><Track>"
+     "<Trackpoint><Time>2024-01-01T00:00:00Z</Time><Position><LatitudeDegrees>1</LatitudeDegrees>"
+     "<LongitudeDegrees>2</LongitudeDegrees></Position></Trackpoint>"
+     "<Trackpoint><Time>2024-01-01T00:00:05Z</Time><AltitudeMeters>5</AltitudeMeters></Trackpoint>"
+     "<Trackpoint><Time>2024-01-01T00:00:09Z</Time><Position><LatitudeDegrees>3</LatitudeDegrees>"
+     "<LongitudeDegrees>4</LongitudeDegrees></Position></Trackpoint></Track>"
+     "<Creator><Name>Planner</Name></Creator></Course></Courses><Author><Name>Someone</Name></Author>"
+     "</TrainingCenterDatabase>",
+     "name: Loop\n2.000000 1.000000 4 -\n4.000000 3.000000 3 -\n"},
+    // Course points: at their position; else at their time (a zone offset and fractions of a
+    // second); else the nearest trackpoint; two at one trackpoint keep both names; Notes stand
+    // in for a missing Name and hold the whole of one cut to its limit; a second course is not read.
+    {"TcxCoursePointsNameTheirTrackpoints", "tcx",
+     "<TrainingCenterDatabase xmlns='http://www.garmin.com/xmlschemas/TrainingCenterDatabase/v1'><Courses><Course>"
+     "<Name>Col de la Croix</Name><Track>"
+     "<Trackpoint><Time>2024-01-01T00:00:00Z</Time><Position><LatitudeDegrees>45</LatitudeDegrees>"
+     "<LongitudeDegrees>6</LongitudeDegrees></Position></Trackpoint>"
+     "<Trackpoint><Time>2024-01-01T00:01:00.5Z</Time><Position><LatitudeDegrees>45.1</LatitudeDegrees>"
+     "<LongitudeDegrees>6.1</LongitudeDegrees></Position></Trackpoint>"
+     "<Trackpoint><Time>2024-01-01T00:02:00Z</Time><Position><LatitudeDegrees>45.2</LatitudeDegrees>"
+     "<LongitudeDegrees>6.2</LongitudeDegrees></Position></Trackpoint></Track>"
+     "<Notes>Col de la Croix de Fer</Notes>"
+     "<CoursePoint><Name>Start</Name><Time>2024-01-01T00:00:00Z</Time><Position><LatitudeDegrees>45</LatitudeDegrees>"
+     "<LongitudeDegrees>6</LongitudeDegrees></Position><PointType>Generic</PointType></CoursePoint>"
+     "<CoursePoint><Name>By time</Name><Time>2024-01-01T01:01:00.5+01:00</Time><Position><LatitudeDegrees>0</LatitudeDegrees>"
+     "<LongitudeDegrees>0</LongitudeDegrees></Position><PointType>Food</PointType></CoursePoint>"
+     "<CoursePoint><Name>Near</Name><Time>2025-01-01T00:00:00Z</Time><Position><LatitudeDegrees>45.19</LatitudeDegrees>"
+     "<LongitudeDegrees>6.21</LongitudeDegrees></Position><PointType>Summit</PointType><Notes>A view</Notes></CoursePoint>"
+     "<CoursePoint><Name>Col   de la</Name><Time>2025-01-01T00:00:00Z</Time><Position><LatitudeDegrees>45.2</LatitudeDegrees>"
+     "<LongitudeDegrees>6.2</LongitudeDegrees></Position><PointType>Summit</PointType>"
+     "<Notes>Col de la  Croix</Notes></CoursePoint>"
+     "<CoursePoint><Name> </Name><Time>x</Time><Position><LatitudeDegrees>45.1</LatitudeDegrees>"
+     "<LongitudeDegrees>6.1</LongitudeDegrees></Position><PointType>Water</PointType><Notes>Fountain</Notes></CoursePoint>"
+     "</Course><Course><Name>Other</Name><Track><Trackpoint><Time>2024-01-01T00:00:00Z</Time><Position>"
+     "<LatitudeDegrees>1</LatitudeDegrees><LongitudeDegrees>1</LongitudeDegrees></Position></Trackpoint></Track>"
+     "</Course></Courses></TrainingCenterDatabase>",
+     "name: Col de la Croix de Fer\n6.000000 45.000000 4 [Start]\n6.100000 45.099998 1 [By time / Fountain]\n"
+     "6.200000 45.200001 3 [Near / Col de la Croix]\n"},
+    // Course points without a track are the route, in file order; one without a position is not.
+    {"TcxCoursePointsWithoutATrackAreTheRoute", "tcx",
+     "<TrainingCenterDatabase><Courses><Course><Name>Pins</Name>"
+     "<CoursePoint><Name>A</Name><Position><LatitudeDegrees>1</LatitudeDegrees><LongitudeDegrees>2</LongitudeDegrees>"
+     "</Position></CoursePoint><CoursePoint><Name>No fix</Name></CoursePoint>"
+     "<CoursePoint><Name>B</Name><Position><LatitudeDegrees>3</LatitudeDegrees><LongitudeDegrees>4</LongitudeDegrees>"
+     "</Position></CoursePoint></Course></Courses></TrainingCenterDatabase>",
+     "name: Pins\n2.000000 1.000000 4 [A]\n4.000000 3.000000 3 [B]\n"},
     {"RdnKindsAreSetOnlyAtTheRandonneeEndTag", "rdn",
      "<HIKE><ETAPE><POSITION>1,2</POSITION></ETAPE><ETAPE/></HIKE>",
      "name: -\n2.000000 1.000000 1 -\n0.000000 0.000000 1 -\n"},
@@ -176,7 +294,7 @@ TEST_P(XmlInlineTest, ReadsTheExpectedItineraryWholeAndInChunks) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Documents, XmlInlineTest, testing::ValuesIn(inlineCases),
-                         [](const testing::TestParamInfo<InlineCase>& tested) { return tested.param.label; });
+                         caseLabel);
 
 }  // namespace
 }  // namespace mirovan::test

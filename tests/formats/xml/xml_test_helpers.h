@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/itinerary.h"
 
@@ -15,10 +16,17 @@ namespace mirovan::test {
 // decimals; "-" for an absent comment, the comment's bytes in brackets otherwise).
 std::string describeItinerary(const Itinerary& itinerary);
 
-// Parses `document` as the format named by `extension` (gpx, kml, rdn), fed `chunkSize` bytes
+// Parses `document` as the format named by `extension` (gpx, kml, rdn, tcx), fed `chunkSize` bytes
 // at a time; no file, so no file-title fallback.
 int32_t parseAs(std::string_view extension, std::string_view document, Itinerary& itinerary,
                 size_t chunkSize = size_t(1) << 24);
+
+// A point of GPSBabel's unicsv output (plain comma-separated UTF-8), as written.
+struct CsvPoint {
+    std::string latitude, longitude, name;  // decimal text, UTF-8
+};
+// The points of a unicsv text, by the names of its header's columns.
+std::vector<CsvPoint> readUnicsv(const std::string& text);
 
 // A file name as a test parameter's name: every character but letters and digits as "_".
 std::string parameterName(std::string fileName);

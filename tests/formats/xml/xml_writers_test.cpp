@@ -7,8 +7,10 @@
 
 #include "core/format_registry.h"
 #include "formats/xml/gpx.h"
+#include "formats/xml/gpx11.h"
 #include "formats/xml/kml.h"
 #include "formats/xml/rdn.h"
+#include "formats/xml/tcx.h"
 #include "formats/xml/xml_test_helpers.h"
 #include "support/test_support.h"
 
@@ -39,6 +41,7 @@ void fillSample(Itinerary& itinerary) {
 }
 
 struct WriterCase {
+    const char* label;
     const char* golden;
     std::string (*text)(const Itinerary&, int32_t option);
     int32_t option;
@@ -47,18 +50,28 @@ struct WriterCase {
 
 std::string gpxAtFixedTime(const Itinerary& itinerary, int32_t option) { return gpxText(itinerary, option, fixedTime()); }
 std::string rdnAtFixedTime(const Itinerary& itinerary, int32_t) { return rdnText(itinerary, fixedTime()); }
+std::string gpx11AtFixedTime(const Itinerary& itinerary, int32_t option) { return gpx11Text(itinerary, option, fixedTime()); }
+std::string tcxAtFixedTime(const Itinerary& itinerary, int32_t) {
+    std::tm start = fixedTime();
+    return tcxText(itinerary, timegm(&start));
+}
 
 const WriterCase writerCases[] = {
-    {"sample~gpx.gpx", gpxAtFixedTime, 0, -1},
-    {"sample-remove-commas~gpx.gpx", gpxAtFixedTime, 1, -1},
-    {"empty~gpx.gpx", gpxAtFixedTime, 0, 0},
-    {"sample~kml.kml", kmlText, 0, -1},
-    {"sample-remove-accents~kml.kml", kmlText, 1, -1},
-    {"one~kml.kml", kmlText, 0, 1},
-    {"two~kml.kml", kmlText, 0, 2},
-    {"empty~kml.kml", kmlText, 0, 0},
-    {"sample~rdn.rdn", rdnAtFixedTime, 0, -1},
-    {"empty~rdn.rdn", rdnAtFixedTime, 0, 0},
+    {"sample_gpx_gpx", "sample~gpx.gpx", gpxAtFixedTime, 0, -1},
+    {"sample_remove_commas_gpx_gpx", "sample-remove-commas~gpx.gpx", gpxAtFixedTime, 1, -1},
+    {"empty_gpx_gpx", "empty~gpx.gpx", gpxAtFixedTime, 0, 0},
+    {"sample_kml_kml", "sample~kml.kml", kmlText, 0, -1},
+    {"sample_remove_accents_kml_kml", "sample-remove-accents~kml.kml", kmlText, 1, -1},
+    {"one_kml_kml", "one~kml.kml", kmlText, 0, 1},
+    {"two_kml_kml", "two~kml.kml", kmlText, 0, 2},
+    {"empty_kml_kml", "empty~kml.kml", kmlText, 0, 0},
+    {"sample_rdn_rdn", "sample~rdn.rdn", rdnAtFixedTime, 0, -1},
+    {"empty_rdn_rdn", "empty~rdn.rdn", rdnAtFixedTime, 0, 0},
+    {"sample_track_gpx11_gpx", "sample-track~gpx11.gpx", gpx11AtFixedTime, 0, -1},
+    {"sample_route_gpx11_gpx", "sample-route~gpx11.gpx", gpx11AtFixedTime, 1, -1},
+    {"empty_gpx11_gpx", "empty~gpx11.gpx", gpx11AtFixedTime, 0, 0},
+    {"sample_tcx_tcx", "sample~tcx.tcx", tcxAtFixedTime, 0, -1},
+    {"empty_tcx_tcx", "empty~tcx.tcx", tcxAtFixedTime, 0, 0},
 };
 
 class XmlWriterTest : public testing::TestWithParam<WriterCase> {
@@ -89,10 +102,10 @@ TEST_P(XmlWriterTest, TheDocumentParses) {
     EXPECT_EQ(back.count(), itinerary.count());
 }
 
-INSTANTIATE_TEST_SUITE_P(Documents, XmlWriterTest, testing::ValuesIn(writerCases),
-                         [](const testing::TestParamInfo<WriterCase>& tested) { return parameterName(tested.param.golden); });
+INSTANTIATE_TEST_SUITE_P(Documents, XmlWriterTest, testing::ValuesIn(writerCases), caseLabel);
 
 struct RoundTripCase {
+    const char* label;
     const char* extension;
     FormatReader reader;
     FormatWriter writer;
@@ -102,13 +115,13 @@ struct RoundTripCase {
 
 const RoundTripCase roundTripCases[] = {
     // The bytes 0x80 to 0x9F come back through their character references.
-    {"gpx", readGpx, writeGpx, 0,
+    {"gpx_option0", "gpx", readGpx, writeGpx, 0,
      "name: Tour & <D\xE9tours>, \x80\n"
      "2.294500 48.858299 4 [Tour Eiffel, Paris]\n"
      "2.337600 48.860600 1 [Louvre  mus\xE9" "e  ]\n"
      "7.262000 43.710201 1 -\n"
      "-0.579200 44.837799 3 [Bordeaux \x80 \x93quoted\x94 \x9C \xFE \xA0 a]]>b & c]\n"},
-    {"gpx", readGpx, writeGpx, 1,
+    {"gpx_option1", "gpx", readGpx, writeGpx, 1,
      "name: Tour & <D\xE9tours>, \x80\n"
      "2.294500 48.858299 4 [Tour Eiffel Paris]\n"
      "2.337600 48.860600 1 [Louvre  mus\xE9" "e  ]\n"
@@ -116,22 +129,43 @@ const RoundTripCase roundTripCases[] = {
      "-0.579200 44.837799 3 [Bordeaux \x80 \x93quoted\x94 \x9C \xFE \xA0 a]]>b & c]\n"},
     // Names come back in the entity form of the character table (CDATA is not decoded); the
     // route line is dropped; the route name is the file title.
-    {"kml", readKml, writeKml, 0,
+    {"kml_option0", "kml", readKml, writeKml, 0,
      "name: trip\n"
      "2.294500 48.858299 4 [Tour Eiffel, Paris]\n"
      "2.337600 48.860600 1 [Louvre  mus&eacute;e  ]\n"
      "7.262000 43.710201 1 -\n"
      "-0.579200 44.837799 3 [Bordeaux \x80 \x93quoted\x94 \x9C \xFE \xA0 a]]&gt;b &amp; c]\n"},
-    {"kml", readKml, writeKml, 1,
+    {"kml_option1", "kml", readKml, writeKml, 1,
      "name: trip\n"
      "2.294500 48.858299 4 [Tour Eiffel, Paris]\n"
      "2.337600 48.860600 1 [Louvre  musee  ]\n"
      "7.262000 43.710201 1 -\n"
      "-0.579200 44.837799 3 [Bordeaux \x80 \x93quoted\x94 \x9C \xFE \xA0 a]]b  c]\n"},
-    {"rdn", readRdn, writeRdn, 0,
+    {"rdn_option0", "rdn", readRdn, writeRdn, 0,
      "name: trip\n"
      "2.294500 48.858299 4 [Tour Eiffel, Paris]\n"
      "2.337600 48.860600 1 [Louvre  mus\xE9" "e  ]\n"
+     "7.262000 43.710201 1 -\n"
+     "-0.579200 44.837799 3 [Bordeaux \x80 \x93quoted\x94 \x9C \xFE \xA0 a]]>b & c]\n"},
+    // UTF-8, so the bytes 0x80 to 0x9F come back as the characters they stand for; the track
+    // and the route alike carry the names.
+    {"gpx11_option0", "gpx", readGpx, writeGpx11, 0,
+     "name: Tour & <D\xE9tours>, \x80\n"
+     "2.294500 48.858299 4 [Tour Eiffel, Paris]\n"
+     "2.337600 48.860600 1 [Louvre  mus\xE9" "e  ]\n"
+     "7.262000 43.710201 1 -\n"
+     "-0.579200 44.837799 3 [Bordeaux \x80 \x93quoted\x94 \x9C \xFE \xA0 a]]>b & c]\n"},
+    {"gpx11_option1", "gpx", readGpx, writeGpx11, 1,
+     "name: Tour & <D\xE9tours>, \x80\n"
+     "2.294500 48.858299 4 [Tour Eiffel, Paris]\n"
+     "2.337600 48.860600 1 [Louvre  mus\xE9" "e  ]\n"
+     "7.262000 43.710201 1 -\n"
+     "-0.579200 44.837799 3 [Bordeaux \x80 \x93quoted\x94 \x9C \xFE \xA0 a]]>b & c]\n"},
+    // Names cut to the schema's limits come back whole from the Notes, with their blanks collapsed.
+    {"tcx_option0", "tcx", readTcx, writeTcx, 0,
+     "name: Tour & <D\xE9tours>, \x80\n"
+     "2.294500 48.858299 4 [Tour Eiffel, Paris]\n"
+     "2.337600 48.860600 1 [Louvre mus\xE9" "e]\n"
      "7.262000 43.710201 1 -\n"
      "-0.579200 44.837799 3 [Bordeaux \x80 \x93quoted\x94 \x9C \xFE \xA0 a]]>b & c]\n"},
 };
@@ -149,10 +183,7 @@ TEST_P(XmlRoundTripTest, ReadsBackWhatWasWritten) {
     EXPECT_EQ(describeItinerary(back), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Formats, XmlRoundTripTest, testing::ValuesIn(roundTripCases),
-                         [](const testing::TestParamInfo<RoundTripCase>& tested) {
-                             return std::string(tested.param.extension) + "_option" + std::to_string(tested.param.option);
-                         });
+INSTANTIATE_TEST_SUITE_P(Formats, XmlRoundTripTest, testing::ValuesIn(roundTripCases), caseLabel);
 
 TEST(XmlWriterFailureTest, AFileThatCannotBeCreatedIsReported) {
     Itinerary itinerary;
@@ -161,6 +192,8 @@ TEST(XmlWriterFailureTest, AFileThatCannotBeCreatedIsReported) {
     EXPECT_NE(writeGpx(path + ".gpx", itinerary, 0), 0);
     EXPECT_EQ(writeKml(path + ".kml", itinerary, 0), 1);
     EXPECT_NE(writeRdn(path + ".rdn", itinerary, 0), 0);
+    EXPECT_NE(writeGpx11(path + ".gpx", itinerary, 0), 0);
+    EXPECT_NE(writeTcx(path + ".tcx", itinerary, 0), 0);
 }
 
 // Coordinates that no file should hold are still written without undefined behaviour, as the

@@ -1,0 +1,64 @@
+#include "devices/device_sending.h"
+
+#include "core/format_registry.h"
+#include "core/texts.h"
+
+namespace mirovan {
+
+const char* languageColon() { return currentLanguage() == Language::French ? " : " : ": "; }
+
+std::string deviceSummary(const Device& device) {
+    std::string line = device.name + " (" + device.root + ")" + languageColon();
+    if (!device.problem.empty()) return line + textWith(TextId::deviceUnusable, device.problem);
+    const DeviceTarget* preferred = preferredTarget(device);
+    if (!preferred) return line + text(TextId::deviceTakesNothing);
+    line += text(TextId::deviceTakes);
+    for (const DeviceTarget& target : device.takes) {
+        line += &target == &device.takes.front() ? " " : ", ";
+        line += target.formatKey + ' ' + text(TextId::deviceFolderIn) + ' ' + target.folder;
+        if (&target == preferred) line += std::string(" (") + text(TextId::devicePreferred) + ')';
+    }
+    return line;
+}
+
+std::string noDeviceSentence() { return std::string(text(TextId::noDeviceFound)) + ". " + text(TextId::mtpNote); }
+
+std::string writtenToDeviceSentence(const std::string& deviceName, const std::string& path) {
+    return textWith(TextId::writtenToDevice, deviceName) + languageColon() + path + ". " + text(TextId::ejectBeforeUnplugging);
+}
+
+int32_t planDeviceWrite(const Device& device, DeviceWritePlan& plan, std::string& problem) {
+    plan = {};
+    const DeviceTarget* target = preferredTarget(device);
+    if (!device.problem.empty() || !target) {
+        problem = device.problem.empty() ? text(TextId::deviceTakesNothing) : textWith(TextId::deviceUnusable, device.problem);
+        return 1;
+    }
+    // The formats a device takes are found by key: a build without that writer says so.
+    const int32_t row = rowForKey(target->formatKey);
+    if (row < 0 || !formatTable()[size_t(row)].writer) {
+        problem = textWith(TextId::deviceFormatMissing, target->formatKey);
+        return 1;
+    }
+    plan.formatKey = target->formatKey;
+    plan.row = size_t(row);
+    plan.folder = pathOnDevice(device.root, target->folder);
+    // The GPX 1.1 writer's check box writes a route instead of a track.
+    plan.writerOption = target->formatKey == "gpx11" && !prefersTrack(device) ? 1 : 0;
+    plan.waypointBudget = deviceWaypointBudget(device);
+    return 0;
+}
+
+std::string deviceFileName(std::string_view name) {
+    std::string safe;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool refused = byte < 0x20 || byte == 0x7f || std::string_view("/\\:*?\"<>|").find(c) != std::string_view::npos;
+        safe += refused ? '_' : c;
+    }
+    const size_t first = safe.find_first_not_of(" .");
+    if (first == std::string::npos) return "route";
+    return safe.substr(first, safe.find_last_not_of(" .") - first + 1);
+}
+
+}  // namespace mirovan

@@ -1,0 +1,368 @@
+#include "devices/devices.h"
+
+#include <dirent.h>
+#include <expat.h>
+#include <mntent.h>
+#include <stdio.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "core/file_frame.h"
+#include "core/file_names.h"
+
+namespace mirovan {
+namespace {
+
+constexpr std::string_view garminNamespace = "http://www.garmin.com/xmlschemas/GarminDevice/v2";
+constexpr std::string_view gpx11Identifier = "http://www.topografix.com/GPX/1/1";
+// No GarminDevice.xml nests deeper than a handful of elements.
+constexpr size_t deepestNesting = 64;
+
+// The elements of GarminDevice.xml that say what the unit takes; every other one is passed over.
+enum class Element : uint8_t {
+    other, device, model, description, massStorageMode, dataType, name, file, specification, identifier, location,
+    path, fileExtension, transferDirection,
+};
+
+struct ElementWord {
+    std::string_view word;
+    Element element;
+};
+constexpr ElementWord elementWords[] = {
+    {"Device", Element::device},
+    {"Model", Element::model},
+    {"Description", Element::description},
+    {"MassStorageMode", Element::massStorageMode},
+    {"DataType", Element::dataType},
+    {"Name", Element::name},
+    {"File", Element::file},
+    {"Specification", Element::specification},
+    {"Identifier", Element::identifier},
+    {"Location", Element::location},
+    {"Path", Element::path},
+    {"FileExtension", Element::fileExtension},
+    {"TransferDirection", Element::transferDirection},
+};
+
+// Words of the model names of Garmin's handhelds and automotive units, which follow routes;
+// the others (Edge, Forerunner, fenix ...) follow courses and tracks.
+constexpr std::string_view routeFollowers[] = {
+    "etrex", "gpsmap", "oregon", "montana", "dakota", "colorado", "rino", "foretrex", "nuvi", "n\xc3\xbcvi",
+    "zumo", "z\xc5\xabmo", "drive", "dezl", "camper", "overlander", "astro", "alpha", "monterra", "streetpilot",
+};
+
+// Kernel and network file systems: never a device, and a network one may hang when looked at.
+constexpr std::string_view notDevices[] = {
+    "proc", "sysfs", "cgroup", "cgroup2", "devpts", "devtmpfs", "securityfs", "debugfs", "tracefs", "pstore",
+    "bpf", "mqueue", "hugetlbfs", "configfs", "fusectl", "autofs", "binfmt_misc", "nsfs", "efivarfs", "rpc_pipefs",
+    "nfs", "nfs4", "cifs", "smb3", "fuse.sshfs", "ramfs", "selinuxfs", "overlay", "squashfs",
+};
+
+std::string lowerCase(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) c = asciiLower(c);
+    return lower;
+}
+
+class GarminParse {
+public:
+    explicit GarminParse(GarminDescription& description) : description_(description) {}
+
+    int32_t run(std::string_view bytes, std::string& reason) {
+        XML_Parser parser = XML_ParserCreateNS(nullptr, ' ');
+        if (!parser) {
+            reason = "out of memory";
+            return 1;
+        }
+        parser_ = parser;
+        XML_SetUserData(parser, this);
+        XML_SetElementHandler(parser, onStart, onEnd);
+        XML_SetCharacterDataHandler(parser, onText);
+        // A description declares no entities: one that does is refused before it can expand.
+        XML_SetEntityDeclHandler(parser, onEntityDeclaration);
+        XML_SetParamEntityParsing(parser, XML_PARAM_ENTITY_PARSING_NEVER);
+        const bool parsed = XML_Parse(parser, bytes.data(), int(std::min<size_t>(bytes.size(), 1u << 30)), 1) == XML_STATUS_OK;
+        int32_t result = 0;
+        if (!problem_.empty()) {
+            reason = problem_;
+            result = 1;
+        } else if (!parsed) {
+            reason = "line " + std::to_string(XML_GetCurrentLineNumber(parser)) + ", column " +
+                     std::to_string(XML_GetCurrentColumnNumber(parser)) + ": " +
+                     XML_ErrorString(XML_GetErrorCode(parser));
+            result = 1;
+        } else if (!sawDevice_) {
+            reason = "not a Garmin device description";
+            result = 1;
+        }
+        XML_ParserFree(parser);
+        return result;
+    }
+
+private:
+    static void XMLCALL onStart(void* data, const XML_Char* name, const XML_Char**) {
+        static_cast<GarminParse*>(data)->start(name);
+    }
+    static void XMLCALL onEnd(void* data, const XML_Char*) { static_cast<GarminParse*>(data)->end(); }
+    static void XMLCALL onText(void* data, const XML_Char* text, int length) {
+        GarminParse& self = *static_cast<GarminParse*>(data);
+        if (self.gathering_) self.stop([&] { self.text_.append(text, size_t(length)); });
+    }
+    static void XMLCALL onEntityDeclaration(void* data, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
+                                           const XML_Char*, const XML_Char*, const XML_Char*) {
+        static_cast<GarminParse*>(data)->fail("entity declarations are not accepted");
+    }
+
+    void fail(std::string why) {
+        if (problem_.empty()) problem_ = std::move(why);
+        XML_StopParser(parser_, XML_FALSE);
+    }
+    // Runs `step`, stopping the parse when memory runs out.
+    template <typename Step>
+    void stop(Step step) {
+        try {
+            step();
+        } catch (const std::bad_alloc&) {
+            fail("out of memory");
+        }
+    }
+
+    static Element elementOf(std::string_view qualified) {
+        // "namespace local" for an element in a namespace, the bare name otherwise.
+        const size_t blank = qualified.rfind(' ');
+        if (blank == std::string_view::npos || qualified.substr(0, blank) != garminNamespace) return Element::other;
+        const std::string_view local = qualified.substr(blank + 1);
+        for (const ElementWord& word : elementWords)
+            if (word.word == local) return word.element;
+        return Element::other;
+    }
+
+    bool inside(std::initializer_list<Element> path) const {
+        if (stack_.size() < path.size()) return false;
+        return std::equal(path.begin(), path.end(), stack_.end() - std::ptrdiff_t(path.size()));
+    }
+
+    void start(const XML_Char* qualified) {
+        if (stack_.size() >= deepestNesting) return fail("nested too deep");
+        const Element element = elementOf(qualified);
+        if (stack_.empty()) {
+            if (element != Element::device) return fail("not a Garmin device description");
+            sawDevice_ = true;
+        }
+        stop([&] { stack_.push_back(element); });
+        if (!problem_.empty()) return;
+        if (inside({Element::massStorageMode, Element::dataType, Element::file})) file_ = {};
+        gathering_ = inside({Element::model, Element::description}) || inside({Element::dataType, Element::name}) ||
+                     inside({Element::specification, Element::identifier}) || inside({Element::location, Element::path}) ||
+                     inside({Element::location, Element::fileExtension}) || inside({Element::file, Element::transferDirection});
+        text_.clear();
+    }
+
+    void end() {
+        if (stack_.empty()) return;
+        stop([&] {
+            if (inside({Element::device, Element::model, Element::description})) description_.model = text_;
+            else if (inside({Element::massStorageMode, Element::dataType, Element::name})) dataType_ = text_;
+            else if (inside({Element::file, Element::specification, Element::identifier})) file_.identifier = text_;
+            else if (inside({Element::file, Element::location, Element::path})) file_.path = text_;
+            else if (inside({Element::file, Element::location, Element::fileExtension})) file_.extension = text_;
+            else if (inside({Element::dataType, Element::file, Element::transferDirection})) file_.direction = text_;
+            else if (inside({Element::massStorageMode, Element::dataType, Element::file})) addFile();
+            else if (inside({Element::massStorageMode, Element::dataType})) dataType_.clear();
+        });
+        stack_.pop_back();
+        gathering_ = false;
+        text_.clear();
+    }
+
+    void addFile() {
+        if (file_.direction != "InputToUnit" && file_.direction != "InputOutput") return;
+        const char* key = nullptr;
+        if (dataType_ == "FIT_TYPE_6") key = "fit";
+        else if (dataType_ == "GPSData" && file_.identifier == gpx11Identifier) key = "gpx11";
+        else if (dataType_ == "FitnessCourses") key = "tcx";
+        if (!key) return;
+        auto& takes = description_.takes;
+        if (std::any_of(takes.begin(), takes.end(), [&](const DeviceTarget& t) { return t.formatKey == key; })) return;
+        std::string folder = file_.path;
+        while (!folder.empty() && folder.back() == '/') folder.pop_back();
+        while (!folder.empty() && folder.front() == '/') folder.erase(folder.begin());
+        takes.push_back({key, folder, file_.extension});
+    }
+
+    struct FileEntry {
+        std::string identifier, path, extension, direction;
+    };
+
+    GarminDescription& description_;
+    XML_Parser parser_ = nullptr;
+    std::vector<Element> stack_;
+    std::string text_;
+    bool gathering_ = false;
+    bool sawDevice_ = false;
+    std::string dataType_;
+    FileEntry file_;
+    std::string problem_;
+};
+
+// The entry of `folder` named `name` without regard to case, "" when none.
+std::string entryIgnoringCase(const std::string& folder, std::string_view name) {
+    DIR* listing = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!listing) return {};
+    std::string found;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (equalsIgnoringCase(entry->d_name, name)) {
+            found = entry->d_name;
+            if (found == name) break;  // the exact spelling wins over another that differs in case
+        }
+    }
+    ::closedir(listing);
+    return found;
+}
+
+bool isKind(const std::string& path, mode_t kind) {
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0 && (status.st_mode & S_IFMT) == kind;
+}
+
+std::string joined(const std::string& root, std::string_view relative) {
+    if (relative.empty()) return root;
+    return root.empty() || root.back() == '/' ? root + std::string(relative) : root + "/" + std::string(relative);
+}
+
+bool garminAt(const std::string& root, Device& device) {
+    const std::string descriptionPath = pathOnDevice(root, "Garmin/GarminDevice.xml");
+    if (!isKind(descriptionPath, S_IFREG)) return false;
+    device = {};
+    device.kind = DeviceKind::garmin;
+    device.root = root;
+    device.name = "Garmin";
+    std::string bytes;
+    int error = 0;
+    if (!readWholeFile(descriptionPath, bytes, &error)) {
+        device.problem = "GarminDevice.xml: " + std::string(error ? std::strerror(error) : "empty");
+        return true;
+    }
+    GarminDescription description;
+    if (parseGarminDevice(bytes, description, device.problem) != 0) {
+        device.problem = "GarminDevice.xml: " + device.problem;
+        return true;
+    }
+    if (!description.model.empty()) device.name = description.model;
+    device.handheldOrAutomotive = description.handheldOrAutomotive;
+    for (DeviceTarget& target : description.takes) {
+        const std::string onDevice = pathOnDevice(root, target.folder);
+        const std::string prefix = root.back() == '/' ? root : root + "/";
+        target.folder = onDevice.substr(std::min(onDevice.size(), prefix.size()));
+        device.takes.push_back(std::move(target));
+    }
+    return true;
+}
+
+bool tomTomAt(const std::string& root, Device& device) {
+    if (!isKind(pathOnDevice(root, "ttgo.bif"), S_IFREG)) return false;
+    const std::string itineraries = pathOnDevice(root, "itn");
+    if (!isKind(itineraries, S_IFDIR)) return false;
+    device = {};
+    device.kind = DeviceKind::tomtom;
+    device.name = "TomTom";
+    device.root = root;
+    device.takes.push_back({"tomtom", itineraries.substr(itineraries.rfind('/') + 1), "itn"});
+    return true;
+}
+
+}  // namespace
+
+int32_t parseGarminDevice(std::string_view bytes, GarminDescription& description, std::string& reason) {
+    description = {};
+    try {
+        GarminParse parse(description);
+        if (parse.run(bytes, reason) != 0) {
+            description = {};
+            return 1;
+        }
+        const std::string model = lowerCase(description.model);
+        description.handheldOrAutomotive = std::any_of(std::begin(routeFollowers), std::end(routeFollowers),
+                                                       [&](std::string_view word) { return model.find(word) != std::string::npos; });
+        return 0;
+    } catch (const std::bad_alloc&) {
+        description = {};
+        reason = "out of memory";
+        return 1;
+    }
+}
+
+const DeviceTarget* preferredTarget(const Device& device) {
+    if (!device.problem.empty()) return nullptr;
+    for (const char* key : {"fit", "gpx11", "tcx", "tomtom"})
+        for (const DeviceTarget& target : device.takes)
+            if (target.formatKey == key) return &target;
+    return nullptr;
+}
+
+bool prefersTrack(const Device& device) { return device.kind == DeviceKind::garmin && !device.handheldOrAutomotive; }
+
+int32_t deviceWaypointBudget(const Device& device) {
+    const DeviceTarget* target = preferredTarget(device);
+    return target && target->formatKey == "tomtom" ? 48 : 0;
+}
+
+std::vector<std::string> mountedRoots(const std::string& mountTable) {
+    std::vector<std::string> roots;
+    FILE* table = ::setmntent(mountTable.c_str(), "r");
+    if (!table) return roots;
+    while (const mntent* entry = ::getmntent(table)) {
+        const std::string_view type = entry->mnt_type ? entry->mnt_type : "";
+        if (std::find(std::begin(notDevices), std::end(notDevices), type) != std::end(notDevices)) continue;
+        if (entry->mnt_dir && *entry->mnt_dir) roots.emplace_back(entry->mnt_dir);
+    }
+    ::endmntent(table);
+    return roots;
+}
+
+bool deviceAt(const std::string& root, Device& device) { return garminAt(root, device) || tomTomAt(root, device); }
+
+std::vector<Device> findDevices(const std::vector<std::string>& extraRoots, const std::string& mountTable) {
+    std::vector<std::string> roots = extraRoots;
+    for (std::string& root : mountedRoots(mountTable)) roots.push_back(std::move(root));
+    std::vector<std::string> seen;
+    std::vector<Device> devices;
+    for (std::string root : roots) {
+        while (root.size() > 1 && root.back() == '/') root.pop_back();
+        if (std::find(seen.begin(), seen.end(), root) != seen.end()) continue;
+        seen.push_back(root);
+        Device device;
+        if (deviceAt(root, device)) devices.push_back(std::move(device));
+    }
+    return devices;
+}
+
+std::string defaultMountTable() {
+    const char* chosen = std::getenv("MIROVAN_MOUNT_TABLE");
+    return chosen && *chosen ? chosen : "/proc/self/mounts";
+}
+
+std::string pathOnDevice(const std::string& root, std::string_view relative) {
+    std::string path = root;
+    bool matching = true;
+    while (!relative.empty()) {
+        const size_t slash = relative.find('/');
+        const std::string_view part = relative.substr(0, slash);
+        relative = slash == std::string_view::npos ? std::string_view() : relative.substr(slash + 1);
+        if (part.empty()) continue;
+        std::string spelt = matching ? entryIgnoringCase(path, part) : std::string();
+        if (spelt.empty()) {
+            matching = false;  // nothing below a missing folder exists either
+            spelt = std::string(part);
+        }
+        path = joined(path, spelt);
+    }
+    return path;
+}
+
+}  // namespace mirovan

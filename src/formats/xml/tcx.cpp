@@ -1,0 +1,513 @@
+#include "formats/xml/tcx.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <unordered_map>
+#include <vector>
+
+#include "core/clock.h"
+#include "core/file_frame.h"
+#include "core/numbers.h"
+#include "core/output_file.h"
+#include "core/simplify.h"
+#include "formats/xml/sax_frame.h"
+#include "formats/xml/xml_text.h"
+
+namespace mirovan {
+namespace {
+
+constexpr std::string_view tcxNamespace = "http://www.garmin.com/xmlschemas/TrainingCenterDatabase/v2";
+constexpr int64_t noTime = std::numeric_limits<int64_t>::min();
+// Course points placed by the nearest trackpoint cost a pass over the track each; past this
+// many comparisons the rest are left out, so that a hostile file stays linear.
+constexpr int64_t nearestSearchBudget = int64_t(1) << 26;
+
+bool isTokenSpace(unsigned char c) { return c <= 0x20; }
+
+// Days from 1970-01-01 to the given civil date (proleptic Gregorian), for any year.
+int64_t daysFromCivil(int64_t year, int64_t month, int64_t day) {
+    year -= month <= 2;
+    const int64_t era = (year >= 0 ? year : year - 399) / 400;
+    const int64_t yearOfEra = year - era * 400;
+    const int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
+    const int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+    return era * 146097 + dayOfEra - 719468;
+}
+
+// `count` digits at `at`, as a number; false when one is not a digit.
+bool readDigits(std::string_view text, size_t at, size_t count, int64_t& value) {
+    if (at + count > text.size()) return false;
+    value = 0;
+    for (size_t i = at; i < at + count; ++i) {
+        if (text[i] < '0' || text[i] > '9') return false;
+        value = value * 10 + (text[i] - '0');
+    }
+    return true;
+}
+
+}  // namespace
+
+std::string tcxToken(std::string_view text, size_t limit) {
+    std::string token;
+    for (char c : text) {
+        if (!isTokenSpace(static_cast<unsigned char>(c)))
+            token.push_back(c);
+        else if (!token.empty() && token.back() != ' ')
+            token.push_back(' ');
+        if (token.size() > limit) break;
+    }
+    if (token.size() > limit) token.resize(limit);
+    while (!token.empty() && token.back() == ' ') token.pop_back();
+    return token;
+}
+
+bool readXsdDateTime(std::string_view text, int64_t& milliseconds) {
+    text = skipWhiteSpace(text);
+    while (!text.empty() && isTokenSpace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+    int64_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    if (!readDigits(text, 0, 4, year) || text.size() < 19 || text[4] != '-' || !readDigits(text, 5, 2, month) ||
+        text[7] != '-' || !readDigits(text, 8, 2, day) || text[10] != 'T' || !readDigits(text, 11, 2, hour) ||
+        text[13] != ':' || !readDigits(text, 14, 2, minute) || text[16] != ':' || !readDigits(text, 17, 2, second))
+        return false;
+    if (month < 1 || month > 12 || day < 1 || day > 31 || hour > 24 || minute > 59 || second > 60) return false;
+    size_t at = 19;
+    int64_t fraction = 0;
+    if (at < text.size() && text[at] == '.') {
+        ++at;
+        int64_t scale = 100;
+        const size_t digitsFrom = at;
+        for (; at < text.size() && text[at] >= '0' && text[at] <= '9'; ++at, scale /= 10) fraction += (text[at] - '0') * scale;
+        if (at == digitsFrom) return false;
+    }
+    int64_t offsetMinutes = 0;
+    if (at < text.size() && text[at] == 'Z') {
+        ++at;
+    } else if (at < text.size() && (text[at] == '+' || text[at] == '-')) {
+        int64_t offsetHours = 0, offsetRest = 0;
+        if (!readDigits(text, at + 1, 2, offsetHours) || at + 3 >= text.size() || text[at + 3] != ':' ||
+            !readDigits(text, at + 4, 2, offsetRest))
+            return false;
+        offsetMinutes = (offsetHours * 60 + offsetRest) * (text[at] == '-' ? -1 : 1);
+        at += 6;
+    }
+    if (at != text.size()) return false;
+    const int64_t seconds = daysFromCivil(year, month, day) * 86400 + hour * 3600 + minute * 60 + second - offsetMinutes * 60;
+    milliseconds = seconds * 1000 + fraction;
+    return true;
+}
+
+namespace {
+
+enum TcxElement : XmlElement {
+    tcxOther,
+    tcxActivity,
+    tcxCourse,
+    tcxName,
+    tcxNotes,
+    tcxTrackpoint,
+    tcxCoursePoint,
+    tcxPosition,
+    tcxLatitude,
+    tcxLongitude,
+    tcxTime,
+    tcxAside,  // folders, authors, creators, workouts, plans, extensions: nothing of the route
+};
+
+constexpr XmlWord tcxVocabulary[] = {
+    {"Activity", tcxActivity},       {"Course", tcxCourse},          {"Name", tcxName},
+    {"Notes", tcxNotes},             {"Trackpoint", tcxTrackpoint},  {"CoursePoint", tcxCoursePoint},
+    {"Position", tcxPosition},       {"LatitudeDegrees", tcxLatitude}, {"LongitudeDegrees", tcxLongitude},
+    {"Time", tcxTime},               {"Folders", tcxAside},          {"Author", tcxAside},
+    {"Creator", tcxAside},           {"Workouts", tcxAside},         {"Training", tcxAside},
+    {"Extensions", tcxAside},
+};
+
+// A point as the file gives it, while its element is open.
+struct PendingPoint {
+    double latitude = 0.0, longitude = 0.0;
+    bool hasLatitude = false, hasLongitude = false;
+    int64_t time = noTime;
+    std::string name, notes;
+
+    void reset() { *this = PendingPoint(); }
+    bool hasPosition() const { return hasLatitude && hasLongitude; }
+};
+
+struct CoursePoint {
+    float latitude = 0.0f, longitude = 0.0f;
+    bool hasPosition = false;
+    int64_t time = noTime;
+    std::string name;
+};
+
+uint64_t positionKey(float latitude, float longitude) {
+    return uint64_t(std::bit_cast<uint32_t>(latitude)) << 32 | std::bit_cast<uint32_t>(longitude);
+}
+
+// The comment a Name and the Notes beside it give: the Name, or the Notes where they hold the
+// whole of a Name cut to the schema's limit (as written here), or the Notes without a Name.
+std::string pointName(const std::string& name, const std::string& notes) {
+    const std::string token = tcxToken(name, name.size());
+    const std::string whole = tcxToken(notes, notes.size());
+    return token.empty() || (whole.size() > token.size() && whole.starts_with(token)) ? whole : token;
+}
+
+class TcxHandler final : public XmlContentHandler {
+public:
+    explicit TcxHandler(Itinerary& itinerary) : XmlContentHandler(tcxVocabulary), course_(itinerary) {}
+
+    void startElement(XmlElement element, const XmlAttributes&) override {
+        if (element == tcxAside) ++asideDepth_;
+        if (asideDepth_ > 0) return;
+        switch (element) {
+        case tcxActivity:
+            ++activities_;
+            inActivity_ = activities_ == 1;
+            return;
+        case tcxCourse:
+            ++courses_;
+            inCourse_ = courses_ == 1;
+            return;
+        case tcxTrackpoint:
+        case tcxCoursePoint:
+            if (!inActivity_ && !inCourse_) return;
+            point_.reset();
+            (element == tcxTrackpoint ? inTrackpoint_ : inCoursePoint_) = true;
+            return;
+        case tcxPosition: inPosition_ = inTrackpoint_ || inCoursePoint_; return;
+        default: field_ = fieldOf(element); return;
+        }
+    }
+
+    void endElement(XmlElement element) override {
+        if (element == tcxAside) {
+            --asideDepth_;
+            return;
+        }
+        if (asideDepth_ > 0) return;
+        field_ = tcxOther;
+        switch (element) {
+        case tcxActivity: inActivity_ = false; return;
+        case tcxCourse: inCourse_ = false; return;
+        case tcxPosition: inPosition_ = false; return;
+        case tcxTrackpoint:
+            if (inTrackpoint_) endTrackpoint();
+            inTrackpoint_ = false;
+            return;
+        case tcxCoursePoint:
+            if (inCoursePoint_) endCoursePoint();
+            inCoursePoint_ = false;
+            return;
+        default: return;
+        }
+    }
+
+    void characters(std::string_view text) override {
+        switch (field_) {
+        case tcxName:
+            if (inCoursePoint_) point_.name = text;
+            else if (courseName_.empty()) courseName_ = text;
+            break;
+        case tcxNotes:
+            if (inCoursePoint_) point_.notes = text;
+            else courseNotes_ = text;
+            break;
+        case tcxLatitude:
+            point_.latitude = readDouble(text);
+            point_.hasLatitude = !decimalPrefix(text).empty();
+            break;
+        case tcxLongitude:
+            point_.longitude = readDouble(text);
+            point_.hasLongitude = !decimalPrefix(text).empty();
+            break;
+        case tcxTime:
+            if (!readXsdDateTime(text, point_.time)) point_.time = noTime;
+            break;
+        default: break;
+        }
+        field_ = tcxOther;
+    }
+
+    bool expectsText() const override { return field_ != tcxOther; }
+
+    void finish() {
+        if (course_.isEmpty() && coursePoints_.empty()) {
+            if (!activity_.isEmpty() && replaceWaypoints(course_, activity_, failure)) course_.normalise(false);
+            return;
+        }
+        if (course_.isEmpty()) {
+            // Course points without a track: they are the route, in file order.
+            for (const CoursePoint& point : coursePoints_) {
+                if (!point.hasPosition) continue;
+                const int32_t index = appendXmlWaypoint(course_, failure);
+                if (index < 0) return;
+                course_.setLatitude(index, point.latitude);
+                course_.setLongitude(index, point.longitude);
+                if (!point.name.empty()) course_.setComment(index, point.name.data(), point.name.size());
+            }
+        } else {
+            nameTrackpoints();
+        }
+        const std::string name = pointName(courseName_, courseNotes_);
+        if (!name.empty()) course_.setName(name);
+        course_.normalise(false);
+    }
+
+private:
+    // The element whose text is read now: a Name or Notes in a course, a position's degrees,
+    // a point's time.
+    TcxElement fieldOf(XmlElement element) const {
+        switch (element) {
+        case tcxName:
+        case tcxNotes: return inCourse_ && !inTrackpoint_ ? TcxElement(element) : tcxOther;
+        case tcxLatitude:
+        case tcxLongitude: return inPosition_ ? TcxElement(element) : tcxOther;
+        case tcxTime: return inTrackpoint_ || inCoursePoint_ ? tcxTime : tcxOther;
+        default: return tcxOther;
+        }
+    }
+
+    void endTrackpoint() {
+        if (!point_.hasPosition()) return;  // a point without a fix (indoors, a pause)
+        Itinerary& target = inCourse_ ? course_ : activity_;
+        const int32_t index = appendXmlWaypoint(target, failure);
+        if (index < 0) return;
+        target.setLatitude(index, narrowToFloat(point_.latitude));
+        target.setLongitude(index, narrowToFloat(point_.longitude));
+        if (inCourse_) trackTimes_.push_back(point_.time);
+    }
+
+    void endCoursePoint() {
+        if (!inCourse_) return;
+        CoursePoint point;
+        point.hasPosition = point_.hasPosition();
+        point.latitude = narrowToFloat(point_.latitude);
+        point.longitude = narrowToFloat(point_.longitude);
+        point.time = point_.time;
+        point.name = pointName(point_.name, point_.notes);
+        if (point.name.empty()) return;
+        coursePoints_.push_back(std::move(point));
+    }
+
+    // Each course point names the first trackpoint at its position, else at its time, else
+    // the nearest; a trackpoint named twice keeps both names.
+    void nameTrackpoints() {
+        if (coursePoints_.empty()) return;
+        std::unordered_map<uint64_t, int32_t> byPosition;
+        std::unordered_map<int64_t, int32_t> byTime;
+        byPosition.reserve(size_t(course_.count()));
+        for (int32_t i = 0; i < course_.count(); ++i) {
+            byPosition.emplace(positionKey(course_.latitudeAt(i), course_.longitudeAt(i)), i);
+            if (trackTimes_[size_t(i)] != noTime) byTime.emplace(trackTimes_[size_t(i)], i);
+        }
+        int64_t budget = nearestSearchBudget;
+        for (const CoursePoint& point : coursePoints_) {
+            int32_t index = -1;
+            if (auto at = byPosition.find(positionKey(point.latitude, point.longitude)); point.hasPosition && at != byPosition.end())
+                index = at->second;
+            else if (auto when = byTime.find(point.time); point.time != noTime && when != byTime.end())
+                index = when->second;
+            else if (point.hasPosition && budget >= course_.count())
+                index = nearestTrackpoint(point, budget);
+            if (index < 0) continue;
+            std::string comment;
+            uint32_t length = 0;
+            if (const char* earlier = course_.commentAt(index, &length); earlier && length > 0)
+                comment.assign(earlier, length).append(" / ");
+            comment += point.name;
+            course_.setComment(index, comment.data(), comment.size());
+        }
+    }
+
+    // Nearest on a local flat projection, which ranks the candidates around one place as the
+    // great circle does, at the cost of a multiplication.
+    int32_t nearestTrackpoint(const CoursePoint& point, int64_t& budget) const {
+        budget -= course_.count();
+        const double shrink = std::cos(double(point.latitude) * std::numbers::pi / 180.0);
+        int32_t nearest = -1;
+        double nearestSquare = std::numeric_limits<double>::infinity();
+        for (int32_t i = 0; i < course_.count(); ++i) {
+            double east = double(course_.longitudeAt(i)) - double(point.longitude);
+            if (east > 180.0) east -= 360.0;
+            if (east < -180.0) east += 360.0;
+            east *= shrink;
+            const double north = double(course_.latitudeAt(i)) - double(point.latitude);
+            const double square = east * east + north * north;
+            if (square < nearestSquare) nearestSquare = square, nearest = i;
+        }
+        return nearest;
+    }
+
+    Itinerary& course_;        // the first Course's trackpoints: the caller's itinerary
+    Itinerary activity_;       // the first Activity's trackpoints
+    std::vector<int64_t> trackTimes_;  // the time of each of the course's trackpoints
+    std::vector<CoursePoint> coursePoints_;
+    std::string courseName_, courseNotes_;
+    PendingPoint point_;
+    int32_t activities_ = 0, courses_ = 0;
+    int32_t asideDepth_ = 0;
+    TcxElement field_ = tcxOther;
+    bool inActivity_ = false, inCourse_ = false;
+    bool inTrackpoint_ = false, inCoursePoint_ = false, inPosition_ = false;
+};
+
+}  // namespace
+
+int32_t parseTcxInChunks(std::string_view bytes, Itinerary& itinerary, size_t chunkSize) {
+    TcxHandler handler(itinerary);
+    const int32_t status = parseXmlDocument(bytes, handler, chunkSize);
+    if (status != 0) return status;
+    handler.finish();
+    return handler.failure;
+}
+
+int32_t parseTcx(std::string_view bytes, Itinerary& itinerary) { return parseTcxInChunks(bytes, itinerary, size_t(1) << 24); }
+
+int32_t readTcx(const std::string& path, Itinerary& itinerary) {
+    return readFileWith(path, itinerary, parseTcx, AfterParse::asParsed);
+}
+
+namespace {
+
+// The made-up times and the cumulative distance of a course, point after point: the times
+// follow the distance at the nominal pace and ascend by at least a second.
+struct CourseClock {
+    double metres = 0.0;
+    int64_t seconds = 0;
+
+    void advance(const Itinerary& itinerary, int32_t i) {
+        if (i == 0) return;
+        metres += distanceMetres(*itinerary.waypointAt(i - 1), *itinerary.waypointAt(i));
+        seconds = std::max(seconds + 1, int64_t(std::llround(metres / tcxNominalSpeed)));
+    }
+};
+
+void appendTag(std::string& out, std::string_view indent, std::string_view tag) {
+    out += indent;
+    out.push_back('<');
+    out += tag;
+    out.push_back('>');
+}
+
+void appendEndTag(std::string& out, std::string_view tag) {
+    out += "</";
+    out += tag;
+    out += ">\n";
+}
+
+void appendTextElement(std::string& out, std::string_view indent, std::string_view tag, std::string_view cp1252) {
+    appendTag(out, indent, tag);
+    appendXmlTextUtf8(out, cp1252);
+    appendEndTag(out, tag);
+}
+
+void appendTimeElement(std::string& out, std::string_view indent, std::time_t start, int64_t seconds) {
+    const std::time_t moment = std::time_t(start + seconds);
+    std::tm utc{};
+    gmtime_r(&moment, &utc);
+    appendTag(out, indent, "Time");
+    appendIsoUtcTime(out, utc);
+    appendEndTag(out, "Time");
+}
+
+void appendPosition(std::string& out, std::string_view indent, std::string_view tag, const WaypointView& w) {
+    appendTag(out, indent, tag);
+    out += "<LatitudeDegrees>";
+    appendFixed(out, schemaLatitude(w.latitude));
+    out += "</LatitudeDegrees><LongitudeDegrees>";
+    appendFixed(out, schemaLongitude(w.longitude));
+    out += "</LongitudeDegrees>";
+    appendEndTag(out, tag);
+}
+
+void putTcx(TextSink& sink, const Itinerary& itinerary, std::time_t start) {
+    std::string& out = sink.text;
+    const int32_t count = itinerary.count();
+    CourseClock totals;
+    for (int32_t i = 0; i < count; ++i) totals.advance(itinerary, i);
+
+    uint32_t nameLength = 0;
+    const char* nameBytes = itinerary.getName(&nameLength);
+    const std::string_view wholeName = nameBytes ? std::string_view(nameBytes, nameLength) : std::string_view();
+    std::string name = tcxToken(wholeName, tcxCourseNameLimit);
+    if (name.empty()) name = "Route";
+
+    out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+    out += "<TrainingCenterDatabase xmlns=\"";
+    out += tcxNamespace;
+    out += "\" xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" xsi:schemaLocation=\"";
+    out += tcxNamespace;
+    out += " http://www.garmin.com/xmlschemas/TrainingCenterDatabasev2.xsd\">\n";
+    out += "  <Courses>\n";
+    out += "    <Course>\n";
+    appendTextElement(out, "      ", "Name", name);
+    out += "      <Lap>\n";
+    out += "        <TotalTimeSeconds>";
+    appendInt(out, totals.seconds);
+    out += "</TotalTimeSeconds>\n";
+    out += "        <DistanceMeters>";
+    appendFixed(out, totals.metres, 2);
+    out += "</DistanceMeters>\n";
+    if (count > 0) {
+        appendPosition(out, "        ", "BeginPosition", *itinerary.waypointAt(0));
+        appendPosition(out, "        ", "EndPosition", *itinerary.waypointAt(count - 1));
+    }
+    out += "        <Intensity>Active</Intensity>\n";
+    out += "      </Lap>\n";
+
+    if (count > 0) {
+        out += "      <Track>\n";
+        CourseClock clock;
+        for (int32_t i = 0; i < count; ++i) {
+            clock.advance(itinerary, i);
+            const WaypointView w = *itinerary.waypointAt(i);
+            out += "        <Trackpoint>\n";
+            appendTimeElement(out, "          ", start, clock.seconds);
+            appendPosition(out, "          ", "Position", w);
+            out += "          <DistanceMeters>";
+            appendFixed(out, clock.metres, 2);
+            out += "</DistanceMeters>\n";
+            out += "        </Trackpoint>\n";
+            if (!sink.flushIfFull()) return;
+        }
+        out += "      </Track>\n";
+    }
+    // A name cut to fit is kept whole beside the course, where the reader finds it.
+    const std::string wholeToken = tcxToken(wholeName, wholeName.size());
+    if (!wholeToken.empty() && wholeToken != name) appendTextElement(out, "      ", "Notes", wholeName);
+
+    CourseClock clock;
+    for (int32_t i = 0; i < count; ++i) {
+        clock.advance(itinerary, i);
+        const WaypointView w = *itinerary.waypointAt(i);
+        const std::string_view comment = w.comment.value_or(std::string_view());
+        const std::string pointName = tcxToken(comment, tcxCoursePointNameLimit);
+        if (pointName.empty()) continue;
+        out += "      <CoursePoint>\n";
+        appendTextElement(out, "        ", "Name", pointName);
+        appendTimeElement(out, "        ", start, clock.seconds);
+        appendPosition(out, "        ", "Position", w);
+        out += "        <PointType>Generic</PointType>\n";
+        if (tcxToken(comment, comment.size()) != pointName) appendTextElement(out, "        ", "Notes", comment);
+        out += "      </CoursePoint>\n";
+        if (!sink.flushIfFull()) return;
+    }
+    out += "    </Course>\n";
+    out += "  </Courses>\n";
+    out += "</TrainingCenterDatabase>\n";
+}
+
+}  // namespace
+
+std::string tcxText(const Itinerary& itinerary, std::time_t start) {
+    return streamedText([&](TextSink& sink) { putTcx(sink, itinerary, start); });
+}
+
+int32_t writeTcx(const std::string& path, const Itinerary& itinerary, int32_t) {
+    return writeStreamedFile(path, [&](TextSink& sink) { putTcx(sink, itinerary, currentTime()); });
+}
+
+}  // namespace mirovan

@@ -1,0 +1,161 @@
+// Finding devices in folder trees built here from small GarminDevice.xml files shaped like
+// those of real units (an Edge 705, a Forerunner 920XT and 935, a vivosmart HR, an eTrex) and
+// a TomTom tree. No test reads the machine's own mount table.
+#include "devices/devices.h"
+#include "devices/device_sending.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "devices/garmin_fixtures.h"
+#include "support/test_support.h"
+
+namespace mirovan {
+namespace {
+
+namespace fs = std::filesystem;
+using test::build;
+using test::Tree;
+using namespace test::garmin;
+
+
+struct DeviceCase {
+    const char* label;
+    Tree tree;
+    bool found;
+    const char* name;
+    const char* preferredKey;  // "" when it takes nothing it can be sent
+    const char* folder;        // of the preferred target
+    bool track;                // GPX goes as a track
+    int32_t budget;
+    const char* problem;  // a part of the reason, "" for none
+};
+
+const DeviceCase deviceCases[] = {
+    {"edge705", {{"Garmin/GPX", "Garmin/Courses"}, {{"Garmin/GarminDevice.xml", edge705}}}, true, "EDGE705", "gpx11",
+     "Garmin/GPX", true, 0, ""},
+    {"forerunner920", {{"GARMIN/NEWFILES", "GARMIN/COURSES"}, {{"GARMIN/GarminDevice.xml", forerunner920}}}, true,
+     "Forerunner 920XT", "fit", "GARMIN/NEWFILES", true, 0, ""},
+    {"forerunner935", {{"GARMIN/NEWFILES"}, {{"GARMIN/GarminDevice.xml", forerunner935}}}, true, "Forerunner 935", "fit",
+     "GARMIN/NEWFILES", true, 0, ""},
+    {"vivosmart", {{"GARMIN/ACTIVITY"}, {{"GARMIN/GarminDevice.xml", vivosmart}}}, true, "vivosmart HR", "", "", true, 0, ""},
+    {"etrex_route_mode", {{"Garmin/GPX"}, {{"Garmin/GarminDevice.xml", etrex}}}, true, "eTrex 30x", "gpx11", "Garmin/GPX",
+     false, 0, ""},
+    // The description says GARMIN/NEWFILES; the volume spells it otherwise, file name included.
+    {"mixed_case", {{"garmin/NewFiles"}, {{"garmin/garmindevice.XML", forerunner935}}}, true, "Forerunner 935", "fit",
+     "garmin/NewFiles", true, 0, ""},
+    {"malformed", {{"Garmin"}, {{"Garmin/GarminDevice.xml", edge705.substr(0, 300)}}}, true, "Garmin", "", "", true, 0,
+     "GarminDevice.xml: line "},
+    {"foreign", {{"Garmin"}, {{"Garmin/GarminDevice.xml", "<gpx xmlns=\"http://www.topografix.com/GPX/1/1\"/>"}}}, true,
+     "Garmin", "", "", true, 0, "not a Garmin device description"},
+    {"entities", {{"Garmin"}, {{"Garmin/GarminDevice.xml", "<!DOCTYPE Device [<!ENTITY a \"aaaa\">]>" + edge705.substr(39)}}},
+     true, "Garmin", "", "", true, 0, "entity declarations"},
+    {"empty_description", {{"Garmin"}, {{"Garmin/GarminDevice.xml", ""}}}, true, "Garmin", "", "", true, 0, "empty"},
+    {"tomtom", {{"itn", "map"}, {{"ttgo.bif", "[TomTomGo]\nCurrentMap=map\n"}}}, true, "TomTom", "tomtom", "itn", false, 48, ""},
+    {"tomtom_without_itn", {{"map"}, {{"ttgo.bif", "[TomTomGo]\n"}}}, false, "", "", "", false, 0, ""},
+    {"usb_stick", {{"photos"}, {{"notes.txt", "x"}}}, false, "", "", "", false, 0, ""},
+};
+
+class Devices : public testing::TestWithParam<DeviceCase> {};
+
+TEST_P(Devices, AreFoundWithWhatTheyTakeAndPrefer) {
+    const DeviceCase& c = GetParam();
+    test::TemporaryFolder root;
+    build(root, c.tree);
+    Device device;
+    ASSERT_EQ(deviceAt(root.path().string(), device), c.found);
+    if (!c.found) return;
+    EXPECT_EQ(device.name, c.name);
+    EXPECT_EQ(device.root, root.path().string());
+    EXPECT_NE(device.problem.find(c.problem), std::string::npos) << device.problem;
+    EXPECT_EQ(device.problem.empty(), std::string(c.problem).empty()) << device.problem;
+    const DeviceTarget* target = preferredTarget(device);
+    EXPECT_EQ(target ? target->formatKey : "", c.preferredKey);
+    EXPECT_EQ(target ? target->folder : "", c.folder);
+    if (target && target->formatKey == "gpx11") {
+        EXPECT_EQ(prefersTrack(device), c.track);
+    }
+    EXPECT_EQ(deviceWaypointBudget(device), c.budget);
+    if (!device.problem.empty()) {
+        EXPECT_TRUE(device.takes.empty());  // nothing is written to it
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Trees, Devices, testing::ValuesIn(deviceCases),
+                         [](const testing::TestParamInfo<DeviceCase>& row) { return std::string(row.param.label); });
+
+TEST(Devices, TheEdge705TakesGpxAndTcxInTheirFolders) {
+    test::TemporaryFolder root;
+    build(root, {{"Garmin/GPX", "Garmin/Courses"}, {{"Garmin/GarminDevice.xml", edge705}}});
+    Device device;
+    ASSERT_TRUE(deviceAt(root.path().string(), device));
+    ASSERT_EQ(device.takes.size(), 2u);
+    EXPECT_EQ(device.takes[0].formatKey, "gpx11");
+    EXPECT_EQ(device.takes[0].extension, "GPX");
+    EXPECT_EQ(device.takes[1].formatKey, "tcx");
+    EXPECT_EQ(device.takes[1].folder, "Garmin/Courses");
+}
+
+TEST(Devices, TheMountTableGivesTheVolumesButNotTheKernelsFileSystems) {
+    test::TemporaryFolder folder;
+    const std::string table = folder.file("mounts");
+    test::writeBytes(table,
+                     "proc /proc proc rw,nosuid 0 0\n"
+                     "sysfs /sys sysfs rw 0 0\n"
+                     "/dev/sda1 / ext4 rw 0 0\n"
+                     "/dev/sdb1 /media/ann/GARMIN vfat rw,uid=1000,shortname=mixed 0 0\n"
+                     "/dev/sdc1 /media/ann/My\\040Stick vfat rw 0 0\n"  // a blank, as the table escapes it
+                     "server:/x /net/x nfs4 rw 0 0\n");
+    EXPECT_EQ(mountedRoots(table), (std::vector<std::string>{"/", "/media/ann/GARMIN", "/media/ann/My Stick"}));
+    EXPECT_TRUE(mountedRoots(folder.file("missing")).empty());
+}
+
+TEST(Devices, EveryRootIsLookedAtOnceGivenRootsFirst) {
+    test::TemporaryFolder garmin, tomtom, other, tables;
+    build(garmin, {{"GARMIN/NEWFILES"}, {{"GARMIN/GarminDevice.xml", forerunner935}}});
+    build(tomtom, {{"itn"}, {{"ttgo.bif", "[TomTomGo]\n"}}});
+    const std::string table = tables.file("mounts");
+    test::writeBytes(table, "/dev/sdb1 " + tomtom.path().string() + " vfat rw 0 0\n/dev/sdc1 " + other.path().string() +
+                                " vfat rw 0 0\n/dev/sdd1 " + garmin.path().string() + " vfat rw 0 0\n");
+    const std::vector<Device> devices = findDevices({garmin.path().string() + "/"}, table);
+    ASSERT_EQ(devices.size(), 2u);
+    EXPECT_EQ(devices[0].name, "Forerunner 935");
+    EXPECT_EQ(devices[1].name, "TomTom");
+}
+
+TEST(Devices, PathsOnTheDeviceFollowItsSpelling) {
+    test::TemporaryFolder root;
+    fs::create_directories(root.file("Garmin/NewFiles"));
+    const std::string base = root.path().string();
+    const std::pair<const char*, std::string> cases[] = {
+        {"GARMIN/NEWFILES", base + "/Garmin/NewFiles"},
+        {"garmin/newfiles/Ride.FIT", base + "/Garmin/NewFiles/Ride.FIT"},
+        {"GARMIN/Missing/NEWFILES", base + "/Garmin/Missing/NEWFILES"},  // below a missing part, as spelt
+        {"", base},
+    };
+    for (const auto& [relative, expected] : cases) EXPECT_EQ(pathOnDevice(base, relative), expected) << relative;
+}
+
+TEST(Devices, RouteNamesBecomeFileNamesThatFatTakes) {
+    const struct {
+        const char* label;
+        std::string name;
+        const char* expected;
+    } cases[] = {
+        {"plain", "Tour de Corse", "Tour de Corse"},
+        {"refused_characters", "a/b\\c:d*e?f\"g<h>i|j", "a_b_c_d_e_f_g_h_i_j"},
+        {"controls", std::string("a\tb\x7f") + '\0' + "c", "a_b__c"},
+        {"blanks_and_dots_at_the_ends", " . Lyon.. ", "Lyon"},
+        {"nothing_left", " ... ", "route"},
+        {"empty", "", "route"},
+        {"bytes_above_ascii_kept", "H\xf4tel", "H\xf4tel"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(deviceFileName(c.name), c.expected) << c.label;
+}
+
+}  // namespace
+}  // namespace mirovan

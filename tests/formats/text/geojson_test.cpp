@@ -1,0 +1,273 @@
+// GeoJSON: the shapes a file may take, hostile JSON, the writer's exact text, and GPSBabel's
+// geojson format on both sides (its reference files read here, Mirovan's files read by it).
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "core/code_page.h"
+#include "formats/format_test_support.h"
+#include "formats/gpsbabel_support.h"
+#include "formats/text/geojson.h"
+
+namespace mirovan::test {
+namespace {
+
+std::string nested(size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+std::string lineWith(std::string_view secondPosition) {
+    return "{\"type\":\"LineString\",\"coordinates\":[[1,2]," + std::string(secondPosition) + "]}";
+}
+
+struct HostileCase {
+    const char* name;
+    std::string text;
+    bool accepted;
+    int32_t count;  // waypoints when accepted
+};
+
+// What a JSON parser must refuse (numbers it cannot hold, nesting, broken UTF-8 and escapes,
+// what JSON does not allow) and the odd inputs it must take.
+TEST(GeoJsonRead, RefusesWhatIsNotJsonAndTakesOddJson) {
+    const HostileCase cases[] = {
+        {"exponent overflow", lineWith("[1e400,2]"), false, 0},
+        {"exponent underflow reads as zero", lineWith("[1e-400,2]"), true, 2},
+        {"integer beyond 64 bits", lineWith("[123456789012345678901234567890,2]"), false, 0},
+        {"nesting of 1100", nested(1100), false, 0},
+        {"nesting of 100000", nested(100000), false, 0},
+        {"invalid UTF-8 in a name", "{\"type\":\"Point\",\"coordinates\":[1,2],\"x\":\"\xC3\x28\"}", false, 0},
+        {"lone surrogate escape",
+         "{\"type\":\"Feature\",\"properties\":{\"name\":\"\\ud800\"},\"geometry\":{\"type\":\"Point\",\"coordinates\":[1,2]}}",
+         false, 0},
+        {"NaN", lineWith("[NaN,2]"), false, 0},
+        {"trailing comma", lineWith("[3,4],"), false, 0},
+        {"leading zero", lineWith("[03,4]"), false, 0},
+        {"cut short", lineWith("[3,4]").substr(0, 30), false, 0},
+        {"UTF-8 byte order mark", "\xEF\xBB\xBF" + lineWith("[3,4]"), true, 2},
+        {"duplicate keys: the first wins", "{\"type\":\"LineString\",\"type\":\"Point\",\"coordinates\":[[1,2],[3,4]]}", true, 2},
+        {"JSON that is no GeoJSON", "[1,2,3]", true, 0},
+        {"a number alone", "42", true, 0},
+        {"empty", "", false, 0},
+    };
+    for (const HostileCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Itinerary itinerary;
+        takeReadFailureReason();
+        const int32_t result = parseGeoJson(c.text, itinerary);
+        EXPECT_EQ(result == 0, c.accepted);
+        EXPECT_EQ(itinerary.count(), c.count);
+        if (!c.accepted) {
+            EXPECT_EQ(takeReadFailureReason().rfind("JSON: ", 0), 0u);
+        }
+    }
+}
+
+struct ShapeCase {
+    const char* name;
+    const char* text;
+    std::vector<ExpectedPoint> points;
+    const char* routeName;
+};
+
+TEST(GeoJsonRead, TakesTheLineAndNamesItsPointsFromThePoints) {
+    const ShapeCase cases[] = {
+        {"collection: line, then Points naming its vertices by position",
+         R"({"type":"FeatureCollection","features":[
+             {"type":"Feature","properties":{"name":"Loire"},"geometry":{"type":"LineString","coordinates":[[1,2,300],[3,4],[5,6]]}},
+             {"type":"Feature","properties":{"name":"Tours"},"geometry":{"type":"Point","coordinates":[3,4]}},
+             {"type":"Feature","properties":{"name":"Far"},"geometry":{"type":"Point","coordinates":[9,9]}}]})",
+         {{1, 2, {}}, {3, 4, "Tours"}, {5, 6, {}}}, "Loire"},
+        {"Points ahead of the line name it too; comment from desc, description, cmt in turn",
+         R"({"type":"FeatureCollection","features":[
+             {"type":"Feature","properties":{"desc":"d","cmt":"c"},"geometry":{"type":"Point","coordinates":[1,2]}},
+             {"type":"Feature","properties":{"cmt":"c","name":""},"geometry":{"type":"Point","coordinates":[5,6]}},
+             {"type":"Feature","properties":{"title":"T"},"geometry":{"type":"LineString","coordinates":[[1,2],[3,4],[5,6]]}}]})",
+         {{1, 2, "d"}, {3, 4, {}}, {5, 6, "c"}}, "T"},
+        {"a loop: two Points at the start name its two visits",
+         R"({"type":"FeatureCollection","features":[
+             {"type":"Feature","properties":{"name":"out"},"geometry":{"type":"Point","coordinates":[1,2]}},
+             {"type":"Feature","properties":{"name":"back"},"geometry":{"type":"Point","coordinates":[1,2]}},
+             {"type":"Feature","properties":null,"geometry":{"type":"LineString","coordinates":[[1,2],[3,4],[1,2]]}}]})",
+         {{1, 2, "out"}, {3, 4, {}}, {1, 2, "back"}}, ""},
+        {"MultiLineString parts joined in order; a later line ignored",
+         R"({"type":"FeatureCollection","features":[
+             {"type":"Feature","properties":{},"geometry":{"type":"MultiLineString","coordinates":[[[1,2],[3,4]],[[5,6],[7,8]]]}},
+             {"type":"Feature","properties":{},"geometry":{"type":"LineString","coordinates":[[9,9],[9,8]]}}]})",
+         {{1, 2, {}}, {3, 4, {}}, {5, 6, {}}, {7, 8, {}}}, ""},
+        {"no line: the Points are the route in file order, MultiPoint and GeometryCollection included",
+         R"({"type":"FeatureCollection","name":"Stops","features":[
+             {"type":"Feature","properties":{"name":"B"},"geometry":{"type":"Point","coordinates":[3,4]}},
+             {"type":"Feature","properties":{"name":"A"},"geometry":{"type":"MultiPoint","coordinates":[[1,2],[0.5,0.5]]}},
+             {"type":"Feature","properties":{},"geometry":null},
+             {"type":"Feature","properties":{},"geometry":{"type":"GeometryCollection","geometries":[{"type":"Point","coordinates":[7,8]}]}}]})",
+         {{3, 4, "B"}, {1, 2, "A"}, {0.5, 0.5, "A"}, {7, 8, {}}}, "Stops"},
+        {"a bare LineString",
+         R"({"type":"LineString","coordinates":[[-1.5,47.25],[2.25,48.75]]})",
+         {{-1.5, 47.25, {}}, {2.25, 48.75, {}}}, ""},
+        {"a lone Feature; UTF-8 names become Windows-1252",
+         "{\"type\":\"Feature\",\"properties\":{\"name\":\"\xC3\xA9t\xC3\xA9 \xE2\x82\xAC\"},"
+         "\"geometry\":{\"type\":\"LineString\",\"coordinates\":[[1,2],[3,4]]}}",
+         {{1, 2, {}}, {3, 4, {}}}, "\xE9t\xE9 \x80"},
+        {"positions: too short, out of range or not numbers passed over; past the second element ignored",
+         R"({"type":"LineString","coordinates":[[1],[200,1],[1,-91],["1","2"],[1,2,3,4],7,[3,4]]})",
+         {{1, 2, {}}, {3, 4, {}}}, ""},
+    };
+    for (const ShapeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Itinerary itinerary;
+        ASSERT_EQ(parseGeoJson(c.text, itinerary), 0);
+        expectWaypoints(itinerary, c.points);
+        uint32_t length = 0;
+        const char* name = itinerary.getName(&length);
+        EXPECT_EQ(std::string(name ? name : "", length), c.routeName);
+    }
+}
+
+TEST(GeoJsonWrite, WritesTheLineThenAPointPerNamedWaypoint) {
+    Itinerary route;
+    fillItinerary(route, {{2.3522f, 48.8566f, "Paris \"centre\"\\"}, {-0.5f, -5.5f, nullptr}, {0.0000001f, -70.25f, ""},
+                          {-1.5536f, 47.2184f, "Nantes \xE9t\xE9\r\n\x01"}},
+                  "Loire \x80");
+    EXPECT_EQ(geoJsonText(route),
+              "{\"type\":\"FeatureCollection\",\"features\":[\n"
+              "{\"type\":\"Feature\",\"properties\":{\"name\":\"Loire \xE2\x82\xAC\"},\"geometry\":{\"type\":\"LineString\","
+              "\"coordinates\":[[2.352200,48.856602],[-0.500000,-5.500000],[0.000000,-70.250000],[-1.553600,47.218399]]}},\n"
+              "{\"type\":\"Feature\",\"properties\":{\"name\":\"Paris \\\"centre\\\"\\\\\",\"description\":\"Paris "
+              "\\\"centre\\\"\\\\\"},\"geometry\":{\"type\":\"Point\",\"coordinates\":[2.352200,48.856602]}},\n"
+              "{\"type\":\"Feature\",\"properties\":{\"name\":\"Nantes \xC3\xA9t\xC3\xA9\\r\\n\\u0001\",\"description\":"
+              "\"Nantes \xC3\xA9t\xC3\xA9\\r\\n\\u0001\"},\"geometry\":{\"type\":\"Point\",\"coordinates\":[-1.553600,47.218399]}}\n"
+              "]}\n");
+}
+
+// A LineString needs two positions: a route of one point is that Point alone, none is an
+// empty collection; both read back as they were.
+TEST(GeoJsonWrite, ShortRoutesReadBack) {
+    for (const int32_t count : {0, 1}) {
+        SCOPED_TRACE(count);
+        Itinerary route, back;
+        if (count == 1) fillItinerary(route, {{5.5f, 45.25f, nullptr}});
+        const std::string text = geoJsonText(route);
+        ASSERT_EQ(parseGeoJson(text, back), 0) << text;
+        EXPECT_EQ(back.count(), count);
+        if (count == 1) {
+            EXPECT_EQ(back.longitudeAt(0), 5.5f);
+        }
+    }
+}
+
+TEST(GeoJsonWrite, WritesPointsWhateverTheLocale) {
+    ScopedLocale french("fr_FR.UTF-8");
+    if (!french.active()) GTEST_SKIP() << "fr_FR.UTF-8 is not installed";
+    Itinerary route;
+    fillItinerary(route, {{2.5f, 48.25f, nullptr}, {-1e-30f, 1e30f, nullptr}});
+    const std::string text = geoJsonText(route);
+    EXPECT_NE(text.find("[[2.500000,48.250000],[-0.000000,1000000015047466219876688855040.000000]]"), std::string::npos)
+        << text;
+}
+
+TEST(GeoJsonWrite, WhatItWritesReadsBackThroughTheTable) {
+    TemporaryFolder folder;
+    Itinerary route, back;
+    fillSampleRoute(route);
+    for (const char* name : {"route.geojson", "route.json"}) {
+        SCOPED_TRACE(name);
+        const std::string path = folder.file(name);
+        ASSERT_EQ(writeGeoJson(path, route, 0), 0);
+        const DispatchResult result = loadFile(path, back);
+        ASSERT_EQ(result.result, 0) << result.reason;
+        ASSERT_EQ(back.count(), route.count());
+        for (int32_t i = 0; i < route.count(); ++i) {
+            EXPECT_NEAR(back.longitudeAt(i), route.longitudeAt(i), 1e-6);
+            EXPECT_NEAR(back.latitudeAt(i), route.latitudeAt(i), 1e-6);
+            const WaypointView w = *route.waypointAt(i);
+            EXPECT_EQ(std::string(back.commentAt(i) ? back.commentAt(i) : ""), std::string(w.comment.value_or("")));
+        }
+        EXPECT_STREQ(back.getName(), "Loire, tour");
+        EXPECT_EQ(back.kindAt(0), kindDeparture);
+    }
+}
+
+TEST(GeoJsonRead, ADamagedFileSaysWhy) {
+    TemporaryFolder folder;
+    const std::string path = folder.file("cut.json");
+    writeBytes(path, "{\"type\":\"LineString\",\"coordinates\":[[1,2],[3");
+    Itinerary itinerary;
+    const DispatchResult result = loadFile(path, itinerary);
+    EXPECT_EQ(result.result, 1);
+    EXPECT_EQ(result.reason.rfind("JSON: ", 0), 0u) << result.reason;
+}
+
+class GeoJsonGpsbabel : public testing::Test {
+protected:
+    void SetUp() override {
+        if (!hasGpsbabel()) GTEST_SKIP() << "gpsbabel is not installed";
+    }
+    TemporaryFolder folder;
+};
+
+struct ReferenceCase {
+    const char* fixture;
+    const char* gpsbabelKind;  // where GPSBabel puts what Mirovan takes as the route: -r or -w
+    size_t firstRecord;        // the route's first record among GPSBabel's
+    int32_t count;
+    const char* routeName;
+};
+
+// GPSBabel's own reference files: Mirovan's route is what GPSBabel reads as the first line
+// (after a Polygon, which Mirovan does not take) or, without a line, as the waypoints.
+TEST_F(GeoJsonGpsbabel, ReadsGpsbabelReferenceFilesAsGpsbabelDoes) {
+    const ReferenceCase cases[] = {
+        {"text/gpsbabel-geojson.geojson", "-r", 4, 2, ""},  // after the Polygon's ring of 4
+        {"text/gpsbabel-wptsequence-gpx.json", "-w", 0, 1, ""},
+        {"text/gpsbabel-segmented_tracks-geojson.json", "-r", 0, 23, "No Times"},
+    };
+    for (const ReferenceCase& c : cases) {
+        SCOPED_TRACE(c.fixture);
+        Itinerary route;
+        ASSERT_EQ(parseGeoJson(readBytes(fixturePath(c.fixture)), route), 0);
+        ASSERT_EQ(route.count(), c.count);
+        const std::vector<Record> records =
+            asGpsbabelReadsIt(c.gpsbabelKind, "geojson", fixturePath(c.fixture), folder.file("gpsbabel.csv"));
+        ASSERT_GE(records.size(), c.firstRecord + size_t(c.count));
+        for (int32_t i = 0; i < route.count(); ++i) {
+            const Record& record = records[c.firstRecord + size_t(i)];
+            // A float holds about 7 digits: near 90 degrees its step is 7.6e-6.
+            EXPECT_NEAR(route.longitudeAt(i), std::stod(record.at("Longitude")), 5e-6);
+            EXPECT_NEAR(route.latitudeAt(i), std::stod(record.at("Latitude")), 5e-6);
+            if (std::string(c.gpsbabelKind) == "-w") {
+                EXPECT_EQ(route.commentAt(i), record.at("Name"));
+            }
+        }
+        uint32_t length = 0;
+        const char* name = route.getName(&length);
+        EXPECT_EQ(std::string(name ? name : "", length), c.routeName);
+    }
+}
+
+// GPSBabel's unicsv shows no description equal to the name, and turns line breaks into commas:
+// the names here hold neither.
+TEST_F(GeoJsonGpsbabel, GpsbabelReadsWhatMirovanWrites) {
+    Itinerary route;
+    fillItinerary(route, {{2.3522f, 48.8566f, "Paris, France"}, {-1.5536f, 47.2184f, "Nantes \xE9t\xE9 \"Loire\" \\"},
+                          {-0.5f, -5.5f, nullptr}, {-70.25f, -33.4489f, "Santiago"}},
+                  "Tour");
+    const std::string path = folder.file("mirovan.geojson");
+    ASSERT_EQ(writeGeoJson(path, route, 0), 0);
+    const std::vector<Record> line = asGpsbabelReadsIt("-r", "geojson", path, folder.file("route.csv"));
+    ASSERT_EQ(line.size(), size_t(route.count()));
+    for (int32_t i = 0; i < route.count(); ++i) {
+        EXPECT_NEAR(std::stod(line[size_t(i)].at("Longitude")), route.longitudeAt(i), 1e-6);
+        EXPECT_NEAR(std::stod(line[size_t(i)].at("Latitude")), route.latitudeAt(i), 1e-6);
+    }
+    const std::vector<Record> points = asGpsbabelReadsIt("-w", "geojson", path, folder.file("points.csv"));
+    std::vector<std::string> expectedNames;
+    for (int32_t i = 0; i < route.count(); ++i)
+        if (route.commentLengthAt(i) > 0) expectedNames.push_back(cp1252ToUtf8(route.commentAt(i)));
+    ASSERT_EQ(points.size(), expectedNames.size());
+    for (size_t i = 0; i < points.size(); ++i) {
+        EXPECT_EQ(points[i].at("Name"), expectedNames[i]);
+    }
+}
+
+}  // namespace
+}  // namespace mirovan::test
