@@ -3,7 +3,8 @@
 // 1920 x 1200. "Alone": the base map painted
 // into an image, as the route picture composes its background after a pan or a zoom. "With a
 // million-point route": the route picture panned by a pixel and painted (background composed
-// again, then the route). "Edit": a route edit over a cached background (one blit). Runs in
+// again, then the route), and the same with online tiles held in memory. "Edit": a route edit
+// over a cached background (one blit). Runs in
 // the window benchmark program (offscreen platform). Also the resource's decoding.
 #include <benchmark/benchmark.h>
 
@@ -14,6 +15,7 @@
 #include "bench_support.h"
 #include "ui/map/basemap.h"
 #include "ui/map/basemap_painter.h"
+#include "ui/map/tile_layer.h"
 #include "ui/map/web_mercator.h"
 #include "ui/route_picture.h"
 
@@ -90,6 +92,38 @@ void baseMapWithMillionPointRoute(benchmark::State& state) {
     label(state);
 }
 
+// The same pan with online tiles on, every tile of the view held in memory (the benchmark runs
+// no event loop, so nothing is asked of the address, which no server answers).
+void tilesWithMillionPointRoute(benchmark::State& state) {
+    RouteOverMap fixture(int(state.range(0)), sizes[state.range(1)]);
+    map::TileLayer& tiles = fixture.picture.tileLayer();
+    map::TileSettings settings;
+    settings.enabled = true;
+    settings.urlTemplate = QStringLiteral("http://127.0.0.1:9/{z}/{x}/{y}.png");
+    settings.attribution = QStringLiteral("bench");
+    tiles.setSettings(settings);
+    const int z = map::tileZoomOfScale(fixture.view.scale, settings.tileSize, settings.maxZoom);
+    const int count = 1 << z;
+    QImage tile(256, 256, QImage::Format_ARGB32_Premultiplied);
+    tile.fill(QColor(0xe8, 0xe0, 0xd0));
+    const QSize size = sizes[state.range(1)];
+    const double half = double(size.width()) / fixture.view.scale / 2 * count + 1;
+    const int centreX = int(fixture.view.centreX * count), centreY = int(fixture.view.centreY * count);
+    for (int y = std::max(0, centreY - int(half)); y <= std::min(count - 1, centreY + int(half)); ++y)
+        for (int x = centreX - int(half); x <= centreX + int(half); ++x)
+            tiles.insertTile(map::tileKey(z, ((x % count) + count) % count, y, false), tile);
+    fixture.picture.render(&fixture.image);
+    int step = 0;
+    for (auto _ : state) {
+        const double shift = (++step % 2) / fixture.view.scale;
+        fixture.picture.setView({fixture.view.centreX + shift, fixture.view.centreY}, fixture.view.scale);
+        fixture.picture.render(&fixture.image);
+        benchmark::DoNotOptimize(fixture.image.constBits());
+    }
+    label(state);
+    state.counters["tilesShown"] = tiles.tilesShown();
+}
+
 // A route edit: the waypoints are projected again, the background comes from the cache.
 void routeEditOverCachedMap(benchmark::State& state) {
     RouteOverMap fixture(int(state.range(0)), sizes[state.range(1)]);
@@ -146,6 +180,7 @@ void everyView(benchmark::internal::Benchmark* b) {
 
 BENCHMARK(baseMapAlone)->Apply(everyView)->Unit(benchmark::kMillisecond);
 BENCHMARK(baseMapWithMillionPointRoute)->Apply(everyView)->Unit(benchmark::kMillisecond);
+BENCHMARK(tilesWithMillionPointRoute)->Args({2, 0})->Args({2, 1})->Args({4, 0})->Args({4, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(routeEditOverCachedMap)->Args({2, 0})->Args({2, 1})->Unit(benchmark::kMillisecond);
 
 }  // namespace

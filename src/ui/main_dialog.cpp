@@ -31,6 +31,7 @@
 #include "ui/about_dialog.h"
 #include "ui/edit_commands.h"
 #include "ui/export_panel.h"
+#include "ui/map_dialog.h"
 #include "ui/route_picture.h"
 #include "ui/simplify_dialog.h"
 #include "ui/ui_support.h"
@@ -196,6 +197,7 @@ MainDialog::MainDialog(DesktopSeams seams, QWidget* parent)
     QSettings settings = windowSettings();
     openFolder_ = settings.value(QStringLiteral("openFolder")).toString();
     setPictureShown(settings.value(QStringLiteral("picture"), false).toBool());
+    picture_->tileLayer().setSettings(map::loadTileSettings(settings));
     placedOnce_ = restoreGeometry(settings.value(QStringLiteral("geometry")).toByteArray());
     exitButton_->setFocus();
 }
@@ -221,6 +223,13 @@ void MainDialog::fillInDesktopSeams() {
         return chooseExistingFile(this, uiText(TextId::change), filter, QString());
     };
     if (!seams_.editWaypoint) seams_.editWaypoint = [this](Waypoint& waypoint, bool isNew) { return editWaypointInDialog(this, waypoint, isNew); };
+    if (!seams_.chooseTileSettings)
+        seams_.chooseTileSettings = [this](const map::TileSettings& current, const std::function<void()>& clearCache)
+            -> std::optional<map::TileSettings> {
+            MapDialog dialog(current, clearCache, this);
+            if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+            return dialog.settings();
+        };
     if (!seams_.chooseSimplification) seams_.chooseSimplification = [this](const Itinerary& route) { return SimplifyDialog::ask(route, this); };
     if (!seams_.showMessage) seams_.showMessage = [this](QMessageBox::Icon icon, const QString& message, const QString& detail) {
         // Before the window is shown (a file given on the command line) the box waits for
@@ -418,6 +427,7 @@ void MainDialog::buildActions() {
         ->setObjectName("simplifyAction");
     sendAction_ = command(TextId::sendToDeviceMenu, {QKeySequence(Qt::CTRL | Qt::Key_D)}, &MainDialog::sendToDevice);
     sendAction_->setObjectName("sendToDeviceAction");
+    command(TextId::mapMenu, {}, &MainDialog::showMapDialog)->setObjectName("mapAction");
     setContextMenuPolicy(Qt::ActionsContextMenu);
 
     // Keys without a menu entry: their actions belong to the content, out of the menu.
@@ -785,6 +795,15 @@ void MainDialog::dropEvent(QDropEvent* event) {
         countNote_ = QString::fromStdString(textWith(TextId::othersIgnored, files.size() - 1));
         updateControls();
     }
+}
+
+void MainDialog::showMapDialog() {
+    map::TileLayer& tiles = picture_->tileLayer();
+    const std::optional<map::TileSettings> chosen = seams_.chooseTileSettings(tiles.settings(), [&tiles] { tiles.clearCache(); });
+    if (!chosen) return;
+    QSettings settings = windowSettings();
+    map::storeTileSettings(settings, *chosen);
+    tiles.setSettings(*chosen);
 }
 
 void MainDialog::storeWindowSettings() {

@@ -15,6 +15,7 @@
 #include "core/itinerary.h"
 #include "core/simplify.h"
 #include "ui/device_dialog.h"
+#include "ui/map/tile_settings.h"
 #include "ui/route_document.h"
 
 class QAction;
@@ -53,6 +54,10 @@ struct DesktopSeams {
     // After a route fitted to a device's budget was written: true keeps the fitted route in the
     // list, false leaves the list as it was.
     std::function<bool(const QString& question)> keepFittedRoute;
+    // The Map dialog: the new tile settings, or nullopt when cancelled; `clearCache` empties
+    // the tile cache.
+    std::function<std::optional<map::TileSettings>(const map::TileSettings& current, const std::function<void()>& clearCache)>
+        chooseTileSettings;
 };
 
 class MainDialog : public QDialog {
@@ -89,6 +94,8 @@ public:
     // (kept in the list, as one undoable edit, only when the user says so), and says where.
     void sendToDevice();
     void sendRouteTo(const Device& device);
+    // The Map dialog: the online tiles' settings, kept in the user's settings.
+    void showMapDialog();
     // Moves the waypoint at `from` before position `to`, as a drag in the list does.
     void moveWaypoint(int32_t from, int32_t to);
     void showAbout();

@@ -97,6 +97,11 @@ RoutePicture::RoutePicture(QWidget* parent) : QWidget(parent) {
     setFocusPolicy(Qt::ClickFocus);
     setMinimumSize(120, 90);
     setCursor(Qt::OpenHandCursor);
+    map_.setTileLayer(&tiles_);
+    connect(&tiles_, &map::TileLayer::tilesChanged, this, [this] {
+        map_.bumpTileGeneration();
+        update();
+    });
     // The ghost dot follows the cursor over the legs.
     setMouseTracking(true);
     removeAction_ = new QAction(uiText(TextId::removeWaypointOnMap), this);
@@ -291,11 +296,13 @@ void RoutePicture::paintEvent(QPaintEvent*) {
     // The base map and the graticule move only with the view: composed once per view, blitted.
     const map::MapView view{centre_.x(), centre_.y(), scale_, double(width()), double(height())};
     painter.drawImage(QPointF(0, 0), map_.compose(view, devicePixelRatioF(), [this](QPainter& p) { drawGraticule(p); }));
-    if (!itinerary_ || points().empty()) return;
-    drawRoute(painter);
-    drawEditOverlay(painter);
-    drawScaleBar(painter);
-    drawLengths(painter);
+    if (itinerary_ && !points().empty()) {
+        drawRoute(painter);
+        drawEditOverlay(painter);
+        drawScaleBar(painter);
+        drawLengths(painter);
+    }
+    tiles_.paintNotes(painter, rect());
 }
 
 void RoutePicture::drawGraticule(QPainter& painter) const {

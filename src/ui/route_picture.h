@@ -20,6 +20,7 @@
 #include "core/sphere.h"
 #include "core/texts.h"
 #include "ui/map/map_background.h"
+#include "ui/map/tile_layer.h"
 
 class QAction;
 class QMenu;
@@ -66,6 +67,8 @@ public:
     void setView(QPointF centre, double scale);
     // The cached background (base map and graticule) of the current view.
     const map::MapBackground& mapBackground() const { return map_; }
+    // The online tiles under the route (off until set up).
+    map::TileLayer& tileLayer() { return tiles_; }
 
     // Whether the dots are drawn in the current view (few enough visible waypoints): only then
     // are waypoints dragged and inserted on the picture.
@@ -171,6 +174,7 @@ private:
     QMenu* menu_ = nullptr;
 
     map::MapBackground map_;
+    map::TileLayer tiles_;
 };
 
 }  // namespace mirovan

@@ -32,7 +32,7 @@ constexpr TestClass testClasses[] = {
     {"WindowTests", makeWindowTests},               {"RoutePictureTests", makeRoutePictureTests},
     {"SimplifyDialogTests", makeSimplifyDialogTests}, {"RouteDocumentTests", makeRouteDocumentTests},
     {"BaseMapTests", makeBaseMapTests},             {"SendToDeviceTests", makeSendToDeviceTests},
-    {"MapEditingTests", makeMapEditingTests},
+    {"MapEditingTests", makeMapEditingTests},       {"TilesTests", makeTilesTests},
 };
 
 // The class name without its namespaces.

@@ -21,5 +21,6 @@ QObject* makeRouteDocumentTests();
 QObject* makeBaseMapTests();
 QObject* makeSendToDeviceTests();
 QObject* makeMapEditingTests();
+QObject* makeTilesTests();
 
 }  // namespace mirovan::uitest

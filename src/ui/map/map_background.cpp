@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "ui/map/tile_layer.h"
+
 namespace mirovan::map {
 
 MapBackground::MapBackground() : painter_(builtInBaseMap()) {}
@@ -17,6 +19,7 @@ const QImage& MapBackground::compose(const MapView& view, double devicePixelRati
     image_.setDevicePixelRatio(devicePixelRatio);
     QPainter painter(&image_);
     painted_ = painter_.paint(painter, view);
+    if (tiles_) tiles_->paint(painter, view, devicePixelRatio);
     if (overlay) overlay(painter);
     painter.end();
     key_ = key;

@@ -14,6 +14,8 @@
 
 namespace mirovan::map {
 
+class TileLayer;
+
 class MapBackground {
 public:
     MapBackground();
@@ -22,6 +24,8 @@ public:
     const QImage& compose(const MapView& view, double devicePixelRatio, const std::function<void(QPainter&)>& overlay);
     // Online tiles bump this when they bring new pixels: the next compose draws again.
     void bumpTileGeneration() { ++tileGeneration_; }
+    // The tiles drawn over the base map, under the overlay; not owned (null: none).
+    void setTileLayer(TileLayer* tiles) { tiles_ = tiles; }
     // How many times the background has been drawn (not taken from the cache).
     int compositions() const { return compositions_; }
     const PaintedMap& lastPainted() const { return painted_; }
@@ -34,6 +38,7 @@ private:
         bool operator==(const Key&) const = default;
     };
     BaseMapPainter painter_;
+    TileLayer* tiles_ = nullptr;
     QImage image_;
     Key key_;
     bool valid_ = false;
