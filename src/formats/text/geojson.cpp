@@ -330,11 +330,16 @@ int32_t readGeoJson(const std::string& path, Itinerary& itinerary) {
 namespace {
 
 // A Windows-1252 text as a JSON string: UTF-8, with the quote, the backslash and the control
-// characters escaped.
+// characters escaped. An ASCII text (most are) is the same in both and is not converted.
 void appendJsonString(std::string& out, std::string_view text) {
     static constexpr char hex[] = "0123456789abcdef";
+    std::string converted;
+    if (asciiRunEnd(text) != text.size()) {
+        converted = cp1252ToUtf8(text);
+        text = converted;
+    }
     out.push_back('"');
-    for (const char c : cp1252ToUtf8(text)) {
+    for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         switch (c) {
         case '"': out += "\\\""; break;
@@ -367,9 +372,11 @@ void appendPointFeature(std::string& out, const WaypointView& w) {
     out += "{\"type\":\"Feature\",\"properties\":{";
     if (w.comment) {
         out += "\"name\":";
+        const size_t nameStart = out.size();
         appendJsonString(out, *w.comment);
+        const size_t nameLength = out.size() - nameStart;
         out += ",\"description\":";
-        appendJsonString(out, *w.comment);
+        out.append(out, nameStart, nameLength);  // the same string, escaped once
     }
     out += "},\"geometry\":{\"type\":\"Point\",\"coordinates\":";
     appendPosition(out, w.longitude, w.latitude);
