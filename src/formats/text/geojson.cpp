@@ -257,12 +257,24 @@ uint64_t positionKey(float longitude, float latitude) {
 // line, in a pass that reads memory in order instead of a search per Point.
 void nameLinePoints(Itinerary& line, const std::vector<NamedPoint>& points) {
     std::vector<std::pair<uint64_t, uint32_t>> named;  // position, index in `points`
+    named.reserve(points.size());
     for (size_t i = 0; i < points.size(); ++i)
         if (points[i].comment) named.emplace_back(positionKey(points[i].position.longitude, points[i].position.latitude), uint32_t(i));
     if (named.empty()) return;
     std::vector<std::pair<uint64_t, int32_t>> vertices;
     vertices.reserve(size_t(line.count()));
     for (int32_t i = 0; i < line.count(); ++i) vertices.emplace_back(positionKey(line.longitudeAt(i), line.latitudeAt(i)), i);
+    // Points that are the line's points one for one, in its order (what is written of a route
+    // whose every point is named): the k-th Point at a position is then the k-th point of the
+    // line there, its own, and the sort would pair each with itself.
+    const auto samePosition = [](const auto& point, const auto& vertex) { return point.first == vertex.first; };
+    if (std::equal(named.begin(), named.end(), vertices.begin(), vertices.end(), samePosition)) {
+        for (size_t i = 0; i < named.size(); ++i) {
+            const std::string& comment = *points[named[i].second].comment;
+            line.setComment(vertices[i].second, comment.data(), comment.size());
+        }
+        return;
+    }
     std::sort(named.begin(), named.end());
     std::sort(vertices.begin(), vertices.end());
     size_t vertex = 0;

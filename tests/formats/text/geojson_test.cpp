@@ -94,6 +94,27 @@ TEST(GeoJsonRead, TakesTheLineAndNamesItsPointsFromThePoints) {
              {"type":"Feature","properties":{"name":"back"},"geometry":{"type":"Point","coordinates":[1,2]}},
              {"type":"Feature","properties":null,"geometry":{"type":"LineString","coordinates":[[1,2],[3,4],[1,2]]}}]})",
          {{1, 2, "out"}, {3, 4, {}}, {1, 2, "back"}}, ""},
+        {"every point of the line named, in its order",
+         R"({"type":"FeatureCollection","features":[
+             {"type":"Feature","properties":{},"geometry":{"type":"LineString","coordinates":[[1,2],[3,4],[1,2]]}},
+             {"type":"Feature","properties":{"name":"a"},"geometry":{"type":"Point","coordinates":[1,2]}},
+             {"type":"Feature","properties":{"name":"b"},"geometry":{"type":"Point","coordinates":[3,4]}},
+             {"type":"Feature","properties":{"name":"c"},"geometry":{"type":"Point","coordinates":[1,2]}}]})",
+         {{1, 2, "a"}, {3, 4, "b"}, {1, 2, "c"}}, ""},
+        {"as many Points as line points, out of its order",
+         R"({"type":"FeatureCollection","features":[
+             {"type":"Feature","properties":{},"geometry":{"type":"LineString","coordinates":[[1,2],[3,4],[1,2]]}},
+             {"type":"Feature","properties":{"name":"b"},"geometry":{"type":"Point","coordinates":[3,4]}},
+             {"type":"Feature","properties":{"name":"a"},"geometry":{"type":"Point","coordinates":[1,2]}},
+             {"type":"Feature","properties":{"name":"c"},"geometry":{"type":"Point","coordinates":[1,2]}}]})",
+         {{1, 2, "a"}, {3, 4, "b"}, {1, 2, "c"}}, ""},
+        {"as many Points as line points, one off the line",
+         R"({"type":"FeatureCollection","features":[
+             {"type":"Feature","properties":{},"geometry":{"type":"LineString","coordinates":[[1,2],[3,4],[1,2]]}},
+             {"type":"Feature","properties":{"name":"a"},"geometry":{"type":"Point","coordinates":[1,2]}},
+             {"type":"Feature","properties":{"name":"x"},"geometry":{"type":"Point","coordinates":[9,9]}},
+             {"type":"Feature","properties":{"name":"c"},"geometry":{"type":"Point","coordinates":[1,2]}}]})",
+         {{1, 2, "a"}, {3, 4, {}}, {1, 2, "c"}}, ""},
         {"MultiLineString parts joined in order; a later line ignored",
          R"({"type":"FeatureCollection","features":[
              {"type":"Feature","properties":{},"geometry":{"type":"MultiLineString","coordinates":[[[1,2],[3,4]],[[5,6],[7,8]]]}},
