@@ -23,10 +23,10 @@ namespace {
 
 namespace ondemand = simdjson::ondemand;
 
-// The parser reads lazily: a value is parsed where the reader asks for it, so a whole file is
-// never laid out in memory (the full tree of a large route would take some six times the
-// file's size). The check below reads every value first, so that a file the reader would only
-// half look at is still refused as a whole when any of it is not JSON.
+// The parser reads lazily: a value is parsed where the reader asks for it, so no tree of the
+// whole file is laid out in memory (for a large route that tree takes several times the file's
+// size). The check below reads every value first, so that a file the reader would only half
+// look at is still refused as a whole when any of it is not JSON.
 constexpr size_t maxJsonDepth = simdjson::DEFAULT_MAX_DEPTH;
 
 // Every value, key and structure of `json` (the document or one of its values) parsed once:
