@@ -21,9 +21,64 @@
 namespace mirovan {
 namespace {
 
-using simdjson::dom::array;
-using simdjson::dom::element;
-using simdjson::dom::object;
+namespace ondemand = simdjson::ondemand;
+
+// The parser reads lazily: a value is parsed where the reader asks for it, so no tree of the
+// whole file is laid out in memory (for a large route that tree takes several times the file's
+// size). The check below reads every value first, so that a file the reader would only half
+// look at is still refused as a whole when any of it is not JSON.
+constexpr size_t maxJsonDepth = simdjson::DEFAULT_MAX_DEPTH;
+
+// Every value, key and structure of `json` (the document or one of its values) parsed once:
+// numbers in range, strings and keys valid UTF-8 with sound escapes, nesting within the limit.
+template <typename Json>
+simdjson::error_code checkJson(Json& json, size_t depth) {
+    if (depth > maxJsonDepth) return simdjson::DEPTH_ERROR;
+    ondemand::json_type type;
+    if (const auto error = json.type().get(type)) return error;
+    switch (type) {
+    case ondemand::json_type::array: {
+        ondemand::array items;
+        if (const auto error = json.get_array().get(items)) return error;
+        for (auto item : items) {
+            ondemand::value value;
+            if (const auto error = item.get(value)) return error;
+            if (const auto error = checkJson(value, depth + 1)) return error;
+        }
+        return simdjson::SUCCESS;
+    }
+    case ondemand::json_type::object: {
+        ondemand::object members;
+        if (const auto error = json.get_object().get(members)) return error;
+        for (auto member : members) {
+            ondemand::field field;
+            if (const auto error = std::move(member).get(field)) return error;
+            if (const auto error = field.unescaped_key().error()) return error;
+            ondemand::value value = field.value();
+            if (const auto error = checkJson(value, depth + 1)) return error;
+        }
+        return simdjson::SUCCESS;
+    }
+    case ondemand::json_type::number: return json.get_number().error();
+    case ondemand::json_type::string: return json.get_string().error();
+    case ondemand::json_type::boolean: return json.get_bool().error();
+    case ondemand::json_type::null: {
+        bool isNull = false;
+        if (const auto error = json.is_null().get(isNull)) return error;
+        return isNull ? simdjson::SUCCESS : simdjson::N_ATOM_ERROR;
+    }
+    }
+    return simdjson::TAPE_ERROR;
+}
+
+// The whole document checked, then set back to its start for the reader.
+simdjson::error_code checkDocument(ondemand::document& document) {
+    if (const auto error = checkJson(document, 1)) return error;
+    // Past the last value the location is out of bounds; anything else is left over.
+    if (document.current_location().error() != simdjson::OUT_OF_BOUNDS) return simdjson::TRAILING_CONTENT;
+    document.rewind();
+    return simdjson::SUCCESS;
+}
 
 struct Position {
     float longitude = 0.0f;
@@ -44,17 +99,23 @@ struct GeoJsonReading {
     bool failed = false;  // memory ran out
 };
 
-std::string_view typeOf(object value) {
+// The texts a Feature's properties give its geometry. The views stay valid for the whole parse
+// (they point into the parser's string buffer); they are taken before the geometry is read
+// because the lazy parser reads an object's members one at a time.
+struct FeatureTexts {
+    std::optional<std::string_view> comment;    // a Point's
+    std::optional<std::string_view> routeName;  // a line's
+};
+
+std::string_view typeOf(ondemand::object& members) {
     std::string_view type;
-    if (value["type"].get_string().get(type) != simdjson::SUCCESS) return {};
+    if (members["type"].get_string().get(type) != simdjson::SUCCESS) return {};
     return type;
 }
 
-// The first of `keys` whose value is a non-empty string, in the properties (an object; null or
-// anything else holds none).
-std::optional<std::string_view> firstText(const element* properties, std::initializer_list<const char*> keys) {
-    object members;
-    if (!properties || properties->get_object().get(members) != simdjson::SUCCESS) return std::nullopt;
+// The first of `keys` whose value is a non-empty string. Members are looked up by key in any
+// order; of duplicate keys the first counts.
+std::optional<std::string_view> firstText(ondemand::object& members, std::initializer_list<const char*> keys) {
     for (const char* key : keys) {
         std::string_view text;
         if (members[key].get_string().get(text) == simdjson::SUCCESS && !text.empty()) return text;
@@ -62,14 +123,26 @@ std::optional<std::string_view> firstText(const element* properties, std::initia
     return std::nullopt;
 }
 
+// Properties that are an object name the geometry; null or anything else names nothing.
+FeatureTexts textsOf(ondemand::object& feature) {
+    FeatureTexts texts;
+    ondemand::object properties;
+    if (feature["properties"].get_object().get(properties) != simdjson::SUCCESS) return texts;
+    // Each key is looked up once: a second look-up would move on to a duplicate of it.
+    const auto name = firstText(properties, {"name"});
+    texts.comment = name ? name : firstText(properties, {"desc", "description", "cmt"});
+    texts.routeName = name ? name : firstText(properties, {"title"});
+    return texts;
+}
+
 // [longitude, latitude, ...]: elements past the second are passed over. False for anything
 // else, and for a position outside -180..180, -90..90.
-bool readPosition(element value, Position& position) {
-    array numbers;
+bool readPosition(ondemand::value value, Position& position) {
+    ondemand::array numbers;
     if (value.get_array().get(numbers) != simdjson::SUCCESS) return false;
     double coordinates[2] = {0.0, 0.0};
     size_t read = 0;
-    for (element number : numbers) {
+    for (auto number : numbers) {
         if (number.get_double().get(coordinates[read]) != simdjson::SUCCESS) return false;
         if (++read == 2) break;
     }
@@ -80,12 +153,13 @@ bool readPosition(element value, Position& position) {
     return true;
 }
 
-void appendLine(element coordinates, GeoJsonReading& reading) {
-    array positions;
+void appendLine(ondemand::value coordinates, GeoJsonReading& reading) {
+    ondemand::array positions;
     if (coordinates.get_array().get(positions) != simdjson::SUCCESS) return;
-    for (element value : positions) {
+    for (auto item : positions) {
+        ondemand::value value;
         Position position;
-        if (!readPosition(value, position)) continue;
+        if (item.get(value) != simdjson::SUCCESS || !readPosition(value, position)) continue;
         const int32_t index = reading.line.append();
         if (index < 0) {
             reading.failed = true;
@@ -96,66 +170,72 @@ void appendLine(element coordinates, GeoJsonReading& reading) {
     }
 }
 
-void addPoint(element coordinates, const element* properties, GeoJsonReading& reading) {
+void addPoint(ondemand::value coordinates, const FeatureTexts& texts, GeoJsonReading& reading) {
     NamedPoint point;
     if (!readPosition(coordinates, point.position)) return;
-    if (const auto comment = firstText(properties, {"name", "desc", "description", "cmt"}))
-        point.comment = utf8ToCp1252(*comment);
+    if (texts.comment) point.comment = utf8ToCp1252(*texts.comment);
     reading.points.push_back(std::move(point));
 }
 
-void readGeometry(element geometry, const element* properties, GeoJsonReading& reading) {
-    object members;
-    if (geometry.get_object().get(members) != simdjson::SUCCESS) return;  // a null geometry
-    const std::string_view type = typeOf(members);
-    element coordinates;
-    const bool hasCoordinates = members["coordinates"].get(coordinates) == simdjson::SUCCESS;
+// `type` is the geometry's, read once: a second look-up would find the next "type" key.
+void readGeometry(ondemand::object& members, std::string_view type, const FeatureTexts& texts, GeoJsonReading& reading) {
     if (type == "GeometryCollection") {
-        array geometries;
+        ondemand::array geometries;
         if (members["geometries"].get_array().get(geometries) != simdjson::SUCCESS) return;
-        for (element part : geometries) readGeometry(part, properties, reading);
-    } else if (!hasCoordinates) {
+        for (auto part : geometries) {
+            ondemand::object geometry;
+            if (part.get_object().get(geometry) == simdjson::SUCCESS) readGeometry(geometry, typeOf(geometry), texts, reading);
+        }
         return;
-    } else if (type == "Point") {
-        addPoint(coordinates, properties, reading);
+    }
+    const bool isLine = (type == "LineString" || type == "MultiLineString") && !reading.haveLine;
+    if (type != "Point" && type != "MultiPoint" && !isLine) return;
+    ondemand::value coordinates;
+    if (members["coordinates"].get(coordinates) != simdjson::SUCCESS) return;
+    if (type == "Point") {
+        addPoint(coordinates, texts, reading);
     } else if (type == "MultiPoint") {
-        array positions;
+        ondemand::array positions;
         if (coordinates.get_array().get(positions) != simdjson::SUCCESS) return;
-        for (element position : positions) addPoint(position, properties, reading);
-    } else if ((type == "LineString" || type == "MultiLineString") && !reading.haveLine) {
+        for (auto item : positions) {
+            ondemand::value position;
+            if (item.get(position) == simdjson::SUCCESS) addPoint(position, texts, reading);
+        }
+    } else {
         if (type == "LineString") {
             appendLine(coordinates, reading);
         } else {
-            array parts;
+            ondemand::array parts;
             if (coordinates.get_array().get(parts) != simdjson::SUCCESS) return;
-            for (element part : parts) appendLine(part, reading);
+            for (auto item : parts) {
+                ondemand::value part;
+                if (item.get(part) == simdjson::SUCCESS) appendLine(part, reading);
+            }
         }
         reading.haveLine = !reading.line.isEmpty();
-        if (reading.haveLine)
-            if (const auto name = firstText(properties, {"name", "title"})) reading.routeName = *name;
+        if (reading.haveLine && texts.routeName) reading.routeName = *texts.routeName;
     }
 }
 
-void readObject(element value, GeoJsonReading& reading) {
-    object members;
-    if (value.get_object().get(members) != simdjson::SUCCESS) return;
+void readObject(ondemand::object& members, GeoJsonReading& reading) {
     const std::string_view type = typeOf(members);
     if (type == "FeatureCollection") {
-        array features;
+        ondemand::array features;
         if (members["features"].get_array().get(features) != simdjson::SUCCESS) return;
-        for (element feature : features) {
-            readObject(feature, reading);
+        for (auto item : features) {
+            ondemand::object feature;
+            if (item.get_object().get(feature) == simdjson::SUCCESS) readObject(feature, reading);
             if (reading.failed) return;
         }
         // A name beside the features (GDAL writes one) names a route whose line has none.
-        if (const auto name = firstText(&value, {"name"}); name && reading.routeName.empty()) reading.routeName = *name;
+        if (const auto name = firstText(members, {"name"}); name && reading.routeName.empty()) reading.routeName = *name;
     } else if (type == "Feature") {
-        element geometry, properties;
-        if (members["geometry"].get(geometry) != simdjson::SUCCESS) return;
-        const bool hasProperties = members["properties"].get(properties) == simdjson::SUCCESS;
-        readGeometry(geometry, hasProperties ? &properties : nullptr, reading);
+        const FeatureTexts texts = textsOf(members);
+        ondemand::object geometry;
+        if (members["geometry"].get_object().get(geometry) != simdjson::SUCCESS) return;  // none, or null
+        readGeometry(geometry, typeOf(geometry), texts, reading);
     } else {
-        readGeometry(value, nullptr, reading);
+        readGeometry(members, type, FeatureTexts{}, reading);
     }
 }
 
@@ -177,12 +257,24 @@ uint64_t positionKey(float longitude, float latitude) {
 // line, in a pass that reads memory in order instead of a search per Point.
 void nameLinePoints(Itinerary& line, const std::vector<NamedPoint>& points) {
     std::vector<std::pair<uint64_t, uint32_t>> named;  // position, index in `points`
+    named.reserve(points.size());
     for (size_t i = 0; i < points.size(); ++i)
         if (points[i].comment) named.emplace_back(positionKey(points[i].position.longitude, points[i].position.latitude), uint32_t(i));
     if (named.empty()) return;
     std::vector<std::pair<uint64_t, int32_t>> vertices;
     vertices.reserve(size_t(line.count()));
     for (int32_t i = 0; i < line.count(); ++i) vertices.emplace_back(positionKey(line.longitudeAt(i), line.latitudeAt(i)), i);
+    // Points that are the line's points one for one, in its order (what is written of a route
+    // whose every point is named): the k-th Point at a position is then the k-th point of the
+    // line there, its own, and the sort would pair each with itself.
+    const auto samePosition = [](const auto& point, const auto& vertex) { return point.first == vertex.first; };
+    if (std::equal(named.begin(), named.end(), vertices.begin(), vertices.end(), samePosition)) {
+        for (size_t i = 0; i < named.size(); ++i) {
+            const std::string& comment = *points[named[i].second].comment;
+            line.setComment(vertices[i].second, comment.data(), comment.size());
+        }
+        return;
+    }
     std::sort(named.begin(), named.end());
     std::sort(vertices.begin(), vertices.end());
     size_t vertex = 0;
@@ -213,15 +305,18 @@ bool appendPointsAsRoute(Itinerary& itinerary, const std::vector<NamedPoint>& po
 int32_t parseGeoJson(std::string_view bytes, Itinerary& itinerary) {
     try {
         if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-        simdjson::dom::parser parser(geoJsonByteLimit);
+        ondemand::parser parser(geoJsonByteLimit);
         const simdjson::padded_string padded(bytes.data(), bytes.size());
-        element root;
-        if (const auto error = parser.parse(padded).get(root); error != simdjson::SUCCESS) {
+        ondemand::document document;
+        simdjson::error_code error = parser.iterate(padded).get(document);
+        if (error == simdjson::SUCCESS) error = checkDocument(document);
+        if (error != simdjson::SUCCESS) {
             setReadFailureReason(textWith(TextId::jsonError, std::string(simdjson::error_message(error))));
             return 1;
         }
         GeoJsonReading reading{itinerary, false, {}, {}, false};
-        readObject(root, reading);
+        ondemand::object root;
+        if (document.get_object().get(root) == simdjson::SUCCESS) readObject(root, reading);
         if (reading.failed) {
             itinerary.clear();
             return 1;
@@ -247,11 +342,16 @@ int32_t readGeoJson(const std::string& path, Itinerary& itinerary) {
 namespace {
 
 // A Windows-1252 text as a JSON string: UTF-8, with the quote, the backslash and the control
-// characters escaped.
+// characters escaped. An ASCII text (most are) is the same in both and is not converted.
 void appendJsonString(std::string& out, std::string_view text) {
     static constexpr char hex[] = "0123456789abcdef";
+    std::string converted;
+    if (asciiRunEnd(text) != text.size()) {
+        converted = cp1252ToUtf8(text);
+        text = converted;
+    }
     out.push_back('"');
-    for (const char c : cp1252ToUtf8(text)) {
+    for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);
         switch (c) {
         case '"': out += "\\\""; break;
@@ -284,9 +384,11 @@ void appendPointFeature(std::string& out, const WaypointView& w) {
     out += "{\"type\":\"Feature\",\"properties\":{";
     if (w.comment) {
         out += "\"name\":";
+        const size_t nameStart = out.size();
         appendJsonString(out, *w.comment);
+        const size_t nameLength = out.size() - nameStart;
         out += ",\"description\":";
-        appendJsonString(out, *w.comment);
+        out.append(out, nameStart, nameLength);  // the same string, escaped once
     }
     out += "},\"geometry\":{\"type\":\"Point\",\"coordinates\":";
     appendPosition(out, w.longitude, w.latitude);
