@@ -78,10 +78,9 @@ struct RouteOverMap {
     map::MapView view;
 };
 
-// A pan by one pixel each time: the background is composed again under the route.
-void baseMapWithMillionPointRoute(benchmark::State& state) {
-    RouteOverMap fixture(int(state.range(0)), sizes[state.range(1)]);
-    fixture.picture.render(&fixture.image);  // projects the route once
+// Pans the picture by one pixel back and forth, once per iteration: each time the background
+// is composed again under the route.
+void panByOnePixel(benchmark::State& state, RouteOverMap& fixture) {
     int step = 0;
     for (auto _ : state) {
         const double shift = (++step % 2) / fixture.view.scale;
@@ -89,6 +88,13 @@ void baseMapWithMillionPointRoute(benchmark::State& state) {
         fixture.picture.render(&fixture.image);
         benchmark::DoNotOptimize(fixture.image.constBits());
     }
+}
+
+// A pan by one pixel each time: the background is composed again under the route.
+void baseMapWithMillionPointRoute(benchmark::State& state) {
+    RouteOverMap fixture(int(state.range(0)), sizes[state.range(1)]);
+    fixture.picture.render(&fixture.image);  // projects the route once
+    panByOnePixel(state, fixture);
     label(state);
 }
 
@@ -113,13 +119,7 @@ void tilesWithMillionPointRoute(benchmark::State& state) {
         for (int x = centreX - int(half); x <= centreX + int(half); ++x)
             tiles.insertTile(map::tileKey(z, ((x % count) + count) % count, y, false), tile);
     fixture.picture.render(&fixture.image);
-    int step = 0;
-    for (auto _ : state) {
-        const double shift = (++step % 2) / fixture.view.scale;
-        fixture.picture.setView({fixture.view.centreX + shift, fixture.view.centreY}, fixture.view.scale);
-        fixture.picture.render(&fixture.image);
-        benchmark::DoNotOptimize(fixture.image.constBits());
-    }
+    panByOnePixel(state, fixture);
     label(state);
     state.counters["tilesShown"] = tiles.tilesShown();
 }
