@@ -21,6 +21,7 @@
 #include "core/output_file.h"
 #include "core/texts.h"
 #include "core/byte_cursor.h"
+#include "core/sphere.h"
 
 namespace mirovan {
 
@@ -480,7 +481,6 @@ enum : uint8_t { localFileId, localCourse, localLap, localEvent, localRecord, lo
 constexpr size_t pointNameBytes = 15;    // course point names, as old units show them
 constexpr size_t courseNameBytes = 127;  // within what Connect writes
 constexpr double nominalSpeed = 5.0;     // metres a second, for the made-up times
-constexpr double earthRadius = 6371008.8;
 
 struct FieldSpec {
     uint8_t number;
@@ -531,12 +531,12 @@ double stepMetres(double latitudeA, double longitudeA, double cosA, double latit
     const double dLatitude = latitudeB - latitudeA, dLongitude = longitudeB - longitudeA;
     if (std::fabs(dLatitude) < 0.1 && std::fabs(dLongitude) < 0.1) {
         const double x = dLongitude * radians * (cosA + cosB) / 2, y = dLatitude * radians;
-        return earthRadius * std::sqrt(x * x + y * y);
+        return earthRadiusMetres * std::sqrt(x * x + y * y);
     }
     const double sinLatitude = std::sin(dLatitude * radians / 2);
     const double sinLongitude = std::sin(dLongitude * radians / 2);
     const double a = sinLatitude * sinLatitude + cosA * cosB * sinLongitude * sinLongitude;
-    return 2 * earthRadius * std::asin(std::sqrt(std::min(1.0, a)));
+    return 2 * earthRadiusMetres * std::asin(std::sqrt(std::min(1.0, a)));
 }
 
 // The longest start of `text` of at most `limit` bytes that does not cut a UTF-8 sequence.
