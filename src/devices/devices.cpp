@@ -25,7 +25,7 @@ constexpr size_t deepestNesting = 64;
 
 // The elements of GarminDevice.xml that say what the unit takes; every other one is passed over.
 enum class Element : uint8_t {
-    other, device, model, description, massStorageMode, dataType, name, file, specification, identifier, location,
+    other, device, model, description, massStorageMode, dataType, name, file, fileFormat, identifier, location,
     path, fileExtension, transferDirection,
 };
 
@@ -41,7 +41,7 @@ constexpr ElementWord elementWords[] = {
     {"DataType", Element::dataType},
     {"Name", Element::name},
     {"File", Element::file},
-    {"Specification", Element::specification},
+    {"Specification", Element::fileFormat},  // holds the Identifier of the file's format
     {"Identifier", Element::identifier},
     {"Location", Element::location},
     {"Path", Element::path},
@@ -158,7 +158,7 @@ private:
         if (!problem_.empty()) return;
         if (inside({Element::massStorageMode, Element::dataType, Element::file})) file_ = {};
         gathering_ = inside({Element::model, Element::description}) || inside({Element::dataType, Element::name}) ||
-                     inside({Element::specification, Element::identifier}) || inside({Element::location, Element::path}) ||
+                     inside({Element::fileFormat, Element::identifier}) || inside({Element::location, Element::path}) ||
                      inside({Element::location, Element::fileExtension}) || inside({Element::file, Element::transferDirection});
         text_.clear();
     }
@@ -168,7 +168,7 @@ private:
         stop([&] {
             if (inside({Element::device, Element::model, Element::description})) description_.model = text_;
             else if (inside({Element::massStorageMode, Element::dataType, Element::name})) dataType_ = text_;
-            else if (inside({Element::file, Element::specification, Element::identifier})) file_.identifier = text_;
+            else if (inside({Element::file, Element::fileFormat, Element::identifier})) file_.identifier = text_;
             else if (inside({Element::file, Element::location, Element::path})) file_.path = text_;
             else if (inside({Element::file, Element::location, Element::fileExtension})) file_.extension = text_;
             else if (inside({Element::dataType, Element::file, Element::transferDirection})) file_.direction = text_;

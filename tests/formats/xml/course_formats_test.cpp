@@ -99,8 +99,7 @@ TEST_P(SchemaTest, XmllintFindsTheDocumentValid) {
     EXPECT_EQ(run.status, 0) << run.errors << readBytes(document);
 }
 
-INSTANTIATE_TEST_SUITE_P(Writers, SchemaTest, testing::ValuesIn(schemaCases),
-                         [](const testing::TestParamInfo<SchemaCase>& tested) { return tested.param.label; });
+INSTANTIATE_TEST_SUITE_P(Writers, SchemaTest, testing::ValuesIn(schemaCases), caseLabel);
 
 class CourseGpsbabelTest : public testing::Test {
 protected:
@@ -183,13 +182,13 @@ TEST_P(GpsbabelReadsCoursesTest, ThePointsAndTheNamedStops) {
     EXPECT_EQ(waypoints, namedStops);
 }
 
-INSTANTIATE_TEST_SUITE_P(Writers, GpsbabelReadsCoursesTest, testing::ValuesIn(writtenCases),
-                         [](const testing::TestParamInfo<WrittenCase>& tested) { return tested.param.label; });
+INSTANTIATE_TEST_SUITE_P(Writers, GpsbabelReadsCoursesTest, testing::ValuesIn(writtenCases), caseLabel);
 
 // Real files, each read here and by GPSBabel: the same points in the same order, and every
 // name GPSBabel finds at a point (a TCX CoursePoint, a GPX point's name) the comment of the
 // point at that position.
 struct RealFileCase {
+    const char* label;
     const char* file;         // in tests/fixtures/xml, copied from GPSBabel's reference folder
     const char* format;       // GPSBabel's
     const char* pointKind;    // -r, -t or -w: the kind of points this reader takes from the file
@@ -197,13 +196,13 @@ struct RealFileCase {
 };
 
 const RealFileCase realFileCases[] = {
-    {"gtrnctr-readcp.tcx", "gtrnctr", "-t", "-w"},   // Garmin Training Center: 16 course points
-    {"tcxdata.tcx", "gtrnctr", "-t", "-w"},          // an activity
-    {"kona2013.tcx", "gtrnctr", "-t", "-w"},         // an activity with extensions
-    {"opentracks.kml", "kml", "-t", "-w"},           // a recorder's gx:MultiTrack
-    {"Placemark-Track-1.kml", "kml", "-t", "-w"},    // KML 2.3 Track
-    {"basecamp.gpx", "gpx", "-r", "-r"},             // GPX 1.1 from Garmin's desktop application
-    {"fitwrite-track.gpx", "gpx", "-t", "-t"},       // GPX 1.1 track with waypoints beside it
+    {"gtrnctr_readcp_tcx", "gtrnctr-readcp.tcx", "gtrnctr", "-t", "-w"},   // Garmin Training Center: 16 course points
+    {"tcxdata_tcx", "tcxdata.tcx", "gtrnctr", "-t", "-w"},          // an activity
+    {"kona2013_tcx", "kona2013.tcx", "gtrnctr", "-t", "-w"},         // an activity with extensions
+    {"opentracks_kml", "opentracks.kml", "kml", "-t", "-w"},           // a recorder's gx:MultiTrack
+    {"Placemark_Track_1_kml", "Placemark-Track-1.kml", "kml", "-t", "-w"},    // KML 2.3 Track
+    {"basecamp_gpx", "basecamp.gpx", "gpx", "-r", "-r"},             // GPX 1.1 from Garmin's desktop application
+    {"fitwrite_track_gpx", "fitwrite-track.gpx", "gpx", "-t", "-t"},       // GPX 1.1 track with waypoints beside it
 };
 
 class ReadsRealFilesTest : public CourseGpsbabelTest, public testing::WithParamInterface<RealFileCase> {};
@@ -232,8 +231,7 @@ TEST_P(ReadsRealFilesTest, AsGpsbabelReadsThem) {
     EXPECT_EQ(found, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(GpsbabelReference, ReadsRealFilesTest, testing::ValuesIn(realFileCases),
-                         [](const testing::TestParamInfo<RealFileCase>& tested) { return parameterName(tested.param.file); });
+INSTANTIATE_TEST_SUITE_P(GpsbabelReference, ReadsRealFilesTest, testing::ValuesIn(realFileCases), caseLabel);
 
 struct TokenCase {
     const char* text;

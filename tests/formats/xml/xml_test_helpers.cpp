@@ -40,10 +40,4 @@ std::vector<CsvPoint> readUnicsv(const std::string& text) {
     return points;
 }
 
-std::string parameterName(std::string fileName) {
-    for (char& c : fileName)
-        if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
-    return fileName;
-}
-
 }  // namespace mirovan::test

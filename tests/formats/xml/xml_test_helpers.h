@@ -28,7 +28,4 @@ struct CsvPoint {
 // The points of a unicsv text, by the names of its header's columns.
 std::vector<CsvPoint> readUnicsv(const std::string& text);
 
-// A file name as a test parameter's name: every character but letters and digits as "_".
-std::string parameterName(std::string fileName);
-
 }  // namespace mirovan::test
