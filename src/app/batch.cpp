@@ -176,18 +176,18 @@ DispatchResult writeToStandardOutput(const Itinerary& itinerary, size_t row, int
                                      bool& splitRefused) {
     const FormatEntry& format = formatTable()[row];
     ScratchFolder scratch;
-    if (!scratch.made()) return {errno ? errno : 1, messageWriteFailed, false, std::strerror(errno ? errno : EIO)};
+    if (!scratch.made()) return {errno ? errno : 1, TextId::writeFailed, false, std::strerror(errno ? errno : EIO)};
     const std::string path = scratch.file(std::string("output.") + format.extension);
     splitRefused = outputPathsOf(row, path, itinerary.count(), option).size() != 1;
-    if (splitRefused) return {1, 0, false, {}};
+    if (splitRefused) return {1, TextId::none, false, {}};
     DispatchResult exported = exportFile(path, itinerary, row, option);
     if (exported.result != 0) return exported;
     std::string bytes;
     int error = 0;
-    if (!readWholeFile(path, bytes, &error) && error != 0) return {error, messageWriteFailed, false, std::strerror(error)};
+    if (!readWholeFile(path, bytes, &error) && error != 0) return {error, TextId::writeFailed, false, std::strerror(error)};
     out.write(bytes.data(), std::streamsize(bytes.size()));
     out.flush();
-    if (!out) return {EIO, messageWriteFailed, false, std::strerror(EIO)};
+    if (!out) return {EIO, TextId::writeFailed, false, std::strerror(EIO)};
     return exported;
 }
 
@@ -269,7 +269,7 @@ int runBatch(const BatchRequest& request, std::ostream& errors, const BatchSteps
                                                : loadFileByContent(path, itinerary);
         if (loaded.result != 0) {
             const bool unclaimed = fromInput && fromRow < 0;
-            report(errors, shownPath, text(unclaimed ? TextId::noReaderRecognisesInput : TextId(loaded.messageId)),
+            report(errors, shownPath, text(unclaimed ? TextId::noReaderRecognisesInput : loaded.messageId),
                    loaded.reason);
             status = batchSomeFailed;
             continue;
@@ -306,7 +306,7 @@ int runBatch(const BatchRequest& request, std::ostream& errors, const BatchSteps
         if (exported.result == 0 || targets.size() > 1)
             for (const std::string& target : targets) written.insert(sameFileKey(target));
         // A file written with a warning (a device that will not take all of it) is converted.
-        if (exported.messageId != 0) report(errors, outputPath, text(exported.messageId), exported.reason);
+        if (exported.messageId != TextId::none) report(errors, outputPath, text(exported.messageId), exported.reason);
         if (exported.result != 0) {
             status = batchSomeFailed;
         } else if (!request.deviceName.empty()) {

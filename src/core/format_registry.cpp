@@ -41,14 +41,14 @@ DispatchResult loadWithReaders(const std::string& path, Itinerary& itinerary, Tr
             // Each reader of a shared extension speaks for itself: the reason is the last one's.
             takeReadFailureReason();
             if (row.reader(path, itinerary) != 0) continue;
-            if (!itinerary.isEmpty() && (!byContent || hasCoordinates(itinerary))) return {0, 0, false, {}};
-            if (!byContent) return {1, messageNoItinerary, true, takeReadFailureReason()};
+            if (!itinerary.isEmpty() && (!byContent || hasCoordinates(itinerary))) return {0, TextId::none, false, {}};
+            if (!byContent) return {1, TextId::noItinerary, true, takeReadFailureReason()};
             itinerary.clear();
         }
     } catch (const std::bad_alloc&) {
         // A reader that ran out of memory refused the file.
     }
-    return {1, readerExists ? uint32_t(messageReadFailed) : uint32_t(messageUnknownFormat), false,
+    return {1, readerExists ? TextId::readFailed : TextId::unknownFormat, false,
             byContent ? std::string() : takeReadFailureReason()};
 }
 
@@ -70,7 +70,7 @@ DispatchResult loadFileAs(const std::string& path, Itinerary& itinerary, size_t 
 
 DispatchResult exportFile(const std::string& path, const Itinerary& itinerary, size_t row, int32_t option) {
     std::span<const FormatEntry> table = formatTable();
-    if (row >= table.size() || !table[row].writer) return {1, messageWriteFailed, false, {}};
+    if (row >= table.size() || !table[row].writer) return {1, TextId::writeFailed, false, {}};
     int32_t result = 1;
     takeReadFailureReason();
     try {
@@ -81,7 +81,7 @@ DispatchResult exportFile(const std::string& path, const Itinerary& itinerary, s
     if (result == 0) {
         if (table[row].notice) {
             const TextId notice = table[row].notice(itinerary, option);
-            if (notice != TextId::none) return {0, uint32_t(notice), true, {}};
+            if (notice != TextId::none) return {0, notice, true, {}};
         }
         return {};
     }
@@ -89,7 +89,7 @@ DispatchResult exportFile(const std::string& path, const Itinerary& itinerary, s
     // result other than the writers' plain failure (1) is the system's error number.
     std::string reason = takeReadFailureReason();
     if (reason.empty() && result != 1) reason = std::strerror(result);
-    return {result, messageWriteFailed, false, std::move(reason)};
+    return {result, TextId::writeFailed, false, std::move(reason)};
 }
 
 int32_t splitCountFromText(const std::string& text) {

@@ -53,15 +53,9 @@ struct FormatEntry {
 // Every row, in table order (the order readers are tried and lists are shown).
 std::span<const FormatEntry> formatTable();
 
-// Interface text ids of the dispatch messages (DispatchResult::messageId).
-inline constexpr uint32_t messageReadFailed = uint32_t(TextId::readFailed);
-inline constexpr uint32_t messageWriteFailed = uint32_t(TextId::writeFailed);
-inline constexpr uint32_t messageNoItinerary = uint32_t(TextId::noItinerary);
-inline constexpr uint32_t messageUnknownFormat = uint32_t(TextId::unknownFormat);
-
 struct DispatchResult {
     int32_t result = 0;      // 0 for success
-    uint32_t messageId = 0;  // the message to show, 0 for none
+    TextId messageId = TextId::none;  // the message to show
     bool isWarning = false;  // 110 and the writers' notices are warnings, the others errors
     std::string reason;      // why, where the reader or writer knows it (see file_frame.h); may be empty
 };
@@ -70,7 +64,7 @@ struct DispatchResult {
 DispatchResult loadFile(const std::string& path, Itinerary& itinerary);
 // Whatever the name: every reader in table order, the first that finds waypoints with
 // coordinates (not all at 0, 0) wins, for a text without a name such as standard input.
-// messageReadFailed when none does.
+// TextId::readFailed when none does.
 DispatchResult loadFileByContent(const std::string& path, Itinerary& itinerary);
 // Reads the file with the reader of `row` alone, whatever its name.
 DispatchResult loadFileAs(const std::string& path, Itinerary& itinerary, size_t row);

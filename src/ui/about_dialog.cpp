@@ -32,7 +32,7 @@ AboutDialog::AboutDialog(QWidget* owner, std::function<void(const QUrl&)> openUr
     versionLabel_ = makeLabel(QString::fromStdString(textWith(TextId::windowTitle, programVersion)), units.rect(47, 10, 99, 8));
     versionLabel_->setObjectName(QStringLiteral("versionLabel"));
     makeLabel(QStringLiteral("\u00a9 The Mirovan developers"), units.rect(47, 33, 99, 8));
-    okButton_ = new QPushButton(QStringLiteral("OK"), this);
+    okButton_ = new QPushButton(uiText(TextId::ok), this);
     okButton_->setObjectName(QStringLiteral("okButton"));
     okButton_->setGeometry(units.rect(155, 7, 50, 14));
     makeLabel(QStringLiteral("Road and hiking itineraries"), units.rect(47, 21, 99, 8));

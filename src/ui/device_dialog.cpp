@@ -47,7 +47,7 @@ DeviceDialog::DeviceDialog(DeviceSearch search, QWidget* parent)
     refreshButton_ = named(new QPushButton(uiText(TextId::refreshKey), this), "refreshButton");
     sendButton_ = named(new QPushButton(uiText(TextId::sendKey), this), "sendButton");
     sendButton_->setDefault(true);
-    cancelButton_ = named(new QPushButton(uiText(TextId::cancelButton), this), "cancelButton");
+    cancelButton_ = named(new QPushButton(uiText(TextId::cancel), this), "cancelButton");
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(refreshButton_);
     buttons->addStretch(1);

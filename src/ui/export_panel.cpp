@@ -201,7 +201,7 @@ void ExportPanel::fillFormatList() {
     TextId templateFormatText = TextId::none;
     if (!templatePath_.empty())
         if (const TemplateEntry* entry = findTemplateEntry(extensionOf(templatePath_), false))
-            templateFormatText = TextId(entry->formatTextId);
+            templateFormatText = entry->formatTextId;
     std::span<const FormatEntry> table = formatTable();
     const bool firstFill = formatList_->currentIndex() < 0;
     int position = formatList_->currentIndex();

@@ -500,7 +500,7 @@ void MainDialog::push(QUndoCommand* command) {
     document_->push(command);
 }
 
-void MainDialog::showDispatchMessage(uint32_t messageId, bool isWarning, const std::string& reason) {
+void MainDialog::showDispatchMessage(TextId messageId, bool isWarning, const std::string& reason) {
     // The box is answered with the normal cursor, even in the middle of a command.
     QApplication::setOverrideCursor(Qt::ArrowCursor);
     seams_.showMessage(isWarning ? QMessageBox::Warning : QMessageBox::Critical, uiText(messageId),
@@ -518,7 +518,7 @@ void MainDialog::setFileLine(const QString& text) {
 int32_t MainDialog::loadFile(const std::string& path) {
     BusyFrame busy(*this);
     const DispatchResult loaded = document_->load(path);
-    if (loaded.messageId != 0) showDispatchMessage(loaded.messageId, loaded.isWarning, loaded.reason);
+    if (loaded.messageId != TextId::none) showDispatchMessage(loaded.messageId, loaded.isWarning, loaded.reason);
     if (loaded.result == 0) openFolder_ = QFileInfo(fromPath(path)).absolutePath();
     return loaded.result;
 }
@@ -526,7 +526,7 @@ int32_t MainDialog::loadFile(const std::string& path) {
 int32_t MainDialog::exportFile(const std::string& path, size_t row) {
     BusyFrame busy(*this);
     const DispatchResult exported = document_->exportTo(path, row, exportPanel_->writerOption(row));
-    if (exported.messageId != 0) showDispatchMessage(exported.messageId, exported.isWarning, exported.reason);
+    if (exported.messageId != TextId::none) showDispatchMessage(exported.messageId, exported.isWarning, exported.reason);
     return exported.result;
 }
 

@@ -146,7 +146,7 @@ private:
     // selection.
     void updateControls();
     void push(QUndoCommand* command);
-    void showDispatchMessage(uint32_t messageId, bool isWarning, const std::string& reason);
+    void showDispatchMessage(TextId messageId, bool isWarning, const std::string& reason);
     void setFileLine(const QString& text);
     void onRouteNameEdited(const QString& edited);
     void layOut();

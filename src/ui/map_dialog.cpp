@@ -48,10 +48,10 @@ MapDialog::MapDialog(const map::TileSettings& settings, std::function<void()> cl
     problemLine = new QLabel(this);
     problemLine->setObjectName(QStringLiteral("problemLine"));
     problemLine->setWordWrap(true);
-    okButton = new QPushButton(QStringLiteral("OK"), this);
+    okButton = new QPushButton(uiText(TextId::ok), this);
     okButton->setObjectName(QStringLiteral("okButton"));
     okButton->setDefault(true);
-    cancelButton = new QPushButton(uiText(TextId::cancelButton), this);
+    cancelButton = new QPushButton(uiText(TextId::cancel), this);
     cancelButton->setObjectName(QStringLiteral("cancelButton"));
 
     auto* form = new QFormLayout;

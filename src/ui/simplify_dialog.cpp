@@ -36,9 +36,9 @@ SimplifyDialog::SimplifyDialog(const Itinerary& itinerary, QWidget* parent)
     const DialogUnits units(font());
 
     // Creation order is the tab order: OK, Cancel, then the two choices with their fields.
-    okButton_ = placed<QPushButton>(this, "okButton", units.rect(150, 7, 50, 14), QStringLiteral("OK"));
+    okButton_ = placed<QPushButton>(this, "okButton", units.rect(150, 7, 50, 14), uiText(TextId::ok));
     okButton_->setDefault(true);
-    cancelButton_ = placed<QPushButton>(this, "cancelButton", units.rect(150, 24, 50, 14), uiText(TextId::cancelButton));
+    cancelButton_ = placed<QPushButton>(this, "cancelButton", units.rect(150, 24, 50, 14), uiText(TextId::cancel));
 
     countChoice_ = placed<QRadioButton>(this, "countChoice", units.rect(7, 7, 84, 12), uiText(TextId::simplifyCountLabel));
     countBox_ = placed<QComboBox>(this, "countBox", units.rect(94, 7, 48, 13));

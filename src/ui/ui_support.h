@@ -17,11 +17,9 @@
 namespace mirovan {
 
 // Interface text `id` in the current language (the table is UTF-8).
-QString uiText(uint32_t id);
+QString uiText(TextId id);
 // A text with its first "%d" replaced by `low` and its second by `high`.
-QString uiTextWithRange(uint32_t id, int low, int high);
-inline QString uiText(TextId id) { return uiText(uint32_t(id)); }
-inline QString uiTextWithRange(TextId id, int low, int high) { return uiTextWithRange(uint32_t(id), low, high); }
+QString uiTextWithRange(TextId id, int low, int high);
 // Interface text `id` with its "%s" (or "%d") replaced by `argument`.
 QString uiTextWith(TextId id, const QString& argument);
 

@@ -49,11 +49,11 @@ WaypointDialog::WaypointDialog(Waypoint* existing, QWidget* owner)
     };
 
     // Creation order is the tab order: OK, Cancel, then the three fields.
-    okButton_ = new QPushButton(QStringLiteral("OK"), this);
+    okButton_ = new QPushButton(uiText(TextId::ok), this);
     okButton_->setObjectName(QStringLiteral("okButton"));
     okButton_->setGeometry(units.rect(162, 7, 50, 14));
     okButton_->setDefault(true);
-    cancelButton_ = new QPushButton(QStringLiteral("Cancel"), this);
+    cancelButton_ = new QPushButton(uiText(TextId::cancel), this);
     cancelButton_->setObjectName(QStringLiteral("cancelButton"));
     cancelButton_->setGeometry(units.rect(162, 24, 50, 14));
     latitudeEdit_ = makeEdit("latitudeEdit", 7, 67, 15);

@@ -60,7 +60,7 @@ struct LoadCase {
     const char* name;
     const char* content;  // null: nothing created
     int32_t result;
-    uint32_t message;
+    TextId message;
 };
 
 class Dispatch : public ::testing::TestWithParam<LoadCase> {};
@@ -75,31 +75,31 @@ TEST_P(Dispatch, LoadGivesTheResultAndTheMessageToShow) {
     DispatchResult loaded = loadFile(path, route);
     EXPECT_EQ(loaded.result, c.result);
     EXPECT_EQ(loaded.messageId, c.message);
-    EXPECT_EQ(loaded.isWarning, c.message == messageNoItinerary);
+    EXPECT_EQ(loaded.isWarning, c.message == TextId::noItinerary);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Dispatch,
-    ::testing::Values(LoadCase{"ROUTE_ITN", "ROUTE.ITN", "+235000|+4885660|Paris|4|\n", 0, 0},
-                      LoadCase{"text_itn", "text.itn", "no line feed", 1, messageNoItinerary},
-                      LoadCase{"empty_itn", "empty.itn", "", 1, messageReadFailed},
-                      LoadCase{"missing_itn", "missing.itn", nullptr, 1, messageReadFailed},
-                      LoadCase{"notes_xyz", "notes.xyz", "anything", 1, messageUnknownFormat},
-                      LoadCase{"route_mag", "route.mag", "$PMGNWPL", 1, messageUnknownFormat},
-                      LoadCase{"no_dot", "no-dot", "anything", 1, messageUnknownFormat},
+    ::testing::Values(LoadCase{"ROUTE_ITN", "ROUTE.ITN", "+235000|+4885660|Paris|4|\n", 0, TextId::none},
+                      LoadCase{"text_itn", "text.itn", "no line feed", 1, TextId::noItinerary},
+                      LoadCase{"empty_itn", "empty.itn", "", 1, TextId::readFailed},
+                      LoadCase{"missing_itn", "missing.itn", nullptr, 1, TextId::readFailed},
+                      LoadCase{"notes_xyz", "notes.xyz", "anything", 1, TextId::unknownFormat},
+                      LoadCase{"route_mag", "route.mag", "$PMGNWPL", 1, TextId::unknownFormat},
+                      LoadCase{"no_dot", "no-dot", "anything", 1, TextId::unknownFormat},
                       // The four readers of rte (PCX5, OziExplorer, Magellan, Navigon) each refuse
                       // an empty file; an OziExplorer route without points is read, and holds none.
-                      LoadCase{"empty_rte", "empty.rte", "", 1, messageReadFailed},
+                      LoadCase{"empty_rte", "empty.rte", "", 1, TextId::readFailed},
                       LoadCase{"ozi_rte_without_points", "bare.rte",
                                "OziExplorer Route File Version 1.0\r\nWGS 84\r\nReserved 1\r\nReserved 2\r\nR,0,Bare,,\r\n", 1,
-                               messageNoItinerary}),
+                               TextId::noItinerary}),
     test::caseLabel);
 
 TEST(Dispatch, AFolderNamedLikeARouteIsRefused) {
     test::TemporaryFolder folder;
     std::filesystem::create_directory(folder.file("dir.itn"));
     Itinerary route;
-    EXPECT_EQ(loadFile(folder.file("dir.itn"), route).messageId, messageReadFailed);
+    EXPECT_EQ(loadFile(folder.file("dir.itn"), route).messageId, TextId::readFailed);
 }
 
 TEST(Dispatch, ANamedPipeIsRefusedWithoutWaitingForAWriter) {
@@ -112,7 +112,7 @@ TEST(Dispatch, ANamedPipeIsRefusedWithoutWaitingForAWriter) {
             ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
         }
         Itinerary route;
-        EXPECT_EQ(loadFile(pipe, route).messageId, messageReadFailed) << row.extension;
+        EXPECT_EQ(loadFile(pipe, route).messageId, TextId::readFailed) << row.extension;
     }
 }
 
@@ -121,10 +121,10 @@ TEST(Dispatch, ExportReportsTheWritersFailure) {
     Itinerary route;
     test::fillItinerary(route, {{1, 2, "a"}});
     const size_t tomtom = size_t(rowForKey("tomtom"));
-    EXPECT_EQ(exportFile(folder.file("ok.itn"), route, tomtom, 0).messageId, 0u);
+    EXPECT_EQ(exportFile(folder.file("ok.itn"), route, tomtom, 0).messageId, TextId::none);
     DispatchResult failed = exportFile(folder.file("no/such/folder.itn"), route, tomtom, 0);
     EXPECT_NE(failed.result, 0);
-    EXPECT_EQ(failed.messageId, messageWriteFailed);
+    EXPECT_EQ(failed.messageId, TextId::writeFailed);
     // The system's reason, which the window's message box and the batch's line both show.
     EXPECT_EQ(failed.reason, std::strerror(ENOENT));
 }
@@ -232,14 +232,15 @@ TEST(Texts, BothLanguagesFillTheirPlaceholders) {
     setLanguage(Language::English);
     EXPECT_EQ(textWith(TextId::fileLine, "/tmp/a.itn"), "File : /tmp/a.itn");
     EXPECT_EQ(textWith(TextId::windowTitle, programVersion), std::string("Mirovan v") + programVersion);
-    EXPECT_STREQ(text(999), "");
+    EXPECT_STREQ(text(TextId::none), "");
 }
 
 // The batch's texts: each in both languages, the French one really French.
 TEST(Texts, BatchTextsHaveBothLanguages) {
-    for (uint32_t id = uint32_t(TextId::noWriterForExtension); id <= uint32_t(TextId::patternMissing); ++id) {
-        EXPECT_STRNE(text(id, Language::English), "") << id;
-        EXPECT_STRNE(text(id, Language::French), text(id, Language::English)) << id;
+    for (TextId id : allTextIds) {
+        if (id < TextId::noWriterForExtension || id > TextId::patternMissing) continue;
+        EXPECT_STRNE(text(id, Language::English), "") << uint32_t(id);
+        EXPECT_STRNE(text(id, Language::French), text(id, Language::English)) << uint32_t(id);
     }
 }
 

@@ -45,7 +45,7 @@ TEST_P(SharedExtensions, FileLandsWithItsOwnReaderAndEarlierOnesRefuseIt) {
     ASSERT_GT(direct.count(), 0);
     DispatchResult result = loadFile(path, loaded);
     EXPECT_EQ(result.result, 0);
-    EXPECT_EQ(result.messageId, 0u);
+    EXPECT_EQ(result.messageId, TextId::none);
     EXPECT_STREQ(loaded.getName(), direct.getName());
     ASSERT_EQ(loaded.count(), direct.count());
     for (int32_t i = 0; i < loaded.count(); ++i) {
@@ -85,7 +85,7 @@ TEST(LineFormatRows, WritersReportAFileThatCannotBeCreated) {
     for (const char* key : {"pcx5", "ozi", "ozice", "magellan", "navigon", "csv"}) {
         DispatchResult result = exportFile(path, route, size_t(rowForKey(key)), 1);
         EXPECT_EQ(result.result, ENOENT) << key;
-        EXPECT_EQ(result.messageId, uint32_t(messageWriteFailed)) << key;
+        EXPECT_EQ(result.messageId, TextId::writeFailed) << key;
     }
 }
 

@@ -250,16 +250,16 @@ private slots:
     void loadReportsWhatTheDispatchSays_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<int>("messageId");
+        QTest::addColumn<TextId>("messageId");
         QTest::addColumn<int>("icon");
-        QTest::newRow("unknown extension") << "notes.xyz" << QByteArray("x") << 164 << int(QMessageBox::Critical);
-        QTest::newRow("empty itn") << "empty.itn" << QByteArray() << 108 << int(QMessageBox::Critical);
-        QTest::newRow("itn without a line") << "short.itn" << QByteArray("text") << 110 << int(QMessageBox::Warning);
+        QTest::newRow("unknown extension") << "notes.xyz" << QByteArray("x") << TextId::unknownFormat << int(QMessageBox::Critical);
+        QTest::newRow("empty itn") << "empty.itn" << QByteArray() << TextId::readFailed << int(QMessageBox::Critical);
+        QTest::newRow("itn without a line") << "short.itn" << QByteArray("text") << TextId::noItinerary << int(QMessageBox::Warning);
     }
     void loadReportsWhatTheDispatchSays() {
         QFETCH(QString, name);
         QFETCH(QByteArray, bytes);
-        QFETCH(int, messageId);
+        QFETCH(TextId, messageId);
         QFETCH(int, icon);
         QTemporaryDir folder;
         const QString path = folder.filePath(name);
@@ -272,7 +272,7 @@ private slots:
         f.selectRow(1);
         QVERIFY(f->loadFile(path.toStdString()) != 0);
         QCOMPARE(f.messages.size(), size_t(1));
-        QCOMPARE(f.messages[0].text, QString::fromUtf8(text(uint32_t(messageId))));
+        QCOMPARE(f.messages[0].text, QString::fromUtf8(text(messageId)));
         QCOMPARE(int(f.messages[0].icon), icon);
         QCOMPARE(f.listRows(), 0);
         QVERIFY(f->document().currentPath().empty());

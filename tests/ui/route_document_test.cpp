@@ -78,7 +78,7 @@ private slots:
         QSignalSpy spy(&document, &RouteDocument::changed);
         const DispatchResult failed = document.load(bad.toStdString());
         QCOMPARE(failed.result, 1);
-        QVERIFY(failed.messageId != 0);
+        QVERIFY(failed.messageId != TextId::none);
         QCOMPARE(announced(spy), (std::vector<std::pair<Change, int32_t>>{{Change::replaced, -1}}));
         QCOMPARE(document.itinerary().count(), 0);
         QCOMPARE(document.model().rowCount(), 0);

@@ -634,25 +634,25 @@ private slots:
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("attribution");
         QTest::addColumn<bool>("canSwitchOn");
-        QTest::addColumn<int>("problemText");  // 0: none
-        QTest::newRow("both") << "https://127.0.0.1/{z}/{x}/{y}.png" << "© tiles" << true << 0;
-        QTest::newRow("blank") << "" << "" << false << 0;
-        QTest::newRow("no attribution") << "https://127.0.0.1/{z}/{x}/{y}.png" << " " << false << int(TextId::tileAttributionNeeded);
-        QTest::newRow("local file") << "file:///tmp/{z}/{x}/{y}.png" << "© tiles" << false << int(TextId::tileAddressProblem);
-        QTest::newRow("no {x}") << "https://127.0.0.1/{z}/{y}.png" << "© tiles" << false << int(TextId::tileAddressProblem);
+        QTest::addColumn<TextId>("problemText");  // none: no problem
+        QTest::newRow("both") << "https://127.0.0.1/{z}/{x}/{y}.png" << "© tiles" << true << TextId::none;
+        QTest::newRow("blank") << "" << "" << false << TextId::none;
+        QTest::newRow("no attribution") << "https://127.0.0.1/{z}/{x}/{y}.png" << " " << false << TextId::tileAttributionNeeded;
+        QTest::newRow("local file") << "file:///tmp/{z}/{x}/{y}.png" << "© tiles" << false << TextId::tileAddressProblem;
+        QTest::newRow("no {x}") << "https://127.0.0.1/{z}/{y}.png" << "© tiles" << false << TextId::tileAddressProblem;
     }
     void mapDialogNeedsAnAddressAndAnAttribution() {
         QFETCH(QString, address);
         QFETCH(QString, attribution);
         QFETCH(bool, canSwitchOn);
-        QFETCH(int, problemText);
+        QFETCH(TextId, problemText);
         int cleared = 0;
         MapDialog dialog(TileSettings{}, [&cleared] { ++cleared; }, nullptr);
         QVERIFY(!dialog.showTilesBox->isEnabled());
         dialog.addressEdit->setText(address);
         dialog.attributionEdit->setText(attribution);
         QCOMPARE(dialog.showTilesBox->isEnabled(), canSwitchOn);
-        QCOMPARE(dialog.problemLine->text(), problemText ? QString::fromUtf8(text(uint32_t(problemText))) : QString());
+        QCOMPARE(dialog.problemLine->text(), QString::fromUtf8(text(problemText)));
         dialog.showTilesBox->setChecked(true);
         QCOMPARE(dialog.settings().enabled, canSwitchOn);
         QCOMPARE(dialog.settings().cacheMegabytes, defaultTileCacheMegabytes);

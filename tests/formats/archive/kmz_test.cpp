@@ -95,7 +95,7 @@ TEST(KmzRead, FindsTheKmlDocumentAndRefusesHostileArchives) {
         Itinerary itinerary;
         const DispatchResult result = loadFile(path, itinerary);
         if (c.accepted && !c.readName) {
-            EXPECT_EQ(result.messageId, messageNoItinerary);
+            EXPECT_EQ(result.messageId, TextId::noItinerary);
             continue;
         }
         ASSERT_EQ(result.result == 0, c.accepted) << result.reason;

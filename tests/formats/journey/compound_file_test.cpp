@@ -205,7 +205,7 @@ TEST(CompoundFile, WithoutTheLibraryJourneysFailWithTheReasonAndFlatOnesStillRea
 
         const DispatchResult read = loadFile(journey, itinerary);
         EXPECT_EQ(read.result, 1);
-        EXPECT_EQ(read.messageId, uint32_t(messageReadFailed));
+        EXPECT_EQ(read.messageId, TextId::readFailed);
         expectLoaderReason(read.reason, "read");
         EXPECT_TRUE(itinerary.isEmpty());
 

@@ -324,7 +324,7 @@ TEST(Gpx11Notice, ARouteLongerThanGarminsLimitIsWrittenWithAWarning) {
         for (int32_t i = 0; i < c.points; ++i) itinerary.append(Waypoint{float(i) / 1000.0f, 45.0f, kindOrdinary, std::nullopt});
         const DispatchResult exported = exportFile(folder.file("long.gpx"), itinerary, size_t(row), c.option);
         EXPECT_EQ(exported.result, 0);
-        EXPECT_EQ(exported.messageId, c.warns ? uint32_t(TextId::gpxRouteTooLong) : 0u) << c.points << " " << c.option;
+        EXPECT_EQ(exported.messageId, c.warns ? TextId::gpxRouteTooLong : TextId::none) << c.points << " " << c.option;
         EXPECT_EQ(exported.isWarning, c.warns);
         Itinerary back;
         EXPECT_EQ(readGpx(folder.file("long.gpx"), back), 0);
