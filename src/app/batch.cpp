@@ -216,7 +216,7 @@ int runBatch(const BatchRequest& request, std::ostream& errors, const BatchSteps
     int32_t fromRow = -1;
     if (fromInput && !request.fromKey.empty()) {
         fromRow = rowForKey(request.fromKey);
-        if (fromRow < 0 || !formatTable()[size_t(fromRow)].reader) {
+        if (fromRow < 0 || !formatTable()[size_t(fromRow)].parse) {
             report(errors, request.fromKey, text(TextId::unknownFromKey));
             return batchNothingDone;
         }

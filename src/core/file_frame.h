@@ -26,6 +26,11 @@ bool readWholeFile(const std::string& path, std::string& bytes, int* error = nul
 // is shared with other formats.
 using ParseBytes = int32_t (*)(std::string_view bytes, Itinerary& itinerary);
 
+// How a format whose lines are read each on its own takes one line: `terminated` is false for
+// the text after the last line feed, given only when there is some. false refuses the file
+// (memory exhausted). Such a format's file is read in pieces (see readLineFile).
+using ReadLine = bool (*)(std::string_view line, bool terminated, Itinerary& itinerary);
+
 // What the frame does to an accepted itinerary after the parse.
 enum class AfterParse {
     normalise,          // normalise without dropping: first departure, last destination

@@ -36,11 +36,11 @@ DispatchResult loadWithReaders(const std::string& path, Itinerary& itinerary, Tr
     takeReadFailureReason();  // a reason left by an earlier read belongs to another file
     try {
         for (const FormatEntry& row : formatTable()) {
-            if (!row.reader || !tried(row)) continue;
+            if (!row.parse || !tried(row)) continue;
             readerExists = true;
             // Each reader of a shared extension speaks for itself: the reason is the last one's.
             takeReadFailureReason();
-            if (row.reader(path, itinerary) != 0) continue;
+            if (readWithRow(row, path, itinerary) != 0) continue;
             if (!itinerary.isEmpty() && (!byContent || hasCoordinates(itinerary))) return {0, TextId::none, false, {}};
             if (!byContent) return {1, TextId::noItinerary, true, takeReadFailureReason()};
             itinerary.clear();
@@ -122,14 +122,14 @@ int32_t writerRowFor(const std::string& name) {
 
 bool hasReaderFor(std::string_view extension) {
     for (const FormatEntry& row : formatTable())
-        if (row.reader && equalsIgnoringCase(row.extension, extension)) return true;
+        if (row.parse && equalsIgnoringCase(row.extension, extension)) return true;
     return false;
 }
 
 std::string openFilter() {
     std::string patterns;
     for (const FormatEntry& row : formatTable()) {
-        if (!row.reader) continue;
+        if (!row.parse) continue;
         std::string filter = filterTextOf(row);
         size_t bar = filter.find('|');
         std::string pattern = bar == std::string::npos ? std::string() : filter.substr(bar + 1);
@@ -142,7 +142,7 @@ std::string openFilter() {
 
     std::string filter = textWith(TextId::allFormatsFilter, patterns);
     for (const FormatEntry& row : formatTable())
-        if (row.reader) filter += filterTextOf(row);
+        if (row.parse) filter += filterTextOf(row);
     filter += text(TextId::allFilesFilter);
     return filter;
 }

@@ -15,9 +15,6 @@
 
 namespace mirovan {
 
-// Reads a file into an empty itinerary. 0 accepts the file (even without waypoints); any other
-// value refuses it. A reader of a shared extension refuses a foreign file before adding anything.
-using FormatReader = int32_t (*)(const std::string& path, Itinerary& itinerary);
 // Writes the itinerary; the option is the itn split count or the export check box (0 or 1).
 // 0, or non-zero (mostly the system's error number) on failure.
 using FormatWriter = int32_t (*)(const std::string& path, const Itinerary& itinerary, int32_t option);
@@ -36,13 +33,19 @@ enum class WriterOption {
     splitCount,  // the TomTom split count: presets and a count
 };
 
+// A row names each of its parts (designated initializers); what it leaves out is absent.
 struct FormatEntry {
-    const char* extension;  // lower case, no dot
-    TextId filterTextId;    // interface text "description|patterns|", or none
-    FormatReader reader;    // null: not readable
-    ParseBytes parse;       // the reader's parse of a file's bytes (the reader is it in the file frame)
-    FormatWriter writer;    // null: not writable
-    const char* key;        // command-line name of the row
+    const char* extension = "";              // lower case, no dot
+    TextId filterTextId = TextId::none;      // interface text "description|patterns|", or none
+    // The parse of a file's bytes, which the file frame makes the row's reader (readWithRow);
+    // null: not readable. A parse of a shared extension refuses a foreign file before adding
+    // anything.
+    ParseBytes parse = nullptr;
+    AfterParse after = AfterParse::normalise;           // what the frame does after the parse
+    RouteNaming naming = RouteNaming::afterFileTitle;  // whether the frame names the route
+    ReadLine readLine = nullptr;  // a line format's one line: the frame reads the file in pieces
+    FormatWriter writer = nullptr;  // null: not writable
+    const char* key = "";           // command-line name of the row
     WriterOption option = WriterOption::none;
     TextId optionText = TextId::none;  // the check box's text
     bool usesTemplate = false;         // the writer fills a template the user may choose
@@ -52,6 +55,13 @@ struct FormatEntry {
 
 // Every row, in table order (the order readers are tried and lists are shown).
 std::span<const FormatEntry> formatTable();
+
+// The row's reader: the file frame with the row's parse, naming and `after` (readFileWith), or
+// for a line format the file read in pieces of about `pieceSize` bytes (readLineFile). 0
+// accepts the file (even without waypoints); any other value refuses it. The row must have a
+// parse.
+int32_t readWithRow(const FormatEntry& row, const std::string& path, Itinerary& itinerary,
+                    size_t pieceSize = defaultPieceSize);
 
 struct DispatchResult {
     int32_t result = 0;      // 0 for success

@@ -23,8 +23,9 @@ TEST(FormatTable, EveryRowIsCompleteAndFoundByItsKey) {
         const FormatEntry& entry = table[row];
         SCOPED_TRACE(entry.key);
         EXPECT_EQ(rowForKey(entry.key), int32_t(row));  // keys are unique
-        EXPECT_TRUE(entry.reader || entry.writer);
-        EXPECT_EQ(entry.reader != nullptr, entry.parse != nullptr);  // a reader is its parse in the file frame
+        EXPECT_TRUE(entry.parse || entry.writer);
+        // A line format read in pieces falls back on its whole-file parse.
+        EXPECT_TRUE(entry.readLine == nullptr || entry.parse != nullptr);
         const std::string extension = entry.extension;
         EXPECT_FALSE(extension.empty());
         EXPECT_TRUE(std::none_of(extension.begin(), extension.end(), [](char c) { return std::isupper(static_cast<unsigned char>(c)); }));
@@ -32,7 +33,7 @@ TEST(FormatTable, EveryRowIsCompleteAndFoundByItsKey) {
         if (entry.filterTextId != TextId::none) {
             EXPECT_EQ(filter.back(), '|');
         }
-        if (entry.reader) {
+        if (entry.parse) {
             // The open dialog offers the extension (a row may share its neighbour's filter).
             EXPECT_NE(allReadable.find("*." + extension), std::string::npos);
             if (entry.filterTextId != TextId::none) {
@@ -106,7 +107,7 @@ TEST(Dispatch, ANamedPipeIsRefusedWithoutWaitingForAWriter) {
     test::TemporaryFolder folder;
     // Every reader is reached: some look at a refused file once more to tell why.
     for (const FormatEntry& row : formatTable()) {
-        if (!row.reader) continue;
+        if (!row.parse) continue;
         const std::string pipe = folder.file(std::string("pipe.") + row.extension);
         if (!std::filesystem::exists(pipe)) {
             ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);

@@ -34,14 +34,14 @@ TEST_P(SharedExtensions, FileLandsWithItsOwnReaderAndEarlierOnesRefuseIt) {
     const int32_t ownRow = rowForKey(GetParam().key);
     ASSERT_GE(ownRow, 0);
     for (size_t row = 0; row < size_t(ownRow); ++row) {
-        if (table[row].extension != extension || !table[row].reader) continue;
+        if (table[row].extension != extension || !table[row].parse) continue;
         Itinerary untouched;
-        EXPECT_NE(table[row].reader(path, untouched), 0) << "row " << row << " took the file";
+        EXPECT_NE(readWithRow(table[row], path, untouched), 0) << "row " << row << " took the file";
         EXPECT_EQ(untouched.count(), 0) << "row " << row;
         EXPECT_EQ(untouched.getName(), nullptr) << "row " << row;
     }
     Itinerary direct, loaded;
-    ASSERT_EQ(table[size_t(ownRow)].reader(path, direct), 0);
+    ASSERT_EQ(readWithRow(table[size_t(ownRow)], path, direct), 0);
     ASSERT_GT(direct.count(), 0);
     DispatchResult result = loadFile(path, loaded);
     EXPECT_EQ(result.result, 0);

@@ -14,9 +14,18 @@
 #include <sstream>
 #include <vector>
 
+#include "core/format_registry.h"
+
 extern char** environ;
 
 namespace mirovan::test {
+
+int32_t readAs(std::string_view key, const std::string& path, Itinerary& itinerary, size_t pieceSize) {
+    const int32_t row = rowForKey(key);
+    EXPECT_GE(row, 0) << "no row has the key " << key;
+    if (row < 0) return 1;
+    return readWithRow(formatTable()[size_t(row)], path, itinerary, pieceSize);
+}
 
 TemporaryFolder::TemporaryFolder() {
     std::random_device random;

@@ -10,9 +10,21 @@
 #include <string_view>
 #include <vector>
 
+#include "core/file_frame.h"
 #include "core/itinerary.h"
 
 namespace mirovan::test {
+
+// The reader of the format table's row `key` as the dispatch runs it (readWithRow), so that a
+// test reads through the row's own parse, naming and reading in pieces. A key no row has
+// fails the test and refuses the file.
+int32_t readAs(std::string_view key, const std::string& path, Itinerary& itinerary,
+               size_t pieceSize = defaultPieceSize);
+// The same as a value, for the tables of cases.
+struct RowReader {
+    const char* key;
+    int32_t operator()(const std::string& path, Itinerary& itinerary) const { return readAs(key, path, itinerary); }
+};
 
 // A fresh folder under the system's temporary folder, removed with the object.
 class TemporaryFolder {

@@ -40,10 +40,6 @@ int32_t parseKmz(std::string_view bytes, Itinerary& itinerary) {
     return parseKml(document, itinerary);
 }
 
-int32_t readKmz(const std::string& path, Itinerary& itinerary) {
-    return readFileWith(path, itinerary, parseKmz, AfterParse::asParsed);
-}
-
 std::string kmzBytes(const Itinerary& itinerary, int32_t option) {
     try {
         const std::string document = kmlText(itinerary, option);

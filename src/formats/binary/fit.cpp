@@ -469,8 +469,6 @@ int32_t parseFit(std::string_view bytes, Itinerary& itinerary) {
     return 0;
 }
 
-int32_t readFit(const std::string& path, Itinerary& itinerary) { return readFileWith(path, itinerary, parseFit); }
-
 namespace {
 
 // ---- writing ----

@@ -173,9 +173,4 @@ int32_t parseJourney(std::string_view bytes, Itinerary& itinerary) {
     }
 }
 
-int32_t readJourney(const std::string& path, Itinerary& itinerary) {
-    // The stops are normalised as they are read (readJourneyStream, readFlatJourney).
-    return readFileWith(path, itinerary, parseJourney, AfterParse::asParsed);
-}
-
 }  // namespace mirovan

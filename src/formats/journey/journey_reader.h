@@ -33,7 +33,6 @@ int32_t parseJourney(std::string_view bytes, Itinerary& itinerary);
 void explainJourneyFailure(int32_t status, std::string_view stream);
 // Reader of the rows axe, axg, ptm and est: parseJourney behind the shared file frame (an
 // unreadable or empty file gives 1), the route named after the file title.
-int32_t readJourney(const std::string& path, Itinerary& itinerary);
 
 // The document version in a property-set stream: the 32-bit integer of property 0x60002 in the
 // first section; 0 when it is missing or of another type.

@@ -335,10 +335,6 @@ int32_t parseGeoJson(std::string_view bytes, Itinerary& itinerary) {
     }
 }
 
-int32_t readGeoJson(const std::string& path, Itinerary& itinerary) {
-    return readFileWith(path, itinerary, parseGeoJson);
-}
-
 namespace {
 
 // A Windows-1252 text as a JSON string: UTF-8, with the quote, the backslash and the control

@@ -169,10 +169,6 @@ int32_t parseMagellan(std::string_view bytes, Itinerary& itinerary) {
     }
 }
 
-int32_t readMagellan(const std::string& path, Itinerary& itinerary) {
-    return readFileWith(path, itinerary, parseMagellan);
-}
-
 namespace {
 
 void putMagellan(TextSink& sink, const Itinerary& itinerary, std::string_view routeName, bool withRouteName) {

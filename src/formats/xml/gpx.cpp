@@ -223,10 +223,6 @@ int32_t parseGpx(std::string_view bytes, Itinerary& itinerary) {
     return parseGpxInChunks(bytes, itinerary, size_t(1) << 24);
 }
 
-int32_t readGpx(const std::string& path, Itinerary& itinerary) {
-    return readFileWith(path, itinerary, parseGpx, AfterParse::asParsed);
-}
-
 namespace {
 
 void putGpx(TextSink& sink, const Itinerary& itinerary, int32_t option, const std::tm& utc) {

@@ -203,10 +203,6 @@ int32_t parseKml(std::string_view bytes, Itinerary& itinerary) {
     return parseKmlInChunks(bytes, itinerary, size_t(1) << 24);
 }
 
-int32_t readKml(const std::string& path, Itinerary& itinerary) {
-    return readFileWith(path, itinerary, parseKml, AfterParse::asParsed);
-}
-
 namespace {
 
 void putKml(TextSink& sink, const Itinerary& itinerary, int32_t option) {

@@ -99,10 +99,6 @@ int32_t parseRdn(std::string_view bytes, Itinerary& itinerary) {
     return parseRdnInChunks(bytes, itinerary, size_t(1) << 24);
 }
 
-int32_t readRdn(const std::string& path, Itinerary& itinerary) {
-    return readFileWith(path, itinerary, parseRdn, AfterParse::asParsed);
-}
-
 namespace {
 
 void putRdn(TextSink& sink, const Itinerary& itinerary, const std::tm& localTime) {

@@ -366,10 +366,6 @@ int32_t parseTcxInChunks(std::string_view bytes, Itinerary& itinerary, size_t ch
 
 int32_t parseTcx(std::string_view bytes, Itinerary& itinerary) { return parseTcxInChunks(bytes, itinerary, size_t(1) << 24); }
 
-int32_t readTcx(const std::string& path, Itinerary& itinerary) {
-    return readFileWith(path, itinerary, parseTcx, AfterParse::asParsed);
-}
-
 namespace {
 
 // The made-up times and the cumulative distance of a course, point after point: the times

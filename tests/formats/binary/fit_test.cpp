@@ -387,7 +387,7 @@ TEST(FitWrite, WritesThroughTheSafeWriter) {
     test::fillItinerary(itinerary, {{2.35f, 48.85f, "Paris"}, {4.83f, 45.76f, "Lyon"}}, "Tour");
     ASSERT_EQ(writeFit(path, itinerary, 0), 0);
     Itinerary read;
-    ASSERT_EQ(readFit(path, read), 0);
+    ASSERT_EQ(test::readAs("fit", path, read), 0);
     EXPECT_EQ(read.count(), 2);
     EXPECT_EQ(writeFit(folder.file("missing/route.fit"), itinerary, 0), ENOENT);
 }
@@ -607,7 +607,7 @@ TEST_F(FitDecoder, FindsTheRoutesOfRealFiles) {
             if (p.count("name")) names.insert(utf8ToCp1252(p.at("name")));
 
         Itinerary itinerary;
-        ASSERT_EQ(readFit(path, itinerary), 0);
+        ASSERT_EQ(test::readAs("fit", path, itinerary), 0);
         ASSERT_EQ(size_t(itinerary.count()), positions.size());
         for (size_t i = 0; i < positions.size(); ++i) {
             EXPECT_EQ(itinerary.latitudeAt(int32_t(i)), float(degrees(int32_t(positions[i].first)))) << i;

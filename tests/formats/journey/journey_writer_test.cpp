@@ -115,7 +115,7 @@ TEST_F(JourneyWriter, WrittenJourneysReadBackWithinOneAngleUnit) {
     const std::string path = folder.file("round.axe");
     ASSERT_EQ(writeJourney(path, written, 0), 0);
     Itinerary read;
-    ASSERT_EQ(readJourney(path, read), 0);
+    ASSERT_EQ(test::readAs("autoroute", path, read), 0);
     ASSERT_EQ(read.count(), written.count());
     for (int32_t i = 0; i < read.count(); ++i) {
         EXPECT_EQ(std::string(read.commentAt(i)), std::string(written.commentAt(i)));
@@ -139,7 +139,7 @@ TEST_F(JourneyWriter, CommentsOverTheLimitAreCutTo255BytesEverywhere) {
     const std::string path = folder.file("long.axe");
     ASSERT_EQ(writeJourney(path, written, 0), 0);
     Itinerary read;
-    ASSERT_EQ(readJourney(path, read), 0);
+    ASSERT_EQ(test::readAs("autoroute", path, read), 0);
     ASSERT_EQ(read.count(), 2);
     EXPECT_EQ(std::string(read.commentAt(0)), longComment.substr(0, 255));
     EXPECT_STREQ(read.commentAt(1), "next");
@@ -165,7 +165,7 @@ TEST_F(JourneyWriter, KeptStreamsAreWrittenBackWhenTheTemplateReadsThemTheSameWa
         const std::string document = folder.file("v" + std::to_string(row.version) + ".axe");
         test::writeJourneyDocument(document, row.version, row.stream);
         Itinerary itinerary;
-        ASSERT_EQ(readJourney(document, itinerary), 0);
+        ASSERT_EQ(test::readAs("autoroute", document, itinerary), 0);
         ASSERT_EQ(itinerary.count(), 2);
         const std::string target = folder.file("out" + std::to_string(row.version) + ".axe");
         ASSERT_EQ(writeJourney(target, itinerary, 0), 0);
@@ -194,7 +194,7 @@ TEST_F(JourneyWriter, ALongHeaderTemplateGetsLongRecords) {
     ASSERT_EQ(stream.size(), templateJourneySize + (129 + 12) + 129);
     EXPECT_EQ(stream.substr(32 + 40, 13), std::string("\x04\0\0\0\0\0\0\0\x04Lyon", 13));
     Itinerary read;
-    ASSERT_EQ(readJourney(target, read), 0);
+    ASSERT_EQ(test::readAs("autoroute", target, read), 0);
     ASSERT_EQ(read.count(), 2);
     EXPECT_STREQ(read.commentAt(0), "Lyon");
     EXPECT_EQ(read.latitudeAt(1), degreesFromAngleUnits(angleUnitsFromDegrees(43.7f)));

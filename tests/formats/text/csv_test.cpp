@@ -19,7 +19,7 @@ TEST(CsvWriter, WritesSixDecimalsAndQuotedCommentsOnOneLine) {
 
 TEST(CsvReader, ReadsHeaderQuotesAndShortLinesOfFixture) {
     Itinerary route;
-    ASSERT_EQ(readCsv(fixturePath("text/header-quotes.csv"), route), 0);
+    ASSERT_EQ(test::readAs("csv", fixturePath("text/header-quotes.csv"), route), 0);
     expectWaypoints(route, {
                                {0.0, 0.0, "Comment"},  // the header line, kept: no drop
                                {2.35, 48.8566, "Paris, France"},
@@ -35,7 +35,7 @@ TEST(CsvRoundTrip, KeepsPositionsAndCommentsBarTheirEndQuotes) {
     TemporaryFolder folder;
     Itinerary route, back;
     fillSampleRoute(route);
-    writeThenRead(writeCsv, readCsv, folder, "round.csv", route, back);
+    writeThenRead(writeCsv, test::RowReader{"csv"}, folder, "round.csv", route, back);
     expectWaypoints(back, {
                               {2.3522, 48.8566, "Paris, France"},
                               {-1.5536, 47.2184, "Nantes \xE9t\xE9 \"Loire"},  // its closing quote is trimmed

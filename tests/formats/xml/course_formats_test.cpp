@@ -327,7 +327,7 @@ TEST(Gpx11Notice, ARouteLongerThanGarminsLimitIsWrittenWithAWarning) {
         EXPECT_EQ(exported.messageId, c.warns ? TextId::gpxRouteTooLong : TextId::none) << c.points << " " << c.option;
         EXPECT_EQ(exported.isWarning, c.warns);
         Itinerary back;
-        EXPECT_EQ(readGpx(folder.file("long.gpx"), back), 0);
+        EXPECT_EQ(test::readAs("gpx", folder.file("long.gpx"), back), 0);
         EXPECT_EQ(back.count(), c.points);
     }
 }
@@ -342,7 +342,7 @@ TEST(Gpx11Notice, TheBatchPrintsTheWarningAndSucceeds) {
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_NE(run.errors.find(text(TextId::gpxRouteTooLong, Language::English)), std::string::npos) << run.errors;
     Itinerary back;
-    EXPECT_EQ(readGpx(folder.file("long.gpx"), back), 0);
+    EXPECT_EQ(test::readAs("gpx", folder.file("long.gpx"), back), 0);
     EXPECT_EQ(back.count(), gpxRoutePointLimit + 1);
 }
 

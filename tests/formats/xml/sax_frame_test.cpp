@@ -21,19 +21,19 @@ namespace {
 struct ReaderCase {
     const char* label;
     const char* extension;
-    FormatReader reader;
+    test::RowReader reader;
     const char* twoPointsThenBroken;  // a fault after two complete points
     const char* foreignVocabulary;    // well-formed, nothing the format knows
 };
 
 const ReaderCase readerCases[] = {
-    {"gpx", "gpx", readGpx, "<gpx><rte><rtept lat='1' lon='2'/><rtept lat='3' lon='4'/>&bad;</rte></gpx>",
+    {"gpx", "gpx", test::RowReader{"gpx"}, "<gpx><rte><rtept lat='1' lon='2'/><rtept lat='3' lon='4'/>&bad;</rte></gpx>",
      "<osm><node lat='1' lon='2'/></osm>"},
-    {"kml", "kml", readKml,
+    {"kml", "kml", test::RowReader{"kml"},
      "<kml><Placemark><Point><coordinates>2,1</coordinates></Point></Placemark>"
      "<Placemark><Point><coordinates>4,3</coordinates></Point></Placemark>&bad;</kml>",
      "<kml><Document><name>only a name</name></Document></kml>"},
-    {"rdn", "rdn", readRdn, "<RANDONNEE><ETAPE><POSITION>1,2</POSITION></ETAPE><ETAPE><POSITION>3,4</POSITION></ETAPE>&bad;",
+    {"rdn", "rdn", test::RowReader{"rdn"}, "<RANDONNEE><ETAPE><POSITION>1,2</POSITION></ETAPE><ETAPE><POSITION>3,4</POSITION></ETAPE>&bad;",
      "<RANDONNEE><INFORMATIONS><NB_ETAPES>0</NB_ETAPES></INFORMATIONS></RANDONNEE>"},
 };
 
