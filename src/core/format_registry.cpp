@@ -33,23 +33,23 @@ template <typename Tried>
 DispatchResult loadWithReaders(const std::string& path, Itinerary& itinerary, Tried tried, bool byContent) {
     itinerary.clear();
     bool readerExists = false;
-    takeReadFailureReason();  // a reason left by an earlier read belongs to another file
+    takeFailureReason();  // a reason left by an earlier read belongs to another file
     try {
         for (const FormatEntry& row : formatTable()) {
             if (!row.parse || !tried(row)) continue;
             readerExists = true;
             // Each reader of a shared extension speaks for itself: the reason is the last one's.
-            takeReadFailureReason();
+            takeFailureReason();
             if (readWithRow(row, path, itinerary) != 0) continue;
             if (!itinerary.isEmpty() && (!byContent || hasCoordinates(itinerary))) return {0, TextId::none, false, {}};
-            if (!byContent) return {1, TextId::noItinerary, true, takeReadFailureReason()};
+            if (!byContent) return {1, TextId::noItinerary, true, takeFailureReason()};
             itinerary.clear();
         }
     } catch (const std::bad_alloc&) {
         // A reader that ran out of memory refused the file.
     }
     return {1, readerExists ? TextId::readFailed : TextId::unknownFormat, false,
-            byContent ? std::string() : takeReadFailureReason()};
+            byContent ? std::string() : takeFailureReason()};
 }
 
 }  // namespace
@@ -71,12 +71,12 @@ DispatchResult loadFileAs(const std::string& path, Itinerary& itinerary, size_t 
 DispatchResult exportFile(const std::string& path, const Itinerary& itinerary, size_t row, int32_t option) {
     std::span<const FormatEntry> table = formatTable();
     if (row >= table.size() || !table[row].writer) return {1, TextId::writeFailed, false, {}};
-    int32_t result = 1;
-    takeReadFailureReason();
+    int32_t result = writerFailed;
+    takeFailureReason();
     try {
         result = table[row].writer(path, itinerary, option);
     } catch (const std::bad_alloc&) {
-        result = 1;
+        result = writerFailed;
     }
     if (result == 0) {
         if (table[row].notice) {
@@ -86,9 +86,9 @@ DispatchResult exportFile(const std::string& path, const Itinerary& itinerary, s
         return {};
     }
     // A writer whose template is unusable says why through the same reason as a reader; else a
-    // result other than the writers' plain failure (1) is the system's error number.
-    std::string reason = takeReadFailureReason();
-    if (reason.empty() && result != 1) reason = std::strerror(result);
+    // positive result is the system's error number.
+    std::string reason = takeFailureReason();
+    if (reason.empty() && result > 0) reason = std::strerror(result);
     return {result, TextId::writeFailed, false, std::move(reason)};
 }
 

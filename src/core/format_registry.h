@@ -16,8 +16,12 @@
 namespace mirovan {
 
 // Writes the itinerary; the option is the itn split count or the export check box (0 or 1).
-// 0, or non-zero (mostly the system's error number) on failure.
+// 0; the system's error number (positive); writerFailed or another negative status, with the
+// failure reason set where the writer knows why.
 using FormatWriter = int32_t (*)(const std::string& path, const Itinerary& itinerary, int32_t option);
+// A writer's plain failure: a value no system error number takes, so that EPERM (1) keeps its
+// reason.
+inline constexpr int32_t writerFailed = -1;
 
 // Every file the writer creates for `path`, a route of `waypointCount` waypoints and the
 // writer's option, in the order it writes them. May throw std::bad_alloc.

@@ -130,6 +130,24 @@ TEST(Dispatch, ExportReportsTheWritersFailure) {
     EXPECT_EQ(failed.reason, std::strerror(ENOENT));
 }
 
+// Every writer tells why a file in a missing folder cannot be written: the system's reason,
+// or (a journey, written through its compound-file layer) its own.
+TEST(Dispatch, EveryWriterSaysWhyItFailed) {
+    test::TemporaryFolder folder;
+    Itinerary route;
+    test::fillItinerary(route, {{1, 2, "a"}, {3, 4, "b"}});
+    const auto table = formatTable();
+    for (size_t row = 0; row < table.size(); ++row) {
+        if (!table[row].writer) continue;
+        SCOPED_TRACE(table[row].key);
+        const DispatchResult failed =
+            exportFile(folder.file(std::string("no/such/folder.") + table[row].extension), route, row, 0);
+        EXPECT_NE(failed.result, 0);
+        EXPECT_EQ(failed.messageId, TextId::writeFailed);
+        EXPECT_FALSE(failed.reason.empty());
+    }
+}
+
 // The batch checks every file a writer will create against its sources before writing: the
 // row's list must be what the writer really leaves in the folder, in the order it writes them.
 TEST(Dispatch, OutputPathsAreTheFilesTheWriterCreates) {

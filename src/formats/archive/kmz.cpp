@@ -1,5 +1,6 @@
 #include "formats/archive/kmz.h"
 
+#include <cerrno>
 #include <new>
 
 #include "core/clock.h"
@@ -54,8 +55,8 @@ std::string kmzBytes(const Itinerary& itinerary, int32_t option) {
 
 int32_t writeKmz(const std::string& path, const Itinerary& itinerary, int32_t option) {
     const std::string archive = kmzBytes(itinerary, option);
-    if (archive.empty()) return 1;
-    return writeWholeFile(path, archive) == 0 ? 0 : 1;
+    if (archive.empty()) return ENOMEM;
+    return writeWholeFile(path, archive);
 }
 
 }  // namespace mirovan

@@ -24,7 +24,7 @@ int32_t parseKmz(std::string_view bytes, Itinerary& itinerary);
 // The KML document of writeKml (the same option), as the archive's doc.kml, dated now (see
 // clock.h). Empty when memory runs out.
 std::string kmzBytes(const Itinerary& itinerary, int32_t option);
-// 1 when the file cannot be written.
+// 0, or the system's error number (ENOMEM when the archive cannot be built).
 int32_t writeKmz(const std::string& path, const Itinerary& itinerary, int32_t option);
 
 }  // namespace mirovan

@@ -36,12 +36,12 @@ struct ZipError {
 };
 
 int32_t refuseArchive(const char* why) {
-    setReadFailureReason(textWith(TextId::zipUnreadable, std::string(why ? why : "")));
+    setFailureReason(textWith(TextId::zipUnreadable, std::string(why ? why : "")));
     return 1;
 }
 
 int32_t refuseEntry(const std::string& name) {
-    setReadFailureReason(textWith(TextId::zipEntryRefused, name));
+    setFailureReason(textWith(TextId::zipEntryRefused, name));
     return 1;
 }
 

@@ -31,7 +31,7 @@ using ZipEntryChoice = std::function<int64_t(const std::vector<std::string>& nam
 // Opens the archive's bytes, lets `choose` pick an entry and inflates it into `contents`.
 // 0 with the entry's bytes; 0 with `found` false when `choose` picked none; 1 when the archive
 // is damaged, lists more than zipEntryCountLimit entries, or the entry is encrypted, declares or
-// gives more than zipEntryByteLimit bytes or other than it declares (the read failure reason
+// gives more than zipEntryByteLimit bytes or other than it declares (the failure reason
 // then says which).
 int32_t readZipEntry(std::string_view archive, const ZipEntryChoice& choose, std::string& contents, bool& found);
 

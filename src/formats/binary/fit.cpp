@@ -90,7 +90,7 @@ void setUndefinedLocalMessage(unsigned localType, size_t offset) {
     std::string reason = textWith(TextId::fitUndefinedLocalMessage, std::to_string(localType));
     if (const size_t at = reason.find("%s"); at != std::string::npos)
         reason.replace(at, 2, groupedDigits(offset, separator));
-    setReadFailureReason(std::move(reason));
+    setFailureReason(std::move(reason));
 }
 
 // ---- reading ----

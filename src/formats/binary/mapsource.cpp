@@ -250,7 +250,7 @@ bool buildItinerary(const MapSourceRead& read, Itinerary& itinerary) {
 int32_t parseMapSource(std::string_view bytes, Itinerary& itinerary) {
     const bool routeFile = bytes.starts_with(routesSignature);
     if (!routeFile && !bytes.starts_with(waypointsSignature)) {
-        setReadFailureReason(text(TextId::noMapSourceSignature));
+        setFailureReason(text(TextId::noMapSourceSignature));
         return mapSourceNotRecognised;
     }
     try {

@@ -21,7 +21,7 @@ inline constexpr int32_t mapSourceOutOfMemory = int32_t(0x8007000E);     // out 
 // Records and the fields inside them are checked against the file: reading ends at the last
 // record that the file holds whole.
 // A refused file, and one whose records gave no waypoint because they stop making sense, get
-// a read failure reason.
+// a failure reason.
 int32_t parseMapSource(std::string_view bytes, Itinerary& itinerary);
 
 }  // namespace mirovan

@@ -137,10 +137,10 @@ int32_t readFlatJourney(std::span<const uint8_t> file, Itinerary& itinerary) {
 }
 
 void explainJourneyFailure(int32_t status, std::string_view stream) {
-    if (status == compoundNotCompoundFile) setReadFailureReason(text(TextId::notAJourneyFile));
-    if (status == compoundDamaged) setReadFailureReason(text(TextId::damagedCompoundFile));
+    if (status == compoundNotCompoundFile) setFailureReason(text(TextId::notAJourneyFile));
+    if (status == compoundDamaged) setFailureReason(text(TextId::damagedCompoundFile));
     if (status == compoundNoSuchStream)
-        setReadFailureReason(text(stream == journeyStreamName ? TextId::noJourneyStream : TextId::noJourneyPropertySet));
+        setFailureReason(text(stream == journeyStreamName ? TextId::noJourneyStream : TextId::noJourneyPropertySet));
 }
 
 int32_t parseJourney(std::string_view bytes, Itinerary& itinerary) {

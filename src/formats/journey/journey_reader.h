@@ -28,7 +28,7 @@ inline constexpr size_t journeyHeaderSize = 32;
 // with no stops), 1 for a compound file without the two streams or a flat file without "MASM",
 // or a negative compound-file result; the reason is set where it is known.
 int32_t parseJourney(std::string_view bytes, Itinerary& itinerary);
-// Sets the read failure reason that a compound-file result of a journey document gives; for
+// Sets the failure reason that a compound-file result of a journey document gives; for
 // compoundNoSuchStream, `stream` names the missing stream. Other results set nothing.
 void explainJourneyFailure(int32_t status, std::string_view stream);
 // Reader of the rows axe, axg, ptm and est: parseJourney behind the shared file frame (an

@@ -260,7 +260,7 @@ std::string kmlText(const Itinerary& itinerary, int32_t option) {
 }
 
 int32_t writeKml(const std::string& path, const Itinerary& itinerary, int32_t option) {
-    return writeStreamedFile(path, [&](TextSink& sink) { putKml(sink, itinerary, option); }) == 0 ? 0 : 1;
+    return writeStreamedFile(path, [&](TextSink& sink) { putKml(sink, itinerary, option); });
 }
 
 }  // namespace mirovan

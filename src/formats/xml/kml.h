@@ -20,7 +20,7 @@ int32_t parseKml(std::string_view bytes, Itinerary& itinerary);
 // The same, with the document handed to the parser `chunkSize` bytes at a time.
 int32_t parseKmlInChunks(std::string_view bytes, Itinerary& itinerary, size_t chunkSize);
 // option non-zero: names in the plain form of the character table (accents removed), else
-// in its entity form. 1 when the file cannot be written.
+// in its entity form. 0, or the system's error number.
 int32_t writeKml(const std::string& path, const Itinerary& itinerary, int32_t option);
 std::string kmlText(const Itinerary& itinerary, int32_t option);
 

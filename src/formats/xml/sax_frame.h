@@ -72,7 +72,7 @@ bool replaceWaypoints(Itinerary& target, Itinerary& source, int32_t& failure);
 
 // Feeds a whole document to one parser, `chunkSize` bytes at a time (tests feed small chunks).
 // 0 when the whole document was read, else expat's error code (or the handler's failure
-// status); then the read failure reason says why, with the line and column.
+// status); then the failure reason says why, with the line and column.
 int32_t parseXmlDocument(std::string_view document, XmlContentHandler& handler,
                          size_t chunkSize = size_t(1) << 24);
 

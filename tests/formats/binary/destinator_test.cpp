@@ -128,10 +128,10 @@ TEST(Destinator, SaysWhyNoRecordCouldBeRead) {
         {home + home.substr(0, 10), ""},
     };
     for (const auto& c : cases) {
-        takeReadFailureReason();
+        takeFailureReason();
         Itinerary itinerary;
         EXPECT_EQ(parseDestinator(c.bytes, itinerary), 0);
-        EXPECT_EQ(takeReadFailureReason(), c.reason);
+        EXPECT_EQ(takeFailureReason(), c.reason);
     }
 }
 

@@ -186,10 +186,10 @@ TEST(FitRead, ReadsEveryLayoutAndRefusesDamage) {
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.what);
         Itinerary itinerary;
-        takeReadFailureReason();
+        takeFailureReason();
         EXPECT_EQ(parseFit(c.bytes, itinerary), c.result);
         EXPECT_EQ(itinerary.count(), c.count);
-        const std::string reason = takeReadFailureReason();
+        const std::string reason = takeFailureReason();
         if (*c.reason == '\0') EXPECT_EQ(reason, "");
         else EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
         if (c.count > 0) {
@@ -299,10 +299,10 @@ TEST(FitRead, RefusesDamagedRealFiles) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Itinerary itinerary;
-        takeReadFailureReason();
+        takeFailureReason();
         EXPECT_EQ(parseFit(test::readBytes(test::fixturePath(std::string("binary/") + c.name)), itinerary), 1);
         EXPECT_EQ(itinerary.count(), 0);
-        EXPECT_EQ(takeReadFailureReason(), c.reason);
+        EXPECT_EQ(takeFailureReason(), c.reason);
     }
 }
 
@@ -356,7 +356,7 @@ TEST(FitWrite, ReadsBackWhatItWrites) {
         EXPECT_EQ(fitCrc(bytes.substr(0, 14)), 0);
         EXPECT_EQ(u32le(reinterpret_cast<const uint8_t*>(bytes.data()) + 4), bytes.size() - 16);
         Itinerary read;
-        ASSERT_EQ(parseFit(bytes, read), 0) << takeReadFailureReason();
+        ASSERT_EQ(parseFit(bytes, read), 0) << takeFailureReason();
         ASSERT_EQ(read.count(), written.count());
         for (int32_t i = 0; i < read.count(); ++i) {
             EXPECT_NEAR(read.latitudeAt(i), degrees(expectedSemicircles(written.latitudeAt(i), false)), 1e-5);

@@ -221,11 +221,11 @@ TEST(MapSource, SaysWhyNothingCouldBeRead) {
     };
     for (const Case& c : cases) {
         setLanguage(c.language);
-        takeReadFailureReason();
+        takeFailureReason();
         Itinerary itinerary;
         EXPECT_EQ(parseMapSource(c.bytes, itinerary), c.result);
         EXPECT_EQ(itinerary.count(), 0);
-        EXPECT_EQ(takeReadFailureReason(), c.reason);
+        EXPECT_EQ(takeFailureReason(), c.reason);
     }
     setLanguage(Language::English);
     // A file that gave waypoints before its data stopped is no failure and has no reason.
@@ -233,7 +233,7 @@ TEST(MapSource, SaysWhyNothingCouldBeRead) {
     gdb.waypoint("L", lyon, "Lyon");
     ASSERT_EQ(parseMapSource(gdb.bytes().substr(0, gdb.bytes().size() - 30), itinerary), 0);
     EXPECT_EQ(itinerary.count(), 1);
-    EXPECT_EQ(takeReadFailureReason(), "");
+    EXPECT_EQ(takeFailureReason(), "");
 }
 
 TEST(MapSource, RefusesWhatItCannotRead) {
@@ -245,11 +245,11 @@ TEST(MapSource, RefusesWhatItCannotRead) {
     EXPECT_EQ(itinerary.getName(), nullptr);
     test::TemporaryFolder folder;
     // The frame refuses what it cannot read (1), with the system's reason where there is one.
-    takeReadFailureReason();
+    takeFailureReason();
     EXPECT_EQ(test::readAs("mapsource", folder.file("missing.gdb"), itinerary), 1);
-    EXPECT_EQ(takeReadFailureReason(), std::strerror(ENOENT));
+    EXPECT_EQ(takeFailureReason(), std::strerror(ENOENT));
     EXPECT_EQ(test::readAs("mapsource", folder.path().string(), itinerary), 1);
-    EXPECT_EQ(takeReadFailureReason(), std::strerror(EISDIR));
+    EXPECT_EQ(takeFailureReason(), std::strerror(EISDIR));
 }
 
 TEST(MapSource, LengthsAndCountsAreCheckedAgainstTheFile) {

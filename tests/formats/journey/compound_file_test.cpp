@@ -201,7 +201,7 @@ TEST(CompoundFile, WithoutTheLibraryJourneysFailWithTheReasonAndFlatOnesStillRea
         CompoundFile file;
         EXPECT_EQ(file.open(journey), compoundLibraryMissing);
         EXPECT_TRUE(file.elements().empty());
-        expectLoaderReason(takeReadFailureReason(), "open");
+        expectLoaderReason(takeFailureReason(), "open");
 
         const DispatchResult read = loadFile(journey, itinerary);
         EXPECT_EQ(read.result, 1);

@@ -208,9 +208,9 @@ TEST_F(JourneyReaderFile, ResultsFollowTheFailureTable) {
     };
     for (const auto& row : cases) {
         Itinerary itinerary;
-        takeReadFailureReason();
+        takeFailureReason();
         EXPECT_EQ(test::readAs("autoroute", folder.file(row.name), itinerary), row.result) << row.name;
-        const std::string reason = takeReadFailureReason();
+        const std::string reason = takeFailureReason();
         if (row.reason != TextId::none) {
             EXPECT_EQ(reason, text(row.reason)) << row.name;
         }

@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "core/file_frame.h"
+#include "core/format_registry.h"
 #include "core/texts.h"
 #include "formats/journey/compound_file.h"
 #include "formats/journey/journey_reader.h"
@@ -267,22 +268,22 @@ TEST_F(JourneyWriter, UnusableTemplatesFail) {
         int32_t result;
         std::string reason;
     } cases[] = {
-        {folder.file("missing.axt"), folder.file("a.axe"), 1, std::strerror(ENOENT)},
-        {folder.file("no-set.axt"), folder.file("b.axe"), 1, text(TextId::noJourneyPropertySet)},
-        {folder.file("no-journey.axt"), folder.file("c.axe"), 1, text(TextId::noJourneyStream)},
+        {folder.file("missing.axt"), folder.file("a.axe"), writerFailed, std::strerror(ENOENT)},
+        {folder.file("no-set.axt"), folder.file("b.axe"), writerFailed, text(TextId::noJourneyPropertySet)},
+        {folder.file("no-journey.axt"), folder.file("c.axe"), writerFailed, text(TextId::noJourneyStream)},
         // would write a journey without version
-        {folder.file("empty-set.axt"), folder.file("d.axe"), 1, text(TextId::emptyTemplatePropertySet)},
-        {folder.file("short.axt"), folder.file("e.axe"), 1, text(TextId::damagedCompoundFile)},
+        {folder.file("empty-set.axt"), folder.file("d.axe"), writerFailed, text(TextId::emptyTemplatePropertySet)},
+        {folder.file("short.axt"), folder.file("e.axe"), writerFailed, text(TextId::damagedCompoundFile)},
         {folder.file("flat.axt"), folder.file("f.axe"), compoundNotCompoundFile, text(TextId::notAJourneyFile)},
-        {folder.file("no-set.axt"), folder.file("no/folder/g.axe"), 1, text(TextId::noJourneyPropertySet)},
+        {folder.file("no-set.axt"), folder.file("no/folder/g.axe"), writerFailed, text(TextId::noJourneyPropertySet)},
     };
     Itinerary itinerary;
     test::fillItinerary(itinerary, {{1.0f, 1.0f, "a"}});
     for (const auto& row : cases) {
         ASSERT_TRUE(storeTemplateSetting(row.templatePath));
-        takeReadFailureReason();
+        takeFailureReason();
         EXPECT_EQ(writeJourney(row.target, itinerary, 0), row.result) << row.templatePath;
-        EXPECT_EQ(takeReadFailureReason(), row.reason) << row.templatePath;
+        EXPECT_EQ(takeFailureReason(), row.reason) << row.templatePath;
         // The template is checked before anything is created.
         EXPECT_FALSE(std::filesystem::exists(row.target)) << row.templatePath;
     }

@@ -49,11 +49,11 @@ protected:
 
 TEST_P(XmlReaderFrameTest, AFaultFailsTheReadWithItsPlaceAndKeepsThePointsBeforeIt) {
     Itinerary itinerary;
-    takeReadFailureReason();
+    takeFailureReason();
     EXPECT_NE(GetParam().reader(write("Broken", GetParam().twoPointsThenBroken), itinerary), 0);
     ASSERT_EQ(itinerary.count(), 2);
     EXPECT_EQ(itinerary.latitudeAt(1), 3.0f);
-    EXPECT_THAT(takeReadFailureReason(), testing::MatchesRegex("line 1, column [0-9]+: undefined entity"));
+    EXPECT_THAT(takeFailureReason(), testing::MatchesRegex("line 1, column [0-9]+: undefined entity"));
 }
 
 TEST_P(XmlReaderFrameTest, AForeignDocumentIsAcceptedWithoutPointsOrName) {
@@ -128,11 +128,11 @@ class XmlEncodingTest : public testing::TestWithParam<EncodingCase> {};
 
 TEST_P(XmlEncodingTest, TextArrivesInWindows1252OrTheReadSaysWhyNot) {
     Itinerary itinerary;
-    takeReadFailureReason();
+    takeFailureReason();
     int32_t result = parseAs("kml", GetParam().document, itinerary);
     if (!GetParam().name) {
         EXPECT_NE(result, 0);
-        EXPECT_THAT(takeReadFailureReason(),
+        EXPECT_THAT(takeFailureReason(),
                     testing::MatchesRegex(std::string("line 1, column [0-9]+: ") + GetParam().reason + ".*"));
         return;
     }
@@ -168,9 +168,9 @@ TEST(XmlFrameTest, AFaultIsPlacedByLineAndColumnInTheInterfaceLanguage) {
     for (const auto& each : cases) {
         ScopedLanguage language(each.language);
         Itinerary itinerary;
-        takeReadFailureReason();
+        takeFailureReason();
         EXPECT_NE(parseAs("gpx", broken, itinerary), 0);
-        EXPECT_EQ(takeReadFailureReason(), each.reason);
+        EXPECT_EQ(takeFailureReason(), each.reason);
     }
 }
 
@@ -209,10 +209,10 @@ class XmlHostileTest : public testing::TestWithParam<HostileCase> {};
 
 TEST_P(XmlHostileTest, EndsWithAnErrorThatSaysWhyAndNoPoint) {
     Itinerary itinerary;
-    takeReadFailureReason();
+    takeFailureReason();
     EXPECT_NE(parseAs("gpx", GetParam().document, itinerary), 0);
     EXPECT_EQ(itinerary.count(), 0);
-    EXPECT_THAT(takeReadFailureReason(),
+    EXPECT_THAT(takeFailureReason(),
                 testing::MatchesRegex(std::string("line 1, column [0-9]+: ") + GetParam().reason));
 }
 

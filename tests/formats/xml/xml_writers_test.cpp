@@ -190,7 +190,7 @@ TEST(XmlWriterFailureTest, AFileThatCannotBeCreatedIsReported) {
     fillSample(itinerary);
     const std::string path = "/nonexistent-folder/trip";
     EXPECT_NE(writeGpx(path + ".gpx", itinerary, 0), 0);
-    EXPECT_EQ(writeKml(path + ".kml", itinerary, 0), 1);
+    EXPECT_EQ(writeKml(path + ".kml", itinerary, 0), ENOENT);
     EXPECT_NE(writeRdn(path + ".rdn", itinerary, 0), 0);
     EXPECT_NE(writeGpx11(path + ".gpx", itinerary, 0), 0);
     EXPECT_NE(writeTcx(path + ".tcx", itinerary, 0), 0);
