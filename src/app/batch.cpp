@@ -191,8 +191,129 @@ DispatchResult writeToStandardOutput(const Itinerary& itinerary, size_t row, int
     return exported;
 }
 
-void sayWrittenToDevice(std::ostream& errors, const std::string& device, const std::string& path) {
-    errors << "mirovan: " << writtenToDeviceSentence(device, path) << '\n';
+// What runBatch works on once the request has been checked.
+struct BatchRun {
+    const BatchRequest& request;
+    std::ostream& errors;
+    const BatchSteps& steps;
+    size_t row = 0;  // the writer's row
+    int32_t writerOption = 0;
+    int32_t fromRow = -1;  // standard input's format; -1: the readers decide
+    bool fromInput = false;
+    std::string inputName;
+    std::unordered_set<std::string> sources, written;  // by sameFileKey
+};
+
+// The files to convert: the matches of the pattern, or a copy of standard input. false, after
+// a message, when there is nothing to convert; `listed` false when the folder could not be
+// listed whole.
+bool collectSources(const BatchRun& run, const ScratchFolder& scratch, std::vector<std::string>& paths, bool& listed) {
+    const BatchRequest& request = run.request;
+    listed = true;
+    if (run.fromInput) {
+        std::istream& input = request.input ? *request.input : std::cin;
+        const std::string bytes{std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>()};
+        const std::string copy = scratch.made() ? scratch.file("standard-input") : std::string();
+        const int32_t failure = copy.empty() ? (errno ? errno : EIO) : writeWholeFile(copy, bytes);
+        if (failure != 0) {
+            report(run.errors, run.inputName, text(TextId::readFailed), std::strerror(failure));
+            return false;
+        }
+        paths.push_back(copy);
+        return true;
+    }
+    std::error_code listingError;
+    paths = matchingPaths(request.pattern, &listingError);
+    listed = !listingError;
+    // A folder that is missing or cannot be read is said as such, not as a pattern without match.
+    if (listingError) report(run.errors, request.pattern, textWith(TextId::folderNotListed, listingError.message()));
+    if (paths.empty()) {
+        if (!listingError) report(run.errors, request.pattern, text(TextId::noFileMatches));
+        return false;
+    }
+    if (paths.size() > 1 && !request.output.empty() && request.output != "-" && !isFolderTarget(request.output)) {
+        report(run.errors, request.output, text(TextId::outputFileNeedsOneSource));
+        return false;
+    }
+    return true;
+}
+
+// false, after a message, when one of the targets is a source of this call or a file it has
+// already written (unless forced).
+bool targetsMayBeWritten(const BatchRun& run, const std::vector<std::string>& targets) {
+    if (run.request.force) return true;
+    auto clash = std::find_if(targets.begin(), targets.end(), [&](const std::string& target) {
+        const std::string key = sameFileKey(target);
+        return run.sources.count(key) != 0 || run.written.count(key) != 0;
+    });
+    if (clash == targets.end()) return true;
+    report(run.errors, *clash, text(run.sources.count(sameFileKey(*clash)) ? TextId::targetIsASource : TextId::targetAlreadyWritten));
+    return false;
+}
+
+// Remembers the targets of a write: split parts before a failure may be written; a single
+// file that failed is not.
+void noteWritten(BatchRun& run, const std::vector<std::string>& targets, const DispatchResult& exported) {
+    if (exported.result == 0 || targets.size() > 1)
+        for (const std::string& target : targets) run.written.insert(sameFileKey(target));
+}
+
+// The loaded route onto the request's device, through the sending the window shares.
+bool sendOneToDevice(BatchRun& run, const std::string& path, const std::string& shownPath, const Itinerary& itinerary) {
+    DeviceSending sending;
+    sendRouteToDevice(*run.request.device, itinerary, path, {}, run.request.limits, sending,
+                      [&](const std::vector<std::string>& targets) { return targetsMayBeWritten(run, targets); },
+                      FitSteps{run.steps.choose, run.steps.keep});
+    if (!sending.problem.empty()) {
+        report(run.errors, run.request.device->name, sending.problem);
+        return false;
+    }
+    if (sending.fitFailed) {
+        report(run.errors, shownPath, text(TextId::simplifyFailed));
+        return false;
+    }
+    if (sending.fitted && sending.fitted->namedWaypointsDropped)
+        report(run.errors, shownPath, textWith(TextId::namedWaypointsDropped, deviceLimits(sending.plan, run.request.limits).maxWaypoints));
+    if (sending.refused) return false;
+    noteWritten(run, sending.paths, sending.written);
+    const std::string outputPath = sending.paths.empty() ? std::string() : sending.paths.front();
+    if (sending.written.messageId != TextId::none)
+        report(run.errors, outputPath, text(sending.written.messageId), sending.written.reason);
+    for (const std::string& sentence : sending.sentences) run.errors << "mirovan: " << sentence << '\n';
+    return sending.written.result == 0;
+}
+
+// One source converted: read, simplified, written where the request says. false when it failed.
+bool convertOne(BatchRun& run, const std::string& path, Itinerary& itinerary) {
+    const BatchRequest& request = run.request;
+    const std::string& shownPath = run.fromInput ? run.inputName : path;
+    DispatchResult loaded = !run.fromInput     ? run.steps.load(path, itinerary)
+                            : run.fromRow >= 0 ? loadFileAs(path, itinerary, size_t(run.fromRow))
+                                               : loadFileByContent(path, itinerary);
+    if (loaded.result != 0) {
+        const bool unclaimed = run.fromInput && run.fromRow < 0;
+        report(run.errors, shownPath, text(unclaimed ? TextId::noReaderRecognisesInput : loaded.messageId), loaded.reason);
+        return false;
+    }
+    if (request.device) return sendOneToDevice(run, path, shownPath, itinerary);
+    if (!simplify(itinerary, request.limits, run.steps, shownPath, run.errors)) return false;
+    const FormatEntry& format = formatTable()[run.row];
+    const std::string outputPath = outputPathFor(path, run.fromInput, format, request);
+    if (outputPath.empty()) {
+        bool splitRefused = false;
+        DispatchResult exported =
+            writeToStandardOutput(itinerary, run.row, run.writerOption, request.out ? *request.out : std::cout, splitRefused);
+        if (splitRefused) report(run.errors, text(TextId::standardOutput), text(TextId::splitToStandardOutput));
+        else if (exported.result != 0) report(run.errors, text(TextId::standardOutput), text(exported.messageId), exported.reason);
+        return !splitRefused && exported.result == 0;
+    }
+    const std::vector<std::string> targets = outputPathsOf(run.row, outputPath, itinerary.count(), run.writerOption);
+    if (!targetsMayBeWritten(run, targets)) return false;
+    DispatchResult exported = exportFile(outputPath, itinerary, run.row, run.writerOption);
+    noteWritten(run, targets, exported);
+    // A file written with a warning (a device that will not take all of it) is converted.
+    if (exported.messageId != TextId::none) report(run.errors, outputPath, text(exported.messageId), exported.reason);
+    return exported.result == 0;
 }
 
 }  // namespace
@@ -206,113 +327,37 @@ int runBatch(const BatchRequest& request, std::ostream& errors, const BatchSteps
         errors << '\n';
         return batchNothingDone;
     }
-    const FormatEntry& format = formatTable()[size_t(row)];
-    int32_t writerOption = 0;
-    if (!readWriterOption(format, request.option, writerOption)) {
+    BatchRun run{.request = request, .errors = errors, .steps = steps, .inputName = {}, .sources = {}, .written = {}};
+    run.row = size_t(row);
+    const FormatEntry& format = formatTable()[run.row];
+    if (!readWriterOption(format, request.option, run.writerOption)) {
         report(errors, request.option, optionMessage(format));
         return batchNothingDone;
     }
-    const bool fromInput = request.pattern == "-";
-    int32_t fromRow = -1;
-    if (fromInput && !request.fromKey.empty()) {
-        fromRow = rowForKey(request.fromKey);
-        if (fromRow < 0 || !formatTable()[size_t(fromRow)].parse) {
+    run.fromInput = request.pattern == "-";
+    if (run.fromInput && !request.fromKey.empty()) {
+        run.fromRow = rowForKey(request.fromKey);
+        if (run.fromRow < 0 || !formatTable()[size_t(run.fromRow)].parse) {
             report(errors, request.fromKey, text(TextId::unknownFromKey));
             return batchNothingDone;
         }
     }
-    const std::string inputName = text(TextId::standardInput);
-    if (fromInput && !request.output.empty() && request.output != "-" && isFolderTarget(request.output)) {
-        report(errors, inputName, text(TextId::inputNeedsFileOutput));
+    run.inputName = text(TextId::standardInput);
+    if (run.fromInput && !request.output.empty() && request.output != "-" && isFolderTarget(request.output)) {
+        report(errors, run.inputName, text(TextId::inputNeedsFileOutput));
         return batchNothingDone;
     }
 
     // Standard input is read whole into a file of its own, which the readers then take as any file.
     ScratchFolder scratch;
-    std::error_code listingError;
     std::vector<std::string> paths;
-    if (fromInput) {
-        std::istream& input = request.input ? *request.input : std::cin;
-        const std::string bytes{std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>()};
-        const std::string copy = scratch.made() ? scratch.file("standard-input") : std::string();
-        const int32_t failure = copy.empty() ? (errno ? errno : EIO) : writeWholeFile(copy, bytes);
-        if (failure != 0) {
-            report(errors, inputName, text(TextId::readFailed), std::strerror(failure));
-            return batchNothingDone;
-        }
-        paths.push_back(copy);
-    } else {
-        paths = matchingPaths(request.pattern, &listingError);
-        // A folder that is missing or cannot be read is said as such, not as a pattern without match.
-        if (listingError) report(errors, request.pattern, textWith(TextId::folderNotListed, listingError.message()));
-        if (paths.empty()) {
-            if (!listingError) report(errors, request.pattern, text(TextId::noFileMatches));
-            return batchNothingDone;
-        }
-        if (paths.size() > 1 && !request.output.empty() && request.output != "-" && !isFolderTarget(request.output)) {
-            report(errors, request.output, text(TextId::outputFileNeedsOneSource));
-            return batchNothingDone;
-        }
-    }
-
-    // A device is told a file is there only once it is on the device, not in a cache.
-    std::optional<DurableWrites> durable;
-    if (!request.deviceName.empty()) durable.emplace();
-    std::unordered_set<std::string> sources, written;
-    for (const std::string& path : paths) sources.insert(sameFileKey(path));
-    int status = listingError ? batchSomeFailed : batchConverted;  // entries after a listing failure were missed
+    bool listed = true;
+    if (!collectSources(run, scratch, paths, listed)) return batchNothingDone;
+    for (const std::string& path : paths) run.sources.insert(sameFileKey(path));
+    int status = listed ? batchConverted : batchSomeFailed;  // entries after a listing failure were missed
     Itinerary itinerary;
-    for (const std::string& path : paths) {
-        const std::string& shownPath = fromInput ? inputName : path;
-        DispatchResult loaded = !fromInput     ? steps.load(path, itinerary)
-                                : fromRow >= 0 ? loadFileAs(path, itinerary, size_t(fromRow))
-                                               : loadFileByContent(path, itinerary);
-        if (loaded.result != 0) {
-            const bool unclaimed = fromInput && fromRow < 0;
-            report(errors, shownPath, text(unclaimed ? TextId::noReaderRecognisesInput : loaded.messageId),
-                   loaded.reason);
-            status = batchSomeFailed;
-            continue;
-        }
-        if (!simplify(itinerary, request.limits, steps, shownPath, errors)) {
-            status = batchSomeFailed;
-            continue;
-        }
-        const std::string outputPath = outputPathFor(path, fromInput, format, request);
-        if (outputPath.empty()) {
-            bool splitRefused = false;
-            DispatchResult exported =
-                writeToStandardOutput(itinerary, size_t(row), writerOption, request.out ? *request.out : std::cout, splitRefused);
-            if (splitRefused) report(errors, text(TextId::standardOutput), text(TextId::splitToStandardOutput));
-            else if (exported.result != 0) report(errors, text(TextId::standardOutput), text(exported.messageId), exported.reason);
-            if (splitRefused || exported.result != 0) status = batchSomeFailed;
-            continue;
-        }
-        const std::vector<std::string> targets = outputPathsOf(size_t(row), outputPath, itinerary.count(), writerOption);
-        if (!request.force) {
-            auto clash = std::find_if(targets.begin(), targets.end(), [&](const std::string& target) {
-                const std::string key = sameFileKey(target);
-                return sources.count(key) != 0 || written.count(key) != 0;
-            });
-            if (clash != targets.end()) {
-                report(errors, *clash,
-                       text(sources.count(sameFileKey(*clash)) ? TextId::targetIsASource : TextId::targetAlreadyWritten));
-                status = batchSomeFailed;
-                continue;
-            }
-        }
-        DispatchResult exported = exportFile(outputPath, itinerary, size_t(row), writerOption);
-        // Split parts before a failure may be written; a single file that failed is not.
-        if (exported.result == 0 || targets.size() > 1)
-            for (const std::string& target : targets) written.insert(sameFileKey(target));
-        // A file written with a warning (a device that will not take all of it) is converted.
-        if (exported.messageId != TextId::none) report(errors, outputPath, text(exported.messageId), exported.reason);
-        if (exported.result != 0) {
-            status = batchSomeFailed;
-        } else if (!request.deviceName.empty()) {
-            for (const std::string& target : targets) sayWrittenToDevice(errors, request.deviceName, target);
-        }
-    }
+    for (const std::string& path : paths)
+        if (!convertOne(run, path, itinerary)) status = batchSomeFailed;
     return status;
 }
 

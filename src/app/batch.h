@@ -10,6 +10,7 @@
 
 #include "core/format_registry.h"
 #include "core/simplify.h"
+#include "devices/devices.h"
 
 namespace mirovan {
 
@@ -27,7 +28,10 @@ struct BatchRequest {
     // source, that file.
     std::string output;
     std::string fromKey;     // the format of standard input (pattern "-"); empty: the readers decide
-    std::string deviceName;  // non-empty: the targets go onto this device, flushed, and each is said
+    // Non-null: each route goes onto this device as sendRouteToDevice sends it (fitted to
+    // `limits` or the device's budget, flushed, each file said); `target` and `output` name
+    // the device's format and folder.
+    const Device* device = nullptr;
     std::istream* input = nullptr;  // standard input; null: the process's own
     std::ostream* out = nullptr;    // standard output; null: the process's own
 };

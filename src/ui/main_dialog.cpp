@@ -633,58 +633,36 @@ void MainDialog::sendToDevice() {
 }
 
 void MainDialog::sendRouteTo(const Device& device) {
-    DeviceWritePlan plan;
-    std::string problem;
-    if (planDeviceWrite(device, plan, problem) != 0) {
-        seams_.showMessage(QMessageBox::Warning, QString::fromStdString(device.name + languageColon() + problem), QString());
-        return;
-    }
-    const FormatEntry& format = formatTable()[plan.row];
     const std::string name = document_->takeNameForExport();
-    // Named as the command line names it: after the file the route was read from, else after the route.
-    const std::string& source = document_->currentPath();
-    const std::string fileName = source.empty() ? deviceFileName(toPath(fromCp1252(name))) + "." + format.extension
-                                                : changeExtension(source.substr(folderOf(source).size()), format.extension);
-    const std::string path = plan.folder + "/" + fileName;
-
-    // A route longer than the device's budget is written fitted to it; the list stays as it is.
-    const Itinerary& route = document_->itinerary();
-    std::optional<SimplifyOutcome> fitted;
-    Itinerary fittedRoute;
-    if (plan.waypointBudget > 0 && route.count() > plan.waypointBudget) {
-        try {
-            fitted = chooseWaypoints(route, SimplifyLimits{plan.waypointBudget, 0});
-            if (!fittedRoute.copyRange(route, 0, -1) || !keepWaypoints(fittedRoute, *fitted)) fitted.reset();
-            fittedRoute.setName(name);
-        } catch (const std::bad_alloc&) {
-            fitted.reset();
-        }
-        if (!fitted) {
-            seams_.showMessage(QMessageBox::Critical, uiText(TextId::simplifyFailed), QString());
-            return;
-        }
-    }
-    DispatchResult written;
+    DeviceSending sending;
     {
         BusyFrame busy(*this);
-        // The device is told the file is there only once it is on the device, not in a cache.
-        DurableWrites durable;
-        written = mirovan::exportFile(path, fitted ? fittedRoute : route, plan.row, plan.writerOption);
+        sendRouteToDevice(device, document_->itinerary(), document_->currentPath(), toPath(fromCp1252(name)), {}, sending);
     }
-    if (written.result != 0) {
-        showDispatchMessage(written.messageId, written.isWarning, written.reason);
+    if (!sending.problem.empty()) {
+        seams_.showMessage(QMessageBox::Warning, QString::fromStdString(device.name + languageColon() + sending.problem), QString());
+        return;
+    }
+    if (sending.fitFailed) {
+        seams_.showMessage(QMessageBox::Critical, uiText(TextId::simplifyFailed), QString());
+        return;
+    }
+    if (sending.written.result != 0) {
+        showDispatchMessage(sending.written.messageId, sending.written.isWarning, sending.written.reason);
         return;
     }
     QStringList said;
-    for (const std::string& target : outputPathsOf(plan.row, path, (fitted ? fittedRoute : route).count(), plan.writerOption))
-        said << QString::fromStdString(writtenToDeviceSentence(device.name, target));
-    if (!fitted) {
+    for (const std::string& sentence : sending.sentences) said << QString::fromStdString(sentence);
+    if (!sending.fitted) {
         seams_.showMessage(QMessageBox::Information, said.join(QLatin1Char('\n')), QString());
         return;
     }
-    if (fitted->namedWaypointsDropped) said << uiText(TextId::simplifyNamedDropped);
-    said << QString() << uiTextWith(TextId::keepFittedRoute, QString::number(plan.waypointBudget));
-    if (seams_.keepFittedRoute(said.join(QLatin1Char('\n')))) push(makeSimplifyCommand(document_->editTarget(), std::move(*fitted)));
+    // A route longer than the device's budget was written fitted to it; the list stays as it is
+    // unless the user keeps the fitted route, as one edit to undo.
+    if (sending.fitted->namedWaypointsDropped) said << uiText(TextId::simplifyNamedDropped);
+    said << QString() << uiTextWith(TextId::keepFittedRoute, QString::number(sending.plan.waypointBudget));
+    if (seams_.keepFittedRoute(said.join(QLatin1Char('\n'))))
+        push(makeSimplifyCommand(document_->editTarget(), std::move(*sending.fitted)));
 }
 
 void MainDialog::onRouteNameEdited(const QString& edited) {
