@@ -90,7 +90,7 @@ bool readWriterOption(const FormatEntry& format, const std::string& option, int3
         // Any whole number, as the command line has always taken it (a writer without an option
         // ignores it); the documented values of a check box are 0 and 1.
         if (!isWholeNumber(option)) return false;
-        value = splitCountFromText(option);
+        value = leadingWholeNumber(option);
         return true;
     }
     return false;

@@ -53,7 +53,7 @@ int openRegularFile(const std::string& path, struct stat& status, int* error) {
 // What the frame does once the parse accepted the file.
 void finishRead(const std::string& path, Itinerary& itinerary, AfterParse after, RouteNaming naming) {
     if (naming == RouteNaming::afterFileTitle && !itinerary.isEmpty() && itinerary.nameLength() == 0)
-        itinerary.setName(fileTitleCopy(path));
+        itinerary.setName(routeNameFromPath(path));
     if (after == AfterParse::normalise) itinerary.normalise(false);
     if (after == AfterParse::normaliseDropping) itinerary.normalise(true);
 }

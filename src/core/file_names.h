@@ -10,7 +10,7 @@ namespace mirovan {
 // The file name without folder and without the text from its last dot ("" without a dot).
 std::string fileTitle(std::string_view path);
 // The file title as a route name: converted from the path's UTF-8 to Windows-1252.
-std::string fileTitleCopy(std::string_view path);
+std::string routeNameFromPath(std::string_view path);
 // The folder part with its closing separator; "" when there is none.
 std::string folderOf(std::string_view path);
 // The text after the last dot of the whole path (folders included); the whole path without one.

@@ -92,7 +92,7 @@ DispatchResult exportFile(const std::string& path, const Itinerary& itinerary, s
     return {result, TextId::writeFailed, false, std::move(reason)};
 }
 
-int32_t splitCountFromText(const std::string& text) {
+int32_t leadingWholeNumber(const std::string& text) {
     // Leading digits only: no blank or sign is taken, as the export panel holds digits only.
     if (text.empty() || text[0] < '0' || text[0] > '9') return 0;
     return readInt(text);

@@ -89,8 +89,9 @@ DispatchResult exportFile(const std::string& path, const Itinerary& itinerary, s
 // the path alone. May throw std::bad_alloc.
 std::vector<std::string> outputPathsOf(size_t row, const std::string& path, int32_t waypointCount, int32_t option);
 
-// The split count typed in the export panel: its leading digits, 0 when there are none.
-int32_t splitCountFromText(const std::string& text);
+// The leading digits of a text as a number, 0 when there are none: the split count typed in
+// the export panel, and the command line's writer option.
+int32_t leadingWholeNumber(const std::string& text);
 
 // The row whose key is `key` (exactly); -1 when none. Rows are found by key, never by position.
 int32_t rowForKey(std::string_view key);

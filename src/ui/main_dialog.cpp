@@ -539,7 +539,7 @@ void MainDialog::openCommand() {
 bool MainDialog::exportCommand() {
     const int32_t row = exportPanel_->selectedFormatRow();
     if (row < 0) return false;
-    const std::string name = document_->takeNameForExport();
+    const std::string name = document_->nameRouteForExport();
     const QString chosen = seams_.chooseFileToSave(qtFilter(exportFilter(size_t(row))),
                                                    QString::fromLatin1(formatTable()[size_t(row)].extension),
                                                    fromCp1252(name));
@@ -633,7 +633,7 @@ void MainDialog::sendToDevice() {
 }
 
 void MainDialog::sendRouteTo(const Device& device) {
-    const std::string name = document_->takeNameForExport();
+    const std::string name = document_->nameRouteForExport();
     DeviceSending sending;
     {
         BusyFrame busy(*this);

@@ -56,9 +56,9 @@ DispatchResult RouteDocument::exportTo(const std::string& path, size_t row, int3
     return exported;
 }
 
-std::string RouteDocument::takeNameForExport() {
+std::string RouteDocument::nameRouteForExport() {
     std::string name = toCp1252(routeName_);
-    if (name.empty()) name = fileTitleCopy(currentPath_);
+    if (name.empty()) name = routeNameFromPath(currentPath_);
     itinerary_.setName(name);
     return name;
 }

@@ -58,7 +58,7 @@ public:
     DispatchResult exportTo(const std::string& path, size_t row, int32_t option);
     // The route name to write: the typed one, or the file title when none. The itinerary
     // takes it, and keeps it even when the export is then cancelled.
-    std::string takeNameForExport();
+    std::string nameRouteForExport();
     // Empties the document: no route, path, name or history. Announces `replaced`.
     void clear();
 

@@ -190,7 +190,7 @@ TEST(Dispatch, OutputPathsAreTheFilesTheWriterCreates) {
 
 TEST(Dispatch, SplitCountTextTakesLeadingDigits) {
     const std::pair<const char*, int32_t> cases[] = {{"16", 16}, {"", 0}, {"48x", 48}, {" 5", 0}, {"-3", 0}, {"x1", 0}};
-    for (const auto& [typed, count] : cases) EXPECT_EQ(splitCountFromText(typed), count) << '"' << typed << '"';
+    for (const auto& [typed, count] : cases) EXPECT_EQ(leadingWholeNumber(typed), count) << '"' << typed << '"';
 }
 
 TEST(Dispatch, WriterRowsAreFoundByExtensionThenKey) {

@@ -33,8 +33,8 @@ TEST(FileNames, SplitPathsAtEitherSeparator) {
 }
 
 TEST(FileNames, TitlesBecomeWindows1252RouteNames) {
-    EXPECT_EQ(fileTitleCopy("/routes/Cr\xC3\xAAte \xE2\x82\xAC.gpx"), "Cr\xEAte \x80");
-    EXPECT_EQ(fileTitleCopy("/routes/\xE4\xB8\xAD.gpx"), "?");  // outside 1252
+    EXPECT_EQ(routeNameFromPath("/routes/Cr\xC3\xAAte \xE2\x82\xAC.gpx"), "Cr\xEAte \x80");
+    EXPECT_EQ(routeNameFromPath("/routes/\xE4\xB8\xAD.gpx"), "?");  // outside 1252
     EXPECT_EQ(toWide("\xE9\x80"), (std::u16string{0x00E9, 0x20AC}));
 }
 

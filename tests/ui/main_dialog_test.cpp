@@ -33,14 +33,17 @@ class MainDialogTests : public QObject {
 private slots:
     void startUpStates_data() {
         QTest::addColumn<Language>("language");
-        QTest::addColumn<QStringList>("texts");  // Exit, Open, Export, format label, name (with access keys), Up .. Invert, split
+        // Exit, Open, Export, format label, name (with access keys), Up .. Invert, split, the
+        // list's first column, the context menu's first entry
+        QTest::addColumn<QStringList>("texts");
         QTest::newRow("English") << Language::English
                                  << QStringList{"E&xit", "&Open", "&Export", "Export file &format :", "&Name :", "Up",
-                                                "Down", "Insert", "Remove", "Invert", "Split", "No", "Comment"};
+                                                "Down", "Insert", "Remove", "Invert", "Split", "No", "Comment",
+                                                "&About Mirovan..."};
         QTest::newRow("French") << Language::French
                                 << QStringList{"&Quitter", "&Ouvrir", "&Exporter", "&Format d'exportation :", "&Nom :",
                                                "Monter", "Descendre", "Ajouter", "Supprimer", "Inverser", "Scinder",
-                                               "Non", "Description"};
+                                               "Non", "Description", "&A propos de Mirovan..."};
     }
     void startUpStates() {
         QFETCH(Language, language);
@@ -53,7 +56,8 @@ private slots:
         for (const char* name : {"formatLabel", "nameLabel", "upLabel", "downLabel", "insertLabel", "removeLabel", "invertLabel"})
             shown << control<QLabel>(w, name)->text();
         shown << control<QGroupBox>(w, "optionPanel")->title() << control<QComboBox>(w, "splitPresetList")->currentText()
-              << control<QTreeView>(w, "waypointList")->model()->headerData(0, Qt::Horizontal).toString();
+              << control<QTreeView>(w, "waypointList")->model()->headerData(0, Qt::Horizontal).toString()
+              << w.actions().first()->text();
         QCOMPARE(shown, texts);
         // The access keys of the window differ from one another.
         QSet<QChar> keys;
@@ -84,9 +88,8 @@ private slots:
         QCOMPARE(w.size(), w.minimumSize());
         QVERIFY(w.maximumSize().width() > w.minimumSize().width());
         QVERIFY(w.windowFlags() & Qt::WindowMaximizeButtonHint);
-        // The About entry sits first in the context menu, under text 101, and F1 opens it.
+        // The About entry sits first in the context menu (its text is checked above), and F1 opens it.
         QCOMPARE(w.contextMenuPolicy(), Qt::ActionsContextMenu);
-        QCOMPARE(w.actions().first()->text(), QString::fromUtf8(text(TextId::aboutMenu)));
         QCOMPARE(w.actions().first()->shortcut(), QKeySequence(Qt::Key_F1));
     }
 

@@ -217,7 +217,7 @@ std::string magellanText(const Itinerary& itinerary, std::string_view routeName,
 int32_t writeMagellan(const std::string& path, const Itinerary& itinerary, int32_t option) {
     return writeStreamedFile(path, [&](TextSink& sink) {
         const bool withRouteName = option != 0;
-        putMagellan(sink, itinerary, withRouteName ? cleanText(fileTitleCopy(path)) : std::string(), withRouteName);
+        putMagellan(sink, itinerary, withRouteName ? cleanText(routeNameFromPath(path)) : std::string(), withRouteName);
     });
 }
 
