@@ -196,7 +196,7 @@ struct Layered {
 };
 
 MapView viewAt(double longitude, double latitude, double zoom, double width = 512, double height = 512) {
-    return {mercatorX(longitude), mercatorY(latitude), scaleOfZoom(zoom), width, height};
+    return {webMercatorX(longitude), webMercatorY(latitude), scaleOfZoom(zoom), width, height};
 }
 
 class TilesTests : public QObject {
@@ -558,12 +558,12 @@ private slots:
             picture->resize(tiled.size());
             picture->setItinerary(&route);
             picture->render(&plain);  // the pending resize fits the empty route: the view is set after it
-            picture->setView({mercatorX(2.5), mercatorY(46.5)}, scaleOfZoom(5));
+            picture->setView({webMercatorX(2.5), webMercatorY(46.5)}, scaleOfZoom(5));
         }
         withTiles.tileLayer().setSettings(settingsFor(server));
         withTiles.render(&tiled);
         QTRY_COMPARE(server.open, maxRequestsPerHost);  // requests hang on the server
-        for (RoutePicture* picture : {&withTiles, &without}) picture->setView({mercatorX(2.6), mercatorY(46.5)}, scaleOfZoom(5));
+        for (RoutePicture* picture : {&withTiles, &without}) picture->setView({webMercatorX(2.6), webMercatorY(46.5)}, scaleOfZoom(5));
         QElapsedTimer clock;
         clock.start();
         withTiles.render(&tiled);

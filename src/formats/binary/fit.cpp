@@ -521,22 +521,6 @@ int32_t toSemicircles(float degrees, double limit) {
     return int32_t(semicircles);
 }
 
-// The length of one step of the route: in a plane for steps of less than a tenth of a degree
-// (within 5 mm of the great circle there), else on the sphere. `cosA` and `cosB` are the
-// cosines of the two latitudes, which the caller computes once per point.
-double stepMetres(double latitudeA, double longitudeA, double cosA, double latitudeB, double longitudeB, double cosB) {
-    constexpr double radians = 3.14159265358979323846 / 180.0;
-    const double dLatitude = latitudeB - latitudeA, dLongitude = longitudeB - longitudeA;
-    if (std::fabs(dLatitude) < 0.1 && std::fabs(dLongitude) < 0.1) {
-        const double x = dLongitude * radians * (cosA + cosB) / 2, y = dLatitude * radians;
-        return earthRadiusMetres * std::sqrt(x * x + y * y);
-    }
-    const double sinLatitude = std::sin(dLatitude * radians / 2);
-    const double sinLongitude = std::sin(dLongitude * radians / 2);
-    const double a = sinLatitude * sinLatitude + cosA * cosB * sinLongitude * sinLongitude;
-    return 2 * earthRadiusMetres * std::asin(std::sqrt(std::min(1.0, a)));
-}
-
 // The longest start of `text` of at most `limit` bytes that does not cut a UTF-8 sequence.
 std::string_view utf8Prefix(std::string_view text, size_t limit) {
     if (text.size() <= limit) return text;
@@ -604,17 +588,16 @@ CoursePlan planCourse(const Itinerary& itinerary, std::time_t created, std::stri
     for (char c : name) mix(uint8_t(c));
     plan.placed.reserve(size_t(std::max(count, 0)));
     double metres = 0.0;
-    double previousLatitude = 0.0, previousLongitude = 0.0, previousCos = 1.0;
+    SphericalPosition previous(LonLat{});
+    bool previousFinite = false;
     for (int32_t i = 0; i < count; ++i) {
         const float latitude = itinerary.latitudeAt(i), longitude = itinerary.longitudeAt(i);
-        const double cosLatitude = std::cos(double(latitude) * (3.14159265358979323846 / 180.0));
-        if (i > 0) {
-            const double step = stepMetres(previousLatitude, previousLongitude, previousCos, latitude, longitude, cosLatitude);
-            if (std::isfinite(step)) metres += step;
-        }
-        previousLatitude = latitude;
-        previousLongitude = longitude;
-        previousCos = cosLatitude;
+        const SphericalPosition here(LonLat{longitude, latitude});
+        // A step from or to a damaged (non-finite) position adds nothing.
+        const bool finite = std::isfinite(latitude) && std::isfinite(longitude);
+        if (i > 0 && finite && previousFinite) metres += earthRadiusMetres * centralAngle(previous, here);
+        previous = here;
+        previousFinite = finite;
         Placed& p = plan.placed.emplace_back();
         p.latitude = toSemicircles(latitude, 90.0);
         p.longitude = toSemicircles(longitude, 180.0);

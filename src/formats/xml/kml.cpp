@@ -200,7 +200,7 @@ int32_t parseKmlInChunks(std::string_view bytes, Itinerary& itinerary, size_t ch
 }
 
 int32_t parseKml(std::string_view bytes, Itinerary& itinerary) {
-    return parseKmlInChunks(bytes, itinerary, size_t(1) << 24);
+    return parseKmlInChunks(bytes, itinerary, xmlChunkSize);
 }
 
 namespace {

@@ -96,7 +96,7 @@ int32_t parseRdnInChunks(std::string_view bytes, Itinerary& itinerary, size_t ch
 }
 
 int32_t parseRdn(std::string_view bytes, Itinerary& itinerary) {
-    return parseRdnInChunks(bytes, itinerary, size_t(1) << 24);
+    return parseRdnInChunks(bytes, itinerary, xmlChunkSize);
 }
 
 namespace {

@@ -70,11 +70,15 @@ int32_t appendXmlWaypoint(Itinerary& points, int32_t& failure);
 // exhausted, with `failure` set.
 bool replaceWaypoints(Itinerary& target, Itinerary& source, int32_t& failure);
 
+// The bytes a document is handed to the parser in: large enough that a file's parse never
+// waits on the calls, small enough for expat's int lengths.
+inline constexpr size_t xmlChunkSize = size_t(1) << 24;
+
 // Feeds a whole document to one parser, `chunkSize` bytes at a time (tests feed small chunks).
 // 0 when the whole document was read, else expat's error code (or the handler's failure
 // status); then the failure reason says why, with the line and column.
 int32_t parseXmlDocument(std::string_view document, XmlContentHandler& handler,
-                         size_t chunkSize = size_t(1) << 24);
+                         size_t chunkSize = xmlChunkSize);
 
 // A document nested deeper than this ends with an error: no format read here nests more than
 // a dozen elements, and expat's stack of open tags would otherwise grow with the file.

@@ -4,13 +4,13 @@
 #include <bit>
 #include <cmath>
 #include <limits>
-#include <numbers>
 #include <unordered_map>
 #include <vector>
 
 #include "core/clock.h"
 #include "core/file_frame.h"
 #include "core/numbers.h"
+#include "core/sphere.h"
 #include "core/output_file.h"
 #include "core/simplify.h"
 #include "formats/xml/sax_frame.h"
@@ -326,7 +326,7 @@ private:
     // great circle does, at the cost of a multiplication.
     int32_t nearestTrackpoint(const CoursePoint& point, int64_t& budget) const {
         budget -= course_.count();
-        const double shrink = std::cos(double(point.latitude) * std::numbers::pi / 180.0);
+        const double shrink = std::cos(double(point.latitude) * radiansPerDegree);
         int32_t nearest = -1;
         double nearestSquare = std::numeric_limits<double>::infinity();
         for (int32_t i = 0; i < course_.count(); ++i) {
@@ -364,7 +364,7 @@ int32_t parseTcxInChunks(std::string_view bytes, Itinerary& itinerary, size_t ch
     return handler.failure;
 }
 
-int32_t parseTcx(std::string_view bytes, Itinerary& itinerary) { return parseTcxInChunks(bytes, itinerary, size_t(1) << 24); }
+int32_t parseTcx(std::string_view bytes, Itinerary& itinerary) { return parseTcxInChunks(bytes, itinerary, xmlChunkSize); }
 
 namespace {
 
