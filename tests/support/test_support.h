@@ -107,6 +107,11 @@ struct Point {
 // An itinerary of these points, kinds as given.
 void fillItinerary(Itinerary& itinerary, std::initializer_list<Point> points, const char* name = nullptr);
 
+// A GPX 1.1 track of the route's points, one trkpt a line with six decimals; `inside` is what
+// each trkpt holds (none: an empty element).
+std::string gpxTrackDocument(const Itinerary& route, std::string_view creator, std::string_view trackName,
+                             std::string_view inside = {});
+
 // Result of running a program: exit status and what it printed.
 struct ProcessResult {
     int status = -1;

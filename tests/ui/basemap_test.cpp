@@ -352,7 +352,7 @@ private slots:
 
 }  // namespace
 
-QObject* makeBaseMapTests() { return new BaseMapTests; }
+MIROVAN_UI_TEST_CLASS(BaseMapTests)
 
 }  // namespace mirovan::uitest
 

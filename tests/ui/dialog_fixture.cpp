@@ -100,10 +100,10 @@ DialogFixture::~DialogFixture() {
     window_->document().undoStack().setClean();
 }
 
-void DialogFixture::setRoute(std::initializer_list<PlannedPoint> points) {
+void DialogFixture::setRoute(std::initializer_list<Point> points) {
     Itinerary& route = window_->document().itinerary();
     route.clear();
-    for (const PlannedPoint& point : points) {
+    for (const Point& point : points) {
         const int32_t at = route.append();
         route.setLongitude(at, point.longitude);
         route.setLatitude(at, point.latitude);

@@ -12,6 +12,7 @@
 #include "core/texts.h"
 #include "ui/export_panel.h"
 #include "ui/main_dialog.h"
+#include "ui_test_support.h"
 
 namespace mirovan::uitest {
 
@@ -39,12 +40,6 @@ struct PlannedEdit {
     const char* comment = "";
 };
 
-struct PlannedPoint {
-    float longitude;
-    float latitude;
-    const char* comment;  // null: no comment
-};
-
 class DialogFixture {
 public:
     // Devices are looked for at `deviceRoots` and at the mount points of MIROVAN_MOUNT_TABLE,
@@ -60,7 +55,7 @@ public:
     }
 
     // Fills the itinerary (normalised, kinds 4, 1, ..., 3) and refreshes with no selection.
-    void setRoute(std::initializer_list<PlannedPoint> points);
+    void setRoute(std::initializer_list<Point> points);
     // The comments of the itinerary, in order, "-" for an absent one.
     std::vector<std::string> comments() const;
     std::vector<int32_t> kinds() const;

@@ -285,7 +285,7 @@ private slots:
 
 }  // namespace
 
-QObject* makeEditHistoryTests() { return new EditHistoryTests; }
+MIROVAN_UI_TEST_CLASS(EditHistoryTests)
 
 }  // namespace mirovan::uitest
 

@@ -173,7 +173,7 @@ private slots:
 
 }  // namespace
 
-QObject* makeEditingTests() { return new EditingTests; }
+MIROVAN_UI_TEST_CLASS(EditingTests)
 
 }  // namespace mirovan::uitest
 

@@ -497,7 +497,7 @@ private slots:
 
 }  // namespace
 
-QObject* makeMainDialogTests() { return new MainDialogTests; }
+MIROVAN_UI_TEST_CLASS(MainDialogTests)
 
 }  // namespace mirovan::uitest
 

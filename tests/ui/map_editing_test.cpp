@@ -45,7 +45,7 @@ std::vector<Stored> stored(DialogFixture& f) {
 
 // The window with its picture shown beside the list, holding `points`.
 struct MapWindow {
-    explicit MapWindow(std::initializer_list<PlannedPoint> points, Language language = Language::English) : f(language) {
+    explicit MapWindow(std::initializer_list<Point> points, Language language = Language::English) : f(language) {
         f->show();
         f->resize(f->minimumSize() + QSize(300, 200));
         f->setPictureShown(true);
@@ -327,7 +327,7 @@ private slots:
 
 }  // namespace
 
-QObject* makeMapEditingTests() { return new MapEditingTests; }
+MIROVAN_UI_TEST_CLASS(MapEditingTests)
 
 }  // namespace mirovan::uitest
 

@@ -170,7 +170,7 @@ private slots:
 
 }  // namespace
 
-QObject* makeRouteDocumentTests() { return new RouteDocumentTests; }
+MIROVAN_UI_TEST_CLASS(RouteDocumentTests)
 
 }  // namespace mirovan::uitest
 

@@ -663,7 +663,7 @@ private slots:
 
 }  // namespace
 
-QObject* makeTilesTests() { return new TilesTests; }
+MIROVAN_UI_TEST_CLASS(TilesTests)
 
 }  // namespace mirovan::uitest
 

@@ -385,7 +385,7 @@ private slots:
 
 }  // namespace
 
-QObject* makeWindowTests() { return new WindowTests; }
+MIROVAN_UI_TEST_CLASS(WindowTests)
 
 }  // namespace mirovan::uitest
 

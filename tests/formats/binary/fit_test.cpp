@@ -17,6 +17,7 @@
 #include "core/code_page.h"
 #include "core/file_frame.h"
 #include "core/byte_cursor.h"
+#include "formats/gpsbabel_support.h"
 #include "support/test_support.h"
 
 namespace mirovan {
@@ -394,8 +395,7 @@ TEST(FitWrite, WritesThroughTheSafeWriter) {
 
 // GPSBabel, a peer reader of record positions (it keeps no course point name).
 TEST(FitPeer, GpsbabelReadsTheWrittenPositions) {
-    constexpr const char* gpsbabel = "/usr/bin/gpsbabel";
-    if (!std::filesystem::exists(gpsbabel)) GTEST_SKIP() << "gpsbabel is not installed";
+    if (!test::hasGpsbabel()) GTEST_SKIP() << "gpsbabel is not installed";
     test::TemporaryFolder folder;
     for (const WriteCase& c : writeCases()) {
         if (c.points.empty()) continue;
@@ -405,24 +405,16 @@ TEST(FitPeer, GpsbabelReadsTheWrittenPositions) {
         const std::string in = folder.file("course.fit"), out = folder.file("peer.csv");
         test::writeBytes(in, fitBytes(itinerary, created));
         const test::ProcessResult run =
-            test::runProgram(gpsbabel, {"-t", "-i", "garmin_fit", "-f", in, "-o", "unicsv", "-F", out});
+            test::runProgram(test::gpsbabelPath(), {"-t", "-i", "garmin_fit", "-f", in, "-o", "unicsv", "-F", out});
         ASSERT_EQ(run.status, 0) << run.errors;
-        std::istringstream lines(test::readBytes(out));
-        std::string line;
-        std::getline(lines, line);  // the header: No,Latitude,Longitude,...
-        ASSERT_EQ(line.rfind("No,Latitude,Longitude,", 0), 0u) << line;
-        size_t i = 0;
-        for (; std::getline(lines, line); ++i) {
-            ASSERT_LT(i, c.points.size()) << line;
-            std::istringstream fields(line);
-            std::string number, latitude, longitude;
-            std::getline(fields, number, ',');
-            std::getline(fields, latitude, ',');
-            std::getline(fields, longitude, ',');
-            EXPECT_NEAR(std::stod(latitude), degrees(expectedSemicircles(c.points[i].latitude, false)), 1e-6) << i;
-            EXPECT_NEAR(std::stod(longitude), degrees(expectedSemicircles(c.points[i].longitude, true)), 1e-6) << i;
+        const std::vector<test::Record> records = test::parseUnicsv(test::readBytes(out));
+        ASSERT_EQ(records.size(), c.points.size());
+        for (size_t i = 0; i < records.size(); ++i) {
+            const test::Record& record = records[i];
+            ASSERT_TRUE(record.count("Latitude") && record.count("Longitude")) << i;
+            EXPECT_NEAR(std::stod(record.at("Latitude")), degrees(expectedSemicircles(c.points[i].latitude, false)), 1e-6) << i;
+            EXPECT_NEAR(std::stod(record.at("Longitude")), degrees(expectedSemicircles(c.points[i].longitude, true)), 1e-6) << i;
         }
-        EXPECT_EQ(i, c.points.size());
     }
 }
 

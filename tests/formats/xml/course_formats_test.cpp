@@ -26,7 +26,6 @@
 namespace mirovan::test {
 namespace {
 
-constexpr const char* gpsbabel = "/usr/bin/gpsbabel";
 constexpr const char* xmllint = "/usr/bin/xmllint";
 
 // Markup, accents, the euro sign, control characters, names past both TCX limits, blanks to
@@ -104,10 +103,10 @@ INSTANTIATE_TEST_SUITE_P(Writers, SchemaTest, testing::ValuesIn(schemaCases), ca
 class CourseGpsbabelTest : public testing::Test {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists(gpsbabel)) GTEST_SKIP() << "gpsbabel is not installed";
+        if (!hasGpsbabel()) GTEST_SKIP() << "gpsbabel is not installed";
     }
     std::vector<CsvPoint> pointsOf(const std::string& kind, const std::string& format, const std::string& file) {
-        const ProcessResult run = runProgram(gpsbabel, {kind, "-i", format, "-f", file, "-o", "unicsv", "-F", "-"});
+        const ProcessResult run = runProgram(gpsbabelPath(), {kind, "-i", format, "-f", file, "-o", "unicsv", "-F", "-"});
         EXPECT_EQ(run.status, 0) << run.errors;
         return readUnicsv(run.out);
     }
