@@ -35,6 +35,7 @@
 #include "ui/main_dialog.h"
 #include "ui/map_dialog.h"
 #include "ui/route_picture.h"
+#include "dialog_fixture.h"
 #include "ui_tests.h"
 
 namespace mirovan::uitest {
@@ -648,15 +649,15 @@ private slots:
         QFETCH(TextId, problemText);
         int cleared = 0;
         MapDialog dialog(TileSettings{}, [&cleared] { ++cleared; }, nullptr);
-        QVERIFY(!dialog.showTilesBox->isEnabled());
-        dialog.addressEdit->setText(address);
-        dialog.attributionEdit->setText(attribution);
-        QCOMPARE(dialog.showTilesBox->isEnabled(), canSwitchOn);
-        QCOMPARE(dialog.problemLine->text(), QString::fromUtf8(text(problemText)));
-        dialog.showTilesBox->setChecked(true);
+        QVERIFY(!control<QCheckBox>(dialog, "showTilesBox")->isEnabled());
+        control<QLineEdit>(dialog, "addressEdit")->setText(address);
+        control<QLineEdit>(dialog, "attributionEdit")->setText(attribution);
+        QCOMPARE(control<QCheckBox>(dialog, "showTilesBox")->isEnabled(), canSwitchOn);
+        QCOMPARE(control<QLabel>(dialog, "problemLine")->text(), QString::fromUtf8(text(problemText)));
+        control<QCheckBox>(dialog, "showTilesBox")->setChecked(true);
         QCOMPARE(dialog.settings().enabled, canSwitchOn);
         QCOMPARE(dialog.settings().cacheMegabytes, defaultTileCacheMegabytes);
-        dialog.clearCacheButton->click();
+        control<QPushButton>(dialog, "clearCacheButton")->click();
         QCOMPARE(cleared, 1);
     }
 };
