@@ -27,6 +27,7 @@ class QUndoCommand;
 
 namespace mirovan {
 
+class DialogUnits;
 class ExportPanel;
 class RoutePicture;
 
@@ -137,9 +138,20 @@ private:
         QRect at;  // its place at the smallest size
     };
 
+    // The seams a test left empty, filled with the desktop's own: files, dialogs, questions.
     void fillInDesktopSeams();
+    void fillInFileSeams();
+    void fillInDialogSeams();
+    void fillInQuestionSeams();
+    // The controls in their places at the smallest size, then their texts and pictures, the
+    // places kept for resizing, the connections and what the settings restore.
     void buildControls();
+    void buildWaypointList(const DialogUnits& units);
     void buildActions();
+    void dressControls();
+    void keepSmallestPlaces();
+    void connectControls();
+    void restoreSettings();
     void place(QWidget* widget, Anchor anchor);
     void followDocument(RouteDocument::Change what, int32_t select);
     // The one place that derives the lines and the enabled states from the document and the
