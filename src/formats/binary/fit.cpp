@@ -681,6 +681,44 @@ void putClosing(std::string& out, const CoursePlan& plan) {
     out.push_back(0);
 }
 
+// The file header for `dataSize` bytes of data, with its own CRC.
+void putFileHeader(std::string& out, uint64_t dataSize) {
+    uint8_t header[headerSize] = {uint8_t(headerSize), 0x10, uint8_t(21170 & 0xFF), uint8_t(21170 >> 8)};  // protocol 1.0,
+    storeU32le(header + 4, uint32_t(dataSize));                           // profile 21.170 as Connect's courses
+    std::copy(fitMark.begin(), fitMark.end(), header + 8);
+    const uint16_t headerCrc = fitCrc(std::string_view(reinterpret_cast<const char*>(header), 12));
+    header[12] = uint8_t(headerCrc & 0xFF);
+    header[13] = uint8_t(headerCrc >> 8);
+    out.append(reinterpret_cast<const char*>(header), headerSize);
+}
+
+// The record of waypoint `i`, and its course point when the waypoint is named (the course
+// point definition before the first).
+void putPlacedPoint(std::string& out, const Placed& p, const Itinerary& itinerary, int32_t i,
+                    const std::string& pointDefinition, bool& pointDefined) {
+    uint8_t message[coursePointBytes];  // a record, or a course point (the larger)
+    message[0] = localRecord;
+    storeU32le(message + 1, p.time);
+    storeU32le(message + 5, uint32_t(p.latitude));
+    storeU32le(message + 9, uint32_t(p.longitude));
+    storeU32le(message + 13, p.distance);
+    out.append(reinterpret_cast<const char*>(message), recordBytes);
+    uint32_t commentLength = 0;
+    const char* comment = itinerary.commentAt(i, &commentLength);
+    if (!comment || commentLength == 0) return;
+    if (!pointDefined) out.append(pointDefinition);
+    pointDefined = true;
+    message[0] = localCoursePoint;  // the same time, place and distance as its record
+    message[17] = 0;                // type: generic
+    const std::string_view text(comment, commentLength);
+    std::string utf8;
+    const std::string_view cut =
+        utf8Prefix(asciiRunEnd(text) == text.size() ? text : std::string_view(utf8 = cp1252ToUtf8(text)), pointNameBytes);
+    const size_t cutEnd = std::min(cut.find('\0'), cut.size());
+    std::fill(std::copy_n(cut.data(), cutEnd, message + 18), message + sizeof message, uint8_t(0));
+    out.append(reinterpret_cast<const char*>(message), sizeof message);
+}
+
 // Streams the file: the header needs the size of the data, which the plan gives, and the CRC
 // runs over the bytes as they leave for the file. false when the data would not fit a FIT file.
 bool putFit(TextSink& sink, const Itinerary& itinerary, std::time_t created) {
@@ -708,40 +746,12 @@ bool putFit(TextSink& sink, const Itinerary& itinerary, std::time_t created) {
         unsummed = out.size();
         return ok;
     };
-    uint8_t header[headerSize] = {uint8_t(headerSize), 0x10, uint8_t(21170 & 0xFF), uint8_t(21170 >> 8)};  // protocol 1.0,
-    storeU32le(header + 4, uint32_t(dataSize));                           // profile 21.170 as Connect's courses
-    std::copy(fitMark.begin(), fitMark.end(), header + 8);
-    const uint16_t headerCrc = fitCrc(std::string_view(reinterpret_cast<const char*>(header), 12));
-    header[12] = uint8_t(headerCrc & 0xFF);
-    header[13] = uint8_t(headerCrc >> 8);
-    out.append(reinterpret_cast<const char*>(header), headerSize);
+    putFileHeader(out, dataSize);
     out.append(opening);
 
     bool pointDefined = false;
     for (size_t i = 0; i < plan.placed.size(); ++i) {
-        const Placed& p = plan.placed[i];
-        uint8_t message[coursePointBytes];  // a record, or a course point (the larger)
-        message[0] = localRecord;
-        storeU32le(message + 1, p.time);
-        storeU32le(message + 5, uint32_t(p.latitude));
-        storeU32le(message + 9, uint32_t(p.longitude));
-        storeU32le(message + 13, p.distance);
-        out.append(reinterpret_cast<const char*>(message), recordBytes);
-        uint32_t commentLength = 0;
-        const char* comment = itinerary.commentAt(int32_t(i), &commentLength);
-        if (comment && commentLength > 0) {
-            if (!pointDefined) out.append(pointDefinition);
-            pointDefined = true;
-            message[0] = localCoursePoint;  // the same time, place and distance as its record
-            message[17] = 0;                // type: generic
-            const std::string_view text(comment, commentLength);
-            std::string utf8;
-            const std::string_view cut = utf8Prefix(
-                asciiRunEnd(text) == text.size() ? text : std::string_view(utf8 = cp1252ToUtf8(text)), pointNameBytes);
-            const size_t cutEnd = std::min(cut.find('\0'), cut.size());
-            std::fill(std::copy_n(cut.data(), cutEnd, message + 18), message + sizeof message, uint8_t(0));
-            out.append(reinterpret_cast<const char*>(message), sizeof message);
-        }
+        putPlacedPoint(out, plan.placed[i], itinerary, int32_t(i), pointDefinition, pointDefined);
         if (out.size() >= OutputFile::bufferCapacity && !flush()) return true;  // the file failed: commit tells
     }
     out.append(closing);
