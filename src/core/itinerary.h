@@ -41,6 +41,9 @@ class Itinerary {
 public:
     Itinerary() = default;
     Itinerary(const Itinerary&) = delete;
+    // Moved whole, as a route built elsewhere is handed over.
+    Itinerary(Itinerary&&) noexcept = default;
+    Itinerary& operator=(Itinerary&&) noexcept = default;
     Itinerary& operator=(const Itinerary&) = delete;
     virtual ~Itinerary() = default;
 

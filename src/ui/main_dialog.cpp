@@ -467,14 +467,6 @@ int32_t MainDialog::selectedRow() const {
     return rows.isEmpty() ? -1 : rows.first().row();
 }
 
-void MainDialog::refreshList(int32_t select) {
-    const QRect shown = waypointList_->viewport()->rect();
-    const QModelIndex first = waypointList_->indexAt(shown.topLeft());
-    const QModelIndex last = waypointList_->indexAt(shown.bottomLeft());
-    document_->matchItinerary(first.isValid() ? first.row() : 0,
-                              last.isValid() ? last.row() : document_->model().rowCount() - 1, select);
-}
-
 void MainDialog::followDocument(RouteDocument::Change what, int32_t select) {
     countNote_.clear();
     if (what != RouteDocument::Change::renamed) {

@@ -69,10 +69,6 @@ public:
 
     RouteDocument& document() { return *document_; }
 
-    // The itinerary was changed from outside (a test, a tool): the list, the count line, the
-    // enabled states and the picture follow it, and `select` is selected (-1: no row, and Up,
-    // Down and Remove disabled).
-    void refreshList(int32_t select);
     // Loads and exports through the document, disabled and busy meanwhile, showing the
     // dispatch's message. The results of the core. A load clears the undo history.
     int32_t loadFile(const std::string& path);

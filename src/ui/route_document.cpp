@@ -84,8 +84,9 @@ void RouteDocument::rename(const QString& name) {
     announce(Change::renamed, -1);
 }
 
-void RouteDocument::matchItinerary(int firstShown, int lastShown, int32_t select) {
-    model_->matchItinerary(firstShown, lastShown);
+void RouteDocument::replace(Itinerary&& route, int32_t select) {
+    itinerary_ = std::move(route);
+    model_->reload();
     hasRoute_ = true;
     announce(Change::replaced, select);
 }

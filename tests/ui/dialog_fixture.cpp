@@ -100,9 +100,9 @@ DialogFixture::~DialogFixture() {
     window_->document().undoStack().setClean();
 }
 
-void DialogFixture::setRoute(std::initializer_list<Point> points) {
-    Itinerary& route = window_->document().itinerary();
-    route.clear();
+void DialogFixture::setRoute(std::initializer_list<Point> points, int32_t select,
+                             const std::function<void(Itinerary&)>& adjust) {
+    Itinerary route;
     for (const Point& point : points) {
         const int32_t at = route.append();
         route.setLongitude(at, point.longitude);
@@ -110,7 +110,8 @@ void DialogFixture::setRoute(std::initializer_list<Point> points) {
         if (point.comment) route.setCommentText(at, point.comment);
     }
     route.normalise(false);
-    window_->refreshList(-1);
+    if (adjust) adjust(route);
+    window_->document().replace(std::move(route), select);
 }
 
 std::vector<std::string> DialogFixture::comments() const {

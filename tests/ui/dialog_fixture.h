@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -54,8 +55,10 @@ public:
         return control<T>(*window_, name);
     }
 
-    // Fills the itinerary (normalised, kinds 4, 1, ..., 3) and refreshes with no selection.
-    void setRoute(std::initializer_list<Point> points);
+    // Hands the document a route of these points (normalised, kinds 4, 1, ..., 3), changed by
+    // `adjust` when given, with `select` selected (-1: none).
+    void setRoute(std::initializer_list<Point> points, int32_t select = -1,
+                  const std::function<void(Itinerary&)>& adjust = nullptr);
     // The comments of the itinerary, in order, "-" for an absent one.
     std::vector<std::string> comments() const;
     std::vector<int32_t> kinds() const;

@@ -155,13 +155,11 @@ private slots:
 
     void commentsAreWindows1252AndEndAtAZeroByte() {
         DialogFixture f;
-        f.setRoute({{1, 1, nullptr}});
-        f->document().itinerary().setComment(0, "H\xf4tel\0rest", 10);
-        f->refreshList(-1);
+        f.setRoute({{1, 1, nullptr}}, -1, [](Itinerary& route) { route.setComment(0, "H\xf4tel\0rest", 10); });
         QCOMPARE(f.cell(0, 0), QString::fromUtf8("Hôtel"));
     }
 
-    void refreshListShrinksAndGrows() {
+    void aReplacedRouteShrinksAndGrowsTheList() {
         DialogFixture f;
         f.setRoute({{1, 1, "A"}, {2, 2, "B"}, {3, 3, "C"}, {4, 4, "D"}, {5, 5, "E"}});
         QCOMPARE(f.listRows(), 5);
@@ -182,16 +180,20 @@ private slots:
         QVERIFY(!f.get<QPushButton>("invertButton")->isEnabled());
     }
 
-    void refreshRepaintsTheRowsOnScreen() {
+    void aReplacedRouteRepaintsTheRowsOnScreen() {
         DialogFixture f;
-        Itinerary& route = f->document().itinerary();
-        for (int i = 0; i < 500; ++i) {
-            const int32_t at = route.append();
-            route.setLongitude(at, float(i) * 0.01f);
-            route.setLatitude(at, 45.0f);
-            route.setCommentText(at, "Same");
-        }
-        f->refreshList(-1);
+        // 500 rows, the first and the last comment as given.
+        auto handOver = [&f](const char* first, const char* last) {
+            Itinerary route;
+            for (int i = 0; i < 500; ++i) {
+                const int32_t at = route.append();
+                route.setLongitude(at, float(i) * 0.01f);
+                route.setLatitude(at, 45.0f);
+                route.setCommentText(at, i == 0 ? first : i == 499 ? last : "Same");
+            }
+            f->document().replace(std::move(route), -1);
+        };
+        handOver("Same", "Same");
         f->show();
         QVERIFY(QTest::qWaitForWindowExposed(&f.window()));
         f.get<QTreeView>("waypointList")->scrollToBottom();
@@ -199,25 +201,24 @@ private slots:
         // What the screen shows, not a fresh rendering: a row that is not repainted stays old.
         auto onScreen = [&f] { return f->screen()->grabWindow(f->winId()).toImage(); };
         const QImage before = onScreen();
-        route.setCommentText(499, "Changed at the end");
-        f->refreshList(-1);
+        // The list starts again at the top; at the bottom, the last row shows its new text.
+        handOver("Same", "Changed at the end");
+        f.get<QTreeView>("waypointList")->scrollToBottom();
         QApplication::processEvents();
         QVERIFY(onScreen() != before);
         // A row off screen shows its new text once it is scrolled to.
-        route.setCommentText(0, "Changed at the start");
-        f->refreshList(-1);
+        handOver("Changed at the start", "Changed at the end");
         f.get<QTreeView>("waypointList")->scrollToTop();
         QCOMPARE(f.cell(0, 0), QStringLiteral("Changed at the start"));
     }
 
-    void refreshListSelectsOnlyARowItHas() {
+    void aReplacedRouteSelectsOnlyARowItHas() {
         DialogFixture f;
-        f.setRoute({{1, 1, "A"}, {2, 2, "B"}});
-        f->refreshList(1);
+        f.setRoute({{1, 1, "A"}, {2, 2, "B"}}, 1);
         QCOMPARE(f->selectedRow(), 1);
         QVERIFY(f.get<QPushButton>("upButton")->isEnabled());
         QVERIFY(!f.get<QPushButton>("downButton")->isEnabled());
-        f->refreshList(2);
+        f.setRoute({{1, 1, "A"}, {2, 2, "B"}}, 2);
         QCOMPARE(f->selectedRow(), -1);
         QVERIFY(!f.get<QPushButton>("removeButton")->isEnabled());
     }

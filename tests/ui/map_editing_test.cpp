@@ -303,14 +303,14 @@ private slots:
     void noDragOrInsertWithoutDots() {
         // Every waypoint half a degree from the one before: each on a pixel of its own.
         MapWindow w({});
-        Itinerary& route = w.f->document().itinerary();
+        Itinerary route;
         for (int i = 0; i < 3000; ++i) {
             const int32_t at = route.append();
             route.setLongitude(at, -2.0f + float(i) * 0.002f);
             route.setLatitude(at, 45.0f + float(i % 2) * 0.5f);
         }
         route.normalise(false);
-        w.f->refreshList(-1);
+        w.f->document().replace(std::move(route), -1);
         RoutePicture& picture = *w.picture;
         QVERIFY(!picture.dotsShown());
         const QPointF dot = picture.pixelOf(1500);
@@ -321,7 +321,7 @@ private slots:
         QCOMPARE(picture.ghostRow(), -1);
         w.click(leg);
         QCOMPARE(w.history().count(), 0);
-        QCOMPARE(route.count(), 3000);
+        QCOMPARE(w.f->document().itinerary().count(), 3000);
     }
 };
 

@@ -143,18 +143,17 @@ private slots:
         QCOMPARE(document.nameRouteForExport(), std::string("Trip"));
     }
 
-    // A change behind the document's back makes a route of what the itinerary holds; a
-    // clear takes everything away.
-    void aChangeFromOutsideAndAClear() {
+    // A route handed over makes the document's route; a clear takes everything away.
+    void aReplacedRouteAndAClear() {
         RouteDocument document;
         QSignalSpy spy(&document, &RouteDocument::changed);
-        Itinerary& route = document.itinerary();
+        Itinerary route;
         for (int i = 1; i <= 3; ++i) {
             const int32_t at = route.append();
             route.setLongitude(at, float(i));
             route.setLatitude(at, float(i));
         }
-        document.matchItinerary(0, 2, 1);
+        document.replace(std::move(route), 1);
         QCOMPARE(announced(spy), (std::vector<std::pair<Change, int32_t>>{{Change::replaced, 1}}));
         QCOMPARE(document.model().rowCount(), 3);
         QVERIFY(document.hasRoute());

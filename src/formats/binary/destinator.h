@@ -10,8 +10,8 @@
 
 namespace mirovan {
 
-// 0 when the file could be read (whatever it held), 1 otherwise. Reading stops at the first
-// record of an unknown kind and after the last record that the file holds whole.
+// Reading stops at the first record of an unknown kind and after the last record that the
+// file holds whole.
 // The file's bytes into an empty itinerary: 0, or 1 when memory runs out. When no record
 // could be read, the failure reason says where and why the data stopped.
 int32_t parseDestinator(std::string_view bytes, Itinerary& itinerary);

@@ -14,7 +14,6 @@
 
 namespace mirovan {
 
-// 0 when the file could be read, 1 otherwise (the failure reason says why).
 // The file's bytes into an empty itinerary: the route from the record positions, its name from
 // the course message, comments from the course points, each at the record of its distance (or,
 // when the distance does not match the point's position, at the record nearest to it). A file
