@@ -19,10 +19,10 @@ namespace mirovan {
 // The guards against an entry that inflates without end (a zip bomb), which hold whatever the
 // reader keeps of the bytes: an entry may declare at most zipEntryByteLimit bytes, and beyond
 // zipRatioFreeBytes at most zipInflationRatioLimit times its compressed size; it is inflated no
-// further than it declares. A KML route of a million points is about 185 MB, inflating 5 to 10
-// times its compressed size.
+// further than it declares. Mirovan's KML of a million points is about 220 MB and inflates 22
+// times, GPSBabel's of 100,000 waypoints 35 times; deflate's utmost, which bombs reach, is 1032.
 inline constexpr uint64_t zipEntryByteLimit = uint64_t(2) << 30;
-inline constexpr uint64_t zipInflationRatioLimit = 100;
+inline constexpr uint64_t zipInflationRatioLimit = 200;
 inline constexpr uint64_t zipRatioFreeBytes = uint64_t(16) << 20;
 // The most entries an archive may list for its names to be looked at.
 inline constexpr uint64_t zipEntryCountLimit = 65536;

@@ -93,7 +93,7 @@ TEST(KmzRead, FindsTheKmlDocumentAndRefusesHostileArchives) {
         {"inflates past what it declares", declaringSize(archiveOf({{"doc.kml", bomb}}), 100), false, nullptr, "the zip entry doc.kml"},
         {"1 MiB of padding, inflating a thousand times", padded, true, "A", nullptr},
         {"past 16 MiB, inflating a thousand times", paddedPastRatioFree, false, nullptr, "the zip entry doc.kml"},
-        {"declares past 16 MiB, over 100 times what it holds", declaringSize(whole, uint32_t(zipRatioFreeBytes + 1)), false, nullptr, "the zip entry doc.kml"},
+        {"declares past 16 MiB, over 200 times what it holds", declaringSize(whole, uint32_t(zipRatioFreeBytes + 1)), false, nullptr, "the zip entry doc.kml"},
         {"declares more than 2 GiB", declaringSize(whole, uint32_t(zipEntryByteLimit + 1)), false, nullptr, "the zip entry doc.kml"},
         {"a stray byte after the end record", whole + "\n", true, "A", nullptr},
         {"a kilobyte after the end record", whole + std::string(1024, '\x55'), true, "A", nullptr},
