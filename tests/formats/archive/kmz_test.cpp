@@ -78,7 +78,7 @@ TEST(KmzRead, FindsTheKmlDocumentAndRefusesHostileArchives) {
         {"stored", archiveOf({{"doc.kml", docA, true}}), true, "A", nullptr},
         {"deflated", whole, true, "A", nullptr},
         {"inflates past what it declares", declaringSize(archiveOf({{"doc.kml", bomb}}), 100), false, nullptr, "the zip entry doc.kml"},
-        {"declares more than 64 MiB", declaringSize(whole, uint32_t(zipEntryByteLimit + 1)), false, nullptr, "the zip entry doc.kml"},
+        {"declares more than 64 MiB", declaringSize(whole, (uint32_t(64) << 20) + 1), false, nullptr, "the zip entry doc.kml"},
         {"declares more than it holds", declaringSize(whole, uint32_t(docA.size() + 10)), false, nullptr, nullptr},
         {"deflated stream damaged", damagedStream, false, nullptr, "zip archive: "},
         {"cut short", whole.substr(0, whole.size() / 2), false, nullptr, "zip archive: "},
