@@ -78,7 +78,9 @@ TEST(KmzRead, FindsTheKmlDocumentAndRefusesHostileArchives) {
         {"stored", archiveOf({{"doc.kml", docA, true}}), true, "A", nullptr},
         {"deflated", whole, true, "A", nullptr},
         {"inflates past what it declares", declaringSize(archiveOf({{"doc.kml", bomb}}), 100), false, nullptr, "the zip entry doc.kml"},
-        {"declares more than 64 MiB", declaringSize(whole, (uint32_t(64) << 20) + 1), false, nullptr, "the zip entry doc.kml"},
+        // Declared honestly, an entry one byte past 64 MiB is refused all the same.
+        {"inflates to 64 MiB and a byte", archiveOf({{"doc.kml", kmlNamed("big", (size_t(64) << 20) + 1 - kmlNamed("big").size())}}),
+         false, nullptr, "the zip entry doc.kml"},
         {"declares more than it holds", declaringSize(whole, uint32_t(docA.size() + 10)), false, nullptr, nullptr},
         {"deflated stream damaged", damagedStream, false, nullptr, "zip archive: "},
         {"cut short", whole.substr(0, whole.size() / 2), false, nullptr, "zip archive: "},
