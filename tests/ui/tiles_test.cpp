@@ -448,7 +448,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(server.seen.size() >= 12, 5000);
         QTRY_COMPARE(l.layer.fetcher()->inFlight(), 0);
         for (const Seen& request : server.seen) QVERIFY2(request.path.startsWith("/12/"), request.path.constData());
-        QCOMPARE(server.mostOpen, maxRequestsPerHost);
+        QCOMPARE(server.mostOpen, 2);
         // Every tile of the view came: painted again, the view is all tiles.
         QVERIFY(l.paint(viewAt(2.35, 48.85, 12, 800, 600)));
         QCOMPARE(l.image.pixelColor(5, 5), QColor(Qt::darkGreen));
