@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <sstream>
 
-#include "core/format_registry.h"
 #include "core/output_file.h"
 #include "devices/garmin_fixtures.h"
 #include "support/test_support.h"
@@ -54,28 +53,30 @@ struct SendCase {
     const char* label;
     test::Tree tree;
     std::vector<std::string> options;  // before the pattern
-    const char* key;                   // the writer the device's target needs
     const char* written;               // under the root, null when nothing is written
     size_t lines;                      // of the file written (itn), 0: not counted
     const char* message;               // a part of standard error
+    const char* holds = nullptr;       // a part of the file written
+    const char* lacks = nullptr;       // a part the file written must not have
 };
 
-// The FIT, GPX 1.1 and TCX rows run their writing case once those writers are in the table;
-// until then the same case shows the message of a missing writer.
+// GPX 1.1 goes to a handheld as a route and to a fitness unit as a track.
 const SendCase sendCases[] = {
-    {"tomtom_budget", tomtomTree, {}, "tomtom", "itn/ride.itn", 48, "Eject the device before unplugging it."},
-    {"tomtom_own_budget", tomtomTree, {"--max-waypoints", "10"}, "tomtom", "itn/ride.itn", 10, "Written to TomTom: "},
-    {"forerunner935_fit", {{"GARMIN/NEWFILES"}, {{"GARMIN/GarminDevice.xml", forerunner935}}}, {}, "fit",
-     "GARMIN/NEWFILES/ride.fit", 0, "Written to Forerunner 935: "},
-    {"edge705_gpx11", {{"Garmin/GPX", "Garmin/Courses"}, {{"Garmin/GarminDevice.xml", edge705}}}, {}, "gpx11",
-     "Garmin/GPX/ride.gpx", 0, "Written to EDGE705: "},
-    {"edge305_tcx", {{"Garmin/Courses"}, {{"Garmin/GarminDevice.xml", edge305}}}, {}, "tcx", "Garmin/Courses/ride.tcx", 0,
-     "Written to Edge 305: "},
-    {"vivosmart", {{"GARMIN/ACTIVITY"}, {{"GARMIN/GarminDevice.xml", vivosmart}}}, {}, "", nullptr, 0,
+    {"tomtom_budget", tomtomTree, {}, "itn/ride.itn", 48, "Eject the device before unplugging it."},
+    {"tomtom_own_budget", tomtomTree, {"--max-waypoints", "10"}, "itn/ride.itn", 10, "Written to TomTom: "},
+    {"forerunner935_fit", {{"GARMIN/NEWFILES"}, {{"GARMIN/GarminDevice.xml", forerunner935}}}, {},
+     "GARMIN/NEWFILES/ride.fit", 0, "Written to Forerunner 935: ", ".FIT"},
+    {"edge705_gpx11_track", {{"Garmin/GPX", "Garmin/Courses"}, {{"Garmin/GarminDevice.xml", edge705}}}, {},
+     "Garmin/GPX/ride.gpx", 0, "Written to EDGE705: ", "<trk", "<rte"},
+    {"etrex_gpx11_route", {{"Garmin/GPX"}, {{"Garmin/GarminDevice.xml", etrex}}}, {}, "Garmin/GPX/ride.gpx", 0,
+     "Written to eTrex 30x: ", "<rte", "<trk"},
+    {"edge305_tcx", {{"Garmin/Courses"}, {{"Garmin/GarminDevice.xml", edge305}}}, {}, "Garmin/Courses/ride.tcx", 0,
+     "Written to Edge 305: ", "<Course>"},
+    {"vivosmart", {{"GARMIN/ACTIVITY"}, {{"GARMIN/GarminDevice.xml", vivosmart}}}, {}, nullptr, 0,
      "vivosmart HR: takes nothing that can be sent to it"},
-    {"malformed", {{"Garmin"}, {{"Garmin/GarminDevice.xml", edge705.substr(0, 300)}}}, {}, "", nullptr, 0,
+    {"malformed", {{"Garmin"}, {{"Garmin/GarminDevice.xml", edge705.substr(0, 300)}}}, {}, nullptr, 0,
      "Garmin: nothing is written to it: GarminDevice.xml: line "},
-    {"unknown_name", tomtomTree, {"--device", "Edge"}, "", nullptr, 0, "no device found is called Edge"},
+    {"unknown_name", tomtomTree, {"--device", "Edge"}, nullptr, 0, "no device found is called Edge"},
 };
 
 class SendToDevice : public DeviceCommands, public testing::WithParamInterface<SendCase> {};
@@ -91,13 +92,6 @@ TEST_P(SendToDevice, WritesThePreferredTargetIntoItsFolder) {
     arguments.push_back(work.file("rides/*.itn"));
     const test::ProcessResult result = run(arguments, {&device});
 
-    const bool writerMissing = *c.key && rowForKey(c.key) < 0;
-    if (writerMissing) {
-        EXPECT_EQ(result.status, 2);
-        EXPECT_NE(result.errors.find(std::string("the device takes ") + c.key + ", which this build cannot write"),
-                  std::string::npos) << result.errors;
-        return;
-    }
     EXPECT_EQ(result.status, c.written ? 0 : 2) << result.errors;
     EXPECT_NE(result.errors.find(c.message), std::string::npos) << result.errors;
     if (!c.written) {
@@ -107,8 +101,15 @@ TEST_P(SendToDevice, WritesThePreferredTargetIntoItsFolder) {
     const std::string written = device.file(c.written);
     EXPECT_NE(result.errors.find(written + ". Eject"), std::string::npos) << result.errors;
     ASSERT_TRUE(fs::exists(written)) << result.errors;
+    const std::string bytes = test::readBytes(written);
     if (c.lines) {
-        EXPECT_EQ(lineCount(test::readBytes(written)), c.lines);
+        EXPECT_EQ(lineCount(bytes), c.lines);
+    }
+    if (c.holds) {
+        EXPECT_NE(bytes.find(c.holds), std::string::npos) << c.holds << "\n" << bytes.substr(0, 2000);
+    }
+    if (c.lacks) {
+        EXPECT_EQ(bytes.find(c.lacks), std::string::npos) << c.lacks << "\n" << bytes.substr(0, 2000);
     }
     // Nothing else is left beside it: no temporary file.
     EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(written).parent_path()), fs::directory_iterator()), 1);
@@ -171,10 +172,9 @@ TEST(DeviceWrites, AFullVolumeKeepsTheOldFileAndLeavesNothingHalfWritten) {
         const char* old;  // the file already on the device
     } cases[] = {
         {&tomtom, "tomtom", "itn", "itn/ride.itn"},
-        {&forerunner, "fit", "GARMIN/NEWFILES", "GARMIN/NEWFILES/ride.fit"},  // runs once the FIT writer is in
+        {&forerunner, "fit", "GARMIN/NEWFILES", "GARMIN/NEWFILES/ride.fit"},
     };
     for (const auto& c : cases) {
-        if (rowForKey(c.key) < 0) continue;  // this build has no writer for it: shown above
         SCOPED_TRACE(c.key);
         test::writeBytes(c.root->file(c.old), "old bytes");
         std::vector<Device> devices(1);

@@ -341,20 +341,8 @@ TEST(OutputFile, SymbolicLinksAreFollowedAndKept) {
     }
 }
 
-// The result of writeWholeFile(path, bytes) for an unprivileged user: this process when it is
-// one, else a child that has given up root for "nobody" (65534), as root may write any file.
 int32_t writeAsUnprivilegedUser(const std::string& path, std::string_view bytes) {
-    if (geteuid() != 0) return writeWholeFile(path, bytes);
-    const pid_t child = fork();
-    if (child == 0) {
-        const gid_t nobody = 65534;
-        if (setgroups(0, nullptr) != 0 || setresgid(nobody, nobody, nobody) != 0 || setresuid(nobody, nobody, nobody) != 0)
-            _exit(255);
-        _exit(writeWholeFile(path, bytes) & 0xFF);
-    }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
+    return test::runAsUnprivilegedUser([&] { return writeWholeFile(path, bytes); });
 }
 
 // The rename needs only the folder's permission: without the check a file the user may not
@@ -402,6 +390,39 @@ TEST(OutputFile, RootReplacesAReadOnlyFileAndKeepsItsMode) {
     EXPECT_EQ(writeWholeFile(path, "new"), 0);
     EXPECT_EQ(test::readBytes(path), "new");
     EXPECT_EQ(modeOf(path), mode_t(0444));
+}
+
+// Root replaces another user's file as cp -p would: owner and group stay, and since a change of
+// owner clears the set-id bits, the mode is set after the owner (a 04755 file stays 04755).
+TEST(OutputFile, RootKeepsTheOwnerGroupAndSetIdBitsOfAReplacedFile) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root may give a file to another user";
+    }
+    test::TemporaryFolder folder;
+    const struct {
+        const char* name;
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+    } cases[] = {
+        {"nobodys.csv", 65534, 65534, 0644},
+        {"set-user-id.csv", 65534, 65534, 04755},
+        {"group-only.csv", 0, 65534, 02755},  // only the group differs from the writer's
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const std::string path = folder.file(row.name);
+        test::writeBytes(path, "old");
+        ASSERT_EQ(::chown(path.c_str(), row.owner, row.group), 0);
+        ASSERT_EQ(::chmod(path.c_str(), row.mode), 0);
+        ASSERT_EQ(writeWholeFile(path, "new"), 0);
+        EXPECT_EQ(test::readBytes(path), "new");
+        struct stat status {};
+        ASSERT_EQ(::stat(path.c_str(), &status), 0);
+        EXPECT_EQ(status.st_uid, row.owner);
+        EXPECT_EQ(status.st_gid, row.group);
+        EXPECT_EQ(status.st_mode & 07777, row.mode);
+    }
 }
 
 }  // namespace

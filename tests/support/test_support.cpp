@@ -1,6 +1,7 @@
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
+#include <grp.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +18,21 @@
 extern char** environ;
 
 namespace mirovan::test {
+
+int32_t runAsUnprivilegedUser(const std::function<int32_t()>& action) {
+    if (geteuid() != 0) return action();
+    const pid_t child = fork();
+    if (child == 0) {
+        const gid_t group = nobodyId;
+        const uid_t user = nobodyId;
+        if (setgroups(0, nullptr) != 0 || setresgid(group, group, group) != 0 || setresuid(user, user, user) != 0)
+            _exit(255);
+        _exit(std::min(action(), 254) & 0xFF);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 255) return -1;
+    return WEXITSTATUS(status);
+}
 
 TemporaryFolder::TemporaryFolder() {
     std::random_device random;

@@ -3,7 +3,9 @@
 // parameterised suite are printed.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -73,6 +75,14 @@ private:
     TemporaryFolder folder_;
     ScopedEnvironment variable_;
 };
+
+// The user id of "nobody", whom a test running as root becomes to meet the permissions of files.
+inline constexpr unsigned nobodyId = 65534;
+
+// What `action` returns (0 to 254) when an unprivileged user runs it: this process when it is
+// one, else a child that has given up root for nobody, as root may read and write any file.
+// -1 when the child could not become nobody or did not end by itself.
+int32_t runAsUnprivilegedUser(const std::function<int32_t()>& action);
 
 // The whole file; empty when it cannot be read.
 std::string readBytes(const std::string& path);

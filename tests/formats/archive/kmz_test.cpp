@@ -77,7 +77,7 @@ TEST(KmzRead, FindsTheKmlDocumentAndRefusesHostileArchives) {
     // Spaces deflate about a thousand times: under the ratio-free size they are read, past it
     // they are a bomb.
     const std::string padded = archiveOf({{"doc.kml", kmlNamed("A", 1 << 20)}});
-    const std::string paddedPastRatioFree = archiveOf({{"doc.kml", kmlNamed("A", size_t(zipRatioFreeBytes))}});
+    const std::string paddedPastRatioFree = archiveOf({{"doc.kml", kmlNamed("A", size_t(16) << 20)}});
     const std::string whole = archiveOf({{"doc.kml", docA}});
     std::string damagedStream = archiveOf({{"doc.kml", kmlNamed("A", 4096)}});
     damagedStream[damagedStream.size() / 3] ^= 0x55;
@@ -93,8 +93,8 @@ TEST(KmzRead, FindsTheKmlDocumentAndRefusesHostileArchives) {
         {"inflates past what it declares", declaringSize(archiveOf({{"doc.kml", bomb}}), 100), false, nullptr, "the zip entry doc.kml"},
         {"1 MiB of padding, inflating a thousand times", padded, true, "A", nullptr},
         {"past 16 MiB, inflating a thousand times", paddedPastRatioFree, false, nullptr, "the zip entry doc.kml"},
-        {"declares past 16 MiB, over 200 times what it holds", declaringSize(whole, uint32_t(zipRatioFreeBytes + 1)), false, nullptr, "the zip entry doc.kml"},
-        {"declares more than 2 GiB", declaringSize(whole, uint32_t(zipEntryByteLimit + 1)), false, nullptr, "the zip entry doc.kml"},
+        {"declares past 16 MiB, over 200 times what it holds", declaringSize(whole, uint32_t((16u << 20) + 1)), false, nullptr, "the zip entry doc.kml"},
+        {"declares more than 2 GiB", declaringSize(whole, uint32_t((2u << 30) + 1)), false, nullptr, "the zip entry doc.kml"},
         {"a stray byte after the end record", whole + "\n", true, "A", nullptr},
         {"a kilobyte after the end record", whole + std::string(1024, '\x55'), true, "A", nullptr},
         {"headers that disagree", localCrcChanged(whole), false, nullptr, "zip archive: "},
