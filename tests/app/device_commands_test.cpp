@@ -182,9 +182,11 @@ TEST(DeviceWrites, AFullVolumeKeepsTheOldFileAndLeavesNothingHalfWritten) {
         BatchRequest request;
         request.pattern = work.file("ride.itn");
         std::ostringstream errors;
-        setOutputWriteCallForTests(volumeFull);
-        const int status = sendToDevice(request, devices, "", errors);
-        setOutputWriteCallForTests(nullptr);
+        int status = 0;
+        {
+            const test::ScopedOutputWrite full(volumeFull);
+            status = sendToDevice(request, devices, "", errors);
+        }
         EXPECT_EQ(status, 1);
         EXPECT_NE(errors.str().find(std::strerror(ENOSPC)), std::string::npos) << errors.str();
         EXPECT_EQ(errors.str().find("Written to"), std::string::npos) << errors.str();

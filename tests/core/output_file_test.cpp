@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <functional>
 #include <thread>
 
@@ -82,7 +83,6 @@ public:
                    ::mount("tmpfs", folder_.path().c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=256k,mode=0700") == 0;
     }
     ~FullFolder() {
-        setOutputWriteCallForTests(nullptr);
         if (mounted_) ::umount2(folder_.path().c_str(), MNT_DETACH);
     }
     FullFolder(const FullFolder&) = delete;
@@ -93,7 +93,7 @@ public:
     void runOutOfSpace() {
         if (real_) return;
         writeBudget = 4096;
-        setOutputWriteCallForTests(writeUntilBudgetSpent);
+        full_.emplace(writeUntilBudgetSpent);
     }
     const fs::path& path() const { return folder_.path(); }
     std::string file(std::string_view name) const { return folder_.file(name); }
@@ -102,6 +102,7 @@ private:
     test::TemporaryFolder folder_;
     bool real_;
     bool mounted_ = false;
+    std::optional<test::ScopedOutputWrite> full_;
 };
 
 TEST(OutputFile, AFullDiskLeavesTheExistingTargetByteForByte) {
@@ -156,7 +157,7 @@ TEST(OutputFile, AWriterKilledMidWriteLeavesTheOldTargetWhole) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         // Slowed down so that the parent sees the temporary file grow; the writer is the real one.
-        setOutputWriteCallForTests(slowWrite);
+        const test::ScopedOutputWrite slow(slowWrite);
         _exit(writeGpx(target, large, 0) == 0 ? 0 : 1);
     }
     std::string temporary;

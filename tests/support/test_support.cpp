@@ -106,6 +106,12 @@ void expectMatchesGolden(std::string_view name, std::string_view actual) {
     EXPECT_TRUE(difference.empty()) << name << ": " << difference;
 }
 
+ScopedOutputWrite::ScopedOutputWrite(Write write) : calls_(systemOutputCalls()) {
+    calls_.write = write;
+    setOutputSystemCallsForTests(&calls_);
+}
+ScopedOutputWrite::~ScopedOutputWrite() { setOutputSystemCallsForTests(nullptr); }
+
 void fillItinerary(Itinerary& itinerary, std::initializer_list<Point> points, const char* name) {
     itinerary.clear();
     for (const Point& point : points) {

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/itinerary.h"
+#include "core/output_file.h"
 
 namespace mirovan::test {
 
@@ -55,6 +56,20 @@ public:
 private:
     std::string previous_;
     bool active_ = false;
+};
+
+// The output files' write(2) replaced by `write` for the scope (the other system calls stay
+// the system's); the system's comes back at its end.
+class ScopedOutputWrite {
+public:
+    using Write = ssize_t (*)(int descriptor, const void* bytes, size_t count);
+    explicit ScopedOutputWrite(Write write);
+    ~ScopedOutputWrite();
+    ScopedOutputWrite(const ScopedOutputWrite&) = delete;
+    ScopedOutputWrite& operator=(const ScopedOutputWrite&) = delete;
+
+private:
+    OutputSystemCalls calls_;
 };
 
 // Points the configuration folder (MIROVAN_CONFIG_DIR, where the template setting lives) at

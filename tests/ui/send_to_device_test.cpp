@@ -293,9 +293,10 @@ private slots:
         DialogFixture f(Language::English, {root});
         QCOMPARE(f->loadFile(work.file("Trip.itn")), 0);
         f.deviceChoices.push_back(root);
-        setOutputWriteCallForTests(volumeFull);
-        f->sendToDevice();
-        setOutputWriteCallForTests(nullptr);
+        {
+            const test::ScopedOutputWrite full(volumeFull);
+            f->sendToDevice();
+        }
         QCOMPARE(f.messages.size(), size_t(1));
         QCOMPARE(f.messages[0].icon, QMessageBox::Critical);
         QCOMPARE(f.messages[0].detail, QString::fromUtf8(std::strerror(ENOSPC)));

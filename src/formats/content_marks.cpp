@@ -1,0 +1,181 @@
+#include "formats/content_marks.h"
+
+#include <algorithm>
+#include <cstdint>
+
+#include "core/file_names.h"
+
+namespace mirovan {
+namespace {
+
+constexpr std::string_view utf8Mark = "\xEF\xBB\xBF";
+
+std::string_view withoutUtf8Mark(std::string_view head) {
+    return head.starts_with(utf8Mark) ? head.substr(utf8Mark.size()) : head;
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+std::string_view skipBlanks(std::string_view text) {
+    while (!text.empty() && isBlank(text.front())) text.remove_prefix(1);
+    return text;
+}
+
+// The local name of the document's root element: past the declaration, comments, processing
+// instructions and a document type; "" when the head does not reach it or is not XML.
+std::string_view xmlRootName(std::string_view head) {
+    std::string_view text = withoutUtf8Mark(head);
+    for (;;) {
+        text = skipBlanks(text);
+        if (!text.starts_with('<')) return {};
+        size_t end = std::string_view::npos;
+        if (text.starts_with("<?")) end = text.find("?>");
+        else if (text.starts_with("<!--")) end = text.find("-->");
+        else if (text.starts_with("<!")) end = text.find('>');  // a document type without an internal subset
+        else break;
+        if (end == std::string_view::npos) return {};
+        text.remove_prefix(end + 1);
+    }
+    text.remove_prefix(1);
+    const size_t nameEnd = std::min(text.find_first_of(" \t\r\n/>"), text.size());
+    if (nameEnd == text.size()) return {};  // the name runs past the head
+    std::string_view name = text.substr(0, nameEnd);
+    if (const size_t colon = name.find(':'); colon != std::string_view::npos) name.remove_prefix(colon + 1);
+    return name;
+}
+
+// The first line that is not empty, and whether it is whole (ended by a line feed, or the
+// file's last bytes). Its carriage return is left out.
+std::string_view firstLine(std::string_view head, bool whole, bool& complete) {
+    std::string_view text = withoutUtf8Mark(head);
+    while (!text.empty() && (text.front() == '\r' || text.front() == '\n')) text.remove_prefix(1);
+    const size_t feed = text.find('\n');
+    complete = feed != std::string_view::npos || (whole && !text.empty());
+    std::string_view line = text.substr(0, feed);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    return line;
+}
+
+// A whole line of fields, each ended by a bar: the fields, or none when it is not so shaped.
+bool barFields(std::string_view line, std::string_view* fields, size_t wanted, size_t& count) {
+    count = 0;
+    if (!line.ends_with('|')) return false;
+    while (!line.empty()) {
+        const size_t bar = line.find('|');
+        if (count < wanted) fields[count] = line.substr(0, bar);
+        ++count;
+        line.remove_prefix(bar + 1);
+    }
+    return true;
+}
+
+// A number of the line formats: an optional sign, digits, and with `decimals` an optional
+// point followed by digits; its value within `limit` either side of zero.
+bool isNumberWithin(std::string_view field, bool decimals, double scale, double limit) {
+    if (field.starts_with('+') || field.starts_with('-')) field.remove_prefix(1);
+    if (field.empty() || field.size() > 24) return false;
+    double value = 0, fraction = 0;
+    bool point = false, digit = false;
+    for (const char c : field) {
+        if (c == '.' && decimals && !point) {
+            point = true;
+            fraction = 1;
+        } else if (c >= '0' && c <= '9') {
+            digit = true;
+            if (point) value += (fraction /= 10) * (c - '0');
+            else value = value * 10 + (c - '0');
+        } else {
+            return false;
+        }
+    }
+    return digit && value / scale <= limit;
+}
+
+bool isDigits(std::string_view field) {
+    return !field.empty() && std::all_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// "lon|lat|comment|kind|" in whole 0.00001 degrees.
+bool tomTomLine(std::string_view head, bool whole) {
+    bool complete = false;
+    const std::string_view line = firstLine(head, whole, complete);
+    std::string_view fields[4];
+    size_t count = 0;
+    if (!complete || !barFields(line, fields, 4, count) || count != 4) return false;
+    return isNumberWithin(fields[0], false, 1e5, 180) && isNumberWithin(fields[1], false, 1e5, 90) && isDigits(fields[3]);
+}
+
+// Bar-ended fields, the longitude and latitude in fields 12 and 13 as decimal degrees.
+bool navigonLine(std::string_view head, bool whole) {
+    bool complete = false;
+    const std::string_view line = firstLine(head, whole, complete);
+    std::string_view fields[13];
+    size_t count = 0;
+    if (!complete || !barFields(line, fields, 13, count) || count < 13) return false;
+    return isNumberWithin(fields[11], true, 1, 180) && isNumberWithin(fields[12], true, 1, 90);
+}
+
+// A line of the head that starts with `wanted`, or, with `anywhere`, that holds it.
+bool hasLine(std::string_view head, std::string_view wanted, bool anywhere) {
+    std::string_view text = withoutUtf8Mark(head);
+    while (!text.empty()) {
+        const size_t feed = text.find('\n');
+        const std::string_view line = text.substr(0, feed);
+        if (anywhere ? line.find(wanted) != std::string_view::npos : line.starts_with(wanted)) return true;
+        if (feed == std::string_view::npos) break;
+        text.remove_prefix(feed + 1);
+    }
+    return false;
+}
+
+bool bcrSection(std::string_view head) {
+    std::string_view text = withoutUtf8Mark(head);
+    while (!text.empty()) {
+        const size_t feed = text.find('\n');
+        std::string_view line = text.substr(0, feed);
+        while (!line.empty() && isBlank(line.back())) line.remove_suffix(1);
+        if (equalsIgnoringCase(skipBlanks(line), "[CLIENT]")) return true;
+        if (feed == std::string_view::npos) break;
+        text.remove_prefix(feed + 1);
+    }
+    return false;
+}
+
+bool fitHeader(std::string_view head) {
+    if (head.size() < 12) return false;
+    const auto size = static_cast<uint8_t>(head[0]);
+    return (size == 12 || size == 14) && head.substr(8, 4) == ".FIT";
+}
+
+bool geoJsonObject(std::string_view head) {
+    return skipBlanks(withoutUtf8Mark(head)).starts_with('{') && head.find("\"type\"") != std::string_view::npos;
+}
+
+constexpr std::string_view compoundSignature{"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8};
+
+}  // namespace
+
+bool hasContentMarks(std::string_view key, std::string_view head, bool whole) {
+    if (key == "autoroute" || key == "autoroute-gb" || key == "mappoint" || key == "streets-trips")
+        return head.starts_with(compoundSignature);
+    if (key == "mapsource") return head.starts_with(std::string_view("MsRcf\0", 6));
+    if (key == "mapsource-mps") return head.starts_with(std::string_view("MsRcd\0", 6));
+    if (key == "pcx5") return hasLine(head, "SOFTWARE NAME & VERSION", true);
+    if (key == "gpx") return xmlRootName(head) == "gpx";
+    if (key == "kml") return xmlRootName(head) == "kml";
+    if (key == "tcx") return xmlRootName(head) == "TrainingCenterDatabase";
+    if (key == "rdn") return xmlRootName(head) == "RANDONNEE";
+    if (key == "tomtom") return tomTomLine(head, whole);
+    if (key == "navigon") return navigonLine(head, whole);
+    if (key == "ozi") return withoutUtf8Mark(head).starts_with("OziExplorer Route File");
+    if (key == "ozice") return withoutUtf8Mark(head).starts_with("H1,OziExplorer CE Route2 File");
+    if (key == "magellan-rte" || key == "magellan-upt")
+        return hasLine(head, "$PMGNWPL,", false) || hasLine(head, "$PMGNRTE,", false);
+    if (key == "bcr") return bcrSection(head);
+    if (key == "kmz") return head.starts_with(std::string_view("PK\x03\x04", 4));
+    if (key == "geojson" || key == "geojson-json") return geoJsonObject(head);
+    if (key == "fit") return fitHeader(head);
+    return false;
+}
+
+}  // namespace mirovan
