@@ -44,16 +44,22 @@ std::string_view xmlRootName(std::string_view head) {
     return name;
 }
 
-// The first line that is not empty, and whether it is whole (ended by a line feed, or the
-// file's last bytes). Its carriage return is left out.
-std::string_view firstLine(std::string_view head, bool whole, bool& complete) {
+// Whether some whole line of the head (ended by a line feed, or the file's last bytes)
+// satisfies `shaped`; its carriage return is left out. A line cut by the end of the head is
+// not looked at.
+template <typename Shaped>
+bool someWholeLine(std::string_view head, bool whole, Shaped shaped) {
     std::string_view text = withoutUtf8Mark(head);
-    while (!text.empty() && (text.front() == '\r' || text.front() == '\n')) text.remove_prefix(1);
-    const size_t feed = text.find('\n');
-    complete = feed != std::string_view::npos || (whole && !text.empty());
-    std::string_view line = text.substr(0, feed);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    return line;
+    while (!text.empty()) {
+        const size_t feed = text.find('\n');
+        if (feed == std::string_view::npos && !whole) return false;
+        std::string_view line = text.substr(0, feed);
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        if (shaped(line)) return true;
+        if (feed == std::string_view::npos) break;
+        text.remove_prefix(feed + 1);
+    }
+    return false;
 }
 
 // A whole line of fields, each ended by a bar: the fields, or none when it is not so shaped.
@@ -96,22 +102,18 @@ bool isDigits(std::string_view field) {
 }
 
 // "lon|lat|comment|kind|" in whole 0.00001 degrees.
-bool tomTomLine(std::string_view head, bool whole) {
-    bool complete = false;
-    const std::string_view line = firstLine(head, whole, complete);
+bool tomTomLine(std::string_view line) {
     std::string_view fields[4];
     size_t count = 0;
-    if (!complete || !barFields(line, fields, 4, count) || count != 4) return false;
+    if (!barFields(line, fields, 4, count) || count != 4) return false;
     return isNumberWithin(fields[0], false, 1e5, 180) && isNumberWithin(fields[1], false, 1e5, 90) && isDigits(fields[3]);
 }
 
 // Bar-ended fields, the longitude and latitude in fields 12 and 13 as decimal degrees.
-bool navigonLine(std::string_view head, bool whole) {
-    bool complete = false;
-    const std::string_view line = firstLine(head, whole, complete);
+bool navigonLine(std::string_view line) {
     std::string_view fields[13];
     size_t count = 0;
-    if (!complete || !barFields(line, fields, 13, count) || count < 13) return false;
+    if (!barFields(line, fields, 13, count) || count < 13) return false;
     return isNumberWithin(fields[11], true, 1, 180) && isNumberWithin(fields[12], true, 1, 90);
 }
 
@@ -165,8 +167,8 @@ bool hasContentMarks(std::string_view key, std::string_view head, bool whole) {
     if (key == "kml") return xmlRootName(head) == "kml";
     if (key == "tcx") return xmlRootName(head) == "TrainingCenterDatabase";
     if (key == "rdn") return xmlRootName(head) == "RANDONNEE";
-    if (key == "tomtom") return tomTomLine(head, whole);
-    if (key == "navigon") return navigonLine(head, whole);
+    if (key == "tomtom") return someWholeLine(head, whole, tomTomLine);
+    if (key == "navigon") return someWholeLine(head, whole, navigonLine);
     if (key == "ozi") return withoutUtf8Mark(head).starts_with("OziExplorer Route File");
     if (key == "ozice") return withoutUtf8Mark(head).starts_with("H1,OziExplorer CE Route2 File");
     if (key == "magellan-rte" || key == "magellan-upt")

@@ -407,3 +407,94 @@ TEST(OutputFile, RootReplacesAReadOnlyFileAndKeepsItsMode) {
 
 }  // namespace
 }  // namespace mirovan
+
+namespace mirovan {
+namespace {
+
+// The system calls of one write, in order: a flushed write reaches the device before its name
+// does, and the name before the program says it is there; an ordinary one is not flushed.
+TEST(OutputFile, DurableWritesFlushTheFileThenRenameThenFlushTheFolder) {
+    const struct {
+        const char* label;
+        bool durable;
+        bool targetExists;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"durable_new", true, false, {"openat(file)", "write", "fsync(file)", "renameat", "openat(folder)", "fsync(folder)"}},
+        {"durable_replacing", true, true,
+         {"openat(file)", "fchmod", "write", "fsync(file)", "renameat", "openat(folder)", "fsync(folder)"}},
+        {"ordinary_new", false, false, {"openat(file)", "write", "renameat"}},
+        {"ordinary_replacing", false, true, {"openat(file)", "fchmod", "write", "renameat"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        test::TemporaryFolder folder;
+        const std::string target = folder.file("x.csv");
+        if (c.targetExists) test::writeBytes(target, "old");
+        std::optional<DurableWrites> durable;
+        if (c.durable) durable.emplace();
+        test::RecordedOutputCalls recorded;
+        ASSERT_EQ(writeWholeFile(target, "new bytes"), 0);
+        EXPECT_EQ(recorded.calls(), c.calls);
+        EXPECT_EQ(test::readBytes(target), "new bytes");
+    }
+}
+
+// Relative to a folder's descriptor, whatever the working folder: the temporary file and the
+// rename happen there, and a link at the target's name is replaced, not followed out of it.
+TEST(OutputFile, WritesInAFolderStayInThatFolder) {
+    test::TemporaryFolder folder, elsewhere;
+    test::writeBytes(elsewhere.file("victim"), "kept");
+    fs::create_symlink(elsewhere.file("victim"), folder.file("linked.csv"));
+    const int descriptor = ::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(descriptor, 0);
+    {
+        const WritesInFolder inFolder(descriptor);
+        const DurableWrites durable;
+        EXPECT_EQ(writeWholeFile("plain.csv", "a"), 0);
+        EXPECT_EQ(writeWholeFile("linked.csv", "b"), 0);
+    }
+    ::close(descriptor);
+    EXPECT_EQ(test::readBytes(folder.file("plain.csv")), "a");
+    EXPECT_EQ(test::readBytes(folder.file("linked.csv")), "b");
+    EXPECT_FALSE(fs::is_symlink(folder.file("linked.csv")));
+    EXPECT_EQ(test::readBytes(elsewhere.file("victim")), "kept");
+    EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"linked.csv", "plain.csv"}));
+    EXPECT_EQ(namesIn(elsewhere.path()), std::vector<std::string>{"victim"});
+}
+
+// Straight into a descriptor: no file is made or renamed, the bytes arrive as written, and a
+// reader that has gone is told apart from other failures.
+TEST(OutputFile, WritesToADescriptorGoStraightThrough) {
+    test::TemporaryFolder folder;
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    {
+        const WritesToDescriptor toPipe(ends[1]);
+        test::RecordedOutputCalls recorded;
+        EXPECT_EQ(writeWholeFile(folder.file("never.csv"), "through"), 0);
+        EXPECT_EQ(recorded.calls(), std::vector<std::string>{"write"});
+        EXPECT_FALSE(toPipe.readerGone());
+    }
+    char got[16] = {};
+    EXPECT_EQ(::read(ends[0], got, sizeof got), 7);
+    EXPECT_EQ(std::string(got), "through");
+    EXPECT_TRUE(namesIn(folder.path()).empty());
+    ::close(ends[0]);
+    // Without a reader the write fails with EPIPE (SIGPIPE ignored here, as the handler of the
+    // command line returns).
+    struct sigaction ignore {}, previous {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGPIPE, &ignore, &previous);
+    {
+        const WritesToDescriptor toPipe(ends[1]);
+        EXPECT_EQ(writeWholeFile(folder.file("never.csv"), "lost"), EPIPE);
+        EXPECT_TRUE(toPipe.readerGone());
+    }
+    ::sigaction(SIGPIPE, &previous, nullptr);
+    ::close(ends[1]);
+    EXPECT_TRUE(namesIn(folder.path()).empty());
+}
+
+}  // namespace
+}  // namespace mirovan

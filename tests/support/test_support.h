@@ -72,6 +72,25 @@ private:
     OutputSystemCalls calls_;
 };
 
+// While it lives, the output files' system calls are the system's, each also recorded by name
+// in order: "openat(file)" (a file created or opened), "openat(folder)", "write" (a run of
+// writes recorded once), "fsync(file)", "fsync(folder)", "renameat", "fchown", "fchmod",
+// "unlinkat". One at a time.
+class RecordedOutputCalls {
+public:
+    RecordedOutputCalls();
+    ~RecordedOutputCalls();
+    RecordedOutputCalls(const RecordedOutputCalls&) = delete;
+    RecordedOutputCalls& operator=(const RecordedOutputCalls&) = delete;
+    const std::vector<std::string>& calls() const { return calls_; }
+
+private:
+    friend struct OutputCallRecorder;
+    std::vector<std::string> calls_;
+    std::vector<int> folders_;  // descriptors opened as folders
+    OutputSystemCalls recording_;
+};
+
 // Points the configuration folder (MIROVAN_CONFIG_DIR, where the template setting lives) at
 // a fresh folder for the life of the object.
 class SettingsFolder {
