@@ -195,5 +195,60 @@ TEST(DeviceWrites, AFullVolumeKeepsTheOldFileAndLeavesNothingHalfWritten) {
     }
 }
 
+// A folder of the device that is a link leading off it is not written through; a link that
+// stays on the device is. What is written is flushed: the file, then its name, then the folder.
+TEST(DeviceWrites, GoOnlyIntoFoldersOfTheDeviceAndAreFlushed) {
+    const struct {
+        const char* label;
+        test::Tree tree;
+        bool descriptionOutside;  // GarminDevice.xml and NEWFILES lie in the outside folder
+        const char* written;      // under the root, null: nothing written
+    } cases[] = {
+        {"newfiles_linked_outside", {{"GARMIN"}, {{"GARMIN/GarminDevice.xml", forerunner935}}, {{"GARMIN/NEWFILES", "{outside}"}}},
+         false, nullptr},
+        {"garmin_linked_outside", {{}, {}, {{"GARMIN", "{outside}"}}}, true, nullptr},
+        {"newfiles_climbs_out", {{"GARMIN"}, {{"GARMIN/GarminDevice.xml", forerunner935}}, {{"GARMIN/NEWFILES", "../../outside"}}},
+         false, nullptr},
+        {"newfiles_linked_inside", {{"GARMIN", "Store"}, {{"GARMIN/GarminDevice.xml", forerunner935}}, {{"GARMIN/NEWFILES", "../Store"}}},
+         false, "Store/ride.fit"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        test::TemporaryFolder work, device, outside;
+        test::writeBytes(work.file("ride.itn"), longRoute(5));
+        if (c.descriptionOutside) {
+            test::writeBytes(outside.file("GarminDevice.xml"), forerunner935);
+            fs::create_directory(outside.file("NEWFILES"));
+        }
+        test::build(device, c.tree, outside.path().string());
+        std::vector<Device> devices(1);
+        ASSERT_TRUE(deviceAt(device.path().string(), devices[0]));
+        BatchRequest request;
+        request.pattern = work.file("ride.itn");
+        std::ostringstream errors;
+        int status = 0;
+        std::vector<std::string> calls;
+        {
+            const test::RecordedOutputCalls recorded;
+            status = sendToDevice(request, devices, "", errors);
+            calls = recorded.calls();
+        }
+        for (const auto& entry : fs::recursive_directory_iterator(outside.path()))
+            EXPECT_NE(entry.path().filename(), "ride.fit") << entry.path();
+        if (!c.written) {
+            EXPECT_EQ(status, 1);
+            EXPECT_NE(errors.str().find("leads outside the device"), std::string::npos) << errors.str();
+            EXPECT_EQ(errors.str().find("Written to"), std::string::npos) << errors.str();
+            EXPECT_TRUE(calls.empty());
+            continue;
+        }
+        EXPECT_EQ(status, 0) << errors.str();
+        EXPECT_EQ(test::readBytes(device.file(c.written)).substr(8, 4), ".FIT");
+        const std::vector<std::string> flushed = {"write", "fsync(file)", "renameat", "openat(folder)", "fsync(folder)"};
+        EXPECT_NE(std::search(calls.begin(), calls.end(), flushed.begin(), flushed.end()), calls.end())
+            << testing::PrintToString(calls);
+    }
+}
+
 }  // namespace
 }  // namespace mirovan

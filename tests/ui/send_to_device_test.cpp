@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QUndoStack>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -200,7 +201,12 @@ private slots:
         }
         const int32_t undoCount = f->document().undoStack().count();
         f.deviceChoices.push_back(root);
-        f->sendToDevice();
+        std::vector<std::string> calls;
+        {
+            const test::RecordedOutputCalls recorded;
+            f->sendToDevice();
+            calls = recorded.calls();
+        }
         QCOMPARE(f.devicesOffered.size(), size_t(1));
         QCOMPARE(f.devicesOffered[0].size(), size_t(1));
         QVERIFY(f.keepQuestions.empty());  // within the budget: nothing to keep
@@ -228,6 +234,11 @@ private slots:
         QCOMPARE(entriesIn(root + "/" + c.folder), size_t(1));
         const std::string bytes = test::readBytes(path);
         QVERIFY2(bytes.find(c.contains) != std::string::npos, bytes.c_str());
+        // On the device before the window says so: the file, its name, then the folder.
+        const std::vector<std::string> flushed = {"write", "fsync(file)", "renameat", "openat(folder)", "fsync(folder)"};
+        std::string callsSaid;
+        for (const std::string& call : calls) callsSaid += call + " ";
+        QVERIFY2(std::search(calls.begin(), calls.end(), flushed.begin(), flushed.end()) != calls.end(), callsSaid.c_str());
     }
 
     // A route longer than the device's budget is written fitted to it by the Simplify rules;
