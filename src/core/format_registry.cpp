@@ -18,15 +18,15 @@
 namespace mirovan {
 namespace {
 
-// The first `span` bytes of the file (`whole` when that is all of it): false with the
-// system's error number when it cannot be read.
-bool readFileHead(const std::string& path, size_t span, std::string& head, bool& whole, int& error) {
+// The first `span` bytes of the file: false with the system's error number when it cannot be
+// read.
+bool readFileHead(const std::string& path, size_t span, std::string& head, int& error) {
     const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0) {
         error = errno;
         return false;
     }
-    head.assign(span + 1, '\0');  // one byte more tells whether the file goes on
+    head.assign(span, '\0');
     size_t filled = 0;
     while (filled < head.size()) {
         const ssize_t got = ::read(descriptor, head.data() + filled, head.size() - filled);
@@ -40,8 +40,7 @@ bool readFileHead(const std::string& path, size_t span, std::string& head, bool&
         filled += size_t(got);
     }
     ::close(descriptor);
-    whole = filled <= span;
-    head.resize(std::min(filled, span));
+    head.resize(filled);
     return true;
 }
 
@@ -94,13 +93,12 @@ DispatchResult loadFile(const std::string& path, Itinerary& itinerary) {
 
 DispatchResult loadFileByContent(const std::string& path, Itinerary& itinerary) {
     std::string head;
-    bool whole = false;
     int error = 0;
-    if (!readFileHead(path, contentMarksSpan, head, whole, error)) {
+    if (!readFileHead(path, contentMarksSpan, head, error)) {
         itinerary.clear();
         return {1, messageReadFailed, false, std::strerror(error)};
     }
-    return loadWithReaders(path, itinerary, [&](const FormatEntry& row) { return hasContentMarks(row.key, head, whole); }, true);
+    return loadWithReaders(path, itinerary, [&](const FormatEntry& row) { return hasContentMarks(row.key, head); }, true);
 }
 
 DispatchResult loadFileAs(const std::string& path, Itinerary& itinerary, size_t row) {

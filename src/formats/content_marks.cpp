@@ -28,13 +28,14 @@ std::string_view xmlRootName(std::string_view head) {
     for (;;) {
         text = skipBlanks(text);
         if (!text.starts_with('<')) return {};
-        size_t end = std::string_view::npos;
-        if (text.starts_with("<?")) end = text.find("?>");
-        else if (text.starts_with("<!--")) end = text.find("-->");
-        else if (text.starts_with("<!")) end = text.find('>');  // a document type without an internal subset
+        std::string_view closing;
+        if (text.starts_with("<?")) closing = "?>";
+        else if (text.starts_with("<!--")) closing = "-->";
+        else if (text.starts_with("<!")) closing = ">";  // a document type without an internal subset
         else break;
+        const size_t end = text.find(closing);
         if (end == std::string_view::npos) return {};
-        text.remove_prefix(end + 1);
+        text.remove_prefix(end + closing.size());
     }
     text.remove_prefix(1);
     const size_t nameEnd = std::min(text.find_first_of(" \t\r\n/>"), text.size());
@@ -44,19 +45,15 @@ std::string_view xmlRootName(std::string_view head) {
     return name;
 }
 
-// Whether some whole line of the head (ended by a line feed, or the file's last bytes)
-// satisfies `shaped`; its carriage return is left out. A line cut by the end of the head is
-// not looked at.
+// Whether some whole line of the head (ended by a line feed: the line readers take nothing
+// after the last one) satisfies `shaped`; its carriage return is left out.
 template <typename Shaped>
-bool someWholeLine(std::string_view head, bool whole, Shaped shaped) {
+bool someWholeLine(std::string_view head, Shaped shaped) {
     std::string_view text = withoutUtf8Mark(head);
-    while (!text.empty()) {
-        const size_t feed = text.find('\n');
-        if (feed == std::string_view::npos && !whole) return false;
+    for (size_t feed = text.find('\n'); feed != std::string_view::npos; feed = text.find('\n')) {
         std::string_view line = text.substr(0, feed);
         if (line.ends_with('\r')) line.remove_suffix(1);
         if (shaped(line)) return true;
-        if (feed == std::string_view::npos) break;
         text.remove_prefix(feed + 1);
     }
     return false;
@@ -157,9 +154,9 @@ constexpr std::string_view compoundSignature{"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1",
 
 }  // namespace
 
-bool hasContentMarks(std::string_view key, std::string_view head, bool whole) {
+bool hasContentMarks(std::string_view key, std::string_view head) {
     if (key == "autoroute" || key == "autoroute-gb" || key == "mappoint" || key == "streets-trips")
-        return head.starts_with(compoundSignature);
+        return head.starts_with(compoundSignature) || (head.size() >= 8 && head.substr(4, 4) == "MASM");  // or a flat journey
     if (key == "mapsource") return head.starts_with(std::string_view("MsRcf\0", 6));
     if (key == "mapsource-mps") return head.starts_with(std::string_view("MsRcd\0", 6));
     if (key == "pcx5") return hasLine(head, "SOFTWARE NAME & VERSION", true);
@@ -167,10 +164,10 @@ bool hasContentMarks(std::string_view key, std::string_view head, bool whole) {
     if (key == "kml") return xmlRootName(head) == "kml";
     if (key == "tcx") return xmlRootName(head) == "TrainingCenterDatabase";
     if (key == "rdn") return xmlRootName(head) == "RANDONNEE";
-    if (key == "tomtom") return someWholeLine(head, whole, tomTomLine);
-    if (key == "navigon") return someWholeLine(head, whole, navigonLine);
-    if (key == "ozi") return withoutUtf8Mark(head).starts_with("OziExplorer Route File");
-    if (key == "ozice") return withoutUtf8Mark(head).starts_with("H1,OziExplorer CE Route2 File");
+    if (key == "tomtom") return someWholeLine(head, tomTomLine);
+    if (key == "navigon") return someWholeLine(head, navigonLine);
+    if (key == "ozi") return hasLine(head, "OziExplorer Route File", false);
+    if (key == "ozice") return hasLine(head, "H1,OziExplorer CE Route2 File", false);
     if (key == "magellan-rte" || key == "magellan-upt")
         return hasLine(head, "$PMGNWPL,", false) || hasLine(head, "$PMGNRTE,", false);
     if (key == "bcr") return bcrSection(head);

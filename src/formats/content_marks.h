@@ -11,12 +11,12 @@ namespace mirovan {
 // The bytes looked at: the marks of every format stand well within them.
 constexpr size_t contentMarksSpan = size_t(64) << 10;
 
-// Whether `head`, the first bytes of a file (all of them when `whole`), carries the marks of
+// Whether `head`, the first bytes of a file, carries the marks of
 // the format whose row key is `key`: an XML root element (gpx, kml, TrainingCenterDatabase,
-// RANDONNEE), FIT's header, zip's or the compound file's signature, MapSource's, a JSON object
+// RANDONNEE), FIT's header, zip's or the compound file's signature (or a flat journey's), MapSource's, a JSON object
 // with a "type", the header lines of PCX5, OziExplorer and BCR, a Magellan sentence, or a line
 // of TomTom or Navigon that is whole and well formed. False for a format without marks
 // (CSV, Destinator): --from names those.
-bool hasContentMarks(std::string_view key, std::string_view head, bool whole);
+bool hasContentMarks(std::string_view key, std::string_view head);
 
 }  // namespace mirovan
