@@ -75,6 +75,8 @@ const SendCase sendCases[] = {
      "vivosmart HR: takes nothing that can be sent to it"},
     {"malformed", {{"Garmin"}, {{"Garmin/GarminDevice.xml", edge705.substr(0, 300)}}}, {}, "", nullptr, 0,
      "Garmin: nothing is written to it: GarminDevice.xml: line "},
+    {"path_leaves_the_device", {{"GARMIN/NEWFILES"}, {{"GARMIN/GarminDevice.xml", courseFolderAt("GARMIN/NEWFILES/../../../x")}}},
+     {}, "", nullptr, 0, "Garmin: nothing is written to it: GarminDevice.xml: the folder GARMIN/NEWFILES/../../../x leaves the device"},
     {"unknown_name", tomtomTree, {"--device", "Edge"}, "", nullptr, 0, "no device found is called Edge"},
 };
 
@@ -130,6 +132,19 @@ TEST_F(DeviceCommands, DevicesAreListedWithWhatTheyTakeOrTheMtpNote) {
     EXPECT_NE(none.out.find("no device found. Garmin units since about 2020 and Wahoo's connect over MTP"), std::string::npos);
     const test::ProcessResult french = run({"--devices"}, {&tomtom}, "LANG_FRENCH");
     EXPECT_EQ(french.out, "TomTom (" + tomtom.path().string() + ") : prend tomtom dans itn (préféré)\n");
+    // A folder that would leave the device is said, not listed as a folder it takes.
+    test::TemporaryFolder climbing;
+    test::build(climbing, {{"GARMIN"}, {{"GARMIN/GarminDevice.xml", courseFolderAt("../../../x")}}});
+    for (const auto& [language, expected] :
+         {std::pair<const char*, std::string>{"LANG_ENGLISH", "Garmin (" + climbing.path().string() +
+                                                                  "): nothing is written to it: GarminDevice.xml: the "
+                                                                  "folder ../../../x leaves the device\n"},
+          {"LANG_FRENCH", "Garmin (" + climbing.path().string() +
+                              ") : rien n'y est écrit : GarminDevice.xml: le dossier ../../../x sort de l'appareil\n"}}) {
+        const test::ProcessResult damaged = run({"--devices"}, {&climbing}, language);
+        EXPECT_EQ(damaged.status, 0);
+        EXPECT_EQ(damaged.out, expected);
+    }
 }
 
 TEST_F(DeviceCommands, SeveralDevicesWithoutANameAreRefusedWithTheList) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <string.h>
 #include <grp.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -17,6 +18,7 @@
 #include <thread>
 
 #include "core/clock.h"
+#include "core/removal_on_signal.h"
 #include "formats/binary/destinator.h"
 #include "formats/journey/journey_writer.h"
 #include "formats/text/csv.h"
@@ -494,6 +496,41 @@ TEST(OutputFile, WritesToADescriptorGoStraightThrough) {
     ::sigaction(SIGPIPE, &previous, nullptr);
     ::close(ends[1]);
     EXPECT_TRUE(namesIn(folder.path()).empty());
+}
+
+// An interrupted conversion takes its temporary file with it, in the working folder's terms
+// or in a folder's descriptor; the old target stays as it was.
+TEST(OutputFile, AnInterruptedWriterRemovesItsTemporaryFile) {
+    const struct {
+        int signalNumber;
+        bool inFolder;
+    } cases[] = {{SIGINT, false}, {SIGTERM, false}, {SIGHUP, false}, {SIGTERM, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(strsignal(c.signalNumber)) + (c.inFolder ? " in a folder" : ""));
+        test::TemporaryFolder folder;
+        const std::string target = folder.file("x.gpx");
+        test::writeBytes(target, "old");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            removeFilesOnSignals();
+            const int descriptor = ::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            std::optional<WritesInFolder> inFolder;
+            if (c.inFolder) inFolder.emplace(descriptor);
+            OutputFile output;
+            if (output.open(c.inFolder ? "x.gpx" : target) != 0 || output.append("half a route") != 0) _exit(3);
+            output.buffer() += std::string(OutputFile::bufferCapacity, 'x');
+            if (output.flushIfFull() != 0 || namesIn(folder.path()).size() != 2) _exit(4);  // the temporary file is there
+            ::raise(c.signalNumber);
+            _exit(5);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+        EXPECT_EQ(WTERMSIG(status), c.signalNumber);
+        EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"x.gpx"});
+        EXPECT_EQ(test::readBytes(target), "old");
+    }
 }
 
 }  // namespace

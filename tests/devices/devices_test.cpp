@@ -41,11 +41,6 @@ struct DeviceCase {
     const char* problem;  // a part of the reason, "" for none
 };
 
-// A FIT course folder of the description spelt `path`.
-std::string courseFolderAt(const char* path) {
-    return garminDevice("Forerunner 935", dataType("FIT_TYPE_6", fileEntry("FIT", path, "FIT", "InputToUnit")));
-}
-
 const DeviceCase deviceCases[] = {
     {"edge705", {{"Garmin/GPX", "Garmin/Courses"}, {{"Garmin/GarminDevice.xml", edge705}}}, true, "EDGE705", "gpx11",
      "Garmin/GPX", true, 0, ""},

@@ -50,6 +50,11 @@ inline const std::string vivosmart = garminDevice(
                         dataType("GPSData", fileEntry(gpx, "GARMIN/GPX", "GPX", "OutputFromUnit")));
 inline const std::string etrex = garminDevice("eTrex 30x", dataType("GPSData", fileEntry(gpx, "Garmin/GPX", "gpx", "InputOutput")));
 
+// A unit that takes FIT courses in the folder spelt `path`.
+inline std::string courseFolderAt(const char* path) {
+    return garminDevice("Forerunner 935", dataType("FIT_TYPE_6", fileEntry("FIT", path, "FIT", "InputToUnit")));
+}
+
 // An Edge of the time before FIT courses: TCX courses only.
 inline const std::string edge305 =
     garminDevice("Edge 305", dataType("FitnessCourses", fileEntry(tcx, "Garmin/Courses", "tcx", "InputOutput")));
