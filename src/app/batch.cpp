@@ -162,14 +162,16 @@ public:
     // Copies everything `input` gives into the file in pieces, so that no more than a piece
     // is held: 0, or the error number with `reading` telling which side failed.
     int32_t fillFrom(int input, bool& reading) {
+        reading = false;
         std::vector<char> piece(size_t(1) << 20);
         for (;;) {
             const ssize_t got = ::read(input, piece.data(), piece.size());
             if (got < 0 && errno == EINTR) continue;
-            reading = true;
-            if (got < 0) return errno;
+            if (got < 0) {
+                reading = true;
+                return errno;
+            }
             if (got == 0) break;
-            reading = false;
             for (size_t done = 0; done < size_t(got);) {
                 const ssize_t put = ::write(descriptor_, piece.data() + done, size_t(got) - done);
                 if (put < 0 && errno == EINTR) continue;
@@ -177,7 +179,6 @@ public:
                 done += size_t(put);
             }
         }
-        reading = false;
         return ::close(std::exchange(descriptor_, -1)) == 0 ? 0 : errno;
     }
     const std::string& path() const { return path_; }

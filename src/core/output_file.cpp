@@ -26,7 +26,7 @@ thread_local int writesFolder = AT_FDCWD;
 thread_local int writesDescriptor = -1;
 thread_local bool writesReaderGone = false;
 
-// The folder part of `path` ("." when none, "/" for a file at the top) and its name.
+// The folder part of `path`: "." when it has none, "/" for a file at the top.
 std::string folderPartOf(const std::string& path) {
     const size_t slash = path.rfind('/');
     return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
@@ -72,8 +72,8 @@ constexpr int longestLinkChain = 40;
 // is followed too: creating the temporary file there fails with ENOENT.
 int32_t followLinks(const std::string& path, std::string& target) {
     target = path;
-    // Within a folder descriptor, the link at the name is replaced: it could lead out of it.
-    if (writesFolder != AT_FDCWD && path.find('/') == std::string::npos) return 0;
+    // Within a folder descriptor a link is replaced, not followed: it could lead out of it.
+    if (writesFolder != AT_FDCWD) return 0;
     for (int hop = 0; hop < longestLinkChain; ++hop) {
         struct stat status {};
         // Whatever lstat cannot see is left to the creation, which gives the system's reason.
