@@ -76,6 +76,8 @@ const SendCase sendCases[] = {
      "vivosmart HR: takes nothing that can be sent to it"},
     {"malformed", {{"Garmin"}, {{"Garmin/GarminDevice.xml", edge705.substr(0, 300)}}}, {}, nullptr, 0,
      "Garmin: nothing is written to it: GarminDevice.xml: line "},
+    {"path_leaves_the_device", {{"GARMIN/NEWFILES"}, {{"GARMIN/GarminDevice.xml", courseFolderAt("GARMIN/NEWFILES/../../../x")}}},
+     {}, nullptr, 0, "Garmin: nothing is written to it: GarminDevice.xml: the folder GARMIN/NEWFILES/../../../x leaves the device"},
     {"unknown_name", tomtomTree, {"--device", "Edge"}, nullptr, 0, "no device found is called Edge"},
 };
 
@@ -131,6 +133,19 @@ TEST_F(DeviceCommands, DevicesAreListedWithWhatTheyTakeOrTheMtpNote) {
     EXPECT_NE(none.out.find("no device found. Garmin units since about 2020 and Wahoo's connect over MTP"), std::string::npos);
     const test::ProcessResult french = run({"--devices"}, {&tomtom}, "LANG_FRENCH");
     EXPECT_EQ(french.out, "TomTom (" + tomtom.path().string() + ") : prend tomtom dans itn (préféré)\n");
+    // A folder that would leave the device is said, not listed as a folder it takes.
+    test::TemporaryFolder climbing;
+    test::build(climbing, {{"GARMIN"}, {{"GARMIN/GarminDevice.xml", courseFolderAt("../../../x")}}});
+    for (const auto& [language, expected] :
+         {std::pair<const char*, std::string>{"LANG_ENGLISH", "Garmin (" + climbing.path().string() +
+                                                                  "): nothing is written to it: GarminDevice.xml: the "
+                                                                  "folder ../../../x leaves the device\n"},
+          {"LANG_FRENCH", "Garmin (" + climbing.path().string() +
+                              ") : rien n'y est écrit : GarminDevice.xml: le dossier ../../../x sort de l'appareil\n"}}) {
+        const test::ProcessResult damaged = run({"--devices"}, {&climbing}, language);
+        EXPECT_EQ(damaged.status, 0);
+        EXPECT_EQ(damaged.out, expected);
+    }
 }
 
 TEST_F(DeviceCommands, SeveralDevicesWithoutANameAreRefusedWithTheList) {
@@ -182,14 +197,71 @@ TEST(DeviceWrites, AFullVolumeKeepsTheOldFileAndLeavesNothingHalfWritten) {
         BatchRequest request;
         request.pattern = work.file("ride.itn");
         std::ostringstream errors;
-        setOutputWriteCallForTests(volumeFull);
-        const int status = sendToDevice(request, devices, "", errors);
-        setOutputWriteCallForTests(nullptr);
+        int status = 0;
+        {
+            const test::ScopedOutputWrite full(volumeFull);
+            status = sendToDevice(request, devices, "", errors);
+        }
         EXPECT_EQ(status, 1);
         EXPECT_NE(errors.str().find(std::strerror(ENOSPC)), std::string::npos) << errors.str();
         EXPECT_EQ(errors.str().find("Written to"), std::string::npos) << errors.str();
         EXPECT_EQ(test::readBytes(c.root->file(c.old)), "old bytes");
         EXPECT_EQ(std::distance(fs::directory_iterator(c.root->file(c.folder)), fs::directory_iterator()), 1);
+    }
+}
+
+// A folder of the device that is a link leading off it is not written through; a link that
+// stays on the device is. What is written is flushed: the file, then its name, then the folder.
+TEST(DeviceWrites, GoOnlyIntoFoldersOfTheDeviceAndAreFlushed) {
+    const struct {
+        const char* label;
+        test::Tree tree;
+        bool descriptionOutside;  // GarminDevice.xml and NEWFILES lie in the outside folder
+        const char* written;      // under the root, null: nothing written
+    } cases[] = {
+        {"newfiles_linked_outside", {{"GARMIN"}, {{"GARMIN/GarminDevice.xml", forerunner935}}, {{"GARMIN/NEWFILES", "{outside}"}}},
+         false, nullptr},
+        {"garmin_linked_outside", {{}, {}, {{"GARMIN", "{outside}"}}}, true, nullptr},
+        {"newfiles_climbs_out", {{"GARMIN"}, {{"GARMIN/GarminDevice.xml", forerunner935}}, {{"GARMIN/NEWFILES", "../../outside"}}},
+         false, nullptr},
+        {"newfiles_linked_inside", {{"GARMIN", "Store"}, {{"GARMIN/GarminDevice.xml", forerunner935}}, {{"GARMIN/NEWFILES", "../Store"}}},
+         false, "Store/ride.fit"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        test::TemporaryFolder work, device, outside;
+        test::writeBytes(work.file("ride.itn"), longRoute(5));
+        if (c.descriptionOutside) {
+            test::writeBytes(outside.file("GarminDevice.xml"), forerunner935);
+            fs::create_directory(outside.file("NEWFILES"));
+        }
+        test::build(device, c.tree, outside.path().string());
+        std::vector<Device> devices(1);
+        ASSERT_TRUE(deviceAt(device.path().string(), devices[0]));
+        BatchRequest request;
+        request.pattern = work.file("ride.itn");
+        std::ostringstream errors;
+        int status = 0;
+        std::vector<std::string> calls;
+        {
+            const test::RecordedOutputCalls recorded;
+            status = sendToDevice(request, devices, "", errors);
+            calls = recorded.calls();
+        }
+        for (const auto& entry : fs::recursive_directory_iterator(outside.path()))
+            EXPECT_NE(entry.path().filename(), "ride.fit") << entry.path();
+        if (!c.written) {
+            EXPECT_EQ(status, 1);
+            EXPECT_NE(errors.str().find("leads outside the device"), std::string::npos) << errors.str();
+            EXPECT_EQ(errors.str().find("Written to"), std::string::npos) << errors.str();
+            EXPECT_TRUE(calls.empty());
+            continue;
+        }
+        EXPECT_EQ(status, 0) << errors.str();
+        EXPECT_EQ(test::readBytes(device.file(c.written)).substr(8, 4), ".FIT");
+        const std::vector<std::string> flushed = {"write", "fsync(file)", "renameat", "openat(folder)", "fsync(folder)"};
+        EXPECT_NE(std::search(calls.begin(), calls.end(), flushed.begin(), flushed.end()), calls.end())
+            << testing::PrintToString(calls);
     }
 }
 

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QUndoStack>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -191,7 +192,12 @@ private slots:
         }
         const int32_t undoCount = f->document().undoStack().count();
         f.deviceChoices.push_back(root);
-        f->sendToDevice();
+        std::vector<std::string> calls;
+        {
+            const test::RecordedOutputCalls recorded;
+            f->sendToDevice();
+            calls = recorded.calls();
+        }
         QCOMPARE(f.devicesOffered.size(), size_t(1));
         QCOMPARE(f.devicesOffered[0].size(), size_t(1));
         QVERIFY(f.keepQuestions.empty());  // within the budget: nothing to keep
@@ -215,6 +221,11 @@ private slots:
         QCOMPARE(entriesIn(fs::path(path).parent_path()), size_t(1));
         const std::string bytes = test::readBytes(path);
         QVERIFY2(bytes.find(c.contains) != std::string::npos, bytes.c_str());
+        // On the device before the window says so: the file, its name, then the folder.
+        const std::vector<std::string> flushed = {"write", "fsync(file)", "renameat", "openat(folder)", "fsync(folder)"};
+        std::string callsSaid;
+        for (const std::string& call : calls) callsSaid += call + " ";
+        QVERIFY2(std::search(calls.begin(), calls.end(), flushed.begin(), flushed.end()) != calls.end(), callsSaid.c_str());
     }
 
     // A route longer than the device's budget is written fitted to it by the Simplify rules;
@@ -280,9 +291,10 @@ private slots:
         DialogFixture f(Language::English, {root});
         QCOMPARE(f->loadFile(work.file("Trip.itn")), 0);
         f.deviceChoices.push_back(root);
-        setOutputWriteCallForTests(volumeFull);
-        f->sendToDevice();
-        setOutputWriteCallForTests(nullptr);
+        {
+            const test::ScopedOutputWrite full(volumeFull);
+            f->sendToDevice();
+        }
         QCOMPARE(f.messages.size(), size_t(1));
         QCOMPARE(f.messages[0].icon, QMessageBox::Critical);
         QCOMPARE(f.messages[0].detail, QString::fromUtf8(std::strerror(ENOSPC)));
