@@ -34,7 +34,7 @@ private slots:
 
         f.selectRow(2);
         f.get<QPushButton>("upButton")->click();  // Paris, Marseille, Lyon; Marseille selected
-        f.edits.push_back({true, 6.125f, 45.625f, "Chamb\xe9ry"});
+        f.edits.push_back({true, 6.125f, 45.625f, "Chamb\xc3\xa9ry"});
         f.get<QPushButton>("insertButton")->click();  // before Marseille
         f.selectRow(0);
         QTest::keyClick(f.get<QTreeView>("waypointList"), Qt::Key_Delete);

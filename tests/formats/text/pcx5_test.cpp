@@ -6,6 +6,7 @@
 #include <ctime>
 #include <limits>
 
+#include "core/code_page.h"
 #include "core/numbers.h"
 #include "core/texts.h"
 #include "formats/format_test_support.h"
@@ -166,11 +167,12 @@ TEST_F(FrozenClock, Pcx5RoundTripKeepsPositionsAndPaddedComments) {
     fillSampleRoute(route);
     writeThenRead(writePcx5, readPcx5, folder, "round.rte", route, back);
     EXPECT_STREQ(back.getName(), "Loire, tour");
-    auto padded = [](std::string text) { return text.append(40 - text.size(), ' '); };
+    // The column is 40 bytes of the file's 1252: 40 characters.
+    auto padded = [](std::string text) { return text.append(40 - utf8CharacterCount(text), ' '); };
     expectWaypoints(back,
                     {
                         {2.3522, 48.8566, padded("Paris, France")},
-                        {-1.5536, 47.2184, padded("Nantes \xE9t\xE9 \"Loire\"")},
+                        {-1.5536, 47.2184, padded("Nantes \xC3\xA9t\xC3\xA9 \"Loire\"")},
                         {0.6848, 47.3941, padded("Tours  second line")},
                         {-0.5, -5.5, padded("")},
                         {-70.25, -33.4489, "A comment much longer than forty bytes, "},
