@@ -168,8 +168,18 @@ const LossCase lossCases[] = {
     {"gpx11", 1, "P", 252,
      {"2 waypoints beyond 250: Garmin handhelds and car units take at most 250 points in a route (write a track, or "
       "simplify the route)"}},
+    {"ozice", 0, cyrillic.c_str(), 2, {"2 names lost letters: OziExplorer CE (*.rt2) holds Windows-1252 only"}},
+    {"magellan", 0, cyrillic.c_str(), 2, {"2 names lost letters: Magellan SD (*.rte, *.upt) holds Windows-1252 only"}},
+    {"bcr", 0, cyrillic.c_str(), 2, {"2 names lost letters: Marco Polo & Falk (*.bcr) holds Windows-1252 only"}},
+    {"autoroute", 0, cyrillic.c_str(), 2, {"2 names lost letters: AutoRoute (*.axe) holds Windows-1252 only"}},
+    {"tcx", 0, fortyBytes.c_str(), 2, {"2 names cut to 10 characters: the most Garmin Training Center course (*.tcx) holds"}},
+    {"tcx", 0, cyrillic.c_str(), 2, {}},
+    {"navigon", 0, cyrillic.c_str(), 2, {}},  // written without names
+    {"destinator", 0, cyrillic.c_str(), 2, {}},
+    {"gpx", 0, cyrillic.c_str(), 2, {}},
     {"geojson", 0, cyrillic.c_str(), 2, {}},
     {"kml", 0, cyrillic.c_str(), 2, {}},
+    {"kmz", 1, cyrillic.c_str(), 2, {}},
 };
 
 TEST(LossReport, EachWriterSaysWhatItCouldNotHold) {
