@@ -54,7 +54,9 @@ LimitedName limitRouteName(const QString& before, const QString& edited, qsizety
     qsizetype insertStart = 0;
     while (insertStart < std::min(insertEnd, replacedEnd) && edited[insertStart] == before[insertStart]) ++insertStart;
     const qsizetype kept = insertStart + (before.size() - replacedEnd);
-    const qsizetype room = std::clamp<qsizetype>(routeNameLimit - kept, 0, insertEnd - insertStart);
+    qsizetype room = std::clamp<qsizetype>(routeNameLimit - kept, 0, insertEnd - insertStart);
+    // A character beyond the Basic Multilingual Plane is two units: it goes whole or not at all.
+    if (room > 0 && edited[insertStart + room - 1].isHighSurrogate()) --room;
     return {edited.left(insertStart + room) + edited.right(after), insertStart + room};
 }
 
