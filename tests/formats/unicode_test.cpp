@@ -145,7 +145,7 @@ TEST(Cp1252Formats, KeepEveryByteOfTheirFiles) {
 struct LossCase {
     const char* key;
     int32_t option;
-    const char* comment;  // every waypoint's
+    std::string comment;  // every waypoint's
     int32_t points;
     std::vector<std::string> lines;
 };
@@ -155,31 +155,31 @@ const std::string fortyBytes = "Gare de Lyon, Paris, France (porte Sud)!";
 
 const LossCase lossCases[] = {
     {"tomtom", 0, "Paris", 3, {}},
-    {"tomtom", 0, cyrillic.c_str(), 3, {"3 names lost letters: TomTom 3, 5 & 6, Go, Rider, One (*.itn) holds Windows-1252 only"}},
-    {"csv", 0, cyrillic.c_str(), 1, {"1 name lost letters: CSV (*.csv) holds Windows-1252 only"}},
-    {"ozi", 0, cyrillic.c_str(), 2, {"2 names lost letters: OziExplorer (*.rte) holds Windows-1252 only"}},
-    {"rdn", 0, cyrillic.c_str(), 2, {"2 names lost letters: IGN Rando (*.rdn) holds Windows-1252 only"}},
-    {"pcx5", 0, fortyBytes.c_str(), 2, {}},
-    {"pcx5", 0, (fortyBytes + "x").c_str(), 2, {"2 names cut to 40 bytes: the most Route PCX5 (*.rte) holds"}},
-    {"fit", 0, fortyBytes.c_str(), 2, {"2 names cut to 15 bytes: the most Garmin FIT course (*.fit) holds"}},
+    {"tomtom", 0, cyrillic, 3, {"3 names lost letters: TomTom 3, 5 & 6, Go, Rider, One (*.itn) holds Windows-1252 only"}},
+    {"csv", 0, cyrillic, 1, {"1 name lost letters: CSV (*.csv) holds Windows-1252 only"}},
+    {"ozi", 0, cyrillic, 2, {"2 names lost letters: OziExplorer (*.rte) holds Windows-1252 only"}},
+    {"rdn", 0, cyrillic, 2, {"2 names lost letters: IGN Rando (*.rdn) holds Windows-1252 only"}},
+    {"pcx5", 0, fortyBytes, 2, {}},
+    {"pcx5", 0, fortyBytes + "x", 2, {"2 names cut to 40 bytes: Route PCX5 (*.rte) holds no more"}},
+    {"fit", 0, fortyBytes, 2, {"2 names cut to 15 bytes: Garmin FIT course (*.fit) holds no more"}},
     {"fit", 0, "Paris", 2, {}},
-    {"gpx11", 0, cyrillic.c_str(), 251, {}},
-    {"gpx11", 1, cyrillic.c_str(), 250, {}},
+    {"gpx11", 0, cyrillic, 251, {}},
+    {"gpx11", 1, cyrillic, 250, {}},
     {"gpx11", 1, "P", 252,
      {"2 waypoints beyond 250: Garmin handhelds and car units take at most 250 points in a route (write a track, or "
       "simplify the route)"}},
-    {"ozice", 0, cyrillic.c_str(), 2, {"2 names lost letters: OziExplorer CE (*.rt2) holds Windows-1252 only"}},
-    {"magellan", 0, cyrillic.c_str(), 2, {"2 names lost letters: Magellan SD (*.rte, *.upt) holds Windows-1252 only"}},
-    {"bcr", 0, cyrillic.c_str(), 2, {"2 names lost letters: Marco Polo & Falk (*.bcr) holds Windows-1252 only"}},
-    {"autoroute", 0, cyrillic.c_str(), 2, {"2 names lost letters: AutoRoute (*.axe) holds Windows-1252 only"}},
-    {"tcx", 0, fortyBytes.c_str(), 2, {"2 names cut to 10 characters: the most Garmin Training Center course (*.tcx) holds"}},
-    {"tcx", 0, cyrillic.c_str(), 2, {}},
-    {"navigon", 0, cyrillic.c_str(), 2, {}},  // written without names
-    {"destinator", 0, cyrillic.c_str(), 2, {}},
-    {"gpx", 0, cyrillic.c_str(), 2, {}},
-    {"geojson", 0, cyrillic.c_str(), 2, {}},
-    {"kml", 0, cyrillic.c_str(), 2, {}},
-    {"kmz", 1, cyrillic.c_str(), 2, {}},
+    {"ozice", 0, cyrillic, 2, {"2 names lost letters: OziExplorer CE (*.rt2) holds Windows-1252 only"}},
+    {"magellan", 0, cyrillic, 2, {"2 names lost letters: Magellan SD (*.rte, *.upt) holds Windows-1252 only"}},
+    {"bcr", 0, cyrillic, 2, {"2 names lost letters: Marco Polo & Falk (*.bcr) holds Windows-1252 only"}},
+    {"autoroute", 0, cyrillic, 2, {"2 names lost letters: AutoRoute (*.axe) holds Windows-1252 only"}},
+    {"tcx", 0, fortyBytes, 2, {"2 names cut to 10 characters: Garmin Training Center course (*.tcx) holds no more"}},
+    {"tcx", 0, cyrillic, 2, {}},
+    {"navigon", 0, cyrillic, 2, {}},  // written without names
+    {"destinator", 0, cyrillic, 2, {}},
+    {"gpx", 0, cyrillic, 2, {}},
+    {"geojson", 0, cyrillic, 2, {}},
+    {"kml", 0, cyrillic, 2, {}},
+    {"kmz", 1, cyrillic, 2, {}},
 };
 
 TEST(LossReport, EachWriterSaysWhatItCouldNotHold) {
@@ -191,7 +191,7 @@ TEST(LossReport, EachWriterSaysWhatItCouldNotHold) {
             const int32_t at = route.append();
             route.setLongitude(at, float(i) / 100.0f);
             route.setLatitude(at, 45.0f);
-            route.setCommentText(at, c.comment);
+            route.setCommentText(at, c.comment.c_str());
         }
         const size_t row = rowOf(c.key);
         const DispatchResult written =
