@@ -701,7 +701,9 @@ bool putFit(TextSink& sink, const Itinerary& itinerary, std::time_t created) {
     const char* routeName = itinerary.getName(&nameLength);
     const std::string_view wholeName(routeName ? routeName : "", nameLength);
     const std::string_view untilZero = wholeName.substr(0, wholeName.find('\0'));
-    const std::string_view name = cutUtf8Reporting(untilZero, courseNameBytes);
+    // The names are UTF-8 inside already; a byte that starts no valid sequence is never passed on.
+    std::string repairedName, repairedComment;
+    const std::string_view name = cutUtf8Reporting(validUtf8(untilZero, repairedName), courseNameBytes);
     const CoursePlan plan = planCourse(itinerary, created, name);
 
     std::string opening, closing, pointDefinition;
@@ -748,7 +750,8 @@ bool putFit(TextSink& sink, const Itinerary& itinerary, std::time_t created) {
             message[0] = localCoursePoint;  // the same time, place and distance as its record
             message[17] = 0;                // type: generic
             const std::string_view text(comment, commentLength);
-            const std::string_view cut = cutUtf8Reporting(text.substr(0, text.find('\0')), pointNameBytes);
+            const std::string_view cut =
+                cutUtf8Reporting(validUtf8(text.substr(0, text.find('\0')), repairedComment), pointNameBytes);
             const size_t cutEnd = cut.size();
             std::fill(std::copy_n(cut.data(), cutEnd, message + 18), message + sizeof message, uint8_t(0));
             out.append(reinterpret_cast<const char*>(message), sizeof message);

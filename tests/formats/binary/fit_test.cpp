@@ -370,6 +370,16 @@ TEST(FitWrite, ReadsBackWhatItWrites) {
     }
 }
 
+// FIT strings are UTF-8: a byte of a name that starts no UTF-8 sequence is written as U+FFFD,
+// never passed on.
+TEST(FitWrite, WritesOnlyValidUtf8) {
+    Itinerary written, read;
+    test::fillItinerary(written, {{0.0f, 0.0f, "Caf\xE9"}, {0.001f, 0.0f, "x"}}, "Tour \xFF");
+    ASSERT_EQ(parseFit(fitBytes(written, 1700000000), read), 0);
+    EXPECT_STREQ(read.commentAt(0), "Caf\xEF\xBF\xBD");
+    EXPECT_STREQ(read.getName(), "Tour \xEF\xBF\xBD");
+}
+
 TEST(FitWrite, GivesEachCourseItsOwnSerial) {
     // Two courses of the same second differ in their file id, so a device lists both.
     Itinerary a, b;
