@@ -139,9 +139,11 @@ void replaceCharacters(std::string& text, int plain) {
         const size_t length = decodeUtf8(text, at, c);
         // Every character of the table is Latin-1: its 1252 byte is its code point.
         const CharacterEntry* row = length != 0 && c < 0x100 ? index.rowOf[c] : nullptr;
+        // An accent written as a combining mark after its letter goes with the plain form too.
+        const bool droppedMark = plain && length != 0 && c >= 0x300 && c <= 0x36F;
         if (row)
             out += plain ? row->plain : row->entity;
-        else
+        else if (!droppedMark)
             out.append(text, at, length == 0 ? 1 : length);
         at += length == 0 ? 1 : length;
     }

@@ -52,8 +52,9 @@ TEST(CharacterTable, ReplacesByEntitiesOrPlainText) {
         {"\"<a>\"", "&quot;&lt;a&gt;&quot;", "a"},
         {"\xC3\x86\xC3\x90\xC3\x9E\xC2\xAF\xE2\x82\xAC", "&AElig;&ETH;&THORN;&macr;\xE2\x82\xAC", "AEDa\xE2\x82\xAC"},
         {"&amp;", "&amp;amp;", "amp;"},
-        // Characters beyond Latin-1 and combining marks are not the table's: they stay.
-        {"\xD0\x9C\xE6\x9D\xB1 e\xCC\x81", "\xD0\x9C\xE6\x9D\xB1 e\xCC\x81", "\xD0\x9C\xE6\x9D\xB1 e\xCC\x81"},
+        // Characters beyond Latin-1 are not the table's: they stay; a combining accent goes
+        // with the plain form only.
+        {"\xD0\x9C\xE6\x9D\xB1 e\xCC\x81", "\xD0\x9C\xE6\x9D\xB1 e\xCC\x81", "\xD0\x9C\xE6\x9D\xB1 e"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(replaceCharactersCopy(c.input, 0), c.entities) << c.input;
