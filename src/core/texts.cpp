@@ -117,7 +117,7 @@ constexpr TextEntry textTable[] = {
     {TextId::unknownOption, "unknown option (see mirovan --help)", "option inconnue (voir mirovan --help)"},
     {TextId::simplifyFailed, "the route cannot be simplified: not enough memory", "impossible de simplifier l'itinéraire : mémoire insuffisante"},
     {TextId::usage,
-     "Usage: mirovan [LANG_FRENCH|LANG_ENGLISH] [--force] [--max-waypoints N] [--tolerance METRES]\n"
+     "Usage: mirovan [LANG_FRENCH|LANG_ENGLISH] [--force] [--quiet] [--max-waypoints N] [--tolerance METRES]\n"
      "               [--output DIR|FILE|-] [--from KEY] PATTERN EXT [OPTION]\n"
      "       mirovan [LANG_FRENCH|LANG_ENGLISH] --devices [--device-root DIR]\n"
      "       mirovan [LANG_FRENCH|LANG_ENGLISH] --to-device [--device NAME] [--device-root DIR]\n"
@@ -137,6 +137,8 @@ constexpr TextEntry textTable[] = {
      "\n"
      "  --force              write a target even when it is one of the files being\n"
      "                       converted or was already written by this run\n"
+     "  --quiet              say nothing of what a written file could not hold (names\n"
+     "                       that lost letters or were cut, waypoints beyond a limit)\n"
      "  --max-waypoints N    keep at most N waypoints of each route (N at least 2),\n"
      "                       the first, the last and the named ones first\n"
      "  --tolerance METRES   drop the waypoints the route's shape can do without, to\n"
@@ -147,7 +149,7 @@ constexpr TextEntry textTable[] = {
      "  --output DIR|FILE|-  write the targets into DIR instead of beside their sources;\n"
      "                       with one source, into FILE, or to standard output (-)\n"
      "  --from KEY           the format of standard input (see --formats); without it\n"
-     "                       the readers recognise it, in the order of --formats\n"
+     "                       only a reader that finds its format's marks takes it\n"
      "  --devices            list the devices plugged in (a Garmin with\n"
      "                       Garmin/GarminDevice.xml, a TomTom with ttgo.bif), what each\n"
      "                       takes and in which folder\n"
@@ -165,7 +167,7 @@ constexpr TextEntry textTable[] = {
      "Example: mirovan --max-waypoints 48 'rides/*.gpx' itn\n"
      "Example: mirovan --to-device 'rides/*.gpx'\n\n"
      "Exit status: 0 every file converted, 1 some failed, 2 nothing could be done.\n",
-     "Usage : mirovan [LANG_FRENCH|LANG_ENGLISH] [--force] [--max-waypoints N] [--tolerance METRES]\n"
+     "Usage : mirovan [LANG_FRENCH|LANG_ENGLISH] [--force] [--quiet] [--max-waypoints N] [--tolerance METRES]\n"
      "                [--output DOSSIER|FICHIER|-] [--from CLÉ] MOTIF EXT [OPTION]\n"
      "        mirovan [LANG_FRENCH|LANG_ENGLISH] --devices [--device-root DOSSIER]\n"
      "        mirovan [LANG_FRENCH|LANG_ENGLISH] --to-device [--device NOM] [--device-root DOSSIER]\n"
@@ -185,6 +187,8 @@ constexpr TextEntry textTable[] = {
      "\n"
      "  --force              écrire une cible même si c'est l'un des fichiers à\n"
      "                       convertir ou si elle a déjà été écrite par cet appel\n"
+     "  --quiet              ne rien dire de ce qu'un fichier écrit n'a pu contenir (noms\n"
+     "                       qui ont perdu des lettres ou ont été coupés, points en trop)\n"
      "  --max-waypoints N    garder au plus N étapes par itinéraire (N d'au moins 2),\n"
      "                       la première, la dernière et les étapes nommées d'abord\n"
      "  --tolerance METRES   supprimer les étapes dont la forme de l'itinéraire peut se\n"
@@ -196,7 +200,8 @@ constexpr TextEntry textTable[] = {
      "                       de leurs sources ; avec une seule source, dans FICHIER, ou\n"
      "                       sur la sortie standard (-)\n"
      "  --from CLÉ           le format de l'entrée standard (voir --formats) ; sans\n"
-     "                       elle, les lecteurs la reconnaissent, dans l'ordre de --formats\n"
+     "                       elle, seul un lecteur qui y trouve les marques de son format\n"
+     "                       la prend\n"
      "  --devices            lister les appareils branchés (un Garmin avec\n"
      "                       Garmin/GarminDevice.xml, un TomTom avec ttgo.bif), ce que\n"
      "                       chacun prend et dans quel dossier\n"
@@ -273,8 +278,8 @@ constexpr TextEntry textTable[] = {
     {TextId::kmzFilter, "Google Earth KMZ (*.kmz)|*.kmz|", nullptr},
     {TextId::geojsonFilter, "GeoJSON (*.geojson, *.json)|*.geojson;*.json|", nullptr},
     {TextId::zipUnreadable, "zip archive: %s", "archive zip : %s"},
-    {TextId::zipEntryRefused, "the zip entry %s is encrypted, damaged or larger than 64 MiB",
-     "l'entrée zip %s est chiffrée, endommagée ou dépasse 64 Mio"},
+    {TextId::zipEntryRefused, "the zip entry %s is encrypted, damaged, larger than 2 GiB or inflates more than 200 times its size",
+     "l'entrée zip %s est chiffrée, endommagée, dépasse 2 Gio ou se décompresse à plus de 200 fois sa taille"},
     {TextId::jsonError, "JSON: %s", "JSON : %s"},
     {TextId::noDeviceFound, "no device found", "aucun appareil trouvé"},
     {TextId::mtpNote, "Garmin units since about 2020 and Wahoo's connect over MTP and are not mounted folders: copy the file with the file manager.",
@@ -292,7 +297,8 @@ constexpr TextEntry textTable[] = {
     {TextId::outputFileNeedsOneSource, "--output names one file: give one source, or a folder", "--output nomme un seul fichier : donnez une seule source, ou un dossier"},
     {TextId::inputNeedsFileOutput, "standard input is written to --output FILE or to standard output, not into a folder",
      "l'entrée standard s'écrit dans --output FICHIER ou sur la sortie standard, pas dans un dossier"},
-    {TextId::noReaderRecognisesInput, "no reader recognises this text; name its format with --from KEY", "aucun lecteur ne reconnaît ce texte ; nommez son format avec --from CLÉ"},
+    {TextId::noReaderRecognisesInput, "no reader recognises this text by the marks of its format: give --from KEY to read it as the format KEY (mirovan --formats lists the keys)",
+     "aucun lecteur ne reconnaît ce texte aux marques de son format : donnez --from CLÉ pour le lire dans le format CLÉ (mirovan --formats donne les clés)"},
     {TextId::unknownFromKey, "--from: no format reads this key (see --formats)", "--from : aucun format ne lit cette clé (voir --formats)"},
     {TextId::optionNeedsValue, "%s takes a value", "%s attend une valeur"},
     {TextId::splitToStandardOutput, "a split into several files cannot go to standard output", "un découpage en plusieurs fichiers ne peut pas aller sur la sortie standard"},
@@ -318,6 +324,20 @@ constexpr TextEntry textTable[] = {
     {TextId::moveWaypointOnMap, "Move waypoint", "Déplacer le point"},
     {TextId::insertWaypointOnMap, "Insert waypoint", "Ajouter un point"},
     {TextId::removeWaypointOnMap, "Remove waypoint", "Supprimer le point"},
+    {TextId::zipCannotBeLoaded, "libzip cannot be loaded: %s", "la bibliothèque libzip ne peut pas être chargée : %s"},
+    {TextId::deviceFolderOutside, "the device's folder %s leads outside the device", "le dossier %s de l'appareil mène hors de l'appareil"},
+    {TextId::outputStreamNeedsOneSource, "--output - writes one route to standard output: give one source", "--output - écrit un seul itinéraire sur la sortie standard : donnez une seule source"},
+    {TextId::devicePathLeaves, "the folder %s leaves the device", "le dossier %s sort de l'appareil"},
+    {TextId::nameLostLetters, "%1 name lost letters: %3 holds Windows-1252 only", "%1 nom a perdu des lettres : %3 ne contient que du Windows-1252"},
+    {TextId::namesLostLetters, "%1 names lost letters: %3 holds Windows-1252 only", "%1 noms ont perdu des lettres : %3 ne contient que du Windows-1252"},
+    {TextId::nameCutToBytes, "%1 name cut to %2 bytes: %3 holds no more", "%1 nom coupé à %2 octets : %3 n'en contient pas plus"},
+    {TextId::namesCutToBytes, "%1 names cut to %2 bytes: %3 holds no more", "%1 noms coupés à %2 octets : %3 n'en contient pas plus"},
+    {TextId::nameCutToCharacters, "%1 name cut to %2 characters: %3 holds no more", "%1 nom coupé à %2 caractères : %3 n'en contient pas plus"},
+    {TextId::namesCutToCharacters, "%1 names cut to %2 characters: %3 holds no more", "%1 noms coupés à %2 caractères : %3 n'en contient pas plus"},
+    {TextId::waypointBeyondLimit, "%1 waypoint beyond %2: %3", "%1 point au-delà de %2 : %3"},
+    {TextId::waypointsBeyondLimit, "%1 waypoints beyond %2: %3", "%1 points au-delà de %2 : %3"},
+    {TextId::gpxRouteLimitReason, "Garmin handhelds and car units take at most %s points in a route (write a track, or simplify the route)",
+     "les GPS Garmin de randonnée et de voiture ne prennent que %s points par route (écrivez une trace, ou simplifiez l'itinéraire)"},
 };
 
 // How many rows the table has for `id`.

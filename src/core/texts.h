@@ -198,7 +198,20 @@ enum class Language { English, French };
     X(fitNoHeader, 299)  /* a reader's reason: "... at byte %s" */ \
     X(moveWaypointOnMap, 400)  /* a dot dragged; also the command's name in the history */ \
     X(insertWaypointOnMap, 401)  /* a click on a leg */ \
-    X(removeWaypointOnMap, 402)  /* the picture's context menu entry, and Delete there */
+    X(removeWaypointOnMap, 402)  /* the picture's context menu entry, and Delete there */ \
+    X(zipCannotBeLoaded, 251)  /* a reader's reason: the loader's "%s" */ \
+    X(deviceFolderOutside, 321)  /* "%s": the folder as the device spells it */ \
+    X(outputStreamNeedsOneSource, 322) \
+    X(devicePathLeaves, 323)  /* a GarminDevice.xml reason: "%s", the Path as written */ \
+    X(nameLostLetters, 440) \
+    X(namesLostLetters, 441) \
+    X(nameCutToBytes, 442) \
+    X(namesCutToBytes, 443) \
+    X(nameCutToCharacters, 444) \
+    X(namesCutToCharacters, 445) \
+    X(waypointBeyondLimit, 446) \
+    X(waypointsBeyondLimit, 447) \
+    X(gpxRouteLimitReason, 448)  /* "%s": the limit */
 
 enum class TextId : uint32_t {
     none = 0,

@@ -1,5 +1,10 @@
 #include "devices/device_sending.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <new>
 
 #include "core/file_names.h"
@@ -47,6 +52,9 @@ int32_t planDeviceWrite(const Device& device, DeviceWritePlan& plan, std::string
     plan.formatKey = target->formatKey;
     plan.row = size_t(row);
     plan.folder = pathOnDevice(device.root, target->folder);
+    plan.root = device.root;
+    const std::string prefix = device.root.ends_with('/') ? device.root : device.root + "/";
+    plan.relativeFolder = plan.folder.substr(std::min(plan.folder.size(), prefix.size()));
     // The GPX 1.1 writer's check box writes a route instead of a track.
     plan.writerOption = target->formatKey == "gpx11" && !prefersTrack(device) ? 1 : 0;
     plan.waypointBudget = deviceWaypointBudget(device);
@@ -96,13 +104,27 @@ void sendRouteToDevice(const Device& device, const Itinerary& route, const std::
         sending.refused = true;
         return;
     }
-    {
-        // The device is told the file is there only once it is on the device, not in a cache.
-        DurableWrites durable;
-        sending.written = exportFile(path, written, plan.row, plan.writerOption);
-    }
+    sending.written = exportToDevice(plan, fileName, written, plan.writerOption);
     if (sending.written.result == 0)
         for (const std::string& target : sending.paths) sending.sentences.push_back(writtenToDeviceSentence(device.name, target));
+}
+
+DispatchResult exportToDevice(const DeviceWritePlan& plan, const std::string& fileName, const Itinerary& itinerary,
+                              int32_t option) {
+    int folder = -1;
+    if (const int32_t failure = openFolderBeneath(plan.root, plan.relativeFolder, folder); failure != 0) {
+        std::string reason = failure == EXDEV ? textWith(TextId::deviceFolderOutside, plan.relativeFolder) : std::strerror(failure);
+        return {failure, TextId::writeFailed, false, std::move(reason)};
+    }
+    DispatchResult written;
+    {
+        // The device is told the file is there only once it is on the device, not in a cache.
+        const DurableWrites durable;
+        const WritesInFolder inFolder(folder);
+        written = exportFile(fileName, itinerary, plan.row, option);
+    }
+    ::close(folder);
+    return written;
 }
 
 std::string deviceFileName(std::string_view name) {

@@ -47,7 +47,7 @@ constexpr FormatEntry rows[] = {
      .writer = writeGpx, .key = "gpx", .option = WriterOption::checkBox, .optionText = TextId::removeCommas},
     // GPX 1.1, read by the row above.
     {.extension = "gpx", .filterTextId = TextId::gpx11Filter, .writer = writeGpx11, .key = "gpx11",
-     .option = WriterOption::checkBox, .optionText = TextId::routeInsteadOfTrack, .notice = gpx11Notice},
+     .option = WriterOption::checkBox, .optionText = TextId::routeInsteadOfTrack},
     // TomTom: the waypoints stay in file order, which has no departure or destination to settle.
     {.extension = "itn", .filterTextId = TextId::tomtomFilter, .parse = parseTomTom, .after = AfterParse::asParsed,
      .readLine = readTomTomLine, .writer = writeTomTom, .key = "tomtom", .option = WriterOption::splitCount,

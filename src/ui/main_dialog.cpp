@@ -533,9 +533,20 @@ int32_t MainDialog::loadFile(const std::string& path) {
 }
 
 int32_t MainDialog::exportFile(const std::string& path, size_t row) {
-    BusyFrame busy(*this);
-    const DispatchResult exported = document_->exportTo(path, row, exportPanel_->writerOption(row));
+    DispatchResult exported;
+    {
+        BusyFrame busy(*this);
+        exported = document_->exportTo(path, row, exportPanel_->writerOption(row));
+    }
     if (exported.messageId != TextId::none) showDispatchMessage(exported.messageId, exported.isWarning, exported.reason);
+    // A success that lost nothing says nothing; one that lost something says what, as the
+    // command line does.
+    const QStringList losses = lossLines(path, exported, row);
+    if (exported.result == 0 && !losses.isEmpty()) {
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+        seams_.showMessage(QMessageBox::Warning, losses.join(QLatin1Char('\n')), QString());
+        QApplication::restoreOverrideCursor();
+    }
     return exported.result;
 }
 
@@ -551,7 +562,7 @@ bool MainDialog::exportCommand() {
     const std::string name = document_->nameRouteForExport();
     const QString chosen = seams_.chooseFileToSave(qtFilter(exportFilter(size_t(row))),
                                                    QString::fromLatin1(formatTable()[size_t(row)].extension),
-                                                   fromCp1252(name));
+                                                   fromProgramText(name));
     return !chosen.isEmpty() && exportFile(toPath(chosen), size_t(row)) == 0;
 }
 
@@ -646,7 +657,7 @@ void MainDialog::sendRouteTo(const Device& device) {
     DeviceSending sending;
     {
         BusyFrame busy(*this);
-        sendRouteToDevice(device, document_->itinerary(), document_->currentPath(), toPath(fromCp1252(name)), {}, sending);
+        sendRouteToDevice(device, document_->itinerary(), document_->currentPath(), toPath(fromProgramText(name)), {}, sending);
     }
     if (!sending.problem.empty()) {
         seams_.showMessage(QMessageBox::Warning, QString::fromStdString(device.name + languageColon() + sending.problem), QString());
@@ -662,6 +673,7 @@ void MainDialog::sendRouteTo(const Device& device) {
     }
     QStringList said;
     for (const std::string& sentence : sending.sentences) said << QString::fromStdString(sentence);
+    if (!sending.paths.empty()) said << lossLines(sending.paths.front(), sending.written, sending.plan.row);
     if (!sending.fitted) {
         seams_.showMessage(QMessageBox::Information, said.join(QLatin1Char('\n')), QString());
         return;

@@ -1,11 +1,13 @@
 #include "formats/archive/kmz.h"
 
 #include <cerrno>
+#include <cstring>
 #include <new>
 
 #include "core/clock.h"
 #include "core/file_frame.h"
 #include "core/file_names.h"
+#include "core/format_registry.h"
 #include "core/output_file.h"
 #include "formats/archive/zip_archive.h"
 #include "formats/xml/kml.h"
@@ -34,11 +36,9 @@ int64_t kmlEntryOf(const std::vector<std::string>& names) {
 
 int32_t parseKmz(std::string_view bytes, Itinerary& itinerary) {
     if (!hasZipSignature(bytes)) return 1;
-    std::string document;
     bool found = false;
-    if (readZipEntry(bytes, kmlEntryOf, document, found) != 0) return 1;
-    if (!found) return 0;
-    return parseKml(document, itinerary);
+    return readZipEntry(
+        bytes, kmlEntryOf, [&](const ZipEntryPieces& pieces) { return parseKmlPieces(pieces, itinerary); }, found);
 }
 
 std::string kmzBytes(const Itinerary& itinerary, int32_t option) {
@@ -49,13 +49,15 @@ std::string kmzBytes(const Itinerary& itinerary, int32_t option) {
         buildZipArchive(members, currentTime(), archive);
         return archive;
     } catch (const std::bad_alloc&) {
+        setFailureReason(std::strerror(ENOMEM));
         return {};
     }
 }
 
 int32_t writeKmz(const std::string& path, const Itinerary& itinerary, int32_t option) {
     const std::string archive = kmzBytes(itinerary, option);
-    if (archive.empty()) return ENOMEM;
+    // Why is said already: libzip could not be loaded (zipCannotBeLoaded), or memory ran out.
+    if (archive.empty()) return writerFailed;
     return writeWholeFile(path, archive);
 }
 

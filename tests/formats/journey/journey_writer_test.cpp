@@ -84,10 +84,9 @@ TEST_F(JourneyWriter, AWaypointWithoutCommentGivesA121ByteRecord) {
         EXPECT_EQ(record.substr(40, 5), std::string("\0\xFF\xFE\xFF\0", 5));
         const std::string trailer = record.substr(45);
         const std::string expectedTrailer = u32le(0) + u32le(1) + u32le(4) + u32le(0) + u32le(1) +
-                                            std::string(12, '\0') + u32le(uint32_t(angleUnitsFromDegrees(2.0f))) +
-                                            u32le(uint32_t(angleUnitsFromDegrees(1.0f))) +
-                                            u32le(uint32_t(angleUnitsFromDegrees(2.0f))) +
-                                            u32le(uint32_t(angleUnitsFromDegrees(1.0f))) + std::string(16, '\0') +
+                                            // 2 N and 1 E in angle units, a turn being 2^32
+                                            std::string(12, '\0') + u32le(23860929) + u32le(11930464) +
+                                            u32le(23860929) + u32le(11930464) + std::string(16, '\0') +
                                             u32le(6) + std::string(8, '\0');
         EXPECT_EQ(trailer, expectedTrailer);
     }
@@ -108,7 +107,7 @@ TEST(JourneyAngles, DegreesBecomeAngleUnits) {
 
 TEST_F(JourneyWriter, WrittenJourneysReadBackWithinOneAngleUnit) {
     Itinerary written;
-    test::fillItinerary(written, {{2.35f, 48.85f, "D\xE9part"},
+    test::fillItinerary(written, {{2.35f, 48.85f, "D\xC3\xA9part"},
                                   {-179.99999f, -89.99999f, "far south-west"},
                                   {179.999f, 89.999f, ""},
                                   {0.0000001f, -0.0000001f, "tiny"},
@@ -248,7 +247,7 @@ TEST_F(JourneyWriter, TheTemplateSettingChoosesTheCopiedFile) {
 
 TEST_F(JourneyWriter, TheOptionChangesNothing) {
     Itinerary itinerary;
-    test::fillItinerary(itinerary, {{1.0f, 1.0f, "a,b"}, {2.0f, 2.0f, "\xE9t\xE9"}});
+    test::fillItinerary(itinerary, {{1.0f, 1.0f, "a,b"}, {2.0f, 2.0f, "\xC3\xA9t\xC3\xA9"}});
     ASSERT_EQ(writeJourney(folder.file("0.axe"), itinerary, 0), 0);
     ASSERT_EQ(writeJourney(folder.file("1.axe"), itinerary, 1), 0);
     EXPECT_EQ(test::readBytes(folder.file("0.axe")), test::readBytes(folder.file("1.axe")));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <limits>
 
@@ -45,7 +46,7 @@ TEST(Bcr, RoundTripKeepsNameCommentsAndPositions) {
     test::TemporaryFolder folder;
     const std::string path = folder.file("trip.bcr");
     Itinerary written;
-    test::fillItinerary(written, {{2.3547f, 48.8566f, "Caf\xe9 de Flore"}, {4.8357f, 45.764f, "Lyon"}, {7.4246f, 43.7384f, "Monaco"}},
+    test::fillItinerary(written, {{2.3547f, 48.8566f, "Caf\xC3\xA9 de Flore"}, {4.8357f, 45.764f, "Lyon"}, {7.4246f, 43.7384f, "Monaco"}},
                         "Grand tour");
     ASSERT_EQ(writeBcr(path, written, 0), 0);
     Itinerary read;
@@ -145,7 +146,7 @@ TEST(Bcr, WriterReportsTheSystemError) {
     test::TemporaryFolder folder;
     Itinerary itinerary;
     test::fillItinerary(itinerary, {{1, 1, "a"}});
-    EXPECT_NE(writeBcr(folder.file("no/such/folder/x.bcr"), itinerary, 0), 0);
+    EXPECT_EQ(writeBcr(folder.file("no/such/folder/x.bcr"), itinerary, 0), ENOENT);
 }
 
 }  // namespace
