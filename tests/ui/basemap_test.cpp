@@ -7,6 +7,7 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -44,7 +45,7 @@ MapView viewAt(double longitude, double latitude, double zoom, double width, dou
 QPointF pixelIn(const MapView& view, double longitude, double latitude) {
     double x = mercatorX(longitude);
     x += std::round(view.centreX - x);
-    return {(x - view.centreX) * view.scale + view.width / 2, (mercatorY(latitude) - view.centreY) * view.scale + view.height / 2};
+    return view.toPixel({x, mercatorY(latitude)});
 }
 
 // A small resource written here: one level of one line layer with one run of `vertices`.
@@ -211,7 +212,7 @@ private slots:
         QImage image(320, 240, QImage::Format_ARGB32_Premultiplied);
         QPainter painter(&image);
         BaseMapPainter map(builtInBaseMap());
-        const PaintedMap painted = map.paint(painter, view, false);  // no names over the probe
+        const PaintedMap painted = map.paintMap(painter, view, false);  // no names over the probe
         painter.end();
         QCOMPARE(painted.level, levelForView(builtInBaseMap(), view));
         const QPointF at = pixelIn(view, longitude, latitude);
@@ -275,7 +276,7 @@ private slots:
         QImage image(64, 48, QImage::Format_ARGB32_Premultiplied);
         QPainter painter(&image);
         BaseMapPainter map(builtInBaseMap());
-        const PaintedMap painted = map.paint(painter, view);
+        const PaintedMap painted = map.paintMap(painter, view);
         painter.end();
         QCOMPARE(painted.level, -1);
         QCOMPARE(visibleVertices(builtInBaseMap(), 0, view), size_t(0));
@@ -287,33 +288,36 @@ private slots:
         BaseMapPainter painter(map);
         QImage image(1920, 1200, QImage::Format_ARGB32_Premultiplied);
         QPainter onImage(&image);
-        const PaintedMap europe = painter.paint(onImage, viewAt(10.0, 50.0, 6.0, 1920, 1200));
+        const PaintedMap europe = painter.paintMap(onImage, viewAt(10.0, 50.0, 6.0, 1920, 1200));
         QCOMPARE(europe.labels, maxPlaceLabels);
         const std::vector<QRectF>& boxes = painter.labelBoxes();
         QCOMPARE(boxes.size(), size_t(maxPlaceLabels));
         for (size_t i = 0; i < boxes.size(); ++i)
             for (size_t j = i + 1; j < boxes.size(); ++j) QVERIFY(!boxes[i].intersects(boxes[j]));
-        const PaintedMap ocean = painter.paint(onImage, viewAt(-140.0, -40.0, 6.0, 1920, 1200));
+        const PaintedMap ocean = painter.paintMap(onImage, viewAt(-140.0, -40.0, 6.0, 1920, 1200));
         QCOMPARE(ocean.labels, 0);
     }
 
     void backgroundIsComposedOncePerView() {
         MapBackground background;
-        int overlays = 0;
-        auto overlay = [&overlays](QPainter&) { ++overlays; };
+        struct Counted : MapLayer {
+            void paint(QPainter&, const MapView&, double) override { ++paints; }
+            int paints = 0;
+        } counted;
+        const std::array<MapLayer*, 1> overlay{&counted};
         const MapView view = viewAt(2.35, 48.86, 5.0, 200, 100);
         QCOMPARE(background.compose(view, 1.0, overlay).size(), QSize(200, 100));
         background.compose(view, 1.0, overlay);
         QCOMPARE(background.compositions(), 1);
         QCOMPARE(background.compose(view, 2.0, overlay).size(), QSize(400, 200));
         QCOMPARE(background.compositions(), 2);
-        background.bumpTileGeneration();
+        background.invalidate();
         background.compose(view, 2.0, overlay);
         MapView panned = view;
         panned.centreX += 1e-6;
         background.compose(panned, 2.0, overlay);
         QCOMPARE(background.compositions(), 4);
-        QCOMPARE(overlays, 4);
+        QCOMPARE(counted.paints, 4);
     }
 
     // A route over the antimeridian is drawn on one piece of map: Chukotka and Alaska both

@@ -1,6 +1,7 @@
 #include "ui/map/basemap_painter.h"
 
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
 
 namespace mirovan::map {
@@ -11,21 +12,28 @@ constexpr double dotRadius = 2.0;
 // A view wider than this many worlds shows the world repeated, without names.
 constexpr double repeatedWorlds = 4.0;
 
-// Base map units to the view's pixels, for one copy of the world.
+// Base map units to the view's pixels, for one copy of the world: the view's own transform of
+// the copy's origin, then the units' scale.
 struct UnitsToPixels {
-    UnitsToPixels(const MapView& view, long long copy)
-        : factor(view.scale / world),
-          offsetX(view.width / 2 - view.centreX * view.scale + double(copy) * view.scale),
-          offsetY(view.height / 2 - view.centreY * view.scale) {}
-    QPointF operator()(Vertex v) const { return {v.x * factor + offsetX, v.y * factor + offsetY}; }
-    double factor, offsetX, offsetY;
+    UnitsToPixels(const MapView& view, long long copy) : origin(view.toPixel({double(copy), 0})), factor(view.scale / world) {}
+    QPointF operator()(Vertex v) const { return {v.x * factor + origin.x(), v.y * factor + origin.y()}; }
+    QPointF origin;
+    double factor;
 };
 
 }  // namespace
 
-PaintedMap BaseMapPainter::paint(QPainter& painter, const MapView& view, bool withPlaces) {
+BaseMapPainter::BaseMapPainter(const BaseMap& map) : map_(map) {
+    font_.setPointSizeF(std::max(6.0, font_.pointSizeF() * 0.85));
+}
+
+void BaseMapPainter::paint(QPainter& painter, const MapView& view, double) { paintMap(painter, view); }
+
+PaintedMap BaseMapPainter::paintMap(QPainter& painter, const MapView& view, bool withPlaces) {
     PaintedMap painted;
+    names_.clear();
     placed_.clear();
+    namesLevel_ = -1;
     painter.save();
     painter.fillRect(QRectF(0, 0, view.width, view.height), seaColour);
     // Far beyond the world, or no view: the sea alone.
@@ -48,9 +56,19 @@ PaintedMap BaseMapPainter::paintLayers(QPainter& painter, const MapView& view, b
                            LayerKind::coastline})
         for (const Layer& layer : level.layers)
             if (layer.kind == kind && layerShown(layer, zoom)) drawLayer(painter, layer, view);
-    for (const Layer& layer : level.layers)
-        if (withPlaces && layer.kind == LayerKind::places && layerShown(layer, zoom))
-            painted.labels += drawPlaces(painter, painted.level, layer, view);
+    if (!withPlaces || !namesOf(view, painted.level, names_, placed_)) return painted;
+    namesView_ = view;
+    namesLevel_ = painted.level;
+    painter.setFont(font_);
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    for (const Name& name : names_) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(placeColour);
+        painter.drawEllipse(name.at, dotRadius, dotRadius);
+        painter.setPen(placeColour);
+        painter.drawStaticText(name.textAt, labels_.at(name.key));
+    }
+    painted.labels = int(names_.size());
     return painted;
 }
 
@@ -119,48 +137,64 @@ void BaseMapPainter::drawLayer(QPainter& painter, const Layer& layer, const MapV
     });
 }
 
-int BaseMapPainter::drawPlaces(QPainter& painter, int level, const Layer& layer, const MapView& view) {
+bool BaseMapPainter::keepClear(const MapView& view, std::vector<QRectF> boxes) {
+    keepClear_ = std::move(boxes);
+    if (namesLevel_ < 0 || !(view == namesView_)) return false;
+    std::vector<Name> names;
+    std::vector<QRectF> claims;
+    namesOf(view, namesLevel_, names, claims);
+    return !std::equal(names.begin(), names.end(), names_.begin(), names_.end(),
+                       [](const Name& a, const Name& b) { return a.key == b.key; });
+}
+
+bool BaseMapPainter::namesOf(const MapView& view, int level, std::vector<Name>& names, std::vector<QRectF>& claims) {
+    names.clear();
+    claims.clear();
+    // Names only where the world is large enough for them.
+    if (!viewIsDrawable(view) || !(view.rightUnits() - view.leftUnits() <= repeatedWorlds * world)) return false;
+    if (level < 0) return false;
+    const double zoom = view.zoom();
+    for (const Layer& layer : map_.levels[size_t(level)].layers)
+        if (layer.kind == LayerKind::places && layerShown(layer, zoom)) placeNames(level, layer, view, names, claims);
+    return !names.empty();
+}
+
+const QStaticText& BaseMapPainter::label(int level, size_t place, const Layer& layer) {
+    const uint64_t key = (uint64_t(level) << 32) | place;
+    auto found = labels_.find(key);
+    if (found == labels_.end()) {
+        const std::string& name = layer.places[place].name;
+        QStaticText text(QString::fromUtf8(name.data(), qsizetype(name.size())));
+        text.setTextFormat(Qt::PlainText);
+        text.prepare(QTransform(), font_);
+        found = labels_.emplace(key, std::move(text)).first;
+    }
+    return found->second;
+}
+
+void BaseMapPainter::placeNames(int level, const Layer& layer, const MapView& view, std::vector<Name>& names,
+                                std::vector<QRectF>& claims) {
     const double zoom = view.zoom();
     const QRectF area(0, 0, view.width, view.height);
-    placed_.clear();
-    QFont font = painter.font();
-    font.setPointSizeF(std::max(6.0, font.pointSizeF() * 0.85));
-    painter.setFont(font);
-    painter.setRenderHint(QPainter::Antialiasing, true);
-    const double left = view.leftUnits(), right = view.rightUnits();
-    if (!(right - left <= repeatedWorlds * world)) return 0;  // the world is too small for names
-    for (size_t i = 0; i < layer.places.size() && placed_.size() < size_t(maxPlaceLabels); ++i) {
+    auto clashes = [](const std::vector<QRectF>& boxes, const QRectF& claim) {
+        return std::any_of(boxes.begin(), boxes.end(), [&claim](const QRectF& box) { return box.intersects(claim); });
+    };
+    for (size_t i = 0; i < layer.places.size() && claims.size() < size_t(maxPlaceLabels); ++i) {
         const Place& place = layer.places[i];
         if (double(place.minZoom) > zoom) break;  // sorted by min zoom: none after this one shows
         // The copy of the world in which the place is nearest the view's centre.
         const long long copy = static_cast<long long>(std::floor((view.centreX * world - place.at.x) / world + 0.5));
         const QPointF at = UnitsToPixels(view, copy)(place.at);
         if (!area.contains(at)) continue;
-        const uint64_t key = (uint64_t(level) << 32) | i;
-        auto found = labels_.find(key);
-        if (found == labels_.end()) {
-            QStaticText text(QString::fromUtf8(place.name.data(), qsizetype(place.name.size())));
-            text.setTextFormat(Qt::PlainText);
-            text.prepare(QTransform(), font);
-            found = labels_.emplace(key, std::move(text)).first;
-        }
-        const QSizeF size = found->second.size();
+        const QSizeF size = label(level, i, layer).size();
         const QRectF box(at.x() + dotRadius + 2, at.y() - size.height() / 2, size.width(), size.height());
         // The dot and the text, with a little air around them.
         const QRectF claim = box.united(QRectF(at.x() - dotRadius, at.y() - dotRadius, 2 * dotRadius, 2 * dotRadius))
                                  .adjusted(-1, -0.5, 1, 0.5);
-        if (!area.contains(box)) continue;
-        bool overlaps = false;
-        for (const QRectF& other : placed_) overlaps = overlaps || other.intersects(claim);
-        if (overlaps) continue;
-        placed_.push_back(claim);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(placeColour);
-        painter.drawEllipse(at, dotRadius, dotRadius);
-        painter.setPen(placeColour);
-        painter.drawStaticText(box.topLeft(), found->second);
+        if (!area.contains(box) || clashes(claims, claim) || clashes(keepClear_, claim)) continue;
+        claims.push_back(claim);
+        names.push_back({(uint64_t(level) << 32) | i, at, box.topLeft()});
     }
-    return int(placed_.size());
 }
 
 }  // namespace mirovan::map
