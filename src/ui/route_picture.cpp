@@ -16,12 +16,6 @@
 namespace mirovan {
 namespace {
 
-// The view: from the whole world in a few dozen pixels down to a few centimetres per pixel,
-// below what single-precision coordinates tell apart.
-constexpr double smallestScale = 16.0;
-constexpr double largestScale = 268435456.0;  // 2^28
-// A route of one point, or of identical ones, is fitted as if it spanned about 4 km.
-constexpr double smallestFittedExtent = 1e-4;
 constexpr double fitMargin = 24.0;  // pixels kept free around a fitted route
 
 }  // namespace
@@ -77,26 +71,17 @@ void RoutePicture::routeChanged() {
 
 void RoutePicture::setView(QPointF centre, double scale) {
     if (std::isfinite(centre.x()) && std::isfinite(centre.y())) centre_ = centre;
-    if (std::isfinite(scale)) scale_ = std::clamp(scale, smallestScale, largestScale);
+    if (std::isfinite(scale)) scale_ = map::clampedScale(scale);
     update();
 }
 
 void RoutePicture::fitToRoute() {
-    const std::vector<QPointF>& projected = route_.points();
     fitted_ = true;
     // The lengths stand in a band at the top: a fitted route stays below it, so that no
     // waypoint (a route's start is often in the north) hides under the text.
     const double lengthsBand = 2.0 * fontMetrics().lineSpacing() + 14.0;
-    const double usableWidth = std::max(1.0, width() - 2 * fitMargin);
-    const double usableHeight = std::max(1.0, height() - 2 * fitMargin - lengthsBand);
-    if (projected.empty()) return setView({0.5, 0.5}, std::min(usableWidth, usableHeight));
-    const auto [left, right] = std::minmax_element(projected.begin(), projected.end(), [](QPointF a, QPointF b) { return a.x() < b.x(); });
-    const auto [top, bottom] = std::minmax_element(projected.begin(), projected.end(), [](QPointF a, QPointF b) { return a.y() < b.y(); });
-    const double extentX = std::max(right->x() - left->x(), smallestFittedExtent);
-    const double extentY = std::max(bottom->y() - top->y(), smallestFittedExtent);
-    const double scale = std::clamp(std::min(usableWidth / extentX, usableHeight / extentY), smallestScale, largestScale);
-    // The route's middle goes to the middle of the room below the band.
-    setView({(left->x() + right->x()) / 2, (top->y() + bottom->y()) / 2 - lengthsBand / 2 / scale}, scale);
+    const map::MapView fitted = fittedView(route_.points(), width(), height(), fitMargin, lengthsBand);
+    setView(fitted.centre(), fitted.scale);
 }
 
 void RoutePicture::setSelectedRow(int row) {
@@ -140,7 +125,7 @@ void RoutePicture::wheelEvent(QWheelEvent* event) {
     // One notch (120) zooms by the fourth root of 2; the world point under the cursor stays put.
     const QPointF cursor = event->position();
     const QPointF under = view().toWorld(cursor);
-    const double scale = std::clamp(scale_ * std::pow(2.0, notches / 480.0), smallestScale, largestScale);
+    const double scale = map::clampedScale(scale_ * std::pow(2.0, notches / 480.0));
     fitted_ = false;
     setView(under - (cursor - QPointF(width() / 2.0, height() / 2.0)) / scale, scale);
     event->accept();

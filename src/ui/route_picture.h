@@ -71,6 +71,9 @@ public:
     // The context menu's "Remove waypoint", enabled while a waypoint is selected.
     QAction* removeAction() const { return removeAction_; }
 
+    // The route's layer and the base map, for what they last drew.
+    const RouteLayer& routeLayer() const { return route_; }
+    const map::BaseMapPainter& baseMap() const { return baseMap_; }
     // The cached background of the current view, and the online tiles (off until set up).
     const map::MapBackground& mapBackground() const { return background_; }
     map::TileLayer& tileLayer() { return tiles_; }

@@ -148,6 +148,20 @@ void traceRoute(const std::vector<QPointF>& projected, const map::MapView& view,
     if (!t.legsKnown) t.legs.clear();
 }
 
+map::MapView fittedView(const std::vector<QPointF>& projected, double width, double height, double margin, double topBand) {
+    constexpr double smallestFittedExtent = 1e-4;
+    const double usableWidth = std::max(1.0, width - 2 * margin);
+    const double usableHeight = std::max(1.0, height - 2 * margin - topBand);
+    if (projected.empty()) return {0.5, 0.5, map::clampedScale(std::min(usableWidth, usableHeight)), width, height};
+    const auto [left, right] = std::minmax_element(projected.begin(), projected.end(), [](QPointF a, QPointF b) { return a.x() < b.x(); });
+    const auto [top, bottom] = std::minmax_element(projected.begin(), projected.end(), [](QPointF a, QPointF b) { return a.y() < b.y(); });
+    const double extentX = std::max(right->x() - left->x(), smallestFittedExtent);
+    const double extentY = std::max(bottom->y() - top->y(), smallestFittedExtent);
+    const double scale = map::clampedScale(std::min(usableWidth / extentX, usableHeight / extentY));
+    // The route's middle goes to the middle of the room below the band.
+    return {(left->x() + right->x()) / 2, (top->y() + bottom->y()) / 2 - topBand / 2 / scale, scale, width, height};
+}
+
 std::vector<PlacedNumber> placeNumbers(const std::vector<int>& dots, const std::vector<QPointF>& pixels,
                                        const QFontMetricsF& metrics) {
     std::vector<PlacedNumber> placed;

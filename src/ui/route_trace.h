@@ -49,6 +49,12 @@ struct RouteTrace {
 // vectors' room is kept for the next view).
 void traceRoute(const std::vector<QPointF>& projected, const map::MapView& view, RouteTrace& trace);
 
+// The view that shows all of `projected` in `width` x `height` pixels, `margin` pixels inside
+// the sides and below a band of `topBand` pixels at the top (where the lengths stand); the
+// whole world when there is no point. A route of one point, or of identical ones, is fitted
+// as if it spanned about 4 km.
+map::MapView fittedView(const std::vector<QPointF>& projected, double width, double height, double margin, double topBand);
+
 // A waypoint's number beside its dot: where its baseline starts, and the room it takes.
 struct PlacedNumber {
     int row;

@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "ui/map/basemap.h"
@@ -75,6 +76,14 @@ QByteArray tinyResource(const std::vector<Vertex>& vertices, Box box, uint16_t v
     file.append(char(LayerKind::coastline)).append(char(0));  // coastline, drawn from zoom 0
     little(uint32_t(body.size()), 4);
     return file + body;
+}
+
+void fillRoute(Itinerary& route, const std::vector<std::pair<float, float>>& positions) {
+    for (auto [longitude, latitude] : positions) {
+        const int32_t at = route.append();
+        route.setLongitude(at, longitude);
+        route.setLatitude(at, latitude);
+    }
 }
 
 class BaseMapTests : public QObject {
@@ -298,6 +307,52 @@ private slots:
         QCOMPARE(ocean.labels, 0);
     }
 
+    // A name gives way to what the route keeps clear: the painter says its last paint is out
+    // of date, and the next one leaves that room free.
+    void placeNamesGiveWayToKeptBoxes() {
+        BaseMapPainter painter(builtInBaseMap());
+        QImage image(800, 600, QImage::Format_ARGB32_Premultiplied);
+        QPainter onImage(&image);
+        const MapView view = viewAt(4.8, 45.76, 7.0, 800, 600);
+        painter.paintMap(onImage, view);
+        QVERIFY(!painter.labelBoxes().empty());
+        const QRectF taken = painter.labelBoxes().front();
+        const QRectF elsewhere(-50, -50, 10, 10);  // no name reaches outside the view
+        QVERIFY(!painter.keepClear(view, {elsewhere}));
+        QVERIFY(painter.keepClear(view, {QRectF(taken.center(), QSizeF(2, 2))}));
+        painter.paintMap(onImage, view);
+        for (const QRectF& box : painter.labelBoxes()) QVERIFY(!box.contains(taken.center()));
+        // Nothing new since that paint; the room freed again brings the name back.
+        QVERIFY(!painter.keepClear(view, {QRectF(taken.center(), QSizeF(2, 2))}));
+        QVERIFY(painter.keepClear(view, {}));
+        painter.paintMap(onImage, view);
+        QCOMPARE(painter.labelBoxes().front(), taken);
+    }
+
+    // In the picture: a waypoint moved onto a name pushes it away, on a background painted again.
+    void routeDotsPushPlaceNamesAway() {
+        Itinerary route;
+        fillRoute(route, {{4.0f, 45.0f}, {5.6f, 46.5f}});
+        RoutePicture picture;
+        picture.resize(600, 450);
+        picture.setItinerary(&route);
+        QImage image(picture.size(), QImage::Format_ARGB32_Premultiplied);
+        picture.render(&image);
+        const std::vector<QRectF> before = picture.baseMap().labelBoxes();
+        QVERIFY(!before.empty());
+        const QPointF onName = before.back().center();
+        const int composed = picture.mapBackground().compositions();
+        const LonLat moved = picture.positionAt(onName);
+        route.setLongitude(1, float(moved.longitude));
+        route.setLatitude(1, float(moved.latitude));
+        picture.routeChanged();
+        picture.render(&image);
+        QCOMPARE(picture.mapBackground().compositions(), composed + 1);
+        const std::vector<QRectF> kept = picture.routeLayer().keptClear(picture.view());
+        for (const QRectF& name : picture.baseMap().labelBoxes())
+            for (const QRectF& room : kept) QVERIFY(!name.intersects(room));
+    }
+
     void backgroundIsComposedOncePerView() {
         MapBackground background;
         struct Counted : MapLayer {
@@ -324,12 +379,7 @@ private slots:
     // show under it, and a route edit reuses the background while a zoom draws it again.
     void routePictureDrawsTheMapUnderTheRoute() {
         Itinerary route;
-        const std::vector<std::pair<float, float>> positions{{171.3f, 67.2f}, {179.6f, 67.6f}, {-179.6f, 67.6f}, {-157.7f, 66.3f}};
-        for (auto [longitude, latitude] : positions) {
-            const int32_t at = route.append();
-            route.setLongitude(at, longitude);
-            route.setLatitude(at, latitude);
-        }
+        fillRoute(route, {{171.3f, 67.2f}, {179.6f, 67.6f}, {-179.6f, 67.6f}, {-157.7f, 66.3f}});
         RoutePicture picture;
         picture.resize(400, 300);
         picture.setItinerary(&route);

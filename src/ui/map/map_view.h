@@ -10,6 +10,12 @@
 
 namespace mirovan::map {
 
+// The scales a view takes: from the whole world in a few dozen pixels down to a few
+// centimetres a pixel, below what single-precision coordinates tell apart.
+inline constexpr double smallestScale = 16.0;
+inline constexpr double largestScale = 268435456.0;  // 2^28
+inline double clampedScale(double scale) { return scale < smallestScale ? smallestScale : scale > largestScale ? largestScale : scale; }
+
 // The tiles of one zoom that a view reaches into: columns unwrapped (the world repeats east
 // and west, column -1 is the last column of the copy to the west), rows within the world.
 // Empty (right < left or bottom < top) when the view shows no tile of the world.
