@@ -275,7 +275,7 @@ constexpr TextEntry textTable[] = {
     {293, "the zip entry %s is encrypted, damaged or larger than 64 MiB",
      "l'entrée zip %s est chiffrée, endommagée ou dépasse 64 Mio"},
     {294, "JSON: %s", "JSON : %s"},
-    {300, "no device found", "aucun appareil trouvé"},
+    {300, "No device found", "Aucun appareil trouvé"},
     {301, "Garmin units since about 2020 and Wahoo's connect over MTP and are not mounted folders: copy the file with the file manager.",
      "Les Garmin depuis 2020 environ et les Wahoo se connectent en MTP et ne sont pas des dossiers montés : copiez le fichier avec le gestionnaire de fichiers."},
     {302, "takes", "prend"},
