@@ -51,21 +51,18 @@ RoutePicture::RoutePicture(QWidget* parent) : QWidget(parent) {
 QSize RoutePicture::sizeHint() const { return {360, 300}; }
 
 void RoutePicture::setItinerary(const Itinerary* itinerary) {
-    itinerary_ = itinerary;
     route_.setItinerary(itinerary);
-    routeSize_ = 0;
     routeChanged();
     fitToRoute();
 }
 
 void RoutePicture::routeChanged() {
-    const bool wasEmpty = routeSize_ == 0;
+    const bool wasEmpty = route_.count() == 0;
     route_.routeChanged();
-    routeSize_ = route_.count();
     // A gesture under way refers to rows that may have moved.
     editor_.endGesture();
     removeAction_->setEnabled(route_.selectedRow() >= 0);
-    if (wasEmpty && routeSize_ > 0) fitToRoute();
+    if (wasEmpty && route_.count() > 0) fitToRoute();
     update();
 }
 
@@ -100,7 +97,7 @@ void RoutePicture::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const map::MapView shown = view();
     const double ratio = devicePixelRatioF();
-    const bool withRoute = itinerary_ && !route_.points().empty();
+    const bool withRoute = !route_.points().empty();
     // The map's names give way to the route's dots and numbers: told again when it is traced anew.
     if (withRoute) route_.traced(shown);
     const uint64_t traced = withRoute ? route_.traceCount() : 0;
@@ -124,10 +121,10 @@ void RoutePicture::wheelEvent(QWheelEvent* event) {
     if (notches == 0) return event->ignore();
     // One notch (120) zooms by the fourth root of 2; the world point under the cursor stays put.
     const QPointF cursor = event->position();
-    const QPointF under = view().toWorld(cursor);
-    const double scale = map::clampedScale(scale_ * std::pow(2.0, notches / 480.0));
+    map::MapView zoomed = view();
+    zoomed.scale = map::clampedScale(scale_ * std::pow(2.0, notches / 480.0));
     fitted_ = false;
-    setView(under - (cursor - QPointF(width() / 2.0, height() / 2.0)) / scale, scale);
+    setView(centre_ - (zoomed.toWorld(cursor) - view().toWorld(cursor)), zoomed.scale);
     event->accept();
 }
 

@@ -98,8 +98,6 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    const Itinerary* itinerary_ = nullptr;
-    int32_t routeSize_ = 0;  // the waypoints at the last change
     QPointF centre_{0.5, 0.5};
     double scale_ = 256;
     bool fitted_ = true;  // the view still shows the whole route: a resize fits it again

@@ -87,11 +87,9 @@ PaintedMap BaseMapPainter::paintRepeatedWorld(QPainter& painter, const MapView& 
         worldPainted_ = paintLayers(onWorld, whole, false);
         worldImageScale_ = view.scale;
     }
-    const double top = view.height / 2 - view.centreY * view.scale;
     const long long first = static_cast<long long>(std::floor(view.leftUnits() / world));
     const long long last = static_cast<long long>(std::floor(view.rightUnits() / world));
-    for (long long copy = first; copy <= last; ++copy)
-        painter.drawImage(QPointF(view.width / 2 + (double(copy) - view.centreX) * view.scale, top), worldImage_);
+    for (long long copy = first; copy <= last; ++copy) painter.drawImage(view.toPixel({double(copy), 0}), worldImage_);
     return worldPainted_;
 }
 
