@@ -23,8 +23,8 @@ public:
     // when none.
     int rowAt(QPointF position, const map::MapView& view) const;
 
-    // The mouse, in the view's pixels. A press of the left button starts a gesture; true when
-    // the editor took the event.
+    // The left button and the mouse's moves, in the view's pixels: a press starts a gesture,
+    // its release ends it (false: no press was under way, the release is not the editor's).
     void press(QPointF position, const map::MapView& view);
     void move(QPointF position, Qt::MouseButtons buttons, const map::MapView& view);
     bool release(QPointF position, const map::MapView& view);
@@ -33,6 +33,8 @@ public:
     bool cancel();
     // Delete: asks to remove the selected waypoint; false when none is selected.
     bool removeSelected();
+    // Whether a press is under way (from a press of the left button to its release).
+    bool pressed() const { return pressed_; }
     // Drops a gesture under way (its rows may have moved).
     void endGesture();
 

@@ -97,15 +97,10 @@ void RoutePicture::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const map::MapView shown = view();
     const double ratio = devicePixelRatioF();
-    const bool withRoute = !route_.points().empty();
-    // The map's names give way to the route's dots and numbers: told again when it is traced anew.
-    if (withRoute) route_.traced(shown);
-    const uint64_t traced = withRoute ? route_.traceCount() : 0;
-    if (traced != keptClearTrace_) {
-        keptClearTrace_ = traced;
-        if (baseMap_.keepClear(shown, withRoute ? route_.keptClear(shown) : std::vector<QRectF>())) background_.invalidate();
-    }
     painter.drawImage(QPointF(0, 0), background_.compose(shown, ratio, backgroundLayers_));
+    const bool withRoute = !route_.points().empty();
+    placeNames_.keepClear(withRoute ? route_.keptClear(shown) : std::vector<QRectF>());
+    if (!tiles_.tilesShown()) placeNames_.paint(painter, shown, ratio);
     if (withRoute)
         for (map::MapLayer* layer : routeLayers_) layer->paint(painter, shown, ratio);
     attribution_.paint(painter, shown, ratio);
@@ -134,8 +129,10 @@ void RoutePicture::mousePressEvent(QMouseEvent* event) {
 }
 
 void RoutePicture::mouseMoveEvent(QMouseEvent* event) {
+    // A move during a press is the gesture's; a hover also goes on to the widget.
+    const bool hover = !editor_.pressed();
     editor_.move(event->position(), event->buttons(), view());
-    QWidget::mouseMoveEvent(event);
+    if (hover) QWidget::mouseMoveEvent(event);
 }
 
 void RoutePicture::mouseReleaseEvent(QMouseEvent* event) {

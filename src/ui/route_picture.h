@@ -101,15 +101,16 @@ private:
     QPointF centre_{0.5, 0.5};
     double scale_ = 256;
     bool fitted_ = true;  // the view still shows the whole route: a resize fits it again
-    uint64_t keptClearTrace_ = 0;  // the route's trace the map's names last kept off
     QAction* removeAction_;
     QMenu* menu_ = nullptr;
 
     // The layers, in paint order: the background's move only with the view and are composed
-    // once per view; the route's show while there is a route; the attribution over all.
+    // once per view; the place names, unless tiles cover the map, keep off the route's dots;
+    // the route's show while there is a route; the attribution over all.
     map::BaseMapPainter baseMap_{map::builtInBaseMap()};
     map::TileLayer tiles_;
     map::GraticuleLayer graticule_;
+    map::PlaceNamesLayer placeNames_{baseMap_};
     RouteLayer route_;
     RouteEditor editor_{route_};
     map::ScaleBarLayer scaleBar_;

@@ -307,29 +307,27 @@ private slots:
         QCOMPARE(ocean.labels, 0);
     }
 
-    // A name gives way to what the route keeps clear: the painter says its last paint is out
-    // of date, and the next one leaves that room free.
+    // A name gives way to what the route keeps clear, and comes back once the room is free;
+    // a box away from every name changes none.
     void placeNamesGiveWayToKeptBoxes() {
         BaseMapPainter painter(builtInBaseMap());
         QImage image(800, 600, QImage::Format_ARGB32_Premultiplied);
         QPainter onImage(&image);
         const MapView view = viewAt(4.8, 45.76, 7.0, 800, 600);
         painter.paintMap(onImage, view);
+        const std::vector<QRectF> alone = painter.labelBoxes();
+        QVERIFY(!alone.empty());
+        const QPointF taken = alone.front().center();
+        painter.paintNames(onImage, view, {QRectF(-50, -50, 10, 10)});
+        QCOMPARE(painter.labelBoxes(), alone);
+        painter.paintNames(onImage, view, {QRectF(taken, QSizeF(2, 2))});
         QVERIFY(!painter.labelBoxes().empty());
-        const QRectF taken = painter.labelBoxes().front();
-        const QRectF elsewhere(-50, -50, 10, 10);  // no name reaches outside the view
-        QVERIFY(!painter.keepClear(view, {elsewhere}));
-        QVERIFY(painter.keepClear(view, {QRectF(taken.center(), QSizeF(2, 2))}));
-        painter.paintMap(onImage, view);
-        for (const QRectF& box : painter.labelBoxes()) QVERIFY(!box.contains(taken.center()));
-        // Nothing new since that paint; the room freed again brings the name back.
-        QVERIFY(!painter.keepClear(view, {QRectF(taken.center(), QSizeF(2, 2))}));
-        QVERIFY(painter.keepClear(view, {}));
-        painter.paintMap(onImage, view);
-        QCOMPARE(painter.labelBoxes().front(), taken);
+        for (const QRectF& box : painter.labelBoxes()) QVERIFY(!box.contains(taken));
+        painter.paintNames(onImage, view, {});
+        QCOMPARE(painter.labelBoxes(), alone);
     }
 
-    // In the picture: a waypoint moved onto a name pushes it away, on a background painted again.
+    // In the picture: a waypoint moved onto a name pushes it away, over the same background.
     void routeDotsPushPlaceNamesAway() {
         Itinerary route;
         fillRoute(route, {{4.0f, 45.0f}, {5.6f, 46.5f}});
@@ -347,7 +345,8 @@ private slots:
         route.setLatitude(1, float(moved.latitude));
         picture.routeChanged();
         picture.render(&image);
-        QCOMPARE(picture.mapBackground().compositions(), composed + 1);
+        QCOMPARE(picture.mapBackground().compositions(), composed);
+        QVERIFY(picture.baseMap().labelBoxes() != before);
         const std::vector<QRectF> kept = picture.routeLayer().keptClear(picture.view());
         for (const QRectF& name : picture.baseMap().labelBoxes())
             for (const QRectF& room : kept) QVERIFY(!name.intersects(room));

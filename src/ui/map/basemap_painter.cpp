@@ -27,24 +27,23 @@ BaseMapPainter::BaseMapPainter(const BaseMap& map) : map_(map) {
     font_.setPointSizeF(std::max(6.0, font_.pointSizeF() * 0.85));
 }
 
-void BaseMapPainter::paint(QPainter& painter, const MapView& view, double) { paintMap(painter, view); }
+void BaseMapPainter::paint(QPainter& painter, const MapView& view, double) { paintMap(painter, view, false); }
 
 PaintedMap BaseMapPainter::paintMap(QPainter& painter, const MapView& view, bool withPlaces) {
     PaintedMap painted;
-    names_.clear();
-    placed_.clear();
-    namesLevel_ = -1;
     painter.save();
     painter.fillRect(QRectF(0, 0, view.width, view.height), seaColour);
-    // Far beyond the world, or no view: the sea alone.
-    if (viewIsDrawable(view))
-        painted = view.rightUnits() - view.leftUnits() > repeatedWorlds * world ? paintRepeatedWorld(painter, view)
-                                                                               : paintLayers(painter, view, withPlaces);
+    // Far beyond the world, or no view: the sea alone. A repeated world shows no names.
+    const bool repeated = view.rightUnits() - view.leftUnits() > repeatedWorlds * world;
+    if (viewIsDrawable(view)) painted = repeated ? paintRepeatedWorld(painter, view) : paintLayers(painter, view);
+    levelView_ = view;
+    viewLevel_ = viewIsDrawable(view) && !repeated ? painted.level : -1;
+    if (withPlaces) painted.labels = paintNames(painter, view, {});
     painter.restore();
     return painted;
 }
 
-PaintedMap BaseMapPainter::paintLayers(QPainter& painter, const MapView& view, bool withPlaces) {
+PaintedMap BaseMapPainter::paintLayers(QPainter& painter, const MapView& view) {
     PaintedMap painted;
     painted.level = levelForView(map_, view);
     if (painted.level < 0) return painted;
@@ -56,9 +55,24 @@ PaintedMap BaseMapPainter::paintLayers(QPainter& painter, const MapView& view, b
                            LayerKind::coastline})
         for (const Layer& layer : level.layers)
             if (layer.kind == kind && layerShown(layer, zoom)) drawLayer(painter, layer, view);
-    if (!withPlaces || !namesOf(view, painted.level, names_, placed_)) return painted;
-    namesView_ = view;
-    namesLevel_ = painted.level;
+    return painted;
+}
+
+int BaseMapPainter::paintNames(QPainter& painter, const MapView& view, const std::vector<QRectF>& keepClear) {
+    if (!namesPlaced_ || !(view == namesView_) || keepClear != namesKeptClear_) {
+        names_.clear();
+        placed_.clear();
+        namesView_ = view;
+        namesKeptClear_ = keepClear;
+        namesPlaced_ = true;
+        const bool repeated = !(view.rightUnits() - view.leftUnits() <= repeatedWorlds * world);
+        const int level = view == levelView_ ? viewLevel_ : viewIsDrawable(view) && !repeated ? levelForView(map_, view) : -1;
+        if (level >= 0)
+            for (const Layer& layer : map_.levels[size_t(level)].layers)
+                if (layer.kind == LayerKind::places && layerShown(layer, view.zoom())) placeNames(level, layer, view, keepClear);
+    }
+    if (names_.empty()) return 0;
+    painter.save();
     painter.setFont(font_);
     painter.setRenderHint(QPainter::Antialiasing, true);
     for (const Name& name : names_) {
@@ -68,8 +82,8 @@ PaintedMap BaseMapPainter::paintLayers(QPainter& painter, const MapView& view, b
         painter.setPen(placeColour);
         painter.drawStaticText(name.textAt, labels_.at(name.key));
     }
-    painted.labels = int(names_.size());
-    return painted;
+    painter.restore();
+    return int(names_.size());
 }
 
 // Far out, the view holds many copies of a world a few dozen pixels wide: one copy is painted
@@ -84,7 +98,7 @@ PaintedMap BaseMapPainter::paintRepeatedWorld(QPainter& painter, const MapView& 
         worldImage_.setDevicePixelRatio(ratio);
         QPainter onWorld(&worldImage_);
         onWorld.fillRect(QRectF(0, 0, whole.width, whole.height), seaColour);
-        worldPainted_ = paintLayers(onWorld, whole, false);
+        worldPainted_ = paintLayers(onWorld, whole);
         worldImageScale_ = view.scale;
     }
     const long long first = static_cast<long long>(std::floor(view.leftUnits() / world));
@@ -135,28 +149,6 @@ void BaseMapPainter::drawLayer(QPainter& painter, const Layer& layer, const MapV
     });
 }
 
-bool BaseMapPainter::keepClear(const MapView& view, std::vector<QRectF> boxes) {
-    keepClear_ = std::move(boxes);
-    if (namesLevel_ < 0 || !(view == namesView_)) return false;
-    std::vector<Name> names;
-    std::vector<QRectF> claims;
-    namesOf(view, namesLevel_, names, claims);
-    return !std::equal(names.begin(), names.end(), names_.begin(), names_.end(),
-                       [](const Name& a, const Name& b) { return a.key == b.key; });
-}
-
-bool BaseMapPainter::namesOf(const MapView& view, int level, std::vector<Name>& names, std::vector<QRectF>& claims) {
-    names.clear();
-    claims.clear();
-    // Names only where the world is large enough for them.
-    if (!viewIsDrawable(view) || !(view.rightUnits() - view.leftUnits() <= repeatedWorlds * world)) return false;
-    if (level < 0) return false;
-    const double zoom = view.zoom();
-    for (const Layer& layer : map_.levels[size_t(level)].layers)
-        if (layer.kind == LayerKind::places && layerShown(layer, zoom)) placeNames(level, layer, view, names, claims);
-    return !names.empty();
-}
-
 const QStaticText& BaseMapPainter::label(int level, size_t place, const Layer& layer) {
     const uint64_t key = (uint64_t(level) << 32) | place;
     auto found = labels_.find(key);
@@ -170,8 +162,8 @@ const QStaticText& BaseMapPainter::label(int level, size_t place, const Layer& l
     return found->second;
 }
 
-void BaseMapPainter::placeNames(int level, const Layer& layer, const MapView& view, std::vector<Name>& names,
-                                std::vector<QRectF>& claims) {
+void BaseMapPainter::placeNames(int level, const Layer& layer, const MapView& view, const std::vector<QRectF>& keepClear) {
+    std::vector<QRectF>& claims = placed_;
     const double zoom = view.zoom();
     const QRectF area(0, 0, view.width, view.height);
     auto clashes = [](const std::vector<QRectF>& boxes, const QRectF& claim) {
@@ -189,9 +181,9 @@ void BaseMapPainter::placeNames(int level, const Layer& layer, const MapView& vi
         // The dot and the text, with a little air around them.
         const QRectF claim = box.united(QRectF(at.x() - dotRadius, at.y() - dotRadius, 2 * dotRadius, 2 * dotRadius))
                                  .adjusted(-1, -0.5, 1, 0.5);
-        if (!area.contains(box) || clashes(claims, claim) || clashes(keepClear_, claim)) continue;
+        if (!area.contains(box) || clashes(claims, claim) || clashes(keepClear, claim)) continue;
         claims.push_back(claim);
-        names.push_back({(uint64_t(level) << 32) | i, at, box.topLeft()});
+        names_.push_back({(uint64_t(level) << 32) | i, at, box.topLeft()});
     }
 }
 

@@ -38,16 +38,15 @@ struct PaintedMap {
 class BaseMapPainter : public MapLayer {
 public:
     explicit BaseMapPainter(const BaseMap& map);
+    // The map without its names (PlaceNamesLayer paints them over it).
     void paint(QPainter& painter, const MapView& view, double pixelRatio) override;
     // Paints the view over the painter's whole view (logical pixels, 0, 0 at the top left),
     // with the place names unless `withPlaces` is false.
     PaintedMap paintMap(QPainter& painter, const MapView& view, bool withPlaces = true);
-
-    // The boxes (the view's pixels) that names keep off from now on. True when the names of
-    // the last paint no longer fit them in `view` (a name now under a box, or one a box kept
-    // off now free): that paint is out of date.
-    bool keepClear(const MapView& view, std::vector<QRectF> boxes);
-    // The room each name of the last paint took (its dot and text, with a margin).
+    // Paints the names of the view that keep off `keepClear` (the view's pixels); placed again
+    // only when the view or the boxes change. Returns how many show.
+    int paintNames(QPainter& painter, const MapView& view, const std::vector<QRectF>& keepClear);
+    // The room each name of the last names painted took (its dot and text, with a margin).
     const std::vector<QRectF>& labelBoxes() const { return placed_; }
 
 private:
@@ -56,30 +55,45 @@ private:
         QPointF at;    // the place's dot
         QPointF textAt;
     };
-    PaintedMap paintLayers(QPainter& painter, const MapView& view, bool withPlaces);
+    PaintedMap paintLayers(QPainter& painter, const MapView& view);
     PaintedMap paintRepeatedWorld(QPainter& painter, const MapView& view);
     void drawLayer(QPainter& painter, const Layer& layer, const MapView& view);
     // The names of `layer` the view shows, best first, and the room they take.
-    void placeNames(int level, const Layer& layer, const MapView& view, std::vector<Name>& names,
-                    std::vector<QRectF>& claims);
+    void placeNames(int level, const Layer& layer, const MapView& view, const std::vector<QRectF>& keepClear);
     const QStaticText& label(int level, size_t place, const Layer& layer);
-    // The names `view` would show at `level` now, with the boxes kept clear; false when none.
-    bool namesOf(const MapView& view, int level, std::vector<Name>& names, std::vector<QRectF>& claims);
 
     const BaseMap& map_;
     QFont font_;
     std::vector<QPointF> buffer_;
-    std::vector<QRectF> keepClear_;
-    std::vector<Name> names_;     // of the last paint
-    std::vector<QRectF> placed_;  // their room
-    MapView namesView_;           // the view they were placed in
-    int namesLevel_ = -1;
+    // The level of the last map painted, and its view.
+    MapView levelView_;
+    int viewLevel_ = -1;
+    // The names last placed, their room, and what they were placed for.
+    std::vector<Name> names_;
+    std::vector<QRectF> placed_;
+    MapView namesView_;
+    std::vector<QRectF> namesKeptClear_;
+    bool namesPlaced_ = false;
     // The names prepared once, by level and place.
     std::unordered_map<uint64_t, QStaticText> labels_;
     // One copy of the world, for views that repeat it many times.
     QImage worldImage_;
     double worldImageScale_ = 0;
     PaintedMap worldPainted_;
+};
+
+// The base map's place names as a layer of their own, over the background composed once per
+// view: they give way to what the layers above keep clear (the route's dots and numbers),
+// which a route edit moves while the map under them stays.
+class PlaceNamesLayer : public MapLayer {
+public:
+    explicit PlaceNamesLayer(BaseMapPainter& map) : map_(map) {}
+    void keepClear(std::vector<QRectF> boxes) { keepClear_ = std::move(boxes); }
+    void paint(QPainter& painter, const MapView& view, double) override { map_.paintNames(painter, view, keepClear_); }
+
+private:
+    BaseMapPainter& map_;
+    std::vector<QRectF> keepClear_;
 };
 
 }  // namespace mirovan::map
