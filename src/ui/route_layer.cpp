@@ -83,7 +83,6 @@ const RouteTrace& RouteLayer::traced(const map::MapView& view) const {
     traceRoute(points(), view, t.trace);
     t.view = view;
     t.generation = generation_;
-    ++traceCount_;
     std::vector<QPointF> pixels;
     if (t.trace.dots.size() <= numberLimit)
         for (int row : t.trace.dots) pixels.push_back(pixelOf(row, view));

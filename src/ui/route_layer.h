@@ -37,10 +37,8 @@ public:
     // The font the numbers are drawn in (the widget's).
     void setFont(const QFont& font) { font_ = font; }
 
-    // The route traced in `view`, kept until the view or the route changes; traceCount()
-    // counts the traces made.
+    // The route traced in `view`, kept until the view or the route changes.
     const RouteTrace& traced(const map::MapView& view) const;
-    uint64_t traceCount() const { return traceCount_; }
     // Where the waypoint of `row` is drawn in `view` (it may lie outside); (0, 0) for no row.
     QPointF pixelOf(int row, const map::MapView& view) const;
     // The room the dots, the ends and the numbers take in `view`: the map's names keep off it.
@@ -66,7 +64,6 @@ private:
         std::vector<PlacedNumber> numbers;
     };
     mutable Traced traced_;
-    mutable uint64_t traceCount_ = 0;
 };
 
 // The route's total length, and the selected leg's, in a box in the top right corner.
