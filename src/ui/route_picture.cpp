@@ -97,7 +97,10 @@ void RoutePicture::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const map::MapView shown = view();
     const double ratio = devicePixelRatioF();
+    // The background first, from its cache, and the route projected after it: the other way
+    // round, a repaint after an edit is much slower (repaintMillionPointsAfterAnEdit).
     painter.drawImage(QPointF(0, 0), background_.compose(shown, ratio, backgroundLayers_));
+    // The names keep off the route's dots and numbers, and hide under online tiles.
     const bool withRoute = !route_.points().empty();
     placeNames_.keepClear(withRoute ? route_.keptClear(shown) : std::vector<QRectF>());
     if (!tiles_.tilesShown()) placeNames_.paint(painter, shown, ratio);
