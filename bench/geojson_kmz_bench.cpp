@@ -48,10 +48,10 @@ BENCHMARK(roundTripGeoJsonMillion)->Unit(benchmark::kMillisecond);
 void roundTripGeoJsonLineMillion(benchmark::State& state) { roundTrip(state, writeGeoJson, "line.geojson", unnamed); }
 BENCHMARK(roundTripGeoJsonLineMillion)->Unit(benchmark::kMillisecond);
 
-// A KML document of a million named Placemarks is some 220 MB, past what the KMZ reader inflates
-// (64 MiB): the archive round trip takes a fifth of the route.
-void roundTripKmzFifth(benchmark::State& state) { roundTrip(state, writeKmz, "round.kmz", named, routeSize / 5); }
-BENCHMARK(roundTripKmzFifth)->Unit(benchmark::kMillisecond);
+// A KML document of a million named Placemarks is some 220 MB, inflated into the KML reader as
+// it is read.
+void roundTripKmzMillion(benchmark::State& state) { roundTrip(state, writeKmz, "round.kmz", named); }
+BENCHMARK(roundTripKmzMillion)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace mirovan::bench

@@ -1,5 +1,8 @@
 #include "app/batch.h"
 
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -7,12 +10,10 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <iostream>
-#include <iterator>
 #include <new>
-#include <optional>
 #include <ostream>
 #include <unordered_set>
+#include <utility>
 
 #include "core/file_frame.h"
 #include "core/file_names.h"
@@ -20,6 +21,7 @@
 #include "core/itinerary.h"
 #include "core/numbers.h"
 #include "core/output_file.h"
+#include "core/removal_on_signal.h"
 #include "core/texts.h"
 #include "devices/device_sending.h"
 
@@ -90,7 +92,7 @@ bool readWriterOption(const FormatEntry& format, const std::string& option, int3
         // Any whole number, as the command line has always taken it (a writer without an option
         // ignores it); the documented values of a check box are 0 and 1.
         if (!isWholeNumber(option)) return false;
-        value = splitCountFromText(option);
+        value = leadingWholeNumber(option);
         return true;
     }
     return false;
@@ -125,27 +127,66 @@ bool simplify(Itinerary& itinerary, const SimplifyLimits& limits, const BatchSte
     return true;
 }
 
-// A private folder under the temporary folder for standard input and output, removed with the
-// object.
-class ScratchFolder {
+// The copy of standard input that the readers take as a file: created under $TMPDIR (else
+// /tmp) only when standard input is read, removed with the object, and on an interruption by
+// the signal handlers (removal_on_signal.h).
+class ScratchFile {
 public:
-    ScratchFolder() {
+    ScratchFile() = default;
+    ~ScratchFile() {
+        if (descriptor_ >= 0) ::close(descriptor_);
+        if (!path_.empty()) ::unlink(path_.c_str());
+        forgetRemoval(slot_);
+    }
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
+
+    // 0 or the error number.
+    int32_t create() {
         std::error_code error;
         std::string pattern = (std::filesystem::temp_directory_path(error) / "mirovan-XXXXXX").string();
         if (error) pattern = "/tmp/mirovan-XXXXXX";
-        if (::mkdtemp(pattern.data())) path_ = pattern;
+        // No signal between the creation and the handlers knowing the name.
+        sigset_t all {}, previous {};
+        sigfillset(&all);
+        ::pthread_sigmask(SIG_BLOCK, &all, &previous);
+        descriptor_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+        const int32_t failure = descriptor_ < 0 ? errno : 0;
+        if (descriptor_ >= 0) {
+            path_ = pattern;
+            slot_ = rememberForRemoval(AT_FDCWD, path_);
+        }
+        ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        return failure;
     }
-    ~ScratchFolder() {
-        std::error_code error;
-        if (!path_.empty()) std::filesystem::remove_all(path_, error);
+    // Copies everything `input` gives into the file in pieces, so that no more than a piece
+    // is held: 0, or the error number with `reading` telling which side failed.
+    int32_t fillFrom(int input, bool& reading) {
+        reading = false;
+        std::vector<char> piece(size_t(1) << 20);
+        for (;;) {
+            const ssize_t got = ::read(input, piece.data(), piece.size());
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) {
+                reading = true;
+                return errno;
+            }
+            if (got == 0) break;
+            for (size_t done = 0; done < size_t(got);) {
+                const ssize_t put = ::write(descriptor_, piece.data() + done, size_t(got) - done);
+                if (put < 0 && errno == EINTR) continue;
+                if (put <= 0) return put < 0 ? errno : ENOSPC;
+                done += size_t(put);
+            }
+        }
+        return ::close(std::exchange(descriptor_, -1)) == 0 ? 0 : errno;
     }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    bool made() const { return !path_.empty(); }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    const std::string& path() const { return path_; }
 
 private:
     std::string path_;
+    int descriptor_ = -1;
+    int slot_ = -1;
 };
 
 bool isFolderTarget(const std::string& output) {
@@ -171,28 +212,159 @@ std::string outputPathFor(const std::string& source, bool fromInput, const Forma
     return request.output.back() == '/' ? request.output + name : request.output + "/" + name;
 }
 
-// The source's route written to standard output through a file of the scratch folder.
-DispatchResult writeToStandardOutput(const Itinerary& itinerary, size_t row, int32_t option, std::ostream& out,
-                                     bool& splitRefused) {
+// The source's route written to standard output as the writer produces it: there is no file
+// to protect, so no temporary copy. `readerGone` when the reader of the pipe has gone (EPIPE).
+DispatchResult writeToStandardOutput(const Itinerary& itinerary, size_t row, int32_t option, int descriptor,
+                                     bool& splitRefused, bool& readerGone) {
     const FormatEntry& format = formatTable()[row];
-    ScratchFolder scratch;
-    if (!scratch.made()) return {errno ? errno : 1, messageWriteFailed, false, std::strerror(errno ? errno : EIO)};
-    const std::string path = scratch.file(std::string("output.") + format.extension);
-    splitRefused = outputPathsOf(row, path, itinerary.count(), option).size() != 1;
-    if (splitRefused) return {1, 0, false, {}};
-    DispatchResult exported = exportFile(path, itinerary, row, option);
-    if (exported.result != 0) return exported;
-    std::string bytes;
-    int error = 0;
-    if (!readWholeFile(path, bytes, &error) && error != 0) return {error, messageWriteFailed, false, std::strerror(error)};
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-    out.flush();
-    if (!out) return {EIO, messageWriteFailed, false, std::strerror(EIO)};
+    const std::string name = std::string("standard-output.") + format.extension;
+    splitRefused = outputPathsOf(row, name, itinerary.count(), option).size() != 1;
+    if (splitRefused) return {1, TextId::none, false, {}};
+    const WritesToDescriptor toOutput(descriptor);
+    DispatchResult exported = exportFile(name, itinerary, row, option);
+    readerGone = toOutput.readerGone();
     return exported;
 }
 
-void sayWrittenToDevice(std::ostream& errors, const std::string& device, const std::string& path) {
-    errors << "mirovan: " << writtenToDeviceSentence(device, path) << '\n';
+// What runBatch works on once the request has been checked.
+struct BatchRun {
+    const BatchRequest& request;
+    std::ostream& errors;
+    const BatchSteps& steps;
+    size_t row = 0;  // the writer's row
+    int32_t writerOption = 0;
+    int32_t fromRow = -1;  // standard input's format; -1: the readers decide
+    bool fromInput = false;
+    bool readerGone = false;  // standard output's reader has gone: nothing more is wanted
+    std::string inputName;
+    std::unordered_set<std::string> sources, written;  // by sameFileKey
+};
+
+// The files to convert: the matches of the pattern, or a copy of standard input. false, after
+// a message, when there is nothing to convert; `listed` false when the folder could not be
+// listed whole.
+bool collectSources(const BatchRun& run, ScratchFile& scratch, std::vector<std::string>& paths, bool& listed) {
+    const BatchRequest& request = run.request;
+    listed = true;
+    if (run.fromInput) {
+        bool reading = false;
+        int32_t failure = scratch.create();
+        if (failure == 0) failure = scratch.fillFrom(request.inputDescriptor, reading);
+        if (failure != 0) {
+            report(run.errors, run.inputName, text(reading ? TextId::readFailed : TextId::writeFailed), std::strerror(failure));
+            return false;
+        }
+        paths.push_back(scratch.path());
+        return true;
+    }
+    std::error_code listingError;
+    paths = matchingPaths(request.pattern, &listingError);
+    listed = !listingError;
+    // A folder that is missing or cannot be read is said as such, not as a pattern without match.
+    if (listingError) report(run.errors, request.pattern, textWith(TextId::folderNotListed, listingError.message()));
+    if (paths.empty()) {
+        if (!listingError) report(run.errors, request.pattern, text(TextId::noFileMatches));
+        return false;
+    }
+    if (paths.size() > 1 && request.output == "-") {
+        report(run.errors, request.output, text(TextId::outputStreamNeedsOneSource));
+        return false;
+    }
+    if (paths.size() > 1 && !request.output.empty() && !isFolderTarget(request.output)) {
+        report(run.errors, request.output, text(TextId::outputFileNeedsOneSource));
+        return false;
+    }
+    return true;
+}
+
+// false, after a message, when one of the targets is a source of this call or a file it has
+// already written (unless forced).
+bool targetsMayBeWritten(const BatchRun& run, const std::vector<std::string>& targets) {
+    if (run.request.force) return true;
+    auto clash = std::find_if(targets.begin(), targets.end(), [&](const std::string& target) {
+        const std::string key = sameFileKey(target);
+        return run.sources.count(key) != 0 || run.written.count(key) != 0;
+    });
+    if (clash == targets.end()) return true;
+    report(run.errors, *clash, text(run.sources.count(sameFileKey(*clash)) ? TextId::targetIsASource : TextId::targetAlreadyWritten));
+    return false;
+}
+
+// Remembers the targets of a write: split parts before a failure may be written; a single
+// file that failed is not.
+void noteWritten(BatchRun& run, const std::vector<std::string>& targets, const DispatchResult& exported) {
+    if (exported.result == 0 || targets.size() > 1)
+        for (const std::string& target : targets) run.written.insert(sameFileKey(target));
+}
+
+// One line for each loss of a successful write, unless asked to be quiet.
+void reportLosses(const BatchRun& run, const std::string& path, const DispatchResult& written, size_t row) {
+    if (run.request.quiet || written.result != 0) return;
+    for (const std::string& loss : lossTexts(written.losses, row)) report(run.errors, path, loss);
+}
+
+// The loaded route onto the request's device, through the sending the window shares.
+bool sendOneToDevice(BatchRun& run, const std::string& path, const std::string& shownPath, const Itinerary& itinerary) {
+    DeviceSending sending;
+    sendRouteToDevice(*run.request.device, itinerary, path, {}, run.request.limits, sending,
+                      [&](const std::vector<std::string>& targets) { return targetsMayBeWritten(run, targets); },
+                      FitSteps{run.steps.choose, run.steps.keep});
+    if (!sending.problem.empty()) {
+        report(run.errors, run.request.device->name, sending.problem);
+        return false;
+    }
+    if (sending.fitFailed) {
+        report(run.errors, shownPath, text(TextId::simplifyFailed));
+        return false;
+    }
+    if (sending.fitted && sending.fitted->namedWaypointsDropped)
+        report(run.errors, shownPath, textWith(TextId::namedWaypointsDropped, deviceLimits(sending.plan, run.request.limits).maxWaypoints));
+    if (sending.refused) return false;
+    noteWritten(run, sending.paths, sending.written);
+    const std::string outputPath = sending.paths.empty() ? std::string() : sending.paths.front();
+    if (sending.written.messageId != TextId::none)
+        report(run.errors, outputPath, text(sending.written.messageId), sending.written.reason);
+    // A file written with losses is sent: they are said, and the status stays 0.
+    reportLosses(run, outputPath, sending.written, sending.plan.row);
+    for (const std::string& sentence : sending.sentences) run.errors << "mirovan: " << sentence << '\n';
+    return sending.written.result == 0;
+}
+
+// One source converted: read, simplified, written where the request says. false when it failed.
+bool convertOne(BatchRun& run, const std::string& path, Itinerary& itinerary) {
+    const BatchRequest& request = run.request;
+    const std::string& shownPath = run.fromInput ? run.inputName : path;
+    DispatchResult loaded = !run.fromInput     ? run.steps.load(path, itinerary)
+                            : run.fromRow >= 0 ? loadFileAs(path, itinerary, size_t(run.fromRow))
+                                               : loadFileByContent(path, itinerary);
+    if (loaded.result != 0) {
+        const bool unclaimed = run.fromInput && run.fromRow < 0;
+        report(run.errors, shownPath, text(unclaimed ? TextId::noReaderRecognisesInput : loaded.messageId), loaded.reason);
+        return false;
+    }
+    if (request.device) return sendOneToDevice(run, path, shownPath, itinerary);
+    if (!simplify(itinerary, request.limits, run.steps, shownPath, run.errors)) return false;
+    const FormatEntry& format = formatTable()[run.row];
+    const std::string outputPath = outputPathFor(path, run.fromInput, format, request);
+    if (outputPath.empty()) {
+        bool splitRefused = false;
+        DispatchResult exported =
+            writeToStandardOutput(itinerary, run.row, run.writerOption, request.outputDescriptor, splitRefused, run.readerGone);
+        // The reader has gone (head -c 10): nothing more is wanted, and nothing is said.
+        if (run.readerGone) return false;
+        if (splitRefused) report(run.errors, text(TextId::standardOutput), text(TextId::splitToStandardOutput));
+        else if (exported.result != 0) report(run.errors, text(TextId::standardOutput), text(exported.messageId), exported.reason);
+        else reportLosses(run, text(TextId::standardOutput), exported, run.row);
+        return !splitRefused && exported.result == 0;
+    }
+    const std::vector<std::string> targets = outputPathsOf(run.row, outputPath, itinerary.count(), run.writerOption);
+    if (!targetsMayBeWritten(run, targets)) return false;
+    DispatchResult exported = exportFile(outputPath, itinerary, run.row, run.writerOption);
+    noteWritten(run, targets, exported);
+    if (exported.messageId != TextId::none) report(run.errors, outputPath, text(exported.messageId), exported.reason);
+    // A file written with losses is converted: they are said, and the status stays 0.
+    reportLosses(run, outputPath, exported, run.row);
+    return exported.result == 0;
 }
 
 }  // namespace
@@ -206,112 +378,38 @@ int runBatch(const BatchRequest& request, std::ostream& errors, const BatchSteps
         errors << '\n';
         return batchNothingDone;
     }
-    const FormatEntry& format = formatTable()[size_t(row)];
-    int32_t writerOption = 0;
-    if (!readWriterOption(format, request.option, writerOption)) {
+    BatchRun run{.request = request, .errors = errors, .steps = steps, .inputName = {}, .sources = {}, .written = {}};
+    run.row = size_t(row);
+    const FormatEntry& format = formatTable()[run.row];
+    if (!readWriterOption(format, request.option, run.writerOption)) {
         report(errors, request.option, optionMessage(format));
         return batchNothingDone;
     }
-    const bool fromInput = request.pattern == "-";
-    int32_t fromRow = -1;
-    if (fromInput && !request.fromKey.empty()) {
-        fromRow = rowForKey(request.fromKey);
-        if (fromRow < 0 || !formatTable()[size_t(fromRow)].reader) {
+    run.fromInput = request.pattern == "-";
+    if (run.fromInput && !request.fromKey.empty()) {
+        run.fromRow = rowForKey(request.fromKey);
+        if (run.fromRow < 0 || !formatTable()[size_t(run.fromRow)].parse) {
             report(errors, request.fromKey, text(TextId::unknownFromKey));
             return batchNothingDone;
         }
     }
-    const std::string inputName = text(TextId::standardInput);
-    if (fromInput && !request.output.empty() && request.output != "-" && isFolderTarget(request.output)) {
-        report(errors, inputName, text(TextId::inputNeedsFileOutput));
+    run.inputName = text(TextId::standardInput);
+    if (run.fromInput && !request.output.empty() && request.output != "-" && isFolderTarget(request.output)) {
+        report(errors, run.inputName, text(TextId::inputNeedsFileOutput));
         return batchNothingDone;
     }
 
-    // Standard input is read whole into a file of its own, which the readers then take as any file.
-    ScratchFolder scratch;
-    std::error_code listingError;
+    // Standard input is copied into a file of its own, which the readers then take as any file.
+    ScratchFile scratch;
     std::vector<std::string> paths;
-    if (fromInput) {
-        std::istream& input = request.input ? *request.input : std::cin;
-        const std::string bytes{std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>()};
-        const std::string copy = scratch.made() ? scratch.file("standard-input") : std::string();
-        const int32_t failure = copy.empty() ? (errno ? errno : EIO) : writeWholeFile(copy, bytes);
-        if (failure != 0) {
-            report(errors, inputName, text(TextId::readFailed), std::strerror(failure));
-            return batchNothingDone;
-        }
-        paths.push_back(copy);
-    } else {
-        paths = matchingPaths(request.pattern, &listingError);
-        // A folder that is missing or cannot be read is said as such, not as a pattern without match.
-        if (listingError) report(errors, request.pattern, textWith(TextId::folderNotListed, listingError.message()));
-        if (paths.empty()) {
-            if (!listingError) report(errors, request.pattern, text(TextId::noFileMatches));
-            return batchNothingDone;
-        }
-        if (paths.size() > 1 && !request.output.empty() && request.output != "-" && !isFolderTarget(request.output)) {
-            report(errors, request.output, text(TextId::outputFileNeedsOneSource));
-            return batchNothingDone;
-        }
-    }
-
-    // A device is told a file is there only once it is on the device, not in a cache.
-    std::optional<DurableWrites> durable;
-    if (!request.deviceName.empty()) durable.emplace();
-    std::unordered_set<std::string> sources, written;
-    for (const std::string& path : paths) sources.insert(sameFileKey(path));
-    int status = listingError ? batchSomeFailed : batchConverted;  // entries after a listing failure were missed
+    bool listed = true;
+    if (!collectSources(run, scratch, paths, listed)) return batchNothingDone;
+    for (const std::string& path : paths) run.sources.insert(sameFileKey(path));
+    int status = listed ? batchConverted : batchSomeFailed;  // entries after a listing failure were missed
     Itinerary itinerary;
     for (const std::string& path : paths) {
-        const std::string& shownPath = fromInput ? inputName : path;
-        DispatchResult loaded = !fromInput     ? steps.load(path, itinerary)
-                                : fromRow >= 0 ? loadFileAs(path, itinerary, size_t(fromRow))
-                                               : loadFileByContent(path, itinerary);
-        if (loaded.result != 0) {
-            const bool unclaimed = fromInput && fromRow < 0;
-            report(errors, shownPath, text(unclaimed ? TextId::noReaderRecognisesInput : TextId(loaded.messageId)),
-                   loaded.reason);
-            status = batchSomeFailed;
-            continue;
-        }
-        if (!simplify(itinerary, request.limits, steps, shownPath, errors)) {
-            status = batchSomeFailed;
-            continue;
-        }
-        const std::string outputPath = outputPathFor(path, fromInput, format, request);
-        if (outputPath.empty()) {
-            bool splitRefused = false;
-            DispatchResult exported =
-                writeToStandardOutput(itinerary, size_t(row), writerOption, request.out ? *request.out : std::cout, splitRefused);
-            if (splitRefused) report(errors, text(TextId::standardOutput), text(TextId::splitToStandardOutput));
-            else if (exported.result != 0) report(errors, text(TextId::standardOutput), text(exported.messageId), exported.reason);
-            if (splitRefused || exported.result != 0) status = batchSomeFailed;
-            continue;
-        }
-        const std::vector<std::string> targets = outputPathsOf(size_t(row), outputPath, itinerary.count(), writerOption);
-        if (!request.force) {
-            auto clash = std::find_if(targets.begin(), targets.end(), [&](const std::string& target) {
-                const std::string key = sameFileKey(target);
-                return sources.count(key) != 0 || written.count(key) != 0;
-            });
-            if (clash != targets.end()) {
-                report(errors, *clash,
-                       text(sources.count(sameFileKey(*clash)) ? TextId::targetIsASource : TextId::targetAlreadyWritten));
-                status = batchSomeFailed;
-                continue;
-            }
-        }
-        DispatchResult exported = exportFile(outputPath, itinerary, size_t(row), writerOption);
-        // Split parts before a failure may be written; a single file that failed is not.
-        if (exported.result == 0 || targets.size() > 1)
-            for (const std::string& target : targets) written.insert(sameFileKey(target));
-        // A file written with a warning (a device that will not take all of it) is converted.
-        if (exported.messageId != 0) report(errors, outputPath, text(exported.messageId), exported.reason);
-        if (exported.result != 0) {
-            status = batchSomeFailed;
-        } else if (!request.deviceName.empty()) {
-            for (const std::string& target : targets) sayWrittenToDevice(errors, request.deviceName, target);
-        }
+        if (!convertOne(run, path, itinerary)) status = batchSomeFailed;
+        if (run.readerGone) return batchSomeFailed;
     }
     return status;
 }

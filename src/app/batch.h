@@ -10,6 +10,7 @@
 
 #include "core/format_registry.h"
 #include "core/simplify.h"
+#include "devices/devices.h"
 
 namespace mirovan {
 
@@ -21,15 +22,19 @@ struct BatchRequest {
     std::string target;   // an extension or a format key
     std::string option;   // the writer's option as typed; empty: the defaults of a fresh window
     bool force = false;   // write targets that are sources of this call or that it already wrote
+    bool quiet = false;   // say nothing of what a successful write gave up
     SimplifyLimits limits;  // both 0: the routes are written as read
     // Where the targets go: empty, beside each source; a folder (one that exists, or a path
     // ending in '/'), into it under the source's name; "-", to standard output; else, for one
     // source, that file.
     std::string output;
     std::string fromKey;     // the format of standard input (pattern "-"); empty: the readers decide
-    std::string deviceName;  // non-empty: the targets go onto this device, flushed, and each is said
-    std::istream* input = nullptr;  // standard input; null: the process's own
-    std::ostream* out = nullptr;    // standard output; null: the process's own
+    // Non-null: each route goes onto this device as sendRouteToDevice sends it (fitted to
+    // `limits` or the device's budget, flushed, each file said); `target` and `output` name
+    // the device's format and folder.
+    const Device* device = nullptr;
+    int inputDescriptor = 0;     // standard input
+    int outputDescriptor = 1;    // standard output, written as the writer produces it
 };
 
 // The reading and the simplification the batch applies before writing; tests put fakes here.

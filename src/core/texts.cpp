@@ -1,5 +1,6 @@
 #include "core/texts.h"
 
+#include <iterator>
 #include <string_view>
 
 // MIROVAN_HOME_URL and MIROVAN_DONATE_URL come from the build settings of the same names.
@@ -8,115 +9,115 @@ namespace mirovan {
 namespace {
 
 struct TextEntry {
-    uint32_t id;
+    TextId id;
     const char* english;
     const char* french;  // null: same as English
 };
 
 constexpr TextEntry textTable[] = {
-    {101, "&About Mirovan...", "&A propos de Mirovan..."},
-    {102, "Longitude", nullptr},
-    {103, "Latitude", nullptr},
-    {104, "Comment", "Description"},
-    {105, "All formats|%s|", "Tous les formats|%s|"},
-    {106, "TomTom 3, 5 & 6, Go, Rider, One (*.itn)|*.itn|", nullptr},
-    {107, "GPS eXchange (*.gpx)|*.gpx|", nullptr},
-    {108, "The file cannot be read.", "Erreur de lecture du fichier."},
-    {109, "The file cannot be write.", "Erreur d'ecriture du fichier."},
-    {110, "The file does not contain any itinerary.", "Aucun itinéraire dans le fichier."},
-    {111, "Route PCX5 (*.rte)|*.rte|", "Routes PCX5 (*.rte)|*.rte|"},
-    {112, "Export", "Exporter"},
-    {113, "Open", "Ouvrir"},
-    {114, "Exit", "Quitter"},
-    {115, "AutoRoute (*.axe)|*.axe|", nullptr},
-    {116, "CSV (*.csv)|*.csv|", nullptr},
-    {117, "Google Earth (*.kml)|*.kml|", nullptr},
-    {118, "Mirovan v%s", nullptr},
-    {119, "Export file format :", "Format d'exportation :"},
-    {120, "Remove commas", "Enlever les virgules"},
-    {121, "Split", "Scinder"},
-    {123, "Remove accents", "Enlever les accents"},
-    {124, "No", "Non"},
-    {125, "Tomtom 3", nullptr},
-    {126, "Tomtom 5", nullptr},
-    {127, "Manual", "Manuel"},
-    {128, "Options", nullptr},
-    {130, "Destinator PN (*.dat)|*.dat|", nullptr},
-    {131, "Navigon MN 4 & 5, Mio (*.rte)|*.rte|", nullptr},
-    {132, MIROVAN_HOME_URL, nullptr},
-    {133, MIROVAN_DONATE_URL, nullptr},
-    {134, "IGN Rando (*.rdn)|*.rdn|", nullptr},
-    {135, "Marco Polo & Falk (*.bcr)|*.bcr|", nullptr},
-    {136, "AutoRoute GB (*.axg)|*.axg|", nullptr},
-    {137, "MapPoint (*.ptm)|*.ptm|", nullptr},
-    {138, "Streets & Trips (*.est)|*.est|", nullptr},
-    {139, "MapSource (*.mps, *.gdb)|*.mps;*.gdb|", nullptr},
-    {140, "All files (*.*)|*.*||", "Tous les fichiers (*.*)|*.*||"},
-    {141, "Up", "Monter"},
-    {142, "Down", "Descendre"},
-    {143, "Insert", "Ajouter"},
-    {144, "Remove", "Supprimer"},
-    {145, "Modify", "Modifier"},
-    {146, "Latitude value must lie between %d and %d.", "La latitude doit être comprise entre %d et %d."},
-    {147, "Longitude value must lie between %d and %d.", "La longitude doit être comprise entre %d et %d."},
-    {148, "Waypoints : %d", "Etapes : %d"},
-    {149, "OziExplorer (*.rte)|*.rte|", nullptr},
-    {150, "OziExplorer CE (*.rt2)|*.rt2|", nullptr},
-    {151, "Invert", "Inverser"},
-    {152, "Magellan SD (*.rte, *.upt)|*.rte;*.upt|", nullptr},
-    {153, "eXplorist", nullptr},
-    {155, "AutoRoute Templates (*.axt)|*.axt|", "Modèles AutoRoute (*.axt)|*.axt|"},
-    {156, "MapPoint Templates (*.ptt)|*.ptt|", "Modèles MapPoint (*.ptt)|*.ptt|"},
-    {157, "Streets & Trips Templates (*.stt)|*.stt|", "Modèles Streets & Trips (*.stt)|*.stt|"},
-    {158, "Change", "Changer"},
-    {160, "Name :", "Nom :"},
-    {161, "File : %s", "Fichier : %s"},
-    {162, "Internal", "Intégré"},
-    {163, "Unknown", "Inconnu"},
-    {164, "Unknown file format.", "Format de fichier inconnu."},
-    {165, "line %s, column %s: %s", "ligne %s, colonne %s : %s"},
-    {166, "the encoding %s cannot be read", "l'encodage %s ne peut pas être lu"},
-    {167, "elements nested deeper than %s levels", "éléments imbriqués sur plus de %s niveaux"},
-    {168, "entity declarations are not read", "les déclarations d'entités ne sont pas lues"},
-    {170, "truncated record at byte %s", "enregistrement tronqué à l'octet %s"},
-    {171, "unknown kind of destination at byte %s", "type de destination inconnu à l'octet %s"},
-    {172, "no MapSource signature (MsRcf or MsRcd)", "pas de signature MapSource (MsRcf ou MsRcd)"},
-    {295, "Garmin FIT course (*.fit)|*.fit|", "Parcours Garmin FIT (*.fit)|*.fit|"},
-    {296, "bad file CRC at byte %s", "CRC du fichier incorrect à l'octet %s"},
-    {297, "bad header CRC at byte %s", "CRC de l'en-tête incorrect à l'octet %s"},
-    {298, "undefined local message %s at byte %s", "message local %s non défini à l'octet %s"},
-    {299, "no FIT header at byte %s", "pas d'en-tête FIT à l'octet %s"},
-    {175, "The file is neither a compound file nor a flat journey file.",
+    {TextId::aboutMenu, "&About Mirovan...", "&A propos de Mirovan..."},
+    {TextId::longitude, "Longitude", nullptr},
+    {TextId::latitude, "Latitude", nullptr},
+    {TextId::comment, "Comment", "Description"},
+    {TextId::allFormatsFilter, "All formats|%s|", "Tous les formats|%s|"},
+    {TextId::tomtomFilter, "TomTom 3, 5 & 6, Go, Rider, One (*.itn)|*.itn|", nullptr},
+    {TextId::gpxFilter, "GPS eXchange (*.gpx)|*.gpx|", nullptr},
+    {TextId::readFailed, "The file cannot be read.", "Erreur de lecture du fichier."},
+    {TextId::writeFailed, "The file cannot be write.", "Erreur d'ecriture du fichier."},
+    {TextId::noItinerary, "The file does not contain any itinerary.", "Aucun itinéraire dans le fichier."},
+    {TextId::pcx5Filter, "Route PCX5 (*.rte)|*.rte|", "Routes PCX5 (*.rte)|*.rte|"},
+    {TextId::exportButton, "Export", "Exporter"},
+    {TextId::openButton, "Open", "Ouvrir"},
+    {TextId::exitButton, "Exit", "Quitter"},
+    {TextId::autorouteFilter, "AutoRoute (*.axe)|*.axe|", nullptr},
+    {TextId::csvFilter, "CSV (*.csv)|*.csv|", nullptr},
+    {TextId::kmlFilter, "Google Earth (*.kml)|*.kml|", nullptr},
+    {TextId::windowTitle, "Mirovan v%s", nullptr},
+    {TextId::exportFormatLabel, "Export file format :", "Format d'exportation :"},
+    {TextId::removeCommas, "Remove commas", "Enlever les virgules"},
+    {TextId::split, "Split", "Scinder"},
+    {TextId::removeAccents, "Remove accents", "Enlever les accents"},
+    {TextId::noSplit, "No", "Non"},
+    {TextId::tomtom3, "Tomtom 3", nullptr},
+    {TextId::tomtom5, "Tomtom 5", nullptr},
+    {TextId::manualSplit, "Manual", "Manuel"},
+    {TextId::options, "Options", nullptr},
+    {TextId::destinatorFilter, "Destinator PN (*.dat)|*.dat|", nullptr},
+    {TextId::navigonFilter, "Navigon MN 4 & 5, Mio (*.rte)|*.rte|", nullptr},
+    {TextId::homeAddress, MIROVAN_HOME_URL, nullptr},
+    {TextId::donationAddress, MIROVAN_DONATE_URL, nullptr},
+    {TextId::rdnFilter, "IGN Rando (*.rdn)|*.rdn|", nullptr},
+    {TextId::bcrFilter, "Marco Polo & Falk (*.bcr)|*.bcr|", nullptr},
+    {TextId::autorouteGbFilter, "AutoRoute GB (*.axg)|*.axg|", nullptr},
+    {TextId::mappointFilter, "MapPoint (*.ptm)|*.ptm|", nullptr},
+    {TextId::streetsTripsFilter, "Streets & Trips (*.est)|*.est|", nullptr},
+    {TextId::mapsourceFilter, "MapSource (*.mps, *.gdb)|*.mps;*.gdb|", nullptr},
+    {TextId::allFilesFilter, "All files (*.*)|*.*||", "Tous les fichiers (*.*)|*.*||"},
+    {TextId::up, "Up", "Monter"},
+    {TextId::down, "Down", "Descendre"},
+    {TextId::insert, "Insert", "Ajouter"},
+    {TextId::remove, "Remove", "Supprimer"},
+    {TextId::modify, "Modify", "Modifier"},
+    {TextId::latitudeRange, "Latitude value must lie between %d and %d.", "La latitude doit être comprise entre %d et %d."},
+    {TextId::longitudeRange, "Longitude value must lie between %d and %d.", "La longitude doit être comprise entre %d et %d."},
+    {TextId::waypointCount, "Waypoints : %d", "Etapes : %d"},
+    {TextId::oziFilter, "OziExplorer (*.rte)|*.rte|", nullptr},
+    {TextId::oziCeFilter, "OziExplorer CE (*.rt2)|*.rt2|", nullptr},
+    {TextId::invert, "Invert", "Inverser"},
+    {TextId::magellanFilter, "Magellan SD (*.rte, *.upt)|*.rte;*.upt|", nullptr},
+    {TextId::explorist, "eXplorist", nullptr},
+    {TextId::autorouteTemplateFilter, "AutoRoute Templates (*.axt)|*.axt|", "Modèles AutoRoute (*.axt)|*.axt|"},
+    {TextId::mappointTemplateFilter, "MapPoint Templates (*.ptt)|*.ptt|", "Modèles MapPoint (*.ptt)|*.ptt|"},
+    {TextId::streetsTripsTemplateFilter, "Streets & Trips Templates (*.stt)|*.stt|", "Modèles Streets & Trips (*.stt)|*.stt|"},
+    {TextId::change, "Change", "Changer"},
+    {TextId::nameLabel, "Name :", "Nom :"},
+    {TextId::fileLine, "File : %s", "Fichier : %s"},
+    {TextId::internalTemplate, "Internal", "Intégré"},
+    {TextId::unknownTemplate, "Unknown", "Inconnu"},
+    {TextId::unknownFormat, "Unknown file format.", "Format de fichier inconnu."},
+    {TextId::xmlErrorAt, "line %s, column %s: %s", "ligne %s, colonne %s : %s"},
+    {TextId::xmlUnreadableEncoding, "the encoding %s cannot be read", "l'encodage %s ne peut pas être lu"},
+    {TextId::xmlNestedTooDeep, "elements nested deeper than %s levels", "éléments imbriqués sur plus de %s niveaux"},
+    {TextId::xmlEntityDeclaration, "entity declarations are not read", "les déclarations d'entités ne sont pas lues"},
+    {TextId::truncatedRecord, "truncated record at byte %s", "enregistrement tronqué à l'octet %s"},
+    {TextId::unknownDestinationKind, "unknown kind of destination at byte %s", "type de destination inconnu à l'octet %s"},
+    {TextId::noMapSourceSignature, "no MapSource signature (MsRcf or MsRcd)", "pas de signature MapSource (MsRcf ou MsRcd)"},
+    {TextId::fitFilter, "Garmin FIT course (*.fit)|*.fit|", "Parcours Garmin FIT (*.fit)|*.fit|"},
+    {TextId::fitBadFileCrc, "bad file CRC at byte %s", "CRC du fichier incorrect à l'octet %s"},
+    {TextId::fitBadHeaderCrc, "bad header CRC at byte %s", "CRC de l'en-tête incorrect à l'octet %s"},
+    {TextId::fitUndefinedLocalMessage, "undefined local message %s at byte %s", "message local %s non défini à l'octet %s"},
+    {TextId::fitNoHeader, "no FIT header at byte %s", "pas d'en-tête FIT à l'octet %s"},
+    {TextId::notAJourneyFile, "The file is neither a compound file nor a flat journey file.",
      "Le fichier n'est ni un fichier composé ni un fichier de trajet simple."},
-    {176, "The compound file has no \"Journey\" stream.", "Le fichier composé n'a pas de flux « Journey »."},
-    {177, "The compound file has no journey property set.",
+    {TextId::noJourneyStream, "The compound file has no \"Journey\" stream.", "Le fichier composé n'a pas de flux « Journey »."},
+    {TextId::noJourneyPropertySet, "The compound file has no journey property set.",
      "Le fichier composé n'a pas de jeu de propriétés de trajet."},
-    {178, "The template's journey property set is empty: it gives no document version.",
+    {TextId::emptyTemplatePropertySet, "The template's journey property set is empty: it gives no document version.",
      "Le jeu de propriétés de trajet du modèle est vide : il ne donne aucune version de document."},
-    {179, "The compound file is damaged.", "Le fichier composé est endommagé."},
-    {180, "no format writes this extension (see mirovan --formats)",
+    {TextId::damagedCompoundFile, "The compound file is damaged.", "Le fichier composé est endommagé."},
+    {TextId::noWriterForExtension, "no format writes this extension (see mirovan --formats)",
      "aucun format n'écrit cette extension (voir mirovan --formats)"},
-    {181, "; it names an existing file: quote the pattern so that the shell does not expand it",
+    {TextId::targetNamesAFile, "; it names an existing file: quote the pattern so that the shell does not expand it",
      " ; c'est le nom d'un fichier existant : mettez le motif entre guillemets pour que le shell ne le développe pas"},
-    {182, "the option must be a whole number: the split count (0: no split, a negative count: one file)",
+    {TextId::splitCountOption, "the option must be a whole number: the split count (0: no split, a negative count: one file)",
      "l'option doit être un nombre entier : le nombre d'étapes par fichier (0 : pas de découpage, un nombre négatif : un seul fichier)"},
-    {183, "the option must be 0 or 1 (%s)", "l'option doit être 0 ou 1 (%s)"},
-    {184, "this format takes no option", "ce format n'a pas d'option"},
-    {185, "the folder cannot be listed: %s", "impossible de lister le dossier : %s"},
-    {186, "no file matches", "aucun fichier ne correspond"},
-    {187, "not written: it is one of the files being converted (--force writes it anyway)",
+    {TextId::checkBoxOption, "the option must be 0 or 1 (%s)", "l'option doit être 0 ou 1 (%s)"},
+    {TextId::noOption, "this format takes no option", "ce format n'a pas d'option"},
+    {TextId::folderNotListed, "the folder cannot be listed: %s", "impossible de lister le dossier : %s"},
+    {TextId::noFileMatches, "no file matches", "aucun fichier ne correspond"},
+    {TextId::targetIsASource, "not written: it is one of the files being converted (--force writes it anyway)",
      "non écrit : c'est l'un des fichiers à convertir (--force l'écrit quand même)"},
-    {188, "not written: this run has already written it from another file (--force writes it anyway)",
+    {TextId::targetAlreadyWritten, "not written: this run has already written it from another file (--force writes it anyway)",
      "non écrit : déjà écrit à partir d'un autre fichier (--force l'écrit quand même)"},
-    {189, "warning: named waypoints were dropped, as they alone are more than %d",
+    {TextId::namedWaypointsDropped, "warning: named waypoints were dropped, as they alone are more than %d",
      "attention : des étapes nommées ont été supprimées, car elles sont à elles seules plus de %d"},
-    {190, "--max-waypoints takes a whole number of at least 2 (the first and the last waypoint are always kept)",
+    {TextId::maxWaypointsValue, "--max-waypoints takes a whole number of at least 2 (the first and the last waypoint are always kept)",
      "--max-waypoints demande un nombre entier d'au moins 2 (la première et la dernière étape sont toujours gardées)"},
-    {191, "--tolerance takes a distance in metres greater than 0", "--tolerance demande une distance en mètres supérieure à 0"},
-    {192, "unknown option (see mirovan --help)", "option inconnue (voir mirovan --help)"},
-    {193, "the route cannot be simplified: not enough memory", "impossible de simplifier l'itinéraire : mémoire insuffisante"},
-    {194,
-     "Usage: mirovan [LANG_FRENCH|LANG_ENGLISH] [--force] [--max-waypoints N] [--tolerance METRES]\n"
+    {TextId::toleranceValue, "--tolerance takes a distance in metres greater than 0", "--tolerance demande une distance en mètres supérieure à 0"},
+    {TextId::unknownOption, "unknown option (see mirovan --help)", "option inconnue (voir mirovan --help)"},
+    {TextId::simplifyFailed, "the route cannot be simplified: not enough memory", "impossible de simplifier l'itinéraire : mémoire insuffisante"},
+    {TextId::usage,
+     "Usage: mirovan [LANG_FRENCH|LANG_ENGLISH] [--force] [--quiet] [--max-waypoints N] [--tolerance METRES]\n"
      "               [--output DIR|FILE|-] [--from KEY] PATTERN EXT [OPTION]\n"
      "       mirovan [LANG_FRENCH|LANG_ENGLISH] --devices [--device-root DIR]\n"
      "       mirovan [LANG_FRENCH|LANG_ENGLISH] --to-device [--device NAME] [--device-root DIR]\n"
@@ -136,6 +137,8 @@ constexpr TextEntry textTable[] = {
      "\n"
      "  --force              write a target even when it is one of the files being\n"
      "                       converted or was already written by this run\n"
+     "  --quiet              say nothing of what a written file could not hold (names\n"
+     "                       that lost letters or were cut, waypoints beyond a limit)\n"
      "  --max-waypoints N    keep at most N waypoints of each route (N at least 2),\n"
      "                       the first, the last and the named ones first\n"
      "  --tolerance METRES   drop the waypoints the route's shape can do without, to\n"
@@ -146,7 +149,7 @@ constexpr TextEntry textTable[] = {
      "  --output DIR|FILE|-  write the targets into DIR instead of beside their sources;\n"
      "                       with one source, into FILE, or to standard output (-)\n"
      "  --from KEY           the format of standard input (see --formats); without it\n"
-     "                       the readers recognise it, in the order of --formats\n"
+     "                       only a reader that finds its format's marks takes it\n"
      "  --devices            list the devices plugged in (a Garmin with\n"
      "                       Garmin/GarminDevice.xml, a TomTom with ttgo.bif), what each\n"
      "                       takes and in which folder\n"
@@ -164,7 +167,7 @@ constexpr TextEntry textTable[] = {
      "Example: mirovan --max-waypoints 48 'rides/*.gpx' itn\n"
      "Example: mirovan --to-device 'rides/*.gpx'\n\n"
      "Exit status: 0 every file converted, 1 some failed, 2 nothing could be done.\n",
-     "Usage : mirovan [LANG_FRENCH|LANG_ENGLISH] [--force] [--max-waypoints N] [--tolerance METRES]\n"
+     "Usage : mirovan [LANG_FRENCH|LANG_ENGLISH] [--force] [--quiet] [--max-waypoints N] [--tolerance METRES]\n"
      "                [--output DOSSIER|FICHIER|-] [--from CLÉ] MOTIF EXT [OPTION]\n"
      "        mirovan [LANG_FRENCH|LANG_ENGLISH] --devices [--device-root DOSSIER]\n"
      "        mirovan [LANG_FRENCH|LANG_ENGLISH] --to-device [--device NOM] [--device-root DOSSIER]\n"
@@ -184,6 +187,8 @@ constexpr TextEntry textTable[] = {
      "\n"
      "  --force              écrire une cible même si c'est l'un des fichiers à\n"
      "                       convertir ou si elle a déjà été écrite par cet appel\n"
+     "  --quiet              ne rien dire de ce qu'un fichier écrit n'a pu contenir (noms\n"
+     "                       qui ont perdu des lettres ou ont été coupés, points en trop)\n"
      "  --max-waypoints N    garder au plus N étapes par itinéraire (N d'au moins 2),\n"
      "                       la première, la dernière et les étapes nommées d'abord\n"
      "  --tolerance METRES   supprimer les étapes dont la forme de l'itinéraire peut se\n"
@@ -195,7 +200,8 @@ constexpr TextEntry textTable[] = {
      "                       de leurs sources ; avec une seule source, dans FICHIER, ou\n"
      "                       sur la sortie standard (-)\n"
      "  --from CLÉ           le format de l'entrée standard (voir --formats) ; sans\n"
-     "                       elle, les lecteurs la reconnaissent, dans l'ordre de --formats\n"
+     "                       elle, seul un lecteur qui y trouve les marques de son format\n"
+     "                       la prend\n"
      "  --devices            lister les appareils branchés (un Garmin avec\n"
      "                       Garmin/GarminDevice.xml, un TomTom avec ttgo.bif), ce que\n"
      "                       chacun prend et dans quel dossier\n"
@@ -213,111 +219,141 @@ constexpr TextEntry textTable[] = {
      "Exemple : mirovan --max-waypoints 48 'sorties/*.gpx' itn\n"
      "Exemple : mirovan --to-device 'sorties/*.gpx'\n\n"
      "Code de sortie : 0 tout est converti, 1 des fichiers ont échoué, 2 rien n'a pu être fait.\n"},
-    {195, "(same as above)", "(comme ci-dessus)"},
-    {196, "a pattern and an extension are needed (see mirovan --help)",
+    {TextId::sameAsAbove, "(same as above)", "(comme ci-dessus)"},
+    {TextId::patternMissing, "a pattern and an extension are needed (see mirovan --help)",
      "il faut un motif et une extension (voir mirovan --help)"},
-    {200, "Undo", "Annuler"},
-    {201, "Redo", "Rétablir"},
-    {202, "Move", "Déplacer"},
-    {203, "Rename", "Renommer"},
-    {204, "Simplify", "Simplifier"},
-    {205, "Simplify…", "Simplifier…"},
-    {206, "Route picture", "Carte de l'itinéraire"},
-    {207, "The route has changes that were not exported. Export them before closing?",
+    {TextId::undoPrefix, "Undo", "Annuler"},
+    {TextId::redoPrefix, "Redo", "Rétablir"},
+    {TextId::move, "Move", "Déplacer"},
+    {TextId::rename, "Rename", "Renommer"},
+    {TextId::simplify, "Simplify", "Simplifier"},
+    {TextId::simplifyMenu, "Simplify…", "Simplifier…"},
+    {TextId::routePicture, "Route picture", "Carte de l'itinéraire"},
+    {TextId::unexportedQuestion, "The route has changes that were not exported. Export them before closing?",
      "L'itinéraire a des modifications qui n'ont pas été exportées. Les exporter avant de fermer ?"},
-    {208, "Discard", "Ne pas exporter"},
-    {209, "Cancel", "Annuler"},
-    {210, "Files ignored after the first: %d", "Fichiers ignorés après le premier : %d"},
-    {211, "E&xit", "&Quitter"},
-    {212, "&Open", "&Ouvrir"},
-    {213, "&Export", "&Exporter"},
-    {214, "C&hange", "C&hanger"},
-    {215, "&Name :", "&Nom :"},
-    {216, "Export file &format :", "&Format d'exportation :"},
-    {217, "TomTom (2014 and later)", "TomTom (2014 et après)"},
-    {240, "the window program %s is not installed; to convert without a window: mirovan PATTERN EXT (see mirovan --help)",
+    {TextId::discard, "Discard", "Ne pas exporter"},
+    {TextId::cancel, "Cancel", "Annuler"},
+    {TextId::ok, "OK", nullptr},
+    {TextId::othersIgnored, "Files ignored after the first: %d", "Fichiers ignorés après le premier : %d"},
+    {TextId::exitKey, "E&xit", "&Quitter"},
+    {TextId::openKey, "&Open", "&Ouvrir"},
+    {TextId::exportKey, "&Export", "&Exporter"},
+    {TextId::changeKey, "C&hange", "C&hanger"},
+    {TextId::nameKey, "&Name :", "&Nom :"},
+    {TextId::formatKey, "Export file &format :", "&Format d'exportation :"},
+    {TextId::tomtom2014, "TomTom (2014 and later)", "TomTom (2014 et après)"},
+    {TextId::windowMissing, "the window program %s is not installed; to convert without a window: mirovan PATTERN EXT (see mirovan --help)",
      "le programme de la fenêtre %s n'est pas installé ; pour convertir sans fenêtre : mirovan PATTERN EXT (voir mirovan --help)"},
-    {241, "the window program %s cannot be started", "le programme de la fenêtre %s ne peut pas être lancé"},
-    {242, "no display to show the window on (DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM are not set); to convert without a window: mirovan PATTERN EXT (see mirovan --help)",
+    {TextId::windowNotStarted, "the window program %s cannot be started", "le programme de la fenêtre %s ne peut pas être lancé"},
+    {TextId::noDisplay, "no display to show the window on (DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM are not set); to convert without a window: mirovan PATTERN EXT (see mirovan --help)",
      "aucun écran où montrer la fenêtre (DISPLAY, WAYLAND_DISPLAY et QT_QPA_PLATFORM ne sont pas définis) ; pour convertir sans fenêtre : mirovan PATTERN EXT (voir mirovan --help)"},
-    {250, "libgsf-1 cannot be loaded: %s", "la bibliothèque libgsf-1 ne peut pas être chargée : %s"},
-    {230, "Route: %s km", "Itinéraire : %s km"},
-    {231, "Selected leg: %s km", "Tronçon sélectionné : %s km"},
-    {232, "Simplify", "Simplifier"},
-    {233, "Waypoint count:", "Nombre d'étapes :"},
-    {234, "Tolerance (m):", "Tolérance (m) :"},
-    {235, "Waypoints kept: %d", "Étapes conservées : %d"},
-    {236, "Largest error: %s m", "Écart maximal : %s m"},
-    {237, "Cancel", "Annuler"},
-    {238, "Named waypoints exceed the count: some are dropped.", "Les étapes nommées dépassent ce nombre : certaines sont supprimées."},
-    {340, "Made with Natural Earth", "Réalisé avec Natural Earth"},
-    {370, "&Map…", "&Carte…"},
-    {371, "Map", "Carte"},
-    {372, "Tile address:", "Adresse des tuiles :"},
-    {373, "Attribution:", "Attribution :"},
-    {374, "Maximum zoom:", "Zoom maximal :"},
-    {375, "Tile size:", "Taille des tuiles :"},
-    {376, "Cache size (MB):", "Taille du cache (Mo) :"},
-    {377, "Clear tile cache", "Vider le cache des tuiles"},
-    {378, "Show online tiles", "Afficher les tuiles en ligne"},
-    {379, "The address needs {z}, {x} and {y} and starts with http:// or https://.",
+    {TextId::gsfCannotBeLoaded, "libgsf-1 cannot be loaded: %s", "la bibliothèque libgsf-1 ne peut pas être chargée : %s"},
+    {TextId::routeLength, "Route: %s km", "Itinéraire : %s km"},
+    {TextId::selectedLegLength, "Selected leg: %s km", "Tronçon sélectionné : %s km"},
+    {TextId::simplifyTitle, "Simplify", "Simplifier"},
+    {TextId::simplifyCountLabel, "Waypoint count:", "Nombre d'étapes :"},
+    {TextId::simplifyToleranceLabel, "Tolerance (m):", "Tolérance (m) :"},
+    {TextId::simplifyKeptCount, "Waypoints kept: %d", "Étapes conservées : %d"},
+    {TextId::simplifyLargestError, "Largest error: %s m", "Écart maximal : %s m"},
+    {TextId::simplifyNamedDropped, "Named waypoints exceed the count: some are dropped.", "Les étapes nommées dépassent ce nombre : certaines sont supprimées."},
+    {TextId::mapCredit, "Made with Natural Earth", "Réalisé avec Natural Earth"},
+    {TextId::mapMenu, "&Map…", "&Carte…"},
+    {TextId::mapTitle, "Map", "Carte"},
+    {TextId::tileAddressLabel, "Tile address:", "Adresse des tuiles :"},
+    {TextId::tileAttributionLabel, "Attribution:", "Attribution :"},
+    {TextId::tileMaxZoomLabel, "Maximum zoom:", "Zoom maximal :"},
+    {TextId::tileSizeLabel, "Tile size:", "Taille des tuiles :"},
+    {TextId::tileCacheSizeLabel, "Cache size (MB):", "Taille du cache (Mo) :"},
+    {TextId::clearTileCache, "Clear tile cache", "Vider le cache des tuiles"},
+    {TextId::showTiles, "Show online tiles", "Afficher les tuiles en ligne"},
+    {TextId::tileAddressProblem, "The address needs {z}, {x} and {y} and starts with http:// or https://.",
      "L'adresse contient {z}, {x} et {y} et commence par http:// ou https://."},
-    {380, "Tiles can be shown once their attribution is given.",
+    {TextId::tileAttributionNeeded, "Tiles can be shown once their attribution is given.",
      "Les tuiles peuvent être affichées une fois leur attribution indiquée."},
-    {381, "Tiles refused by the server: paused until the next start.",
+    {TextId::tilesRefused, "Tiles refused by the server: paused until the next start.",
      "Tuiles refusées par le serveur : en pause jusqu'au prochain lancement."},
-    {382, "The tile cache is empty.", "Le cache des tuiles est vide."},
-    {383, "The base map is offline; online tiles are shown only from a server you set up here.",
+    {TextId::tileCacheCleared, "The tile cache is empty.", "Le cache des tuiles est vide."},
+    {TextId::tilesOffNote, "The base map is offline; online tiles are shown only from a server you set up here.",
      "Le fond de carte est hors ligne ; les tuiles en ligne ne viennent que d'un serveur indiqué ici."},
-    {290, "Google Earth KMZ (*.kmz)|*.kmz|", nullptr},
-    {291, "GeoJSON (*.geojson, *.json)|*.geojson;*.json|", nullptr},
-    {292, "zip archive: %s", "archive zip : %s"},
-    {293, "the zip entry %s is encrypted, damaged or larger than 64 MiB",
-     "l'entrée zip %s est chiffrée, endommagée ou dépasse 64 Mio"},
-    {294, "JSON: %s", "JSON : %s"},
-    {300, "No device found", "Aucun appareil trouvé"},
-    {301, "Garmin units since about 2020 and Wahoo's connect over MTP and are not mounted folders: copy the file with the file manager.",
+    {TextId::kmzFilter, "Google Earth KMZ (*.kmz)|*.kmz|", nullptr},
+    {TextId::geojsonFilter, "GeoJSON (*.geojson, *.json)|*.geojson;*.json|", nullptr},
+    {TextId::zipUnreadable, "zip archive: %s", "archive zip : %s"},
+    {TextId::zipEntryRefused, "the zip entry %s is encrypted, damaged, larger than 2 GiB or inflates more than 200 times its size",
+     "l'entrée zip %s est chiffrée, endommagée, dépasse 2 Gio ou se décompresse à plus de 200 fois sa taille"},
+    {TextId::jsonError, "JSON: %s", "JSON : %s"},
+    {TextId::noDeviceFound, "No device found", "Aucun appareil trouvé"},
+    {TextId::mtpNote, "Garmin units since about 2020 and Wahoo's connect over MTP and are not mounted folders: copy the file with the file manager.",
      "Les Garmin depuis 2020 environ et les Wahoo se connectent en MTP et ne sont pas des dossiers montés : copiez le fichier avec le gestionnaire de fichiers."},
-    {302, "takes", "prend"},
-    {303, "in", "dans"},
-    {304, "preferred", "préféré"},
-    {305, "takes nothing that can be sent to it", "ne prend rien qui puisse lui être envoyé"},
-    {306, "nothing is written to it: %s", "rien n'y est écrit : %s"},
-    {307, "several devices are plugged in; choose one with --device NAME:", "plusieurs appareils sont branchés ; choisissez-en un avec --device NOM :"},
-    {308, "no device found is called %s", "aucun appareil trouvé ne s'appelle %s"},
-    {309, "the device takes %s, which this build cannot write", "l'appareil prend %s, que cette version ne sait pas écrire"},
-    {310, "Written to %s", "Écrit sur %s"},
-    {311, "Eject the device before unplugging it.", "Éjectez l'appareil avant de le débrancher."},
-    {312, "--output names one file: give one source, or a folder", "--output nomme un seul fichier : donnez une seule source, ou un dossier"},
-    {313, "standard input is written to --output FILE or to standard output, not into a folder",
+    {TextId::deviceTakes, "takes", "prend"},
+    {TextId::deviceFolderIn, "in", "dans"},
+    {TextId::devicePreferred, "preferred", "préféré"},
+    {TextId::deviceTakesNothing, "takes nothing that can be sent to it", "ne prend rien qui puisse lui être envoyé"},
+    {TextId::deviceUnusable, "nothing is written to it: %s", "rien n'y est écrit : %s"},
+    {TextId::severalDevices, "several devices are plugged in; choose one with --device NAME:", "plusieurs appareils sont branchés ; choisissez-en un avec --device NOM :"},
+    {TextId::noSuchDevice, "no device found is called %s", "aucun appareil trouvé ne s'appelle %s"},
+    {TextId::deviceFormatMissing, "the device takes %s, which this build cannot write", "l'appareil prend %s, que cette version ne sait pas écrire"},
+    {TextId::writtenToDevice, "Written to %s", "Écrit sur %s"},
+    {TextId::ejectBeforeUnplugging, "Eject the device before unplugging it.", "Éjectez l'appareil avant de le débrancher."},
+    {TextId::outputFileNeedsOneSource, "--output names one file: give one source, or a folder", "--output nomme un seul fichier : donnez une seule source, ou un dossier"},
+    {TextId::inputNeedsFileOutput, "standard input is written to --output FILE or to standard output, not into a folder",
      "l'entrée standard s'écrit dans --output FICHIER ou sur la sortie standard, pas dans un dossier"},
-    {314, "no reader recognises this text; name its format with --from KEY", "aucun lecteur ne reconnaît ce texte ; nommez son format avec --from CLÉ"},
-    {315, "--from: no format reads this key (see --formats)", "--from : aucun format ne lit cette clé (voir --formats)"},
-    {316, "%s takes a value", "%s attend une valeur"},
-    {317, "a split into several files cannot go to standard output", "un découpage en plusieurs fichiers ne peut pas aller sur la sortie standard"},
-    {318, "standard input", "entrée standard"},
-    {319, "--to-device takes one PATTERN and no extension", "--to-device prend un MOTIF et pas d'extension"},
-    {320, "standard output", "sortie standard"},
-    {280, "GPS eXchange 1.1, track or route (*.gpx)|*.gpx|", "GPS eXchange 1.1, trace ou route (*.gpx)|*.gpx|"},
-    {281, "Route instead of track", "Route au lieu d'une trace"},
-    {282, "The route has more than 250 points: Garmin handhelds and car units take at most 250 (write a track, or simplify the route).",
+    {TextId::noReaderRecognisesInput, "no reader recognises this text by the marks of its format: give --from KEY to read it as the format KEY (mirovan --formats lists the keys)",
+     "aucun lecteur ne reconnaît ce texte aux marques de son format : donnez --from CLÉ pour le lire dans le format CLÉ (mirovan --formats donne les clés)"},
+    {TextId::unknownFromKey, "--from: no format reads this key (see --formats)", "--from : aucun format ne lit cette clé (voir --formats)"},
+    {TextId::optionNeedsValue, "%s takes a value", "%s attend une valeur"},
+    {TextId::splitToStandardOutput, "a split into several files cannot go to standard output", "un découpage en plusieurs fichiers ne peut pas aller sur la sortie standard"},
+    {TextId::standardInput, "standard input", "entrée standard"},
+    {TextId::toDeviceNeedsPattern, "--to-device takes one PATTERN and no extension", "--to-device prend un MOTIF et pas d'extension"},
+    {TextId::standardOutput, "standard output", "sortie standard"},
+    {TextId::gpx11Filter, "GPS eXchange 1.1, track or route (*.gpx)|*.gpx|", "GPS eXchange 1.1, trace ou route (*.gpx)|*.gpx|"},
+    {TextId::routeInsteadOfTrack, "Route instead of track", "Route au lieu d'une trace"},
+    {TextId::gpxRouteTooLong, "The route has more than 250 points: Garmin handhelds and car units take at most 250 (write a track, or simplify the route).",
      "La route a plus de 250 points : les GPS Garmin de randonnée et de voiture n'en prennent que 250 (écrivez une trace, ou simplifiez l'itinéraire)."},
-    {283, "Garmin Training Center course (*.tcx)|*.tcx|", "Parcours Garmin Training Center (*.tcx)|*.tcx|"},
-    {420, "Send to device…", "Envoyer vers l'appareil…"},
-    {421, "Send to device", "Envoyer vers l'appareil"},
-    {422, "&Send", "&Envoyer"},
-    {423, "&Refresh", "&Actualiser"},
-    {424, "Devices plugged in, with what each takes:", "Appareils branchés, avec ce que chacun prend :"},
-    {425, "The list is looked at again every two seconds while this window is open.",
+    {TextId::tcxFilter, "Garmin Training Center course (*.tcx)|*.tcx|", "Parcours Garmin Training Center (*.tcx)|*.tcx|"},
+    {TextId::sendToDeviceMenu, "Send to device…", "Envoyer vers l'appareil…"},
+    {TextId::sendToDeviceTitle, "Send to device", "Envoyer vers l'appareil"},
+    {TextId::sendKey, "&Send", "&Envoyer"},
+    {TextId::refreshKey, "&Refresh", "&Actualiser"},
+    {TextId::devicesFoundLabel, "Devices plugged in, with what each takes:", "Appareils branchés, avec ce que chacun prend :"},
+    {TextId::deviceListFollowsMounts, "The list is looked at again every two seconds while this window is open.",
      "La liste est relue toutes les deux secondes tant que cette fenêtre est ouverte."},
-    {426, "The route was fitted to the %d waypoints the device takes. Keep the simplified route in the list?",
+    {TextId::keepFittedRoute, "The route was fitted to the %d waypoints the device takes. Keep the simplified route in the list?",
      "L'itinéraire a été réduit aux %d étapes que prend l'appareil. Garder l'itinéraire simplifié dans la liste ?"},
-    {427, "&Keep", "&Garder"},
-    {428, "&Leave the list as it was", "&Laisser la liste telle quelle"},
-    {400, "Move waypoint", "Déplacer le point"},
-    {401, "Insert waypoint", "Ajouter un point"},
-    {402, "Remove waypoint", "Supprimer le point"},
+    {TextId::keepKey, "&Keep", "&Garder"},
+    {TextId::leaveListKey, "&Leave the list as it was", "&Laisser la liste telle quelle"},
+    {TextId::moveWaypointOnMap, "Move waypoint", "Déplacer le point"},
+    {TextId::insertWaypointOnMap, "Insert waypoint", "Ajouter un point"},
+    {TextId::removeWaypointOnMap, "Remove waypoint", "Supprimer le point"},
+    {TextId::zipCannotBeLoaded, "libzip cannot be loaded: %s", "la bibliothèque libzip ne peut pas être chargée : %s"},
+    {TextId::deviceFolderOutside, "the device's folder %s leads outside the device", "le dossier %s de l'appareil mène hors de l'appareil"},
+    {TextId::outputStreamNeedsOneSource, "--output - writes one route to standard output: give one source", "--output - écrit un seul itinéraire sur la sortie standard : donnez une seule source"},
+    {TextId::devicePathLeaves, "the folder %s leaves the device", "le dossier %s sort de l'appareil"},
+    {TextId::nameLostLetters, "%1 name lost letters: %3 holds Windows-1252 only", "%1 nom a perdu des lettres : %3 ne contient que du Windows-1252"},
+    {TextId::namesLostLetters, "%1 names lost letters: %3 holds Windows-1252 only", "%1 noms ont perdu des lettres : %3 ne contient que du Windows-1252"},
+    {TextId::nameCutToBytes, "%1 name cut to %2 bytes: %3 holds no more", "%1 nom coupé à %2 octets : %3 n'en contient pas plus"},
+    {TextId::namesCutToBytes, "%1 names cut to %2 bytes: %3 holds no more", "%1 noms coupés à %2 octets : %3 n'en contient pas plus"},
+    {TextId::nameCutToCharacters, "%1 name cut to %2 characters: %3 holds no more", "%1 nom coupé à %2 caractères : %3 n'en contient pas plus"},
+    {TextId::namesCutToCharacters, "%1 names cut to %2 characters: %3 holds no more", "%1 noms coupés à %2 caractères : %3 n'en contient pas plus"},
+    {TextId::waypointBeyondLimit, "%1 waypoint beyond %2: %3", "%1 point au-delà de %2 : %3"},
+    {TextId::waypointsBeyondLimit, "%1 waypoints beyond %2: %3", "%1 points au-delà de %2 : %3"},
+    {TextId::gpxRouteLimitReason, "Garmin handhelds and car units take at most %s points in a route (write a track, or simplify the route)",
+     "les GPS Garmin de randonnée et de voiture ne prennent que %s points par route (écrivez une trace, ou simplifiez l'itinéraire)"},
 };
+
+// How many rows the table has for `id`.
+constexpr int rowsFor(TextId id) {
+    int count = 0;
+    for (const TextEntry& entry : textTable) count += entry.id == id ? 1 : 0;
+    return count;
+}
+
+// Every id of the list in texts.h has exactly one row, and every row an id of the list.
+constexpr bool everyIdHasOneRow() {
+    for (TextId id : allTextIds)
+        if (rowsFor(id) != 1) return false;
+    return std::size(textTable) == std::size(allTextIds);
+}
+static_assert(everyIdHasOneRow(), "an id of MIROVAN_TEXT_IDS has no row in textTable, or two");
 
 Language activeLanguage = Language::English;
 
@@ -338,16 +374,16 @@ std::string fillPlaceholder(const char* pattern, std::string_view argument) {
 void setLanguage(Language language) { activeLanguage = language; }
 Language currentLanguage() { return activeLanguage; }
 
-const char* text(uint32_t id, Language language) {
+const char* text(TextId id, Language language) {
     for (const TextEntry& entry : textTable)
         if (entry.id == id) return language == Language::French && entry.french ? entry.french : entry.english;
     return "";
 }
 
-const char* text(uint32_t id) { return text(id, activeLanguage); }
+const char* text(TextId id) { return text(id, activeLanguage); }
 
-std::string textWith(uint32_t id, const std::string& argument) { return fillPlaceholder(text(id), argument); }
+std::string textWith(TextId id, const std::string& argument) { return fillPlaceholder(text(id), argument); }
 
-std::string textWith(uint32_t id, long long argument) { return fillPlaceholder(text(id), std::to_string(argument)); }
+std::string textWith(TextId id, long long argument) { return fillPlaceholder(text(id), std::to_string(argument)); }
 
 }  // namespace mirovan

@@ -68,8 +68,6 @@ public:
     int ghostRow() const { return editor_.ghostRow(); }
     QPointF ghostPixel() const { return editor_.ghostPixel(); }
     int draggedRow() const { return editor_.draggedRow(); }
-    // The context menu's "Remove waypoint", enabled while a waypoint is selected.
-    QAction* removeAction() const { return removeAction_; }
 
     // The route's layer and the base map, for what they last drew.
     const RouteLayer& routeLayer() const { return route_; }

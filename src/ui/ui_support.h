@@ -8,22 +8,37 @@
 #include <QPixmap>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "core/format_registry.h"
 #include "core/texts.h"
 
 namespace mirovan {
 
 // Interface text `id` in the current language (the table is UTF-8).
-QString uiText(uint32_t id);
+QString uiText(TextId id);
 // A text with its first "%d" replaced by `low` and its second by `high`.
-QString uiTextWithRange(uint32_t id, int low, int high);
-inline QString uiText(TextId id) { return uiText(uint32_t(id)); }
-inline QString uiTextWithRange(TextId id, int low, int high) { return uiTextWithRange(uint32_t(id), low, high); }
+QString uiTextWithRange(TextId id, int low, int high);
 // Interface text `id` with its "%s" (or "%d") replaced by `argument`.
 QString uiTextWith(TextId id, const QString& argument);
+
+// A control made with `arguments` (a text, or none) on `parent`, named `name` (the window
+// tests find controls by name) and, given a geometry, placed there. Dialog units or Qt
+// layouts: a window that must keep a fixed layout (the main window, the waypoint dialog, the
+// About box, the simplify dialog: controls where the user has always found them, sized from the
+// font by DialogUnits) places each control with its geometry; a new dialog (Send to device,
+// Map) leaves the geometry out and puts its controls in Qt layouts, which follow the texts of
+// both languages.
+template <typename Control, typename... Arguments>
+Control* namedControl(QWidget* parent, const char* name, QRect geometry, const Arguments&... arguments) {
+    auto* control = new Control(arguments..., parent);
+    control->setObjectName(QLatin1String(name));
+    if (geometry.isValid()) control->setGeometry(geometry);
+    return control;
+}
 
 // Numbers in the interface language's way (a decimal comma in French), no group separators.
 QLocale interfaceLocale();
@@ -42,9 +57,13 @@ struct LimitedName {
 // not make a name longer than the limit stays as it is.
 LimitedName limitRouteName(const QString& before, const QString& edited, qsizetype cursor);
 
-// Comments and route names are Windows-1252 bytes inside the program.
-QString fromCp1252(std::string_view bytes);
-std::string toCp1252(const QString& text);
+// Comments and route names are UTF-8 inside the program; a Qt text may hold a lone surrogate,
+// which becomes U+FFFD.
+QString fromProgramText(std::string_view bytes);
+std::string toProgramText(const QString& text);
+// What a write of `path` with the writer of `row` gave up, one line a loss in the words of the
+// command line ("r.itn: 4 names lost letters: ..."); none for a failed write.
+QStringList lossLines(const std::string& path, const DispatchResult& written, size_t row);
 // Paths are the system's own bytes.
 QString fromPath(const std::string& path);
 std::string toPath(const QString& path);

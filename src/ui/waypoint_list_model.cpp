@@ -24,7 +24,7 @@ int WaypointListModel::columnCount(const QModelIndex& parent) const { return par
 
 QString WaypointListModel::commentText(const Itinerary& itinerary, int32_t row) {
     const char* comment = itinerary.commentAt(row);
-    return comment ? fromCp1252(std::string_view(comment, std::strlen(comment))) : QString();
+    return comment ? fromProgramText(std::string_view(comment, std::strlen(comment))) : QString();
 }
 
 QString WaypointListModel::coordinateText(float value) {
@@ -89,23 +89,6 @@ void WaypointListModel::reload() {
     beginResetModel();
     rows_ = itinerary_.count();
     endResetModel();
-}
-
-void WaypointListModel::matchItinerary(int firstShown, int lastShown) {
-    const int n = itinerary_.count();
-    if (n < rows_) {
-        beginRemoveRows(QModelIndex(), n, rows_ - 1);
-        rows_ = n;
-        endRemoveRows();
-    }
-    firstShown = std::max(firstShown, 0);
-    lastShown = std::min(lastShown, rows_ - 1);
-    if (firstShown <= lastShown) emit dataChanged(index(firstShown, 0), index(lastShown, 2), {Qt::DisplayRole});
-    if (n > rows_) {
-        beginInsertRows(QModelIndex(), rows_, n - 1);
-        rows_ = n;
-        endInsertRows();
-    }
 }
 
 bool WaypointListModel::moveWaypoint(int32_t from, int32_t to) {

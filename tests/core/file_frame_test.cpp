@@ -73,24 +73,22 @@ TEST(ReadWholeFile, RefusesWhatIsNotAFileWithBytes) {
         int error;
     } cases[] = {
         {folder.file("empty.csv"), 0},
-        {folder.file("pipe.csv"), 0},  // refused at once: nothing waits for a writer
+        {folder.file("pipe.csv"), 0},  // refused: an open that waited for a writer would never return
         {folder.path().string(), EISDIR},
         {folder.file("missing.csv"), ENOENT},
     };
     for (const auto& row : cases) {
         std::string bytes = "left over";
         int error = -1;
-        const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(readWholeFile(row.path, bytes, &error)) << row.path;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << row.path;
         EXPECT_TRUE(bytes.empty()) << row.path;
         EXPECT_EQ(error, row.error) << row.path;
 
         // The frame that reads in pieces refuses the same, with the system's reason.
-        takeReadFailureReason();
+        takeFailureReason();
         Itinerary itinerary;
         EXPECT_EQ(readFileInPieces(row.path, itinerary, acceptPieces, acceptWhole), 1) << row.path;
-        EXPECT_EQ(takeReadFailureReason(), row.error ? std::strerror(row.error) : "") << row.path;
+        EXPECT_EQ(takeFailureReason(), row.error ? std::strerror(row.error) : "") << row.path;
         EXPECT_TRUE(itinerary.isEmpty()) << row.path;
     }
 }
@@ -108,10 +106,10 @@ TEST(ReadFileWith, GivesTheSystemsReasonAndNamesAnUnnamedRouteAfterTheFile) {
     ASSERT_EQ(readFileWith(folder.file("Tour de France.itn"), itinerary, acceptAsPoint), 0);
     EXPECT_STREQ(itinerary.getName(), "Tour de France");
 
-    takeReadFailureReason();
+    takeFailureReason();
     Itinerary missing;
     EXPECT_EQ(readFileWith(folder.file("missing.itn"), missing, acceptAsPoint), 1);
-    EXPECT_EQ(takeReadFailureReason(), std::strerror(ENOENT));
+    EXPECT_EQ(takeFailureReason(), std::strerror(ENOENT));
 }
 
 // Pieces end after their last line feed; what follows is carried into the next piece, which

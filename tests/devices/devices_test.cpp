@@ -4,7 +4,13 @@
 #include "devices/devices.h"
 #include "devices/device_sending.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <filesystem>
 #include <string>
@@ -55,6 +61,18 @@ const DeviceCase deviceCases[] = {
     {"entities", {{"Garmin"}, {{"Garmin/GarminDevice.xml", "<!DOCTYPE Device [<!ENTITY a \"aaaa\">]>" + edge705.substr(39)}}},
      true, "Garmin", "", "", true, 0, "entity declarations"},
     {"empty_description", {{"Garmin"}, {{"Garmin/GarminDevice.xml", ""}}}, true, "Garmin", "", "", true, 0, "empty"},
+    // A folder that climbs out of the device, or starts from the top, damages the description.
+    {"path_climbs_out", {{"GARMIN"}, {{"GARMIN/GarminDevice.xml", courseFolderAt("../../../x")}}}, true, "Garmin", "", "",
+     true, 0, "the folder ../../../x leaves the device"},
+    {"path_from_the_top", {{"GARMIN"}, {{"GARMIN/GarminDevice.xml", courseFolderAt("/../x")}}}, true, "Garmin", "", "", true,
+     0, "the folder /../x leaves the device"},
+    {"path_climbs_out_late", {{"GARMIN/NewFiles"}, {{"GARMIN/GarminDevice.xml", courseFolderAt("Garmin/NewFiles/../../../../../x")}}},
+     true, "Garmin", "", "", true, 0, "leaves the device"},
+    {"path_absolute", {{"GARMIN/NewFiles"}, {{"GARMIN/GarminDevice.xml", courseFolderAt("/GARMIN/NewFiles")}}}, true, "Garmin",
+     "", "", true, 0, "leaves the device"},
+    // A name that only starts with two dots is a name.
+    {"path_dots_in_a_name", {{"GARMIN/..NewFiles"}, {{"GARMIN/GarminDevice.xml", courseFolderAt("GARMIN/..NewFiles/")}}}, true,
+     "Forerunner 935", "fit", "GARMIN/..NewFiles", true, 0, ""},
     {"tomtom", {{"itn", "map"}, {{"ttgo.bif", "[TomTomGo]\nCurrentMap=map\n"}}}, true, "TomTom", "tomtom", "itn", false, 48, ""},
     {"tomtom_without_itn", {{"map"}, {{"ttgo.bif", "[TomTomGo]\n"}}}, false, "", "", "", false, 0, ""},
     {"usb_stick", {{"photos"}, {{"notes.txt", "x"}}}, false, "", "", "", false, 0, ""},
@@ -140,6 +158,66 @@ TEST(Devices, PathsOnTheDeviceFollowItsSpelling) {
     for (const auto& [relative, expected] : cases) EXPECT_EQ(pathOnDevice(base, relative), expected) << relative;
 }
 
+struct BeneathCase {
+    const char* label;
+    test::Tree tree;
+    const char* relative;  // the folder opened under the root
+    int error;             // 0: opened
+    const char* endsAt;    // the folder under the root that the descriptor is, when opened
+};
+
+const BeneathCase beneathCases[] = {
+    {"plain", {{"Garmin/NewFiles"}, {}}, "Garmin/NewFiles", 0, "Garmin/NewFiles"},
+    {"the_root", {{"Garmin"}, {}}, "", 0, "."},
+    {"link_inside", {{"Garmin", "Store/Fit"}, {}, {{"Garmin/NewFiles", "../Store/Fit"}}}, "Garmin/NewFiles", 0, "Store/Fit"},
+    {"garmin_linked_inside", {{"Real/NewFiles"}, {}, {{"Garmin", "Real"}}}, "Garmin/NewFiles", 0, "Real/NewFiles"},
+    {"dot_dot_that_stays", {{"Garmin/NewFiles", "Garmin/Other"}, {}}, "Garmin/Other/../NewFiles", 0, "Garmin/NewFiles"},
+    {"garmin_linked_outside", {{}, {}, {{"Garmin", "{outside}"}}}, "Garmin/NewFiles", EXDEV, ""},
+    {"newfiles_climbs_out", {{"Garmin"}, {}, {{"Garmin/NewFiles", "../../outside"}}}, "Garmin/NewFiles", EXDEV, ""},
+    // An absolute link is refused even when it names the device itself: where it leads
+    // depends on where the device is mounted.
+    {"absolute_link_into_the_device", {{"Store"}, {}, {{"Garmin", "{root}/Store"}}}, "Garmin", EXDEV, ""},
+    {"dot_dot_above_the_root", {{"Garmin"}, {}}, "Garmin/../../x", EXDEV, ""},
+    {"missing", {{"Garmin"}, {}}, "Garmin/NewFiles", ENOENT, ""},
+    {"a_file", {{}, {{"Garmin/GarminDevice.xml", "x"}}}, "Garmin/GarminDevice.xml", ENOTDIR, ""},
+    {"loop", {{"Garmin"}, {}, {{"Garmin/a", "b"}, {"Garmin/b", "a"}}}, "Garmin/a", ELOOP, ""},
+};
+
+class FolderBeneath : public testing::TestWithParam<BeneathCase> {};
+
+// The kernel's resolution and the walk that stands in for it where openat2 is missing agree.
+TEST_P(FolderBeneath, OpensOnlyFoldersOfTheDevice) {
+    const BeneathCase& c = GetParam();
+    test::TemporaryFolder root, outside;
+    fs::create_directories(outside.file("NewFiles"));
+    build(root, c.tree, outside.path().string());
+    for (const bool walk : {false, true}) {
+        SCOPED_TRACE(walk ? "walk" : "openat2");
+        int descriptor = -1;
+        int32_t error = 0;
+        if (walk) {
+            const int rootFolder = ::open(root.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ASSERT_GE(rootFolder, 0);
+            error = openFolderByWalk(rootFolder, c.relative, descriptor);
+            ::close(rootFolder);
+        } else {
+            error = openFolderBeneath(root.path().string(), c.relative, descriptor);
+        }
+        EXPECT_EQ(error, c.error) << std::strerror(error);
+        EXPECT_EQ(descriptor >= 0, c.error == 0);
+        if (descriptor < 0) continue;
+        struct stat opened {}, expected {};
+        ASSERT_EQ(::fstat(descriptor, &opened), 0);
+        ASSERT_EQ(::stat(root.file(c.endsAt).c_str(), &expected), 0);
+        EXPECT_EQ(opened.st_ino, expected.st_ino);
+        EXPECT_EQ(opened.st_dev, expected.st_dev);
+        ::close(descriptor);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Trees, FolderBeneath, testing::ValuesIn(beneathCases),
+                         [](const testing::TestParamInfo<BeneathCase>& row) { return std::string(row.param.label); });
+
 TEST(Devices, RouteNamesBecomeFileNamesThatFatTakes) {
     const struct {
         const char* label;
@@ -155,6 +233,78 @@ TEST(Devices, RouteNamesBecomeFileNamesThatFatTakes) {
         {"bytes_above_ascii_kept", "H\xf4tel", "H\xf4tel"},
     };
     for (const auto& c : cases) EXPECT_EQ(deviceFileName(c.name), c.expected) << c.label;
+}
+
+// The one sending the command line and the window share: a chosen count or tolerance wins
+// over the device's budget, which stands in for a count not chosen; a route within its limits
+// goes as it is; the file is named after its source, else after the route.
+TEST(DeviceSending, FitsToTheChosenLimitsElseToTheBudget) {
+    const struct {
+        const char* label;
+        int32_t waypoints;
+        SimplifyLimits chosen;
+        std::string source;
+        int32_t written;  // waypoints in the file
+        const char* file;  // under the root
+    } cases[] = {
+        {"budget", 60, {}, "/rides/ride.gpx", 48, "itn/ride.itn"},
+        {"chosenCount", 60, {10, 0}, "/rides/ride.gpx", 10, "itn/ride.itn"},
+        {"chosenAboveTheBudget", 60, {55, 0}, "/rides/ride.gpx", 55, "itn/ride.itn"},
+        {"withinTheBudget", 20, {}, "", 20, "itn/Tour_ Alps.itn"},
+        {"chosenTolerance", 20, {0, 1e7}, "", 2, "itn/Tour_ Alps.itn"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        test::TemporaryFolder root;
+        build(root, {{"itn", "map"}, {{"ttgo.bif", "[TomTomGo]\nCurrentMap=map\n"}}});
+        Device device;
+        ASSERT_TRUE(deviceAt(root.path().string(), device));
+        Itinerary route;
+        for (int32_t i = 0; i < c.waypoints; ++i) {
+            const int32_t index = route.append();
+            route.setLongitude(index, float(2 + 0.01 * i));
+            route.setLatitude(index, float(45 + 0.013 * (i % 7)));
+        }
+        route.setName("Tour/ Alps");
+        DeviceSending sending;
+        sendRouteToDevice(device, route, c.source, "Tour/ Alps", c.chosen, sending);
+        ASSERT_EQ(sending.written.result, 0) << sending.problem;
+        EXPECT_EQ(sending.fitted.has_value(), c.written < c.waypoints);
+        EXPECT_EQ(route.count(), c.waypoints);  // the route itself is left as it was
+        Itinerary back;
+        ASSERT_EQ(test::readAs("tomtom", root.file(c.file), back), 0);
+        EXPECT_EQ(back.count(), c.written);
+        ASSERT_EQ(sending.sentences.size(), size_t(1));
+        EXPECT_NE(sending.sentences[0].find(root.file(c.file)), std::string::npos) << sending.sentences[0];
+    }
+}
+
+// What the caller refuses is not written, and a device that takes nothing says why.
+TEST(DeviceSending, WritesNothingRefused) {
+    test::TemporaryFolder root;
+    build(root, {{"itn", "map"}, {{"ttgo.bif", "[TomTomGo]\nCurrentMap=map\n"}}});
+    Device device;
+    ASSERT_TRUE(deviceAt(root.path().string(), device));
+    Itinerary route;
+    test::fillItinerary(route, {{1, 2, "a"}, {3, 4, "b"}});
+    DeviceSending refused;
+    std::vector<std::string> asked;
+    sendRouteToDevice(device, route, "/rides/a.gpx", {}, {}, refused, [&](const std::vector<std::string>& paths) {
+        asked = paths;
+        return false;
+    });
+    EXPECT_TRUE(refused.refused);
+    EXPECT_EQ(asked, std::vector<std::string>{root.file("itn/a.itn")});
+    EXPECT_FALSE(fs::exists(root.file("itn/a.itn")));
+    EXPECT_TRUE(refused.sentences.empty());
+
+    test::TemporaryFolder watch;
+    build(watch, {{"GARMIN/ACTIVITY"}, {{"GARMIN/GarminDevice.xml", vivosmart}}});
+    ASSERT_TRUE(deviceAt(watch.path().string(), device));
+    DeviceSending nothing;
+    sendRouteToDevice(device, route, "/rides/a.gpx", {}, {}, nothing);
+    EXPECT_FALSE(nothing.problem.empty());
+    EXPECT_TRUE(nothing.paths.empty());
 }
 
 }  // namespace

@@ -3,16 +3,31 @@
 // parameterised suite are printed.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/file_frame.h"
 #include "core/itinerary.h"
+#include "core/output_file.h"
 
 namespace mirovan::test {
+
+// The reader of the format table's row `key` as the dispatch runs it (readWithRow), so that a
+// test reads through the row's own parse, naming and reading in pieces. A key no row has
+// fails the test and refuses the file.
+int32_t readAs(std::string_view key, const std::string& path, Itinerary& itinerary,
+               size_t pieceSize = defaultPieceSize);
+// The same as a value, for the tables of cases.
+struct RowReader {
+    const char* key;
+    int32_t operator()(const std::string& path, Itinerary& itinerary) const { return readAs(key, path, itinerary); }
+};
 
 // A fresh folder under the system's temporary folder, removed with the object.
 class TemporaryFolder {
@@ -57,6 +72,39 @@ private:
     bool active_ = false;
 };
 
+// The output files' write(2) replaced by `write` for the scope (the other system calls stay
+// the system's); the system's comes back at its end.
+class ScopedOutputWrite {
+public:
+    using Write = ssize_t (*)(int descriptor, const void* bytes, size_t count);
+    explicit ScopedOutputWrite(Write write);
+    ~ScopedOutputWrite();
+    ScopedOutputWrite(const ScopedOutputWrite&) = delete;
+    ScopedOutputWrite& operator=(const ScopedOutputWrite&) = delete;
+
+private:
+    OutputSystemCalls calls_;
+};
+
+// While it lives, the output files' system calls are the system's, each also recorded by name
+// in order: "openat(file)" (a file created or opened), "openat(folder)", "write" (a run of
+// writes recorded once), "fsync(file)", "fsync(folder)", "renameat", "fchown", "fchmod",
+// "unlinkat". One at a time.
+class RecordedOutputCalls {
+public:
+    RecordedOutputCalls();
+    ~RecordedOutputCalls();
+    RecordedOutputCalls(const RecordedOutputCalls&) = delete;
+    RecordedOutputCalls& operator=(const RecordedOutputCalls&) = delete;
+    const std::vector<std::string>& calls() const { return calls_; }
+
+private:
+    friend struct OutputCallRecorder;
+    std::vector<std::string> calls_;
+    std::vector<int> folders_;  // descriptors opened as folders
+    OutputSystemCalls recording_;
+};
+
 // Points the configuration folder (MIROVAN_CONFIG_DIR, where the template setting lives) at
 // a fresh folder for the life of the object.
 class SettingsFolder {
@@ -73,6 +121,14 @@ private:
     TemporaryFolder folder_;
     ScopedEnvironment variable_;
 };
+
+// The user id of "nobody", whom a test running as root becomes to meet the permissions of files.
+inline constexpr unsigned nobodyId = 65534;
+
+// What `action` returns (0 to 254) when an unprivileged user runs it: this process when it is
+// one, else a child that has given up root for nobody, as root may read and write any file.
+// -1 when the child could not become nobody or did not end by itself.
+int32_t runAsUnprivilegedUser(const std::function<int32_t()>& action);
 
 // The whole file; empty when it cannot be read.
 std::string readBytes(const std::string& path);
@@ -94,6 +150,11 @@ struct Point {
 };
 // An itinerary of these points, kinds as given.
 void fillItinerary(Itinerary& itinerary, std::initializer_list<Point> points, const char* name = nullptr);
+
+// A GPX 1.1 track of the route's points, one trkpt a line with six decimals; `inside` is what
+// each trkpt holds (none: an empty element).
+std::string gpxTrackDocument(const Itinerary& route, std::string_view creator, std::string_view trackName,
+                             std::string_view inside = {});
 
 // Result of running a program: exit status and what it printed.
 struct ProcessResult {

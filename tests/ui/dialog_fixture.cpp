@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "core/code_page.h"
+#include "ui/waypoint_dialog.h"
 
 namespace mirovan::uitest {
 namespace {
@@ -81,6 +82,14 @@ DialogFixture::DialogFixture(Language language, std::vector<std::string> deviceR
         enabledDuringEdit.push_back(control<QPushButton>(*window_, "openButton")->isEnabled());
         const QCursor* cursor = QApplication::overrideCursor();
         cursorDuringEdit.push_back(cursor ? cursor->shape() : Qt::ArrowCursor);
+        if (typeIntoWaypointDialog) {
+            WaypointDialog dialog(isNew ? nullptr : &waypoint, window_.get());
+            typeIntoWaypointDialog(dialog);
+            dialog.accept();  // OK
+            if (dialog.result() != QDialog::Accepted) return false;
+            if (isNew) waypoint = std::move(dialog.accepted());
+            return true;
+        }
         if (edits.empty() || !edits.front().ok) {
             if (!edits.empty()) edits.pop_front();
             return false;
@@ -101,17 +110,18 @@ DialogFixture::~DialogFixture() {
     window_->document().undoStack().setClean();
 }
 
-void DialogFixture::setRoute(std::initializer_list<PlannedPoint> points) {
-    Itinerary& route = window_->document().itinerary();
-    route.clear();
-    for (const PlannedPoint& point : points) {
+void DialogFixture::setRoute(std::initializer_list<Point> points, int32_t select,
+                             const std::function<void(Itinerary&)>& adjust) {
+    Itinerary route;
+    for (const Point& point : points) {
         const int32_t at = route.append();
         route.setLongitude(at, point.longitude);
         route.setLatitude(at, point.latitude);
         if (point.comment) route.setCommentText(at, point.comment);
     }
     route.normalise(false);
-    window_->refreshList(-1);
+    if (adjust) adjust(route);
+    window_->document().replace(std::move(route), select);
 }
 
 std::vector<std::string> DialogFixture::comments() const {

@@ -3,8 +3,10 @@
 #pragma once
 
 #include <QRect>
+#include <QDialog>
 #include <QString>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -13,6 +15,7 @@
 #include "core/texts.h"
 #include "ui/export_panel.h"
 #include "ui/main_dialog.h"
+#include "ui_test_support.h"
 
 namespace mirovan::uitest {
 
@@ -40,12 +43,6 @@ struct PlannedEdit {
     const char* comment = "";
 };
 
-struct PlannedPoint {
-    float longitude;
-    float latitude;
-    const char* comment;  // null: no comment
-};
-
 class DialogFixture {
 public:
     // Devices are looked for at `deviceRoots` and at the mount points of MIROVAN_MOUNT_TABLE,
@@ -63,8 +60,10 @@ public:
         return control<T>(*window_, name);
     }
 
-    // Fills the itinerary (normalised, kinds 4, 1, ..., 3) and refreshes with no selection.
-    void setRoute(std::initializer_list<PlannedPoint> points);
+    // Hands the document a route of these points (normalised, kinds 4, 1, ..., 3), changed by
+    // `adjust` when given, with `select` selected (-1: none).
+    void setRoute(std::initializer_list<Point> points, int32_t select = -1,
+                  const std::function<void(Itinerary&)>& adjust = nullptr);
     // The comments of the itinerary, in order, "-" for an absent one.
     std::vector<std::string> comments() const;
     std::vector<int32_t> kinds() const;
@@ -77,6 +76,9 @@ public:
     std::vector<QUrl> openedAddresses;
     std::deque<QString> openAnswers, saveAnswers, templateAnswers;
     std::deque<PlannedEdit> edits;
+    // Set: the add and modify commands open the real waypoint dialog, which this types into
+    // before OK is pressed (the planned edits are not used then).
+    std::function<void(QDialog& dialog)> typeIntoWaypointDialog;
     // The answers to the question before closing with edits not exported, and the choices of
     // the Simplify dialog (nullopt: cancelled).
     std::deque<QMessageBox::StandardButton> closeAnswers;

@@ -6,7 +6,6 @@
 #include <QBuffer>
 #include <QAction>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -35,6 +34,7 @@
 #include "ui/main_dialog.h"
 #include "ui/map_dialog.h"
 #include "ui/route_picture.h"
+#include "dialog_fixture.h"
 #include "ui_tests.h"
 
 namespace mirovan::uitest {
@@ -197,7 +197,7 @@ struct Layered {
 };
 
 MapView viewAt(double longitude, double latitude, double zoom, double width = 512, double height = 512) {
-    return {mercatorX(longitude), mercatorY(latitude), scaleOfZoom(zoom), width, height};
+    return {webMercatorX(longitude), webMercatorY(latitude), scaleOfZoom(zoom), width, height};
 }
 
 class TilesTests : public QObject {
@@ -444,13 +444,13 @@ private slots:
         QVERIFY(server.listening);
         Layered l(settingsFor(server));
         for (int zoom = 3; zoom <= 12; ++zoom) l.paint(viewAt(2.35, 48.85, zoom, 800, 600));
-        QTest::qWait(tileStillnessMs / 2);
-        QCOMPARE(server.seen.size(), size_t(0));  // still within the stillness wait
+        // No event has run since the paints, so the view has not been still: nothing is asked for yet.
+        QVERIFY(!l.layer.fetcher() || l.layer.fetcher()->inFlight() == 0);
         // 800 x 600 at zoom 12 centred on Paris: 4 columns by 3 or 4 rows.
         QTRY_VERIFY_WITH_TIMEOUT(server.seen.size() >= 12, 5000);
         QTRY_COMPARE(l.layer.fetcher()->inFlight(), 0);
         for (const Seen& request : server.seen) QVERIFY2(request.path.startsWith("/12/"), request.path.constData());
-        QCOMPARE(server.mostOpen, maxRequestsPerHost);
+        QCOMPARE(server.mostOpen, 2);
         // Every tile of the view came: painted again, the view is all tiles.
         QVERIFY(l.paint(viewAt(2.35, 48.85, 12, 800, 600)));
         QCOMPARE(l.image.pixelColor(5, 5), QColor(Qt::darkGreen));
@@ -559,17 +559,16 @@ private slots:
             picture->resize(tiled.size());
             picture->setItinerary(&route);
             picture->render(&plain);  // the pending resize fits the empty route: the view is set after it
-            picture->setView({mercatorX(2.5), mercatorY(46.5)}, scaleOfZoom(5));
+            picture->setView({webMercatorX(2.5), webMercatorY(46.5)}, scaleOfZoom(5));
         }
         withTiles.tileLayer().setSettings(settingsFor(server));
         withTiles.render(&tiled);
         QTRY_COMPARE(server.open, maxRequestsPerHost);  // requests hang on the server
-        for (RoutePicture* picture : {&withTiles, &without}) picture->setView({mercatorX(2.6), mercatorY(46.5)}, scaleOfZoom(5));
-        QElapsedTimer clock;
-        clock.start();
+        for (RoutePicture* picture : {&withTiles, &without}) picture->setView({webMercatorX(2.6), webMercatorY(46.5)}, scaleOfZoom(5));
+        // A paint that waited for the hanging requests would never return (the test's time limit
+        // ends it); this one returns with the requests still hanging and the base map alone.
         withTiles.render(&tiled);
-        // Far below any network timeout: the paint waited for nothing.
-        QVERIFY2(clock.elapsed() < 2000, QByteArray::number(clock.elapsed()).constData());
+        QCOMPARE(withTiles.tileLayer().fetcher()->inFlight(), maxRequestsPerHost);
         without.render(&plain);
         QCOMPARE(tiled, plain);
     }
@@ -635,36 +634,36 @@ private slots:
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("attribution");
         QTest::addColumn<bool>("canSwitchOn");
-        QTest::addColumn<int>("problemText");  // 0: none
-        QTest::newRow("both") << "https://127.0.0.1/{z}/{x}/{y}.png" << "© tiles" << true << 0;
-        QTest::newRow("blank") << "" << "" << false << 0;
-        QTest::newRow("no attribution") << "https://127.0.0.1/{z}/{x}/{y}.png" << " " << false << int(TextId::tileAttributionNeeded);
-        QTest::newRow("local file") << "file:///tmp/{z}/{x}/{y}.png" << "© tiles" << false << int(TextId::tileAddressProblem);
-        QTest::newRow("no {x}") << "https://127.0.0.1/{z}/{y}.png" << "© tiles" << false << int(TextId::tileAddressProblem);
+        QTest::addColumn<TextId>("problemText");  // none: no problem
+        QTest::newRow("both") << "https://127.0.0.1/{z}/{x}/{y}.png" << "© tiles" << true << TextId::none;
+        QTest::newRow("blank") << "" << "" << false << TextId::none;
+        QTest::newRow("no attribution") << "https://127.0.0.1/{z}/{x}/{y}.png" << " " << false << TextId::tileAttributionNeeded;
+        QTest::newRow("local file") << "file:///tmp/{z}/{x}/{y}.png" << "© tiles" << false << TextId::tileAddressProblem;
+        QTest::newRow("no {x}") << "https://127.0.0.1/{z}/{y}.png" << "© tiles" << false << TextId::tileAddressProblem;
     }
     void mapDialogNeedsAnAddressAndAnAttribution() {
         QFETCH(QString, address);
         QFETCH(QString, attribution);
         QFETCH(bool, canSwitchOn);
-        QFETCH(int, problemText);
+        QFETCH(TextId, problemText);
         int cleared = 0;
         MapDialog dialog(TileSettings{}, [&cleared] { ++cleared; }, nullptr);
-        QVERIFY(!dialog.showTilesBox->isEnabled());
-        dialog.addressEdit->setText(address);
-        dialog.attributionEdit->setText(attribution);
-        QCOMPARE(dialog.showTilesBox->isEnabled(), canSwitchOn);
-        QCOMPARE(dialog.problemLine->text(), problemText ? QString::fromUtf8(text(uint32_t(problemText))) : QString());
-        dialog.showTilesBox->setChecked(true);
+        QVERIFY(!control<QCheckBox>(dialog, "showTilesBox")->isEnabled());
+        control<QLineEdit>(dialog, "addressEdit")->setText(address);
+        control<QLineEdit>(dialog, "attributionEdit")->setText(attribution);
+        QCOMPARE(control<QCheckBox>(dialog, "showTilesBox")->isEnabled(), canSwitchOn);
+        QCOMPARE(control<QLabel>(dialog, "problemLine")->text(), QString::fromUtf8(text(problemText)));
+        control<QCheckBox>(dialog, "showTilesBox")->setChecked(true);
         QCOMPARE(dialog.settings().enabled, canSwitchOn);
         QCOMPARE(dialog.settings().cacheMegabytes, defaultTileCacheMegabytes);
-        dialog.clearCacheButton->click();
+        control<QPushButton>(dialog, "clearCacheButton")->click();
         QCOMPARE(cleared, 1);
     }
 };
 
 }  // namespace
 
-QObject* makeTilesTests() { return new TilesTests; }
+MIROVAN_UI_TEST_CLASS(TilesTests)
 
 }  // namespace mirovan::uitest
 

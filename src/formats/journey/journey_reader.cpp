@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/code_page.h"
 #include "core/file_frame.h"
 #include "core/texts.h"
 #include "core/file_names.h"
@@ -85,7 +86,9 @@ void appendStops(const ByteCursor& bytes, uint32_t count, size_t first, Itinerar
         if (!stop) break;  // the last whole record has been read
         const int32_t index = itinerary.append();
         if (index < 0) throw std::bad_alloc();
-        itinerary.setComment(index, reinterpret_cast<const char*>(bytes.data() + stop->nameOffset), stop->nameLength);
+        const std::string name =
+            cp1252ToUtf8(std::string_view(reinterpret_cast<const char*>(bytes.data() + stop->nameOffset), stop->nameLength));
+        itinerary.setComment(index, name.data(), name.size());
         itinerary.setLatitude(index, degreesFromAngleUnits(stop->latitude));
         itinerary.setLongitude(index, degreesFromAngleUnits(stop->longitude));
         at = stop->end;
@@ -137,10 +140,10 @@ int32_t readFlatJourney(std::span<const uint8_t> file, Itinerary& itinerary) {
 }
 
 void explainJourneyFailure(int32_t status, std::string_view stream) {
-    if (status == compoundNotCompoundFile) setReadFailureReason(text(TextId::notAJourneyFile));
-    if (status == compoundDamaged) setReadFailureReason(text(TextId::damagedCompoundFile));
+    if (status == compoundNotCompoundFile) setFailureReason(text(TextId::notAJourneyFile));
+    if (status == compoundDamaged) setFailureReason(text(TextId::damagedCompoundFile));
     if (status == compoundNoSuchStream)
-        setReadFailureReason(text(stream == journeyStreamName ? TextId::noJourneyStream : TextId::noJourneyPropertySet));
+        setFailureReason(text(stream == journeyStreamName ? TextId::noJourneyStream : TextId::noJourneyPropertySet));
 }
 
 int32_t parseJourney(std::string_view bytes, Itinerary& itinerary) {
@@ -171,11 +174,6 @@ int32_t parseJourney(std::string_view bytes, Itinerary& itinerary) {
         itinerary.clear();
         return compoundOutOfMemory;
     }
-}
-
-int32_t readJourney(const std::string& path, Itinerary& itinerary) {
-    // The stops are normalised as they are read (readJourneyStream, readFlatJourney).
-    return readFileWith(path, itinerary, parseJourney, AfterParse::asParsed);
 }
 
 }  // namespace mirovan

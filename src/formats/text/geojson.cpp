@@ -173,7 +173,7 @@ void appendLine(ondemand::value coordinates, GeoJsonReading& reading) {
 void addPoint(ondemand::value coordinates, const FeatureTexts& texts, GeoJsonReading& reading) {
     NamedPoint point;
     if (!readPosition(coordinates, point.position)) return;
-    if (texts.comment) point.comment = utf8ToCp1252(*texts.comment);
+    if (texts.comment) point.comment = toValidUtf8(*texts.comment);
     reading.points.push_back(std::move(point));
 }
 
@@ -311,7 +311,7 @@ int32_t parseGeoJson(std::string_view bytes, Itinerary& itinerary) {
         simdjson::error_code error = parser.iterate(padded).get(document);
         if (error == simdjson::SUCCESS) error = checkDocument(document);
         if (error != simdjson::SUCCESS) {
-            setReadFailureReason(textWith(TextId::jsonError, std::string(simdjson::error_message(error))));
+            setFailureReason(textWith(TextId::jsonError, std::string(simdjson::error_message(error))));
             return 1;
         }
         GeoJsonReading reading{itinerary, false, {}, {}, false};
@@ -327,7 +327,7 @@ int32_t parseGeoJson(std::string_view bytes, Itinerary& itinerary) {
             itinerary.clear();
             return 1;
         }
-        if (!reading.routeName.empty()) itinerary.setName(utf8ToCp1252(reading.routeName));
+        if (!reading.routeName.empty()) itinerary.setName(toValidUtf8(reading.routeName));
         return 0;
     } catch (const std::bad_alloc&) {
         itinerary.clear();
@@ -335,21 +335,14 @@ int32_t parseGeoJson(std::string_view bytes, Itinerary& itinerary) {
     }
 }
 
-int32_t readGeoJson(const std::string& path, Itinerary& itinerary) {
-    return readFileWith(path, itinerary, parseGeoJson);
-}
-
 namespace {
 
-// A Windows-1252 text as a JSON string: UTF-8, with the quote, the backslash and the control
-// characters escaped. An ASCII text (most are) is the same in both and is not converted.
+// A UTF-8 text as a JSON string, with the quote, the backslash and the control characters
+// escaped; it is valid UTF-8 (a byte that starts no sequence would become U+FFFD).
 void appendJsonString(std::string& out, std::string_view text) {
     static constexpr char hex[] = "0123456789abcdef";
-    std::string converted;
-    if (asciiRunEnd(text) != text.size()) {
-        converted = cp1252ToUtf8(text);
-        text = converted;
-    }
+    std::string repaired;
+    text = validUtf8(text, repaired);
     out.push_back('"');
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);

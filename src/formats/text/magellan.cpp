@@ -109,7 +109,7 @@ void appendSentence(std::string& out, std::string_view body) {
     out += "\r\n";
 }
 
-// The plain form of the character table, without commas or line breaks.
+// The plain form of the character table in Windows-1252, without commas or line breaks.
 std::string cleanText(std::string_view text) {
     std::string plain(text);
     replaceCharacters(plain, 1);
@@ -146,7 +146,7 @@ int32_t parseMagellan(std::string_view bytes, Itinerary& itinerary) {
         std::string converted;
         MagellanRead read;
         bool sentenceSeen = false;
-        LineCursor lines(windows1252Text(bytes, converted));
+        LineCursor lines(utf8LineText(bytes, converted));
         std::string_view line;
         while (lines.next(line)) {
             if (line.starts_with(waypointTag)) {
@@ -167,10 +167,6 @@ int32_t parseMagellan(std::string_view bytes, Itinerary& itinerary) {
     } catch (const std::bad_alloc&) {
         return 1;
     }
-}
-
-int32_t readMagellan(const std::string& path, Itinerary& itinerary) {
-    return readFileWith(path, itinerary, parseMagellan);
 }
 
 namespace {
@@ -221,7 +217,7 @@ std::string magellanText(const Itinerary& itinerary, std::string_view routeName,
 int32_t writeMagellan(const std::string& path, const Itinerary& itinerary, int32_t option) {
     return writeStreamedFile(path, [&](TextSink& sink) {
         const bool withRouteName = option != 0;
-        putMagellan(sink, itinerary, withRouteName ? cleanText(fileTitleCopy(path)) : std::string(), withRouteName);
+        putMagellan(sink, itinerary, withRouteName ? cleanText(routeNameFromPath(path)) : std::string(), withRouteName);
     });
 }
 

@@ -93,7 +93,7 @@ inline bool layerShown(const Layer& layer, double zoom) { return layer.firstZoom
 
 template <typename Visit>
 void forEachVisiblePiece(const Layer& layer, const MapView& view, Visit&& visit) {
-    constexpr double world = double(1 << 24);
+    constexpr double world = double(worldUnits);
     const double left = view.leftUnits(), right = view.rightUnits();
     const double top = view.topUnits(), bottom = view.bottomUnits();
     if (!viewIsDrawable(view)) return;

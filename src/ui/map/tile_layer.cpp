@@ -204,7 +204,7 @@ void AttributionLayer::paint(QPainter& painter, const MapView& view, double) {
 void TileLayer::paintNotes(QPainter& painter, const QRect& area) const {
     QString note;
     if (paused_ && active())
-        note = uiText(uint32_t(TextId::tilesRefused));
+        note = uiText(TextId::tilesRefused);
     else if (tilesShown_)
         note = settings_.attribution;
     if (note.isEmpty()) return;

@@ -17,6 +17,7 @@
 #include "core/code_page.h"
 #include "core/file_frame.h"
 #include "core/byte_cursor.h"
+#include "formats/gpsbabel_support.h"
 #include "support/test_support.h"
 
 namespace mirovan {
@@ -186,10 +187,10 @@ TEST(FitRead, ReadsEveryLayoutAndRefusesDamage) {
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.what);
         Itinerary itinerary;
-        takeReadFailureReason();
+        takeFailureReason();
         EXPECT_EQ(parseFit(c.bytes, itinerary), c.result);
         EXPECT_EQ(itinerary.count(), c.count);
-        const std::string reason = takeReadFailureReason();
+        const std::string reason = takeFailureReason();
         if (*c.reason == '\0') EXPECT_EQ(reason, "");
         else EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
         if (c.count > 0) {
@@ -224,7 +225,8 @@ TEST(FitRead, PutsCoursePointNamesAtTheirRecords) {
         {"all at distance 0: by position", {{100000, 0, "one"}, {300000, 0, "three"}}, {{1, "one"}, {3, "three"}}},
         {"no distance: by position", {{199000, 0xFFFFFFFF, "two"}}, {{2, "two"}}},
         {"two at one record keep both", {{100000, 100000, "a"}, {100000, 100000, "b"}}, {{1, "a; b"}}},
-        {"UTF-8 names in Windows-1252", {{0, 0, "Caf\xC3\xA9"}}, {{0, "Caf\xE9"}}},
+        {"UTF-8 names as they are", {{0, 0, "\xC3\xA9\xF0\x9F\x9A\xB2"}}, {{0, "\xC3\xA9\xF0\x9F\x9A\xB2"}}},
+        {"invalid UTF-8 repaired", {{0, 0, "Caf\xE9"}}, {{0, "Caf\xEF\xBF\xBD"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -299,10 +301,10 @@ TEST(FitRead, RefusesDamagedRealFiles) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Itinerary itinerary;
-        takeReadFailureReason();
+        takeFailureReason();
         EXPECT_EQ(parseFit(test::readBytes(test::fixturePath(std::string("binary/") + c.name)), itinerary), 1);
         EXPECT_EQ(itinerary.count(), 0);
-        EXPECT_EQ(takeReadFailureReason(), c.reason);
+        EXPECT_EQ(takeFailureReason(), c.reason);
     }
 }
 
@@ -321,10 +323,10 @@ const std::vector<WriteCase>& writeCases() {
          {{2.35f, 48.85f, "Paris"}, {2.5f, 48.6f, nullptr}, {3.0f, 47.0f, ""}, {4.83f, 45.76f, "Lyon"}}, "Tour",
          {"Paris", "Lyon"}},
         {"names cut to 15 bytes on a UTF-8 boundary",
-         {{0.0f, 0.0f, "Caf\xE9 de la gare d'\xE9t\xE9"}, {0.001f, 0.0f, "12345678901234\xE9"}}, "Caf\xE9",
+         {{0.0f, 0.0f, "Caf\xC3\xA9 de la gare d'\xC3\xA9t\xC3\xA9"}, {0.001f, 0.0f, "12345678901234\xC3\xA9"}}, "Caf\xC3\xA9",
          {"Caf\xC3\xA9 de la gar", "12345678901234"}},
         {"the antimeridian and the poles",
-         {{180.0f, 90.0f, "Nord"}, {-180.0f, -90.0f, "Sud"}, {179.99998f, 0.0f, nullptr}}, "Extr\xEAmes",
+         {{180.0f, 90.0f, "Nord"}, {-180.0f, -90.0f, "Sud"}, {179.99998f, 0.0f, nullptr}}, "Extr\xC3\xAAmes",
          {"Nord", "Sud"}},
         {"points at one place keep strictly ascending times",
          {{1.0f, 1.0f, nullptr}, {1.0f, 1.0f, nullptr}, {1.0f, 1.0f, "Ici"}}, "", {"Ici"}},
@@ -356,17 +358,27 @@ TEST(FitWrite, ReadsBackWhatItWrites) {
         EXPECT_EQ(fitCrc(bytes.substr(0, 14)), 0);
         EXPECT_EQ(u32le(reinterpret_cast<const uint8_t*>(bytes.data()) + 4), bytes.size() - 16);
         Itinerary read;
-        ASSERT_EQ(parseFit(bytes, read), 0) << takeReadFailureReason();
+        ASSERT_EQ(parseFit(bytes, read), 0) << takeFailureReason();
         ASSERT_EQ(read.count(), written.count());
         for (int32_t i = 0; i < read.count(); ++i) {
             EXPECT_NEAR(read.latitudeAt(i), degrees(expectedSemicircles(written.latitudeAt(i), false)), 1e-5);
             EXPECT_NEAR(read.longitudeAt(i), degrees(expectedSemicircles(written.longitudeAt(i), true)), 1e-5);
         }
         std::vector<std::string> expected;
-        for (const std::string& name : c.pointNames) expected.push_back(utf8ToCp1252(name));
+        for (const std::string& name : c.pointNames) expected.push_back(name);
         EXPECT_EQ(commentsOf(read), expected);
         EXPECT_EQ(std::string(read.getName() ? read.getName() : ""), c.name);
     }
+}
+
+// FIT strings are UTF-8: a byte of a name that starts no UTF-8 sequence is written as U+FFFD,
+// never passed on.
+TEST(FitWrite, WritesOnlyValidUtf8) {
+    Itinerary written, read;
+    test::fillItinerary(written, {{0.0f, 0.0f, "Caf\xE9"}, {0.001f, 0.0f, "x"}}, "Tour \xFF");
+    ASSERT_EQ(parseFit(fitBytes(written, 1700000000), read), 0);
+    EXPECT_STREQ(read.commentAt(0), "Caf\xEF\xBF\xBD");
+    EXPECT_STREQ(read.getName(), "Tour \xEF\xBF\xBD");
 }
 
 TEST(FitWrite, GivesEachCourseItsOwnSerial) {
@@ -387,15 +399,14 @@ TEST(FitWrite, WritesThroughTheSafeWriter) {
     test::fillItinerary(itinerary, {{2.35f, 48.85f, "Paris"}, {4.83f, 45.76f, "Lyon"}}, "Tour");
     ASSERT_EQ(writeFit(path, itinerary, 0), 0);
     Itinerary read;
-    ASSERT_EQ(readFit(path, read), 0);
+    ASSERT_EQ(test::readAs("fit", path, read), 0);
     EXPECT_EQ(read.count(), 2);
     EXPECT_EQ(writeFit(folder.file("missing/route.fit"), itinerary, 0), ENOENT);
 }
 
 // GPSBabel, a peer reader of record positions (it keeps no course point name).
 TEST(FitPeer, GpsbabelReadsTheWrittenPositions) {
-    constexpr const char* gpsbabel = "/usr/bin/gpsbabel";
-    if (!std::filesystem::exists(gpsbabel)) GTEST_SKIP() << "gpsbabel is not installed";
+    if (!test::hasGpsbabel()) GTEST_SKIP() << "gpsbabel is not installed";
     test::TemporaryFolder folder;
     for (const WriteCase& c : writeCases()) {
         if (c.points.empty()) continue;
@@ -405,24 +416,16 @@ TEST(FitPeer, GpsbabelReadsTheWrittenPositions) {
         const std::string in = folder.file("course.fit"), out = folder.file("peer.csv");
         test::writeBytes(in, fitBytes(itinerary, created));
         const test::ProcessResult run =
-            test::runProgram(gpsbabel, {"-t", "-i", "garmin_fit", "-f", in, "-o", "unicsv", "-F", out});
+            test::runProgram(test::gpsbabelPath(), {"-t", "-i", "garmin_fit", "-f", in, "-o", "unicsv", "-F", out});
         ASSERT_EQ(run.status, 0) << run.errors;
-        std::istringstream lines(test::readBytes(out));
-        std::string line;
-        std::getline(lines, line);  // the header: No,Latitude,Longitude,...
-        ASSERT_EQ(line.rfind("No,Latitude,Longitude,", 0), 0u) << line;
-        size_t i = 0;
-        for (; std::getline(lines, line); ++i) {
-            ASSERT_LT(i, c.points.size()) << line;
-            std::istringstream fields(line);
-            std::string number, latitude, longitude;
-            std::getline(fields, number, ',');
-            std::getline(fields, latitude, ',');
-            std::getline(fields, longitude, ',');
-            EXPECT_NEAR(std::stod(latitude), degrees(expectedSemicircles(c.points[i].latitude, false)), 1e-6) << i;
-            EXPECT_NEAR(std::stod(longitude), degrees(expectedSemicircles(c.points[i].longitude, true)), 1e-6) << i;
+        const std::vector<test::Record> records = test::parseUnicsv(test::readBytes(out));
+        ASSERT_EQ(records.size(), c.points.size());
+        for (size_t i = 0; i < records.size(); ++i) {
+            const test::Record& record = records[i];
+            ASSERT_TRUE(record.count("Latitude") && record.count("Longitude")) << i;
+            EXPECT_NEAR(std::stod(record.at("Latitude")), degrees(expectedSemicircles(c.points[i].latitude, false)), 1e-6) << i;
+            EXPECT_NEAR(std::stod(record.at("Longitude")), degrees(expectedSemicircles(c.points[i].longitude, true)), 1e-6) << i;
         }
-        EXPECT_EQ(i, c.points.size());
     }
 }
 
@@ -545,7 +548,7 @@ TEST_F(FitDecoder, DecodesWhatIsWritten) {
         EXPECT_GT(number(fileId, "serialNumber"), 0);
         const auto course = decoded.of("course");
         ASSERT_EQ(course.size(), 1u);
-        EXPECT_EQ(course[0].count("name") ? course[0].at("name") : "", cp1252ToUtf8(c.name));
+        EXPECT_EQ(course[0].count("name") ? course[0].at("name") : "", c.name);
 
         const auto records = decoded.of("record");
         ASSERT_EQ(records.size(), c.points.size());
@@ -604,10 +607,10 @@ TEST_F(FitDecoder, FindsTheRoutesOfRealFiles) {
                 positions.emplace_back(number(r, "positionLat"), number(r, "positionLong"));
         std::set<std::string> names;
         for (const Message& p : original.of("course_point"))
-            if (p.count("name")) names.insert(utf8ToCp1252(p.at("name")));
+            if (p.count("name")) names.insert(std::string(p.at("name")));
 
         Itinerary itinerary;
-        ASSERT_EQ(readFit(path, itinerary), 0);
+        ASSERT_EQ(test::readAs("fit", path, itinerary), 0);
         ASSERT_EQ(size_t(itinerary.count()), positions.size());
         for (size_t i = 0; i < positions.size(); ++i) {
             EXPECT_EQ(itinerary.latitudeAt(int32_t(i)), float(degrees(int32_t(positions[i].first)))) << i;
@@ -628,7 +631,7 @@ TEST_F(FitDecoder, FindsTheRoutesOfRealFiles) {
         }
         std::set<std::string> namesAgain;
         for (const Message& p : again.of("course_point"))
-            if (p.count("name")) namesAgain.insert(utf8ToCp1252(p.at("name")));
+            if (p.count("name")) namesAgain.insert(std::string(p.at("name")));
         EXPECT_EQ(namesAgain, names);
         // A route without a name of its own is named after the file when it has points.
         const std::string expectedName = *file.routeName ? file.routeName

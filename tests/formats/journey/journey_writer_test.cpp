@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "core/file_frame.h"
+#include "core/format_registry.h"
 #include "core/texts.h"
 #include "formats/journey/compound_file.h"
 #include "formats/journey/journey_reader.h"
@@ -83,10 +84,9 @@ TEST_F(JourneyWriter, AWaypointWithoutCommentGivesA121ByteRecord) {
         EXPECT_EQ(record.substr(40, 5), std::string("\0\xFF\xFE\xFF\0", 5));
         const std::string trailer = record.substr(45);
         const std::string expectedTrailer = u32le(0) + u32le(1) + u32le(4) + u32le(0) + u32le(1) +
-                                            std::string(12, '\0') + u32le(uint32_t(angleUnitsFromDegrees(2.0f))) +
-                                            u32le(uint32_t(angleUnitsFromDegrees(1.0f))) +
-                                            u32le(uint32_t(angleUnitsFromDegrees(2.0f))) +
-                                            u32le(uint32_t(angleUnitsFromDegrees(1.0f))) + std::string(16, '\0') +
+                                            // 2 N and 1 E in angle units, a turn being 2^32
+                                            std::string(12, '\0') + u32le(23860929) + u32le(11930464) +
+                                            u32le(23860929) + u32le(11930464) + std::string(16, '\0') +
                                             u32le(6) + std::string(8, '\0');
         EXPECT_EQ(trailer, expectedTrailer);
     }
@@ -107,7 +107,7 @@ TEST(JourneyAngles, DegreesBecomeAngleUnits) {
 
 TEST_F(JourneyWriter, WrittenJourneysReadBackWithinOneAngleUnit) {
     Itinerary written;
-    test::fillItinerary(written, {{2.35f, 48.85f, "D\xE9part"},
+    test::fillItinerary(written, {{2.35f, 48.85f, "D\xC3\xA9part"},
                                   {-179.99999f, -89.99999f, "far south-west"},
                                   {179.999f, 89.999f, ""},
                                   {0.0000001f, -0.0000001f, "tiny"},
@@ -115,7 +115,7 @@ TEST_F(JourneyWriter, WrittenJourneysReadBackWithinOneAngleUnit) {
     const std::string path = folder.file("round.axe");
     ASSERT_EQ(writeJourney(path, written, 0), 0);
     Itinerary read;
-    ASSERT_EQ(readJourney(path, read), 0);
+    ASSERT_EQ(test::readAs("autoroute", path, read), 0);
     ASSERT_EQ(read.count(), written.count());
     for (int32_t i = 0; i < read.count(); ++i) {
         EXPECT_EQ(std::string(read.commentAt(i)), std::string(written.commentAt(i)));
@@ -139,7 +139,7 @@ TEST_F(JourneyWriter, CommentsOverTheLimitAreCutTo255BytesEverywhere) {
     const std::string path = folder.file("long.axe");
     ASSERT_EQ(writeJourney(path, written, 0), 0);
     Itinerary read;
-    ASSERT_EQ(readJourney(path, read), 0);
+    ASSERT_EQ(test::readAs("autoroute", path, read), 0);
     ASSERT_EQ(read.count(), 2);
     EXPECT_EQ(std::string(read.commentAt(0)), longComment.substr(0, 255));
     EXPECT_STREQ(read.commentAt(1), "next");
@@ -165,7 +165,7 @@ TEST_F(JourneyWriter, KeptStreamsAreWrittenBackWhenTheTemplateReadsThemTheSameWa
         const std::string document = folder.file("v" + std::to_string(row.version) + ".axe");
         test::writeJourneyDocument(document, row.version, row.stream);
         Itinerary itinerary;
-        ASSERT_EQ(readJourney(document, itinerary), 0);
+        ASSERT_EQ(test::readAs("autoroute", document, itinerary), 0);
         ASSERT_EQ(itinerary.count(), 2);
         const std::string target = folder.file("out" + std::to_string(row.version) + ".axe");
         ASSERT_EQ(writeJourney(target, itinerary, 0), 0);
@@ -194,7 +194,7 @@ TEST_F(JourneyWriter, ALongHeaderTemplateGetsLongRecords) {
     ASSERT_EQ(stream.size(), templateJourneySize + (129 + 12) + 129);
     EXPECT_EQ(stream.substr(32 + 40, 13), std::string("\x04\0\0\0\0\0\0\0\x04Lyon", 13));
     Itinerary read;
-    ASSERT_EQ(readJourney(target, read), 0);
+    ASSERT_EQ(test::readAs("autoroute", target, read), 0);
     ASSERT_EQ(read.count(), 2);
     EXPECT_STREQ(read.commentAt(0), "Lyon");
     EXPECT_EQ(read.latitudeAt(1), degreesFromAngleUnits(angleUnitsFromDegrees(43.7f)));
@@ -247,7 +247,7 @@ TEST_F(JourneyWriter, TheTemplateSettingChoosesTheCopiedFile) {
 
 TEST_F(JourneyWriter, TheOptionChangesNothing) {
     Itinerary itinerary;
-    test::fillItinerary(itinerary, {{1.0f, 1.0f, "a,b"}, {2.0f, 2.0f, "\xE9t\xE9"}});
+    test::fillItinerary(itinerary, {{1.0f, 1.0f, "a,b"}, {2.0f, 2.0f, "\xC3\xA9t\xC3\xA9"}});
     ASSERT_EQ(writeJourney(folder.file("0.axe"), itinerary, 0), 0);
     ASSERT_EQ(writeJourney(folder.file("1.axe"), itinerary, 1), 0);
     EXPECT_EQ(test::readBytes(folder.file("0.axe")), test::readBytes(folder.file("1.axe")));
@@ -267,22 +267,22 @@ TEST_F(JourneyWriter, UnusableTemplatesFail) {
         int32_t result;
         std::string reason;
     } cases[] = {
-        {folder.file("missing.axt"), folder.file("a.axe"), 1, std::strerror(ENOENT)},
-        {folder.file("no-set.axt"), folder.file("b.axe"), 1, text(TextId::noJourneyPropertySet)},
-        {folder.file("no-journey.axt"), folder.file("c.axe"), 1, text(TextId::noJourneyStream)},
+        {folder.file("missing.axt"), folder.file("a.axe"), writerFailed, std::strerror(ENOENT)},
+        {folder.file("no-set.axt"), folder.file("b.axe"), writerFailed, text(TextId::noJourneyPropertySet)},
+        {folder.file("no-journey.axt"), folder.file("c.axe"), writerFailed, text(TextId::noJourneyStream)},
         // would write a journey without version
-        {folder.file("empty-set.axt"), folder.file("d.axe"), 1, text(TextId::emptyTemplatePropertySet)},
-        {folder.file("short.axt"), folder.file("e.axe"), 1, text(TextId::damagedCompoundFile)},
+        {folder.file("empty-set.axt"), folder.file("d.axe"), writerFailed, text(TextId::emptyTemplatePropertySet)},
+        {folder.file("short.axt"), folder.file("e.axe"), writerFailed, text(TextId::damagedCompoundFile)},
         {folder.file("flat.axt"), folder.file("f.axe"), compoundNotCompoundFile, text(TextId::notAJourneyFile)},
-        {folder.file("no-set.axt"), folder.file("no/folder/g.axe"), 1, text(TextId::noJourneyPropertySet)},
+        {folder.file("no-set.axt"), folder.file("no/folder/g.axe"), writerFailed, text(TextId::noJourneyPropertySet)},
     };
     Itinerary itinerary;
     test::fillItinerary(itinerary, {{1.0f, 1.0f, "a"}});
     for (const auto& row : cases) {
         ASSERT_TRUE(storeTemplateSetting(row.templatePath));
-        takeReadFailureReason();
+        takeFailureReason();
         EXPECT_EQ(writeJourney(row.target, itinerary, 0), row.result) << row.templatePath;
-        EXPECT_EQ(takeReadFailureReason(), row.reason) << row.templatePath;
+        EXPECT_EQ(takeFailureReason(), row.reason) << row.templatePath;
         // The template is checked before anything is created.
         EXPECT_FALSE(std::filesystem::exists(row.target)) << row.templatePath;
     }

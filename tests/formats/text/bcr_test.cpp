@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <limits>
 
@@ -45,11 +46,11 @@ TEST(Bcr, RoundTripKeepsNameCommentsAndPositions) {
     test::TemporaryFolder folder;
     const std::string path = folder.file("trip.bcr");
     Itinerary written;
-    test::fillItinerary(written, {{2.3547f, 48.8566f, "Caf\xe9 de Flore"}, {4.8357f, 45.764f, "Lyon"}, {7.4246f, 43.7384f, "Monaco"}},
+    test::fillItinerary(written, {{2.3547f, 48.8566f, "Caf\xC3\xA9 de Flore"}, {4.8357f, 45.764f, "Lyon"}, {7.4246f, 43.7384f, "Monaco"}},
                         "Grand tour");
     ASSERT_EQ(writeBcr(path, written, 0), 0);
     Itinerary read;
-    ASSERT_EQ(readBcr(path, read), 0);
+    ASSERT_EQ(test::readAs("bcr", path, read), 0);
     ASSERT_EQ(read.count(), 3);
     EXPECT_STREQ(read.getName(), "Grand tour");
     for (int32_t i = 0; i < 3; ++i) {
@@ -70,7 +71,7 @@ TEST(Bcr, AnUnnamedRouteTakesTheFileTitle) {
         const std::string path = folder.file("Alps.bcr");
         test::writeBytes(path, text);
         Itinerary itinerary;
-        ASSERT_EQ(readBcr(path, itinerary), 0) << text;
+        ASSERT_EQ(test::readAs("bcr", path, itinerary), 0) << text;
         EXPECT_STREQ(itinerary.getName(), "Alps") << text;
         EXPECT_EQ(itinerary.count(), 1) << text;
     }
@@ -83,7 +84,7 @@ TEST(Bcr, StationsThatAreNotTwoIntegersReadAsZero) {
                      "[CLIENT]\nREQUEST=TRUE\n[COORDINATES]\nSTATION1=abc\nSTATION2=12\nSTATION3=12;34\nSTATION4= -261831, "
                      "6243570xyz\nSTATION5=99999999999,-99999999999\n");
     Itinerary itinerary;
-    ASSERT_EQ(readBcr(path, itinerary), 0);
+    ASSERT_EQ(test::readAs("bcr", path, itinerary), 0);
     ASSERT_EQ(itinerary.count(), 5);
     // The planners' quarter pi is a little short: northing 0 reads as 1e-7 degree.
     for (int32_t i = 0; i < 3; ++i) {
@@ -107,11 +108,11 @@ TEST(Bcr, RefusesFilesWithoutARequest) {
         const std::string path = folder.file("refused.bcr");
         test::writeBytes(path, text);
         Itinerary itinerary;
-        EXPECT_NE(readBcr(path, itinerary), 0) << text;
+        EXPECT_NE(test::readAs("bcr", path, itinerary), 0) << text;
         EXPECT_EQ(itinerary.count(), 0) << text;
     }
     Itinerary itinerary;
-    EXPECT_NE(readBcr(folder.file("missing.bcr"), itinerary), 0);
+    EXPECT_NE(test::readAs("bcr", folder.file("missing.bcr"), itinerary), 0);
 }
 
 TEST(Bcr, WritingReplacesTheWholeFile) {
@@ -125,7 +126,7 @@ TEST(Bcr, WritingReplacesTheWholeFile) {
     ASSERT_EQ(writeBcr(path, shorter, 0), 0);
     EXPECT_EQ(test::readBytes(path), bcrText(shorter));
     Itinerary read;
-    ASSERT_EQ(readBcr(path, read), 0);
+    ASSERT_EQ(test::readAs("bcr", path, read), 0);
     EXPECT_EQ(read.count(), 1);
 }
 
@@ -145,7 +146,7 @@ TEST(Bcr, WriterReportsTheSystemError) {
     test::TemporaryFolder folder;
     Itinerary itinerary;
     test::fillItinerary(itinerary, {{1, 1, "a"}});
-    EXPECT_NE(writeBcr(folder.file("no/such/folder/x.bcr"), itinerary, 0), 0);
+    EXPECT_EQ(writeBcr(folder.file("no/such/folder/x.bcr"), itinerary, 0), ENOENT);
 }
 
 }  // namespace

@@ -57,12 +57,12 @@ TEST(GeoJsonRead, RefusesWhatIsNotJsonAndTakesOddJson) {
     for (const HostileCase& c : cases) {
         SCOPED_TRACE(c.name);
         Itinerary itinerary;
-        takeReadFailureReason();
+        takeFailureReason();
         const int32_t result = parseGeoJson(c.text, itinerary);
         EXPECT_EQ(result == 0, c.accepted);
         EXPECT_EQ(itinerary.count(), c.count);
         if (!c.accepted) {
-            EXPECT_EQ(takeReadFailureReason().rfind("JSON: ", 0), 0u);
+            EXPECT_EQ(takeFailureReason().rfind("JSON: ", 0), 0u);
         }
     }
 }
@@ -133,7 +133,7 @@ TEST(GeoJsonRead, TakesTheLineAndNamesItsPointsFromThePoints) {
         {"a lone Feature; UTF-8 names become Windows-1252",
          "{\"type\":\"Feature\",\"properties\":{\"name\":\"\xC3\xA9t\xC3\xA9 \xE2\x82\xAC\"},"
          "\"geometry\":{\"type\":\"LineString\",\"coordinates\":[[1,2],[3,4]]}}",
-         {{1, 2, {}}, {3, 4, {}}}, "\xE9t\xE9 \x80"},
+         {{1, 2, {}}, {3, 4, {}}}, "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC"},
         {"positions: too short, out of range or not numbers passed over; past the second element ignored",
          R"({"type":"LineString","coordinates":[[1],[200,1],[1,-91],["1","2"],[1,2,3,4],7,[3,4]]})",
          {{1, 2, {}}, {3, 4, {}}}, ""},
@@ -152,8 +152,8 @@ TEST(GeoJsonRead, TakesTheLineAndNamesItsPointsFromThePoints) {
 TEST(GeoJsonWrite, WritesTheLineThenAPointPerNamedWaypoint) {
     Itinerary route;
     fillItinerary(route, {{2.3522f, 48.8566f, "Paris \"centre\"\\"}, {-0.5f, -5.5f, nullptr}, {0.0000001f, -70.25f, ""},
-                          {-1.5536f, 47.2184f, "Nantes \xE9t\xE9\r\n\x01"}},
-                  "Loire \x80");
+                          {-1.5536f, 47.2184f, "Nantes \xC3\xA9t\xC3\xA9\r\n\x01"}},
+                  "Loire \xE2\x82\xAC");
     EXPECT_EQ(geoJsonText(route),
               "{\"type\":\"FeatureCollection\",\"features\":[\n"
               "{\"type\":\"Feature\",\"properties\":{\"name\":\"Loire \xE2\x82\xAC\"},\"geometry\":{\"type\":\"LineString\","
@@ -274,7 +274,7 @@ TEST_F(GeoJsonGpsbabel, ReadsGpsbabelReferenceFilesAsGpsbabelDoes) {
 // the names here hold neither.
 TEST_F(GeoJsonGpsbabel, GpsbabelReadsWhatMirovanWrites) {
     Itinerary route;
-    fillItinerary(route, {{2.3522f, 48.8566f, "Paris, France"}, {-1.5536f, 47.2184f, "Nantes \xE9t\xE9 \"Loire\" \\"},
+    fillItinerary(route, {{2.3522f, 48.8566f, "Paris, France"}, {-1.5536f, 47.2184f, "Nantes \xC3\xA9t\xC3\xA9 \"Loire\" \\"},
                           {-0.5f, -5.5f, nullptr}, {-70.25f, -33.4489f, "Santiago"}},
                   "Tour");
     const std::string path = folder.file("mirovan.geojson");
@@ -288,7 +288,7 @@ TEST_F(GeoJsonGpsbabel, GpsbabelReadsWhatMirovanWrites) {
     const std::vector<Record> points = asGpsbabelReadsIt("-w", "geojson", path, folder.file("points.csv"));
     std::vector<std::string> expectedNames;
     for (int32_t i = 0; i < route.count(); ++i)
-        if (route.commentLengthAt(i) > 0) expectedNames.push_back(cp1252ToUtf8(route.commentAt(i)));
+        if (route.commentLengthAt(i) > 0) expectedNames.push_back(route.commentAt(i));
     ASSERT_EQ(points.size(), expectedNames.size());
     for (size_t i = 0; i < points.size(); ++i) {
         EXPECT_EQ(points[i].at("Name"), expectedNames[i]);

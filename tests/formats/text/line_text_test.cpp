@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "core/file_frame.h"
+#include "core/format_registry.h"
 #include "formats/text/csv.h"
 #include "formats/text/magellan.h"
 #include "formats/text/navigon.h"
@@ -47,23 +48,24 @@ struct EncodingCase {
     const char* label;
     std::string_view start;    // what comes before the file's first line
     std::string_view comment;  // as stored in the file
-    std::string_view read;     // as read, in Windows-1252
+    std::string_view read;     // as read, in UTF-8
 };
 
 const EncodingCase encodings[] = {
-    {"utf8", "", "Caf\xC3\xA9 \xE2\x82\xAC", "Caf\xE9 \x80"},
-    {"utf8WithByteOrderMark", "\xEF\xBB\xBF", "Caf\xC3\xA9", "Caf\xE9"},
+    {"utf8", "", "Caf\xC3\xA9 \xE2\x82\xAC", "Caf\xC3\xA9 \xE2\x82\xAC"},
+    {"utf8WithByteOrderMark", "\xEF\xBB\xBF", "Caf\xC3\xA9", "Caf\xC3\xA9"},
     {"asciiWithByteOrderMark", "\xEF\xBB\xBF", "Cafe", "Cafe"},
-    {"outside1252", "", "\xE4\xB8\xAD\xF0\x9F\x9A\xB2", "??"},
-    // With the mark the file is UTF-8 whatever it holds: a stray byte becomes "?".
-    {"byteOrderMarkThenStrayByte", "\xEF\xBB\xBF", "Caf\xE9", "Caf?"},
-    {"windows1252", "", "Caf\xE9 \x80", "Caf\xE9 \x80"},
-    // Not valid UTF-8 as a whole (the last byte, an overlong form): read as 1252, as it is.
-    {"mixed", "", "Caf\xC3\xA9 \xE9", "Caf\xC3\xA9 \xE9"},
-    {"overlong", "", "\xC0\xAE", "\xC0\xAE"},
-    {"surrogate", "", "\xED\xA0\x80", "\xED\xA0\x80"},
-    // Behind the mark, each byte of a malformed sequence is one "?".
-    {"byteOrderMarkThenOverlong", "\xEF\xBB\xBF", "\xC0\xAE\xE2\x82", "????"},
+    {"outside1252", "", "\xE4\xB8\xAD\xF0\x9F\x9A\xB2", "\xE4\xB8\xAD\xF0\x9F\x9A\xB2"},
+    {"combiningMark", "", "Cafe\xCC\x81", "Cafe\xCC\x81"},
+    // With the mark the file is UTF-8 whatever it holds: a stray byte becomes U+FFFD.
+    {"byteOrderMarkThenStrayByte", "\xEF\xBB\xBF", "Caf\xE9", "Caf\xEF\xBF\xBD"},
+    {"windows1252", "", "Caf\xE9 \x80 \x81", "Caf\xC3\xA9 \xE2\x82\xAC \xC2\x81"},
+    // Not valid UTF-8 as a whole (the last byte, an overlong form): read as 1252, byte by byte.
+    {"mixed", "", "Caf\xC3\xA9 \xE9", "Caf\xC3\x83\xC2\xA9 \xC3\xA9"},
+    {"overlong", "", "\xC0\xAE", "\xC3\x80\xC2\xAE"},
+    {"surrogate", "", "\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},
+    // Behind the mark, each byte of a malformed sequence is one U+FFFD.
+    {"byteOrderMarkThenOverlong", "\xEF\xBB\xBF", "\xC0\xAE\xE2\x82", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
 };
 
 TEST(LineFiles, TextsAreDecodedFromUtf8WhenTheFileIsUtf8) {
@@ -102,23 +104,18 @@ bool lineAsWaypoint(std::string_view line, bool terminated, Itinerary& itinerary
     return index >= 0 && itinerary.setComment(index, line.data(), line.size()) && itinerary.setKind(index, terminated);
 }
 int32_t parseRawLines(std::string_view bytes, Itinerary& itinerary) { return parseLines(bytes, itinerary, lineAsWaypoint); }
-int32_t readRawLines(const std::string& path, Itinerary& itinerary, size_t pieceSize) {
-    return readLineFile(path, itinerary, lineAsWaypoint, parseRawLines, AfterParse::asParsed, pieceSize);
-}
 
-// The three readers whose lines are read each on its own, in pieces and whole.
-struct PiecewiseFormat {
+const FormatEntry& rowOf(const char* key) { return formatTable()[size_t(rowForKey(key))]; }
+
+// The three rows whose lines are read each on its own, in pieces and whole, and the raw lines.
+const struct {
     const char* label;
-    int32_t (*readInPieces)(const std::string& path, Itinerary& itinerary, size_t pieceSize);
-    ParseBytes parse;
-    AfterParse after;  // what the reader's frame does after the parse
-};
-
-const PiecewiseFormat piecewiseFormats[] = {
-    {"lines", readRawLines, parseRawLines, AfterParse::asParsed},
-    {"tomtom", readTomTom, parseTomTom, AfterParse::asParsed},
-    {"csv", readCsv, parseCsv, AfterParse::normalise},
-    {"navigon", readNavigon, parseNavigon, AfterParse::normalise},
+    FormatEntry row;  // its reading parts
+} piecewiseFormats[] = {
+    {"lines", {.parse = parseRawLines, .after = AfterParse::asParsed, .readLine = lineAsWaypoint}},
+    {"tomtom", rowOf("tomtom")},
+    {"csv", rowOf("csv")},
+    {"navigon", rowOf("navigon")},
 };
 
 // Lines that each format makes something of: bars for TomTom and Navigon, commas for CSV.
@@ -159,13 +156,13 @@ TEST(LineFilesInPieces, GiveWhatTheWholeFileParseGives) {
     const std::string path = folder.file("Tour.txt");
     for (const auto& input : piecewiseInputs) {
         test::writeBytes(path, input.bytes);
-        for (const PiecewiseFormat& format : piecewiseFormats) {
+        for (const auto& format : piecewiseFormats) {
             Itinerary whole;
-            const int32_t wholeResult = readFileWith(path, whole, format.parse, format.after);
+            const int32_t wholeResult = readFileWith(path, whole, format.row.parse, format.row.after);
             for (size_t pieceSize : {size_t(1), size_t(2), size_t(7), defaultPieceSize}) {
                 SCOPED_TRACE(std::string(input.label) + " " + format.label + " pieces of " + std::to_string(pieceSize));
                 Itinerary pieces;
-                EXPECT_EQ(format.readInPieces(path, pieces, pieceSize), wholeResult);
+                EXPECT_EQ(readWithRow(format.row, path, pieces, pieceSize), wholeResult);
                 EXPECT_EQ(exactly(pieces), exactly(whole));
             }
         }
@@ -190,7 +187,7 @@ TEST(LineFilesInPieces, AFileShortenedWhileItIsReadGivesWholeLinesOrARefusal) {
         });
         while (!started) std::this_thread::yield();
         Itinerary route;
-        const int32_t result = readTomTom(path, route, 4096);
+        const int32_t result = test::readAs("tomtom", path, route, 4096);
         truncating.join();
         if (result != 0) {
             EXPECT_EQ(result, 1);

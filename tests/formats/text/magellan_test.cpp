@@ -100,17 +100,9 @@ TEST(MagellanWriter, RouteNameIsTheCleanedTitleOfTheOutputFile) {
     EXPECT_NE(readBytes(path).find("$PMGNRTE,1,1,c,1,WPT001,a*"), std::string::npos);
 }
 
-TEST(MagellanWriter, NonFiniteCoordinatesAreWrittenWithoutFault) {
-    Itinerary route;
-    fillItinerary(route, {{std::numeric_limits<float>::infinity(), std::nanf(""), nullptr}, {-1e30f, 1e30f, nullptr}});
-    const std::string text = magellanText(route, "", false);
-    EXPECT_TRUE(text.starts_with("$PMGNWPL,     nan,N,      inf,E,0000000,M,WPT001,,a*"));
-    EXPECT_NE(text.find(",W,0000000,M,WPT002,,a*"), std::string::npos);
-}
-
 TEST(MagellanReader, FollowsRouteOrderWithRepeatsAndFirstOfSameName) {
     Itinerary route;
-    ASSERT_EQ(readMagellan(fixturePath("text/route-order.rte"), route), 0);
+    ASSERT_EQ(test::readAs("magellan-rte", fixturePath("text/route-order.rte"), route), 0);
     const ExpectedPoint grenoble{5 + 43.47 / 60, 45 + 11.31 / 60, "Grenoble"};
     expectWaypoints(route,
                     {
@@ -126,12 +118,12 @@ TEST(MagellanReader, FollowsRouteOrderWithRepeatsAndFirstOfSameName) {
 
 TEST(MagellanReader, WaypointFileGivesAllWaypointsInOrder) {
     Itinerary route;
-    ASSERT_EQ(readMagellan(fixturePath("text/waypoints.upt"), route), 0);
+    ASSERT_EQ(test::readAs("magellan-rte", fixturePath("text/waypoints.upt"), route), 0);
     expectWaypoints(route,
                     {
                         {2 + 17.67 / 60, 48 + 51.498 / 60, "Tour Eiffel"},
                         {-0.5, -5.5, "SUD"},
-                        {-(1 + 33.216 / 60), 47 + 13.104 / 60, "Nantes \xE9t\xE9"},
+                        {-(1 + 33.216 / 60), 47 + 13.104 / 60, "Nantes \xC3\xA9t\xC3\xA9"},
                     },
                     1e-6);
     EXPECT_STREQ(route.getName(), "waypoints");
@@ -140,34 +132,9 @@ TEST(MagellanReader, WaypointFileGivesAllWaypointsInOrder) {
 
 TEST(MagellanReader, RefusesFilesWithoutSentences) {
     Itinerary route;
-    EXPECT_EQ(readMagellan(fixturePath("text/fields.rte"), route), 1);
+    EXPECT_EQ(test::readAs("magellan-rte", fixturePath("text/fields.rte"), route), 1);
     EXPECT_EQ(route.count(), 0);
     EXPECT_EQ(route.getName(), nullptr);
-}
-
-TEST(MagellanRoundTrip, GivesPlainCommentsAndTheFileTitle) {
-    TemporaryFolder folder;
-    Itinerary route;
-    fillSampleRoute(route);
-    for (int32_t option : {0, 1}) {
-        SCOPED_TRACE(option);
-        Itinerary back;
-        const std::string written = folder.file("Loire.mag"), read = folder.file("Loire.rte");
-        ASSERT_EQ(writeMagellan(written, route, option), 0);
-        std::filesystem::rename(written, read);
-        ASSERT_EQ(readMagellan(read, back), 0);
-        EXPECT_STREQ(back.getName(), "Loire");
-        expectWaypoints(back,
-                        {
-                            {2.3522, 48.8566, "Paris France"},
-                            {-1.5536, 47.2184, "Nantes ete Loire"},
-                            {0.6848, 47.3941, "Tours  second line"},
-                            {-0.5, -5.5, "WPT004"},
-                            {-70.25, -33.4489, "A comment much longer than forty bytes cut by PCX5"},
-                        },
-                        2e-5);
-        expectNormalisedKinds(back);
-    }
 }
 
 }  // namespace

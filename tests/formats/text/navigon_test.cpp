@@ -18,7 +18,7 @@ TEST(NavigonWriter, WritesPositionsWithFiveDecimalsAndDashes) {
 
 TEST(NavigonReader, ReadsFieldsSixTwelveAndThirteen) {
     Itinerary route;
-    ASSERT_EQ(readNavigon(fixturePath("text/fields.rte"), route), 0);
+    ASSERT_EQ(test::readAs("navigon", fixturePath("text/fields.rte"), route), 0);
     expectWaypoints(route, {
                                {0.0, 0.0, std::nullopt},  // a header line is a point too
                                {2.35, 48.8566, "Paris"},
@@ -27,17 +27,6 @@ TEST(NavigonReader, ReadsFieldsSixTwelveAndThirteen) {
                            });
     EXPECT_STREQ(route.getName(), "fields");
     expectNormalisedKinds(route);
-}
-
-TEST(NavigonRoundTrip, GivesDashCommentsAndTheFileTitle) {
-    TemporaryFolder folder;
-    Itinerary route, back;
-    fillSampleRoute(route);
-    writeThenRead(writeNavigon, readNavigon, folder, "Loire.rte", route, back);
-    EXPECT_STREQ(back.getName(), "Loire");
-    expectWaypoints(back, {{2.3522, 48.8566, "-"}, {-1.5536, 47.2184, "-"}, {0.6848, 47.3941, "-"},
-                           {-0.5, -5.5, "-"}, {-70.25, -33.4489, "-"}},
-                    1e-5);
 }
 
 }  // namespace

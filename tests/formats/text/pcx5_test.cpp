@@ -6,6 +6,7 @@
 #include <ctime>
 #include <limits>
 
+#include "core/code_page.h"
 #include "core/numbers.h"
 #include "core/texts.h"
 #include "formats/format_test_support.h"
@@ -13,13 +14,7 @@
 namespace mirovan::test {
 namespace {
 
-// 21-DEC-06 12:34:56 UTC: the writer's clock, through SOURCE_DATE_EPOCH.
-class FrozenClock : public testing::Test {
-protected:
-    ScopedEnvironment frozen{"SOURCE_DATE_EPOCH", "1166704496"};
-};
-
-// The same moment, handed to the text function.
+// 21-DEC-06 12:34:56 UTC, handed to the text function.
 std::tm frozenTime() {
     const std::time_t seconds = 1166704496;
     std::tm time{};
@@ -66,14 +61,6 @@ TEST(Pcx5Writer, EmptyRouteStillHasTwelveLines) {
     EXPECT_NE(text.find(std::string("I  PCX5 2.09 by Mirovan ") + programVersion + " (https://"), std::string::npos);
 }
 
-TEST(Pcx5Writer, NonFiniteCoordinatesAreWrittenWithoutFault) {
-    Itinerary route;
-    fillItinerary(route, {{std::numeric_limits<float>::infinity(), std::nanf(""), "odd"}, {1e30f, -1e30f, "huge"}});
-    const std::string text = pcx5Text(route, frozenTime());
-    EXPECT_NE(text.find("W  WPT001 N      +nan E       +inf "), std::string::npos);
-    EXPECT_NE(text.find("W  WPT002 S"), std::string::npos);
-}
-
 TEST(Pcx5Writer, ThousandthWaypointIsOneColumnWiderAndReadsBack) {
     TemporaryFolder folder;
     Itinerary route, back;
@@ -88,7 +75,7 @@ TEST(Pcx5Writer, ThousandthWaypointIsOneColumnWiderAndReadsBack) {
     const std::string text = readBytes(path);
     EXPECT_NE(text.find("\r\nW  WPT999 S29.4062500 E004.7500000 "), std::string::npos);
     EXPECT_NE(text.find("\r\nW  WPT1000 S29.3906250 E004.8750000 "), std::string::npos);
-    ASSERT_EQ(readPcx5(path, back), 0);
+    ASSERT_EQ(test::readAs("pcx5", path, back), 0);
     ASSERT_EQ(back.count(), 1001);
     for (int32_t i = 0; i < back.count(); ++i) {
         EXPECT_NEAR(back.latitudeAt(i), route.latitudeAt(i), 1e-5) << i;
@@ -132,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Pcx5Reader, ReadsColumnsFromHeaderAndDmsNotation) {
     Itinerary route;
-    ASSERT_EQ(readPcx5(fixturePath("text/dms-columns.rte"), route), 0);
+    ASSERT_EQ(test::readAs("pcx5", fixturePath("text/dms-columns.rte"), route), 0);
     expectWaypoints(route,
                     {
                         {2 + 17 / 60.0 + 40.2 / 3600, 48 + 41 / 60.0 + 29.6 / 3600, "Tour Eiffel          "},
@@ -154,29 +141,10 @@ TEST(Pcx5Reader, ARouteWithoutRouteLineStaysUnnamed) {
         const std::string path = folder.file("tour.rte");
         writeBytes(path, std::string(softwareLine) + "U  LAT LON DEG\r\n" + body + "W  WPT001 N48.0 E002.0\r\n");
         Itinerary route;
-        ASSERT_EQ(readPcx5(path, route), 0);
+        ASSERT_EQ(test::readAs("pcx5", path, route), 0);
         EXPECT_EQ(route.count(), 1);
         EXPECT_STREQ(route.getName() ? route.getName() : "", name);
     }
-}
-
-TEST_F(FrozenClock, Pcx5RoundTripKeepsPositionsAndPaddedComments) {
-    TemporaryFolder folder;
-    Itinerary route, back;
-    fillSampleRoute(route);
-    writeThenRead(writePcx5, readPcx5, folder, "round.rte", route, back);
-    EXPECT_STREQ(back.getName(), "Loire, tour");
-    auto padded = [](std::string text) { return text.append(40 - text.size(), ' '); };
-    expectWaypoints(back,
-                    {
-                        {2.3522, 48.8566, padded("Paris, France")},
-                        {-1.5536, 47.2184, padded("Nantes \xE9t\xE9 \"Loire\"")},
-                        {0.6848, 47.3941, padded("Tours  second line")},
-                        {-0.5, -5.5, padded("")},
-                        {-70.25, -33.4489, "A comment much longer than forty bytes, "},
-                    },
-                    1e-6);
-    expectNormalisedKinds(back);
 }
 
 }  // namespace

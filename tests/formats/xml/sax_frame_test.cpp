@@ -21,19 +21,19 @@ namespace {
 struct ReaderCase {
     const char* label;
     const char* extension;
-    FormatReader reader;
+    test::RowReader reader;
     const char* twoPointsThenBroken;  // a fault after two complete points
     const char* foreignVocabulary;    // well-formed, nothing the format knows
 };
 
 const ReaderCase readerCases[] = {
-    {"gpx", "gpx", readGpx, "<gpx><rte><rtept lat='1' lon='2'/><rtept lat='3' lon='4'/>&bad;</rte></gpx>",
+    {"gpx", "gpx", test::RowReader{"gpx"}, "<gpx><rte><rtept lat='1' lon='2'/><rtept lat='3' lon='4'/>&bad;</rte></gpx>",
      "<osm><node lat='1' lon='2'/></osm>"},
-    {"kml", "kml", readKml,
+    {"kml", "kml", test::RowReader{"kml"},
      "<kml><Placemark><Point><coordinates>2,1</coordinates></Point></Placemark>"
      "<Placemark><Point><coordinates>4,3</coordinates></Point></Placemark>&bad;</kml>",
      "<kml><Document><name>only a name</name></Document></kml>"},
-    {"rdn", "rdn", readRdn, "<RANDONNEE><ETAPE><POSITION>1,2</POSITION></ETAPE><ETAPE><POSITION>3,4</POSITION></ETAPE>&bad;",
+    {"rdn", "rdn", test::RowReader{"rdn"}, "<RANDONNEE><ETAPE><POSITION>1,2</POSITION></ETAPE><ETAPE><POSITION>3,4</POSITION></ETAPE>&bad;",
      "<RANDONNEE><INFORMATIONS><NB_ETAPES>0</NB_ETAPES></INFORMATIONS></RANDONNEE>"},
 };
 
@@ -49,11 +49,11 @@ protected:
 
 TEST_P(XmlReaderFrameTest, AFaultFailsTheReadWithItsPlaceAndKeepsThePointsBeforeIt) {
     Itinerary itinerary;
-    takeReadFailureReason();
+    takeFailureReason();
     EXPECT_NE(GetParam().reader(write("Broken", GetParam().twoPointsThenBroken), itinerary), 0);
     ASSERT_EQ(itinerary.count(), 2);
     EXPECT_EQ(itinerary.latitudeAt(1), 3.0f);
-    EXPECT_THAT(takeReadFailureReason(), testing::MatchesRegex("line 1, column [0-9]+: undefined entity"));
+    EXPECT_THAT(takeFailureReason(), testing::MatchesRegex("line 1, column [0-9]+: undefined entity"));
 }
 
 TEST_P(XmlReaderFrameTest, AForeignDocumentIsAcceptedWithoutPointsOrName) {
@@ -105,34 +105,36 @@ std::string declaring(std::string_view encoding) {
 }
 
 const EncodingCase encodingCases[] = {
-    {"Utf8", placemarkNamed("", "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC"), "\xE9t\xE9 \x80", nullptr},
+    {"Utf8", placemarkNamed("", "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC"), "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC", nullptr},
     // Characters that Windows-1252 cannot hold: Greek omega, a character beyond the BMP.
-    {"Utf8OutsideCp1252", placemarkNamed("", "\xCE\xA9 \xF0\x9F\x98\x80"), "? ?", nullptr},
+    {"Utf8OutsideCp1252", placemarkNamed("", "\xCE\xA9 \xF0\x9F\x98\x80"), "\xCE\xA9 \xF0\x9F\x98\x80", nullptr},
     {"Utf16", utf16LittleEndian(u"<kml><Placemark><name>\u00E9\u20AC\u03A9</name><Point><coordinates>2,1"
                                 u"</coordinates></Point></Placemark></kml>"),
-     "\xE9\x80?", nullptr},
-    // ISO-8859-1 reads 0x80 as a control, which 1252 has no byte for; so do its aliases.
-    {"Latin1", placemarkNamed(declaring("ISO-8859-1"), "\xE9\x80"), "\xE9?", nullptr},
-    {"Latin1Alias", placemarkNamed(declaring("latin1"), "\xE9\x80"), "\xE9?", nullptr},
-    {"Latin1HyphenAlias", placemarkNamed(declaring("Latin-1"), "\xE9\xA4"), "\xE9\xA4", nullptr},
-    // ISO-8859-15: 0xA4 is the euro sign, 0xBD oe, 0xA6 S caron (0x80, 0x9C, 0x8A in 1252).
-    {"Latin9", placemarkNamed(declaring("ISO-8859-15"), "\xA4\xBD\xA6\xE9"), "\x80\x9C\x8A\xE9", nullptr},
-    {"Windows1252", placemarkNamed(declaring("Windows-1252"), "\xE9\x80\x9C\x81"), "\xE9\x80\x9C\x81", nullptr},
-    {"Cp1252Alias", placemarkNamed(declaring("cp1252"), "\x80\x9C"), "\x80\x9C", nullptr},
-    {"Windows1252Alias", placemarkNamed(declaring("windows1252"), "\x80\x9C"), "\x80\x9C", nullptr},
+     "\xC3\xA9\xE2\x82\xAC\xCE\xA9", nullptr},
+    // ISO-8859-1 reads 0x80 as a control, U+0080; so do its aliases.
+    {"Latin1", placemarkNamed(declaring("ISO-8859-1"), "\xE9\x80"), "\xC3\xA9\xC2\x80", nullptr},
+    {"Latin1Alias", placemarkNamed(declaring("latin1"), "\xE9\x80"), "\xC3\xA9\xC2\x80", nullptr},
+    {"Latin1HyphenAlias", placemarkNamed(declaring("Latin-1"), "\xE9\xA4"), "\xC3\xA9\xC2\xA4", nullptr},
+    // ISO-8859-15: 0xA4 is the euro sign, 0xBD oe, 0xA6 S caron.
+    {"Latin9", placemarkNamed(declaring("ISO-8859-15"), "\xA4\xBD\xA6\xE9"), "\xE2\x82\xAC\xC5\x93\xC5\xA0\xC3\xA9", nullptr},
+    // 1252's undefined 0x81 is the C1 control of the same value.
+    {"Windows1252", placemarkNamed(declaring("Windows-1252"), "\xE9\x80\x9C\x81"), "\xC3\xA9\xE2\x82\xAC\xC5\x93\xC2\x81",
+     nullptr},
+    {"Cp1252Alias", placemarkNamed(declaring("cp1252"), "\x80\x9C"), "\xE2\x82\xAC\xC5\x93", nullptr},
+    {"Windows1252Alias", placemarkNamed(declaring("windows1252"), "\x80\x9C"), "\xE2\x82\xAC\xC5\x93", nullptr},
     {"UnknownEncoding", placemarkNamed(declaring("KOI8-R"), "x"), nullptr, "the encoding KOI8-R cannot be read"},
     {"MalformedUtf8", placemarkNamed("", "\xE9t\xE9"), nullptr, "not well-formed"},
 };
 
 class XmlEncodingTest : public testing::TestWithParam<EncodingCase> {};
 
-TEST_P(XmlEncodingTest, TextArrivesInWindows1252OrTheReadSaysWhyNot) {
+TEST_P(XmlEncodingTest, TextArrivesInUtf8OrTheReadSaysWhyNot) {
     Itinerary itinerary;
-    takeReadFailureReason();
+    takeFailureReason();
     int32_t result = parseAs("kml", GetParam().document, itinerary);
     if (!GetParam().name) {
         EXPECT_NE(result, 0);
-        EXPECT_THAT(takeReadFailureReason(),
+        EXPECT_THAT(takeFailureReason(),
                     testing::MatchesRegex(std::string("line 1, column [0-9]+: ") + GetParam().reason + ".*"));
         return;
     }
@@ -168,9 +170,9 @@ TEST(XmlFrameTest, AFaultIsPlacedByLineAndColumnInTheInterfaceLanguage) {
     for (const auto& each : cases) {
         ScopedLanguage language(each.language);
         Itinerary itinerary;
-        takeReadFailureReason();
+        takeFailureReason();
         EXPECT_NE(parseAs("gpx", broken, itinerary), 0);
-        EXPECT_EQ(takeReadFailureReason(), each.reason);
+        EXPECT_EQ(takeFailureReason(), each.reason);
     }
 }
 
@@ -209,10 +211,10 @@ class XmlHostileTest : public testing::TestWithParam<HostileCase> {};
 
 TEST_P(XmlHostileTest, EndsWithAnErrorThatSaysWhyAndNoPoint) {
     Itinerary itinerary;
-    takeReadFailureReason();
+    takeFailureReason();
     EXPECT_NE(parseAs("gpx", GetParam().document, itinerary), 0);
     EXPECT_EQ(itinerary.count(), 0);
-    EXPECT_THAT(takeReadFailureReason(),
+    EXPECT_THAT(takeFailureReason(),
                 testing::MatchesRegex(std::string("line 1, column [0-9]+: ") + GetParam().reason));
 }
 
