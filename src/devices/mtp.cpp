@@ -77,12 +77,18 @@ bool findDescription(MtpSession& session, const std::vector<MtpStorage>& storage
     return false;
 }
 
-// The gvfs roots name this device (its vendor and product open the host name).
+// The gvfs roots show a Garmin unit, which is then the one libmtp cannot open: gvfs names its
+// host after the USB ids ("091e_4b48_SERIAL") or, in its later versions, after the device's
+// own words ("Garmin_fenix_6_SERIAL"); which unit it is cannot be told before it is opened.
 bool shownByGvfs(const MtpRawDevice& device, const std::vector<std::string>& gvfsRoots) {
-    const std::string host = "mtp:host=" + vendorAndProduct(device);
+    const std::string ids = vendorAndProduct(device);
     return std::any_of(gvfsRoots.begin(), gvfsRoots.end(), [&](const std::string& root) {
         const size_t at = root.rfind("/mtp:host=");
-        return at != std::string::npos && equalsIgnoringCase(std::string_view(root).substr(at + 1, host.size()), host);
+        if (at == std::string::npos) return false;
+        std::string host = root.substr(at + std::strlen("/mtp:host="));
+        host = host.substr(0, host.find('/'));
+        for (char& c : host) c = asciiLower(c);
+        return host.starts_with(ids) || host.starts_with("garmin");
     });
 }
 

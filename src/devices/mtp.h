@@ -90,7 +90,7 @@ struct MtpPlace {
 
 // The Garmin units on the bus, each opened, its GarminDevice.xml read from the storage that
 // holds it, then released; one that cannot be opened is listed with why and what to do, unless
-// it is among the hosts of `gvfsRoots` (found there already). Their roots are
+// gvfs shows a Garmin among `gvfsRoots` (the unit then found there already). Their roots are
 // "mtp:host=VENDOR_PRODUCT_SERIAL/STORAGE".
 std::vector<Device> findMtpDevices(const std::shared_ptr<MtpBackend>& backend, const std::vector<std::string>& gvfsRoots);
 

@@ -51,9 +51,8 @@ TEST(MtpDevices, AreFoundOnTheStorageThatHoldsTheirDescription) {
     // without a description is said too.
     bus->units.push_back({{2, 8, 0x18d1, 0x4ee1, "Pixel"}, "Pixel", "phone", {{internalStorage, "Internal", 1 << 30}}});
     bus->units.push_back({{3, 1, garminVendorId, 0x4c9a, "fenix 6"}, "fenix 6", "held", {}, true});
-    bus->units.push_back({{3, 2, garminVendorId, 0x4f42, "Edge 530"}, "Edge 530", "shown", {}, true});
     bus->units.push_back({{3, 3, garminVendorId, 0x0001, ""}, "Venu", "bare", {{0x30001, "Internal Storage", 1 << 30}}});
-    const std::vector<Device> devices = findMtpDevices(bus, {"/run/user/1000/gvfs/mtp:host=091E_4F42_shown/Internal Storage"});
+    const std::vector<Device> devices = findMtpDevices(bus, {"/run/user/1000/gvfs/mtp:host=04e8_6860_phone/Phone"});
 
     ASSERT_EQ(devices.size(), 3u);
     EXPECT_EQ(devices[0].name, "Forerunner 935");
@@ -68,8 +67,15 @@ TEST(MtpDevices, AreFoundOnTheStorageThatHoldsTheirDescription) {
     EXPECT_NE(devices[1].problem.find("another program holds it (the device is busy)"), std::string::npos) << devices[1].problem;
     EXPECT_EQ(preferredTarget(devices[1]), nullptr);
     EXPECT_EQ(devices[2].problem, text(TextId::mtpNoDescription));
-    EXPECT_EQ(bus->opens, 4);  // not the phone
+    EXPECT_EQ(bus->opens, 3);  // not the phone
     EXPECT_EQ(bus->sessions, 0);  // every device released
+
+    // While gvfs shows a Garmin, under either of its names, the unit it holds is found there.
+    for (const char* host : {"mtp:host=091E_4C9A_0000beef", "mtp:host=Garmin_fenix_6_0000beef"}) {
+        const std::vector<Device> shown = findMtpDevices(bus, {"/run/user/1000/gvfs/" + std::string(host) + "/Internal Storage"});
+        ASSERT_EQ(shown.size(), 2u) << host;
+        EXPECT_EQ(shown[1].name, "Venu") << host;
+    }
 }
 
 struct MtpSendCase {
