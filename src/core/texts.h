@@ -205,6 +205,14 @@ enum class TextId : uint32_t {
     waypointBeyondLimit = 446,
     waypointsBeyondLimit = 447,
     gpxRouteLimitReason = 448,  // "%s": the limit
+    heightLeftOut = 449,
+    heightsLeftOut = 450,
+    timeLeftOut = 451,
+    timesLeftOut = 452,
+    partJoined = 453,
+    partsJoined = 454,
+    sideWaypointLeftOut = 455,
+    sideWaypointsLeftOut = 456,
     fitFilter = 295,
     fitBadFileCrc = 296,             // a reader's reason: "... at byte %s"
     fitBadHeaderCrc = 297,           // a reader's reason: "... at byte %s"

@@ -336,7 +336,7 @@ TEST(Gpx11Notice, ARouteLongerThanGarminsLimitIsWrittenWithAWarning) {
     TemporaryFolder folder;
     for (const NoticeCase& c : noticeCases) {
         Itinerary itinerary;
-        for (int32_t i = 0; i < c.points; ++i) itinerary.append(Waypoint{float(i) / 1000.0f, 45.0f, kindOrdinary, std::nullopt});
+        for (int32_t i = 0; i < c.points; ++i) itinerary.append(Waypoint{.longitude = float(i) / 1000.0f, .latitude = 45.0f});
         const DispatchResult exported = exportFile(folder.file("long.gpx"), itinerary, size_t(row), c.option);
         EXPECT_EQ(exported.result, 0);
         EXPECT_EQ(exported.messageId, 0u);
