@@ -27,6 +27,7 @@ constexpr LossTexts lossTexts[] = {
     {LossKind::timesLeftOut, LengthUnit::none, TextId::timeLeftOut, TextId::timesLeftOut},
     {LossKind::partsJoined, LengthUnit::none, TextId::partJoined, TextId::partsJoined},
     {LossKind::sideWaypointsLeftOut, LengthUnit::none, TextId::sideWaypointLeftOut, TextId::sideWaypointsLeftOut},
+    {LossKind::pointsOutsideTiles, LengthUnit::none, TextId::pointOutsideTiles, TextId::pointsOutsideTiles},
 };
 
 void replaceAll(std::string& text, std::string_view placeholder, std::string_view value) {

@@ -22,6 +22,7 @@ enum class LossKind : uint8_t {
     timesLeftOut,          // waypoints whose time the target cannot hold
     partsJoined,           // parts joined into one route: the count is the parts (2 or more)
     sideWaypointsLeftOut,  // waypoints beside the route the target cannot hold
+    pointsOutsideTiles,    // waypoints the elevation tiles gave no height (no tile, or a void)
 };
 
 // The units a field's length is counted in.
