@@ -41,7 +41,7 @@ void makeRoute(Itinerary& route, int32_t points) {
     for (int32_t i = 0; i < points; ++i) {
         const double t = double(i) / points;
         Waypoint w;
-        w.longitude = float(6.0 + 2.0 * t + 0.2 * std::sin(t * 300));
+        w.longitude = float(6.2 + 1.6 * t + 0.2 * std::sin(t * 300));
         w.latitude = float(45.05 + 1.9 * (0.5 + 0.5 * std::sin(t * 40)));
         route.append(w);
     }
