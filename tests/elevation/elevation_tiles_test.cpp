@@ -279,6 +279,16 @@ TEST(ElevationTileFiles, GeoTiffAndVrtThroughGdal) {
         ASSERT_TRUE(height) << longitude << ' ' << latitude;
         EXPECT_NEAR(*height, planeAtPoint(45, 6, 1201, longitude, latitude), 1e-3) << longitude << ' ' << latitude;
     }
+    // GDAL's own answer at grid nodes (the nearest pixel's value, so a node's own): the same.
+    if (const std::string locate = gdalTool("gdallocationinfo"); !locate.empty()) {
+        for (const auto& [row, column] : std::vector<std::pair<int, int>>{{0, 0}, {600, 300}, {1200, 1200}, {17, 1111}}) {
+            const double longitude = 6 + column / 1200.0, latitude = 46 - row / 1200.0;
+            const ProcessResult value = runProgram(locate, {"-valonly", "-wgs84", folder.file("a-plane.tif"),
+                                                            std::to_string(longitude), std::to_string(latitude)});
+            ASSERT_EQ(value.status, 0) << value.errors;
+            EXPECT_NEAR(*tiles.heightAt(float(longitude), float(latitude)), std::stod(value.out), 0.02) << row << ' ' << column;
+        }
+    }
     // Through the mosaic: the LZW tile's plane and its void (GDAL keeps -32768 as no data).
     EXPECT_NEAR(*tiles.heightAt(6.4f, 43.6f), planeAtPoint(43, 6, 1201, 6.4f, 43.6f), 1e-3);
     EXPECT_FALSE(tiles.heightAt(float(6 + 10 / 1200.0), float(44 - 10 / 1200.0)));
