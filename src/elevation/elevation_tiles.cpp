@@ -64,11 +64,12 @@ public:
         size = error ? 0 : uint64_t(status.st_size);
         if (!error && hgtGridSide(size) != 0) {
             void* address = ::mmap(nullptr, size_t(size), PROT_READ, MAP_PRIVATE, descriptor, 0);
+            // No read-ahead asked for: a folder may hold a continent's tiles, of which a route
+            // touches a few pages.
             if (address == MAP_FAILED) error = errno;
             else {
                 address_ = address;
                 size_ = size_t(size);
-                ::madvise(address_, size_, MADV_WILLNEED);
             }
         }
         ::close(descriptor);

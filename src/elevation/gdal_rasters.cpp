@@ -75,8 +75,8 @@ LibraryOnFirstUse<GdalLibrary>& gdal() {
     return library;
 }
 
-// Blocks of band 1 kept as they were read; past this many values all are let go at once.
-constexpr size_t cachedValueLimit = size_t(64) << 20;
+// Blocks of band 1 kept as they were read; past this many values a raster lets all go at once.
+constexpr size_t cachedValueLimit = size_t(16) << 20;  // 64 MB: a whole 1-arc-second tile
 
 class BlockRaster final : public GdalRaster {
 public:
