@@ -337,8 +337,12 @@ std::optional<double> ElevationTiles::heightAt(double longitude, double latitude
                 if (const std::optional<double> height = tile->grid.heightAt(longitude, latitude)) return height;
         }
     }
-    for (const std::unique_ptr<GdalRaster>& raster : tiles_->rasters)
-        if (const std::optional<double> height = raster->heightAt(longitude, latitude)) return height;
+    try {
+        for (const std::unique_ptr<GdalRaster>& raster : tiles_->rasters)
+            if (const std::optional<double> height = raster->heightAt(longitude, latitude)) return height;
+    } catch (const std::bad_alloc&) {
+        // A block that could not be kept: no height from the rasters at this point.
+    }
     return std::nullopt;
 }
 
@@ -352,7 +356,13 @@ HeightFill fillHeights(Itinerary& itinerary, ElevationTiles& tiles, bool replace
     }
     // The waypoints beside the route are values of their own, which nothing edits in place:
     // the list is given back whole when a height changed.
-    std::vector<Waypoint> side = itinerary.sideWaypoints();
+    std::vector<Waypoint> side;
+    try {
+        side = itinerary.sideWaypoints();
+    } catch (const std::bad_alloc&) {
+        fill.outside += itinerary.sideWaypointCount();
+        return fill;
+    }
     int64_t sideFilled = 0;
     for (Waypoint& w : side) {
         if (!replace && w.height) continue;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <unordered_map>
 #include <vector>
 
@@ -77,6 +78,8 @@ LibraryOnFirstUse<GdalLibrary>& gdal() {
 
 // Blocks of band 1 kept as they were read; past this many values a raster lets all go at once.
 constexpr size_t cachedValueLimit = size_t(16) << 20;  // 64 MB: a whole 1-arc-second tile
+// The most values read at once (16 MB).
+constexpr size_t largestBlockValues = size_t(1) << 22;
 
 class BlockRaster final : public GdalRaster {
 public:
@@ -102,7 +105,12 @@ public:
         blockWidth_ = std::clamp(blockWidth_, 1, width_);
         blockHeight_ = std::clamp(blockHeight_, 1, height_);
         // A striped file gives blocks of one row the whole width: take a few hundred rows at once.
-        if (blockHeight_ < 64 && size_t(blockWidth_) * 256 <= size_t(1) << 22) blockHeight_ = std::min(height_, 256);
+        if (blockHeight_ < 64 && size_t(blockWidth_) * 256 <= largestBlockValues) blockHeight_ = std::min(height_, 256);
+        // A block the file declares larger than that is read in windows of our own.
+        if (size_t(blockWidth_) * size_t(blockHeight_) > largestBlockValues) {
+            blockWidth_ = std::min(width_, 512);
+            blockHeight_ = std::min(height_, 512);
+        }
         return true;
     }
 
@@ -155,8 +163,14 @@ private:
             blocks_.clear();
             cachedValues_ = 0;
         }
-        std::vector<float> values(size_t(w) * size_t(h));
-        if (gdal_.rasterIo(band_, GF_Read, x, y, w, h, values.data(), w, h, GDT_Float32, 0, 0) != CE_None) values.clear();
+        std::vector<float> values;
+        try {
+            values.resize(size_t(w) * size_t(h));
+        } catch (const std::bad_alloc&) {
+            values.clear();  // read as a block GDAL could not give: no heights there
+        }
+        if (!values.empty() && gdal_.rasterIo(band_, GF_Read, x, y, w, h, values.data(), w, h, GDT_Float32, 0, 0) != CE_None)
+            values.clear();
         cachedValues_ += values.size();
         return blocks_.emplace(key, std::move(values)).first;
     }
