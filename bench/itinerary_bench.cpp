@@ -2,6 +2,8 @@
 // linear (the time per waypoint stays flat from 10k to 1M).
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
+
 #include <string>
 
 #include "bench_support.h"
@@ -51,6 +53,38 @@ void dropUnplacedAndInvert(benchmark::State& state) {
     state.SetComplexityN(n);
 }
 BENCHMARK(dropUnplacedAndInvert)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+// What a route of n waypoints holds in memory, as a reader fills it (one append at a time, no
+// reserve), without columns (0), with heights and times (1): the heap's bytes per waypoint
+// once it is filled (counter bytesPerWaypoint), comments "Stop N" as in the itn benchmark.
+void routeMemory(benchmark::State& state) {
+    const int32_t n = int32_t(state.range(0));
+    const bool columns = state.range(1) != 0;
+    double perWaypoint = 0;
+    for (auto _ : state) {
+        const struct mallinfo2 before = mallinfo2();
+        {
+            Itinerary route;
+            std::string comment;
+            for (int32_t i = 0; i < n; ++i) {
+                const int32_t at = route.append();
+                route.setLongitude(at, -4.0f + float(i % 10000) * 0.0011f);
+                route.setLatitude(at, 43.0f + float(i / 10000) * 0.05f);
+                comment = "Stop " + std::to_string(i);
+                route.setComment(at, comment.data(), comment.size());
+                if (columns) {
+                    route.setHeight(at, 100.0 + double(i % 1000) * 0.1);
+                    route.setTime(at, 1714557600000 + int64_t(i) * 1000);
+                }
+            }
+            const struct mallinfo2 after = mallinfo2();
+            perWaypoint = double((after.uordblks + after.hblkhd) - (before.uordblks + before.hblkhd)) / double(n);
+            benchmark::DoNotOptimize(route.count());
+        }
+    }
+    state.counters["bytesPerWaypoint"] = perWaypoint;
+}
+BENCHMARK(routeMemory)->Args({1000000, 0})->Args({1000000, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace mirovan::bench

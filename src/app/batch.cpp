@@ -1,5 +1,7 @@
 #include "app/batch.h"
 
+#include "app/elevation_fill.h"
+
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
@@ -258,6 +260,7 @@ struct BatchRun {
     bool inputRefused = false;  // standard input carries no format's marks: a source that failed
     std::string inputName;
     std::unordered_set<std::string> sources, written;  // by sameFileKey
+    ElevationTiles* tiles = nullptr;  // opened once for the run when the request names a folder
 };
 
 // The files to convert: the matches of the pattern, or a copy of standard input. false, after
@@ -370,6 +373,7 @@ bool convertOne(BatchRun& run, const std::string& path, Itinerary& itinerary) {
         report(run.errors, shownPath, text(unclaimed ? TextId::noReaderRecognisesInput : loaded.messageId), loaded.reason);
         return false;
     }
+    if (run.tiles) fillHeightsFromTiles(itinerary, *run.tiles, request.elevationReplace, request.quiet, shownPath, run.errors);
     if (request.device) return sendOneToDevice(run, path, shownPath, itinerary);
     if (!simplify(itinerary, request.limits, run.steps, shownPath, run.errors)) return false;
     const FormatEntry& format = formatTable()[run.row];
@@ -433,6 +437,11 @@ int runBatch(const BatchRequest& request, std::ostream& errors, const BatchSteps
     bool listed = true;
     if (!collectSources(run, scratch, paths, listed)) return run.inputRefused ? batchSomeFailed : batchNothingDone;
     for (const std::string& path : paths) run.sources.insert(sameFileKey(path));
+    ElevationTiles tiles;
+    if (!request.elevationFolder.empty()) {
+        if (!openElevationTiles(request.elevationFolder, tiles, errors)) return batchNothingDone;
+        run.tiles = &tiles;
+    }
     int status = listed ? batchConverted : batchSomeFailed;  // entries after a listing failure were missed
     Itinerary itinerary;
     for (const std::string& path : paths) {

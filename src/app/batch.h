@@ -33,6 +33,10 @@ struct BatchRequest {
     // `limits` or the device's budget, flushed, each file said); `target` and `output` name
     // the device's format and folder.
     const Device* device = nullptr;
+    // Non-empty: the folder of elevation tiles that gives every point without a height one
+    // (every point with `elevationReplace`) before the route is simplified or written.
+    std::string elevationFolder;
+    bool elevationReplace = false;
     int inputDescriptor = 0;     // standard input
     int outputDescriptor = 1;    // standard output, written as the writer produces it
 };

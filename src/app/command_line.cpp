@@ -9,6 +9,7 @@
 #include "app/batch.h"
 #include "app/device_commands.h"
 #include "app/language.h"
+#include "app/route_info.h"
 #include "core/format_registry.h"
 #include "core/texts.h"
 
@@ -51,6 +52,8 @@ struct DeviceOptions {
     bool send = false;      // --to-device
     std::string name;       // --device NAME
     std::vector<std::string> roots;  // --device-root DIR, repeatable
+    bool info = false;      // --info
+    bool json = false;      // --json
 };
 
 // Reads the options before the pattern into `request` and `devices` and takes them off the
@@ -64,7 +67,12 @@ bool takeBatchOptions(std::vector<std::string>& arguments, BatchRequest& request
         const size_t equals = argument.find('=');
         const std::string name = argument.substr(0, equals);
         const bool isNumber = name == "--max-waypoints" || name == "--tolerance";
-        const bool isText = name == "--output" || name == "--from" || name == "--device" || name == "--device-root";
+        const bool isText = name == "--output" || name == "--from" || name == "--device" || name == "--device-root" ||
+                            name == "--elevation";
+        if (equals == std::string::npos && (name == "--elevation-replace" || name == "--info" || name == "--json")) {
+            (name == "--elevation-replace" ? request.elevationReplace : name == "--info" ? devices.info : devices.json) = true;
+            continue;
+        }
         if (equals == std::string::npos &&
             (name == "--force" || name == "--quiet" || name == "--devices" || name == "--to-device")) {
             (name == "--force"     ? request.force
@@ -90,6 +98,7 @@ bool takeBatchOptions(std::vector<std::string>& arguments, BatchRequest& request
             if (name == "--output") request.output = value;
             else if (name == "--from") request.fromKey = value;
             else if (name == "--device") devices.name = value;
+            else if (name == "--elevation") request.elevationFolder = value;
             else devices.roots.push_back(value);
             continue;
         }
@@ -147,6 +156,15 @@ int runCommandLine(std::vector<std::string> arguments, std::ostream& out, std::o
     DeviceOptions devices;
     bool anyOption = false;
     if (!takeBatchOptions(arguments, request, devices, anyOption, errors)) return batchNothingDone;
+    if (devices.info) {
+        if (arguments.size() != 1) {
+            errors << "mirovan: " << text(TextId::infoNeedsPattern) << '\n';
+            return batchNothingDone;
+        }
+        return runInfo(InfoRequest{.pattern = arguments[0], .json = devices.json, .elevationFolder = request.elevationFolder,
+                                   .elevationReplace = request.elevationReplace},
+                       out, errors);
+    }
     if (devices.list || devices.send) {
         const std::vector<Device> found = DeviceSearch{devices.roots, defaultMountTable()}.find();
         if (devices.list) {

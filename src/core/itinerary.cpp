@@ -1,6 +1,7 @@
 #include "core/itinerary.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -13,10 +14,53 @@ namespace {
 constexpr size_t largestCommentBlock = std::numeric_limits<uint32_t>::max();
 // Below this much unused room a compaction is not worth a pass over the waypoints.
 constexpr size_t smallestCompaction = 4096;
+// The columns' marks for "absent".
+constexpr float absentHeight = std::numeric_limits<float>::quiet_NaN();
+constexpr int64_t absentTime = std::numeric_limits<int64_t>::min();
+constexpr CoursePointType absentType = CoursePointType::generic;
+
+bool isAbsent(float height) { return std::isnan(height); }
+bool isAbsent(int64_t time) { return time == absentTime; }
+bool isAbsent(CoursePointType type) { return type == absentType; }
+
+// Heights are kept as float: to the millimetre up to 8 km, to the centimetre far beyond.
+float storedHeight(double metres) {
+    const float stored = float(metres);
+    return std::isfinite(metres) && std::isfinite(stored) ? stored : absentHeight;
+}
+std::optional<int64_t> usableTime(std::optional<int64_t> time) {
+    if (time && *time == absentTime) return std::nullopt;
+    return time;
+}
+
+// Puts `value` at i in a column that is empty (allocating it with `length` absent values first,
+// and room for `room` values: the waypoints' own, so that a reader that reserved them fills the
+// column without regrowing it) or already `length` long. An absent value into an empty column
+// allocates nothing.
+template <typename T>
+int putInColumn(std::vector<T>& column, size_t length, size_t room, size_t i, T value, T absent) {
+    if (column.empty()) {
+        if (isAbsent(value)) return 1;
+        try {
+            column.reserve(std::max(length, room));
+            column.assign(length, absent);
+        } catch (const std::bad_alloc&) {
+            column.clear();
+            return 0;
+        }
+    }
+    column[i] = value;
+    return 1;
+}
 
 std::optional<std::string_view> commentOfValue(const Waypoint& waypoint) {
     if (!waypoint.comment) return std::nullopt;
     return std::string_view(*waypoint.comment);
+}
+
+WaypointView viewOfValue(const Waypoint& waypoint) {
+    return WaypointView{waypoint.longitude, waypoint.latitude, waypoint.kind, commentOfValue(waypoint),
+                        waypoint.height,    waypoint.time,     waypoint.pointType};
 }
 
 }  // namespace
@@ -39,6 +83,47 @@ void Itinerary::clear() {
     waypoints_.clear();
     comments_.clear();
     unusedCommentBytes_ = 0;
+    clearHeights();
+    clearTimes();
+    clearPointTypes();
+    clearParts();
+    sideWaypoints_.clear();
+}
+
+template <typename F>
+void Itinerary::eachColumn(F&& f) {
+    f(heights_, absentHeight);
+    f(times_, absentTime);
+    f(pointTypes_, absentType);
+}
+
+int Itinerary::grewAt(size_t at, size_t inserted) {
+    bool fine = true;
+    eachColumn([&](auto& column, auto absent) {
+        if (column.empty() || !fine) return;
+        try {
+            column.insert(column.begin() + std::ptrdiff_t(at), inserted, absent);
+        } catch (const std::bad_alloc&) {
+            fine = false;
+        }
+    });
+    if (fine) return 1;
+    // Undo: the waypoints go again, and every column that grew shrinks back.
+    waypoints_.erase(waypoints_.begin() + std::ptrdiff_t(at), waypoints_.begin() + std::ptrdiff_t(at + inserted));
+    eachColumn([&](auto& column, auto) {
+        if (column.size() > waypoints_.size())
+            column.erase(column.begin() + std::ptrdiff_t(at), column.begin() + std::ptrdiff_t(at + inserted));
+    });
+    return 0;
+}
+
+int Itinerary::storeColumns(size_t i, std::optional<double> height, std::optional<int64_t> time, CoursePointType type) {
+    const size_t n = waypoints_.size();
+    const size_t room = waypoints_.capacity();
+    time = usableTime(time);
+    return putInColumn(heights_, n, room, i, height ? storedHeight(*height) : absentHeight, absentHeight) &&
+           putInColumn(times_, n, room, i, time.value_or(absentTime), absentTime) &&
+           putInColumn(pointTypes_, n, room, i, type, absentType);
 }
 
 Itinerary::StoredWaypoint* Itinerary::storedAt(int32_t i) {
@@ -55,10 +140,15 @@ std::optional<std::string_view> Itinerary::commentOf(const StoredWaypoint& w) co
     return std::string_view(comments_.data() + w.commentOffset, w.commentLength);
 }
 
+WaypointView Itinerary::viewAt(size_t i) const {
+    const StoredWaypoint& w = waypoints_[i];
+    const int32_t index = int32_t(i);
+    return WaypointView{w.longitude, w.latitude, w.kind, commentOf(w), heightAt(index), timeAt(index), pointTypeAt(index)};
+}
+
 const std::optional<WaypointView> Itinerary::waypointAt(int32_t i) const {
-    const StoredWaypoint* w = storedAt(i);
-    if (!w) return std::nullopt;
-    return WaypointView{w->longitude, w->latitude, w->kind, commentOf(*w)};
+    if (!storedAt(i)) return std::nullopt;
+    return viewAt(size_t(i));
 }
 
 Waypoint Itinerary::waypointCopyAt(int32_t i) const {
@@ -68,6 +158,9 @@ Waypoint Itinerary::waypointCopyAt(int32_t i) const {
         copy.latitude = w->latitude;
         copy.kind = w->kind;
         if (std::optional<std::string_view> comment = commentOf(*w)) copy.comment.emplace(*comment);
+        copy.height = heightAt(i);
+        copy.time = timeAt(i);
+        copy.pointType = pointTypeAt(i);
     }
     return copy;
 }
@@ -137,6 +230,12 @@ int Itinerary::removeAt(int32_t i) {
     if (!w) return 0;
     releaseComment(*w);
     waypoints_.erase(waypoints_.begin() + i);
+    eachColumn([&](auto& column, auto) {
+        if (!column.empty()) column.erase(column.begin() + i);
+    });
+    for (Part& part : parts_)
+        if (part.start > i) --part.start;
+    dropEmptyParts();
     return 1;
 }
 
@@ -153,6 +252,15 @@ int Itinerary::keepOnly(const std::vector<int32_t>& kept) {
             releaseComment(waypoints_[i]);
     }
     waypoints_.resize(kept.size());
+    eachColumn([&](auto& column, auto) {
+        if (column.empty()) return;
+        for (size_t k = 0; k < kept.size(); ++k) column[k] = column[size_t(kept[k])];
+        column.resize(kept.size());
+    });
+    // A part now starts at its first kept waypoint: the number of kept ones before its start.
+    for (Part& part : parts_)
+        part.start = int32_t(std::lower_bound(kept.begin(), kept.end(), part.start) - kept.begin());
+    dropEmptyParts();
     return 1;
 }
 
@@ -162,6 +270,19 @@ int32_t Itinerary::append() {
         waypoints_.emplace_back();
     } catch (const std::bad_alloc&) {
         return -1;
+    }
+    if (!grewAt(waypoints_.size() - 1, 1)) return -1;
+    if (pendingPart_) {
+        // The begun part starts here, unless edits since moved the end elsewhere.
+        if (pendingPart_->start == count() - 1) {
+            try {
+                materialiseParts();
+                parts_.push_back(std::move(*pendingPart_));
+            } catch (const std::bad_alloc&) {
+                // The waypoint stays in the part before.
+            }
+        }
+        pendingPart_.reset();
     }
     return count() - 1;
 }
@@ -173,8 +294,9 @@ int32_t Itinerary::append(Waypoint waypoint) {
     w.longitude = waypoint.longitude;
     w.latitude = waypoint.latitude;
     w.kind = waypoint.kind;
-    if (waypoint.comment && !storeComment(w, waypoint.comment->data(), waypoint.comment->size())) {
-        waypoints_.pop_back();
+    if ((waypoint.comment && !storeComment(w, waypoint.comment->data(), waypoint.comment->size())) ||
+        !storeColumns(size_t(index), waypoint.height, waypoint.time, waypoint.pointType)) {
+        removeAt(index);
         return -1;
     }
     return index;
@@ -182,7 +304,7 @@ int32_t Itinerary::append(Waypoint waypoint) {
 
 int32_t Itinerary::appendCopy(const Waypoint* waypoint) {
     if (!waypoint) return -1;
-    return appendCopy(WaypointView{waypoint->longitude, waypoint->latitude, waypoint->kind, commentOfValue(*waypoint)});
+    return appendCopy(viewOfValue(*waypoint));
 }
 
 int32_t Itinerary::appendCopy(const std::optional<WaypointView>& waypoint) {
@@ -190,7 +312,7 @@ int32_t Itinerary::appendCopy(const std::optional<WaypointView>& waypoint) {
     const int32_t index = append();
     if (index < 0) return -1;
     if (!assignAt(index, waypoint)) {
-        waypoints_.pop_back();
+        removeAt(index);
         return -1;
     }
     return index;
@@ -211,12 +333,23 @@ int Itinerary::insertAt(int32_t i, Waypoint waypoint) {
         releaseComment(stored);
         return 0;
     }
+    if (!grewAt(size_t(i), 1)) {
+        releaseComment(stored);
+        return 0;
+    }
+    if (!storeColumns(size_t(i), waypoint.height, waypoint.time, waypoint.pointType)) {
+        removeAt(i);
+        return 0;
+    }
+    // The new waypoint joins the part of the one it was put before.
+    for (Part& part : parts_)
+        if (part.start > i) ++part.start;
     return 1;
 }
 
 int Itinerary::assignAt(int32_t i, const Waypoint* waypoint) {
     if (!waypoint) return 0;
-    return assignAt(i, WaypointView{waypoint->longitude, waypoint->latitude, waypoint->kind, commentOfValue(*waypoint)});
+    return assignAt(i, viewOfValue(*waypoint));
 }
 
 int Itinerary::assignAt(int32_t i, const std::optional<WaypointView>& waypoint) {
@@ -225,24 +358,39 @@ int Itinerary::assignAt(int32_t i, const std::optional<WaypointView>& waypoint) 
     target->longitude = waypoint->longitude;
     target->latitude = waypoint->latitude;
     const std::string_view comment = waypoint->comment.value_or(std::string_view());
-    return storeComment(*target, comment.data(), comment.size());
+    return storeComment(*target, comment.data(), comment.size()) &&
+           storeColumns(size_t(i), waypoint->height, waypoint->time, waypoint->pointType);
 }
 
 int Itinerary::move(int32_t from, int32_t to) {
     if (!storedAt(from)) return 0;
     // Insert-then-remove semantics: the point lands at `to` when to <= from, else at to - 1.
     to = std::clamp(to, 0, count());
-    auto first = waypoints_.begin();
-    if (to < from)
-        std::rotate(first + to, first + from, first + from + 1);
-    else if (to > from + 1)
-        std::rotate(first + from, first + from + 1, first + to);
+    auto moveIn = [&](auto& column) {
+        if (column.empty()) return;
+        auto first = column.begin();
+        if (to < from)
+            std::rotate(first + to, first + from, first + from + 1);
+        else if (to > from + 1)
+            std::rotate(first + from, first + from + 1, first + to);
+    };
+    moveIn(waypoints_);
+    eachColumn([&](auto& column, auto) { moveIn(column); });
     return 1;
 }
 
 int Itinerary::invert() {
     // Same order as moving the last point to 0, 1, ..., n-2, in linear time.
     std::reverse(waypoints_.begin(), waypoints_.end());
+    eachColumn([](auto& column, auto) { std::reverse(column.begin(), column.end()); });
+    if (parts_.size() > 1) {
+        // Part p's waypoints end up at count - end(p) .. count - start(p) - 1, the last part
+        // first. Once the list is reversed, the old end of the part now at k is the start of the
+        // one now at k - 1 (still unchanged while k goes down).
+        std::reverse(parts_.begin(), parts_.end());
+        for (size_t k = parts_.size(); k-- > 0;) parts_[k].start = count() - (k > 0 ? parts_[k - 1].start : count());
+    }
+    pendingPart_.reset();
     return 1;
 }
 
@@ -374,6 +522,10 @@ void Itinerary::clearSource() {
 void Itinerary::resize(int32_t n, int32_t /*growthStep*/) {
     comments_.clear();
     unusedCommentBytes_ = 0;
+    clearHeights();
+    clearTimes();
+    clearPointTypes();
+    clearParts();
     try {
         waypoints_.assign(static_cast<size_t>(std::max(n, 0)), StoredWaypoint{});
     } catch (const std::bad_alloc&) {
@@ -400,6 +552,19 @@ int Itinerary::copyRange(const Itinerary& other, int32_t first, int32_t maximum)
     reserve(size_t(n), commentBytes);
     resize(n, -1);
     for (int32_t k = 0; k < count(); ++k) assignAt(k, other.waypointAt(first + k));
+    // The parts the range lies in, cut to it.
+    if (!other.parts_.empty() && count() > 0) {
+        try {
+            for (int32_t p = other.partOf(first); p >= 0 && p < other.partCount() && other.partStart(p) < first + n; ++p) {
+                const std::optional<std::string_view> partName = other.partName(p);
+                parts_.push_back(Part{std::max(other.partStart(p) - first, 0),
+                                      partName ? std::optional<std::string>(*partName) : std::nullopt});
+            }
+        } catch (const std::bad_alloc&) {
+            parts_.clear();
+        }
+        if (parts_.size() == 1 && !parts_[0].name) parts_.clear();
+    }
     normalise(false);
     return 1;
 }
@@ -407,13 +572,238 @@ int Itinerary::copyRange(const Itinerary& other, int32_t first, int32_t maximum)
 void Itinerary::normalise(bool drop) {
     if (drop) {
         auto unplaced = [](const StoredWaypoint& w) { return w.longitude == 0.0f && w.latitude == 0.0f; };
-        for (StoredWaypoint& w : waypoints_)
-            if (unplaced(w)) releaseComment(w);
-        waypoints_.erase(std::remove_if(waypoints_.begin(), waypoints_.end(), unplaced), waypoints_.end());
+        if (std::any_of(waypoints_.begin(), waypoints_.end(), unplaced)) {
+            try {
+                std::vector<int32_t> kept;
+                for (int32_t i = 0; i < count(); ++i)
+                    if (!unplaced(waypoints_[size_t(i)])) kept.push_back(i);
+                keepOnly(kept);
+            } catch (const std::bad_alloc&) {
+                // Without room for the list, removal one by one (quadratic, but memory is short).
+                for (int32_t i = count() - 1; i >= 0; --i)
+                    if (unplaced(waypoints_[size_t(i)])) removeAt(i);
+            }
+        }
         for (StoredWaypoint& w : waypoints_) w.kind = kindOrdinary;
     }
     if (!waypoints_.empty()) waypoints_.front().kind = kindDeparture;
     if (waypoints_.size() > 1) waypoints_.back().kind = kindDestination;
+}
+
+std::optional<double> Itinerary::heightAt(int32_t i) const {
+    if (!storedAt(i) || heights_.empty() || isAbsent(heights_[size_t(i)])) return std::nullopt;
+    return double(heights_[size_t(i)]);
+}
+
+std::optional<int64_t> Itinerary::timeAt(int32_t i) const {
+    if (!storedAt(i) || times_.empty() || isAbsent(times_[size_t(i)])) return std::nullopt;
+    return times_[size_t(i)];
+}
+
+CoursePointType Itinerary::pointTypeAt(int32_t i) const {
+    if (!storedAt(i) || pointTypes_.empty()) return absentType;
+    return pointTypes_[size_t(i)];
+}
+
+int Itinerary::setHeight(int32_t i, double metres) {
+    if (!storedAt(i)) return 0;
+    const float stored = storedHeight(metres);
+    if (isAbsent(stored)) return clearHeight(i);
+    return putInColumn(heights_, waypoints_.size(), waypoints_.capacity(), size_t(i), stored, absentHeight);
+}
+
+int Itinerary::setTime(int32_t i, int64_t utcMilliseconds) {
+    if (!storedAt(i)) return 0;
+    return putInColumn(times_, waypoints_.size(), waypoints_.capacity(), size_t(i), utcMilliseconds, absentTime);
+}
+
+int Itinerary::setPointType(int32_t i, CoursePointType type) {
+    if (!storedAt(i)) return 0;
+    return putInColumn(pointTypes_, waypoints_.size(), waypoints_.capacity(), size_t(i), type, absentType);
+}
+
+int Itinerary::clearHeight(int32_t i) {
+    if (!storedAt(i)) return 0;
+    if (!heights_.empty()) heights_[size_t(i)] = absentHeight;
+    return 1;
+}
+
+int Itinerary::clearTime(int32_t i) {
+    if (!storedAt(i)) return 0;
+    if (!times_.empty()) times_[size_t(i)] = absentTime;
+    return 1;
+}
+
+bool Itinerary::hasHeights() const {
+    return std::any_of(heights_.begin(), heights_.end(), [](float h) { return !isAbsent(h); });
+}
+
+bool Itinerary::hasTimes() const {
+    return std::any_of(times_.begin(), times_.end(), [](int64_t t) { return !isAbsent(t); });
+}
+
+bool Itinerary::hasPointTypes() const {
+    return std::any_of(pointTypes_.begin(), pointTypes_.end(), [](CoursePointType t) { return !isAbsent(t); });
+}
+
+void Itinerary::clearHeights() { std::vector<float>().swap(heights_); }
+void Itinerary::clearTimes() { std::vector<int64_t>().swap(times_); }
+void Itinerary::clearPointTypes() { std::vector<CoursePointType>().swap(pointTypes_); }
+
+int32_t Itinerary::partCount() const {
+    if (waypoints_.empty()) return 0;
+    return parts_.empty() ? 1 : int32_t(parts_.size());
+}
+
+int32_t Itinerary::partStart(int32_t p) const {
+    if (p < 0 || p >= partCount()) return -1;
+    return parts_.empty() ? 0 : parts_[size_t(p)].start;
+}
+
+int32_t Itinerary::partEnd(int32_t p) const {
+    if (p < 0 || p >= partCount()) return -1;
+    return p + 1 < partCount() ? parts_[size_t(p) + 1].start : count();
+}
+
+std::optional<std::string_view> Itinerary::partName(int32_t p) const {
+    if (p < 0 || p >= partCount() || parts_.empty() || !parts_[size_t(p)].name) return std::nullopt;
+    return std::string_view(*parts_[size_t(p)].name);
+}
+
+int32_t Itinerary::partOf(int32_t i) const {
+    if (!storedAt(i)) return -1;
+    if (parts_.empty()) return 0;
+    auto after = std::upper_bound(parts_.begin(), parts_.end(), i, [](int32_t index, const Part& part) { return index < part.start; });
+    return int32_t(after - parts_.begin()) - 1;
+}
+
+int Itinerary::setPartName(int32_t p, std::optional<std::string_view> name) {
+    if (p < 0 || p >= partCount()) return 0;
+    try {
+        materialiseParts();
+        parts_[size_t(p)].name = name ? std::optional<std::string>(*name) : std::nullopt;
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    return 1;
+}
+
+void Itinerary::beginPart(std::optional<std::string_view> name) {
+    try {
+        std::optional<std::string> own = name ? std::optional<std::string>(*name) : std::nullopt;
+        if (waypoints_.empty()) {
+            pendingPart_.reset();
+            parts_.clear();
+            parts_.push_back(Part{0, std::move(own)});
+        } else {
+            pendingPart_ = Part{count(), std::move(own)};
+        }
+    } catch (const std::bad_alloc&) {
+        pendingPart_.reset();  // the next waypoints stay in the part before
+    }
+}
+
+int Itinerary::splitPartAt(int32_t i, std::optional<std::string_view> name) {
+    if (i <= 0 || i >= count()) return 0;
+    const int32_t p = partOf(i);
+    if (partStart(p) == i) return 0;
+    try {
+        std::optional<std::string> own = name ? std::optional<std::string>(*name) : std::nullopt;
+        materialiseParts();
+        parts_.insert(parts_.begin() + p + 1, Part{i, std::move(own)});
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    return 1;
+}
+
+int Itinerary::joinPartToPrevious(int32_t p) {
+    if (p < 1 || p >= partCount()) return 0;
+    parts_.erase(parts_.begin() + p);
+    return 1;
+}
+
+void Itinerary::clearParts() {
+    std::vector<Part>().swap(parts_);
+    pendingPart_.reset();
+}
+
+void Itinerary::materialiseParts() {
+    if (parts_.empty()) parts_.push_back(Part{0, std::nullopt});
+}
+
+void Itinerary::dropEmptyParts() {
+    // A part is empty when the next starts where it does, or it starts at the end; part 0 then
+    // hands its start (0) to the part after it.
+    size_t kept = 0;
+    for (size_t p = 0; p < parts_.size(); ++p) {
+        const int32_t end = p + 1 < parts_.size() ? parts_[p + 1].start : count();
+        if (parts_[p].start >= end) continue;
+        if (kept != p) parts_[kept] = std::move(parts_[p]);
+        ++kept;
+    }
+    parts_.resize(kept);
+    if (!parts_.empty()) parts_[0].start = 0;
+    if (pendingPart_ && pendingPart_->start > count()) pendingPart_.reset();
+}
+
+int Itinerary::appendPart(const Itinerary& other) {
+    if (other.count() == 0) return 1;
+    if (size_t(count()) + size_t(other.count()) > size_t(std::numeric_limits<int32_t>::max())) return 0;
+    const int32_t first = count();
+    std::vector<Part> partsBefore;
+    try {
+        partsBefore = parts_;
+        reserve(size_t(first) + size_t(other.count()));
+        materialiseParts();
+        const bool wasEmpty = first == 0;
+        for (int32_t p = 0; p < other.partCount(); ++p) {
+            std::optional<std::string_view> partName = other.partName(p);
+            if (p == 0 && !partName && other.name_) partName = std::string_view(*other.name_);
+            Part part{first + other.partStart(p), partName ? std::optional<std::string>(*partName) : std::nullopt};
+            if (p == 0 && wasEmpty)
+                parts_[0] = std::move(part);
+            else
+                parts_.push_back(std::move(part));
+        }
+        pendingPart_.reset();
+        for (int32_t k = 0; k < other.count(); ++k) {
+            const Waypoint copy = other.waypointCopyAt(k);
+            if (append() < 0) throw std::bad_alloc();
+            StoredWaypoint& w = waypoints_.back();
+            w.longitude = copy.longitude;
+            w.latitude = copy.latitude;
+            w.kind = copy.kind;
+            if ((copy.comment && !storeComment(w, copy.comment->data(), copy.comment->size())) ||
+                !storeColumns(waypoints_.size() - 1, copy.height, copy.time, copy.pointType))
+                throw std::bad_alloc();
+        }
+    } catch (const std::bad_alloc&) {
+        while (count() > first) removeAt(count() - 1);
+        parts_.swap(partsBefore);
+        return 0;
+    }
+    return 1;
+}
+
+const Waypoint* Itinerary::sideWaypointAt(int32_t i) const {
+    return i >= 0 && i < sideWaypointCount() ? &sideWaypoints_[size_t(i)] : nullptr;
+}
+
+int32_t Itinerary::addSideWaypoint(Waypoint waypoint) {
+    if (sideWaypoints_.size() >= size_t(std::numeric_limits<int32_t>::max())) return -1;
+    try {
+        sideWaypoints_.push_back(std::move(waypoint));
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+    return sideWaypointCount() - 1;
+}
+
+int Itinerary::removeSideWaypoint(int32_t i) {
+    if (!sideWaypointAt(i)) return 0;
+    sideWaypoints_.erase(sideWaypoints_.begin() + i);
+    return 1;
 }
 
 }  // namespace mirovan

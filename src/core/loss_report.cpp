@@ -23,6 +23,11 @@ constexpr LossTexts lossTexts[] = {
     {LossKind::namesCut, LengthUnit::bytes, TextId::nameCutToBytes, TextId::namesCutToBytes},
     {LossKind::namesCut, LengthUnit::characters, TextId::nameCutToCharacters, TextId::namesCutToCharacters},
     {LossKind::waypointsBeyondLimit, LengthUnit::none, TextId::waypointBeyondLimit, TextId::waypointsBeyondLimit},
+    {LossKind::heightsLeftOut, LengthUnit::none, TextId::heightLeftOut, TextId::heightsLeftOut},
+    {LossKind::timesLeftOut, LengthUnit::none, TextId::timeLeftOut, TextId::timesLeftOut},
+    {LossKind::partsJoined, LengthUnit::none, TextId::partJoined, TextId::partsJoined},
+    {LossKind::sideWaypointsLeftOut, LengthUnit::none, TextId::sideWaypointLeftOut, TextId::sideWaypointsLeftOut},
+    {LossKind::pointsOutsideTiles, LengthUnit::none, TextId::pointOutsideTiles, TextId::pointsOutsideTiles},
 };
 
 void replaceAll(std::string& text, std::string_view placeholder, std::string_view value) {

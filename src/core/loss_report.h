@@ -18,6 +18,11 @@ enum class LossKind : uint8_t {
     lettersLost,           // names with characters the target's encoding cannot hold ("?" written)
     namesCut,              // names cut to a field's length, in the field's own units
     waypointsBeyondLimit,  // waypoints past the number the format's readers take
+    heightsLeftOut,        // waypoints whose height the target cannot hold
+    timesLeftOut,          // waypoints whose time the target cannot hold
+    partsJoined,           // parts joined into one route: the count is the parts (2 or more)
+    sideWaypointsLeftOut,  // waypoints beside the route the target cannot hold
+    pointsOutsideTiles,    // waypoints the elevation tiles gave no height (no tile, or a void)
 };
 
 // The units a field's length is counted in.
@@ -25,7 +30,7 @@ enum class LengthUnit : uint8_t { none, bytes, characters };
 
 struct Loss {
     LossKind kind = LossKind::lettersLost;
-    uint64_t count = 0;                    // names or waypoints
+    uint64_t count = 0;                    // names, waypoints or parts
     uint64_t limit = 0;                    // the field's length or the format's limit; 0 for none
     LengthUnit unit = LengthUnit::none;
     TextId why = TextId::none;             // what holds no more, where the kind's text does not say

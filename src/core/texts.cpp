@@ -118,7 +118,9 @@ constexpr TextEntry textTable[] = {
     {TextId::simplifyFailed, "the route cannot be simplified: not enough memory", "impossible de simplifier l'itinéraire : mémoire insuffisante"},
     {TextId::usage,
      "Usage: mirovan [LANG_FRENCH|LANG_ENGLISH] [--force] [--quiet] [--max-waypoints N] [--tolerance METRES]\n"
-     "               [--output DIR|FILE|-] [--from KEY] PATTERN EXT [OPTION]\n"
+     "               [--output DIR|FILE|-] [--from KEY] [--elevation DIR [--elevation-replace]]\n"
+     "               PATTERN EXT [OPTION]\n"
+     "       mirovan [LANG_FRENCH|LANG_ENGLISH] --info [--json] [--elevation DIR] PATTERN\n"
      "       mirovan [LANG_FRENCH|LANG_ENGLISH] --devices [--device-root DIR]\n"
      "       mirovan [LANG_FRENCH|LANG_ENGLISH] --to-device [--device NAME] [--device-root DIR]\n"
      "               [--max-waypoints N] [--tolerance METRES] PATTERN\n"
@@ -150,6 +152,14 @@ constexpr TextEntry textTable[] = {
      "                       with one source, into FILE, or to standard output (-)\n"
      "  --from KEY           the format of standard input (see --formats); without it\n"
      "                       only a reader that finds its format's marks takes it\n"
+     "  --elevation DIR      give every point without a height the height of the\n"
+     "                       elevation tiles in DIR (.hgt, .hgt.zip; GeoTIFF and VRT\n"
+     "                       through GDAL), interpolated; a point outside them is counted\n"
+     "  --elevation-replace  with --elevation, replace the heights the file gives too\n"
+     "  --info               describe each file matching PATTERN instead of converting\n"
+     "                       it: format, route name, parts, waypoints beside the route,\n"
+     "                       length, ascent and descent, times, bounds\n"
+     "  --json               with --info, one JSON object a line for each file\n"
      "  --devices            list the devices plugged in (a Garmin with\n"
      "                       Garmin/GarminDevice.xml, a TomTom with ttgo.bif, a Garmin\n"
      "                       over MTP), what each takes and in which folder\n"
@@ -165,10 +175,13 @@ constexpr TextEntry textTable[] = {
      "  --help     print this help\n"
      "\n"
      "Example: mirovan --max-waypoints 48 'rides/*.gpx' itn\n"
-     "Example: mirovan --to-device 'rides/*.gpx'\n\n"
+     "Example: mirovan --to-device 'rides/*.gpx'\n"
+     "Example: mirovan --elevation ~/srtm 'hikes/*.itn' gpx\n\n"
      "Exit status: 0 every file converted, 1 some failed, 2 nothing could be done.\n",
      "Usage : mirovan [LANG_FRENCH|LANG_ENGLISH] [--force] [--quiet] [--max-waypoints N] [--tolerance METRES]\n"
-     "                [--output DOSSIER|FICHIER|-] [--from CLÉ] MOTIF EXT [OPTION]\n"
+     "                [--output DOSSIER|FICHIER|-] [--from CLÉ] [--elevation DOSSIER [--elevation-replace]]\n"
+     "                MOTIF EXT [OPTION]\n"
+     "        mirovan [LANG_FRENCH|LANG_ENGLISH] --info [--json] [--elevation DOSSIER] MOTIF\n"
      "        mirovan [LANG_FRENCH|LANG_ENGLISH] --devices [--device-root DOSSIER]\n"
      "        mirovan [LANG_FRENCH|LANG_ENGLISH] --to-device [--device NOM] [--device-root DOSSIER]\n"
      "                [--max-waypoints N] [--tolerance METRES] MOTIF\n"
@@ -202,6 +215,14 @@ constexpr TextEntry textTable[] = {
      "  --from CLÉ           le format de l'entrée standard (voir --formats) ; sans\n"
      "                       elle, seul un lecteur qui y trouve les marques de son format\n"
      "                       la prend\n"
+     "  --elevation DOSSIER  donner à chaque point sans altitude celle des dalles\n"
+     "                       d'altitude de DOSSIER (.hgt, .hgt.zip ; GeoTIFF et VRT par\n"
+     "                       GDAL), interpolée ; un point hors des dalles est compté\n"
+     "  --elevation-replace  avec --elevation, remplacer aussi les altitudes du fichier\n"
+     "  --info               décrire chaque fichier correspondant à MOTIF au lieu de le\n"
+     "                       convertir : format, nom, parties, points hors de\n"
+     "                       l'itinéraire, longueur, dénivelés, heures, emprise\n"
+     "  --json               avec --info, un objet JSON par ligne et par fichier\n"
      "  --devices            lister les appareils branchés (un Garmin avec\n"
      "                       Garmin/GarminDevice.xml, un TomTom avec ttgo.bif, un Garmin\n"
      "                       en MTP), ce que chacun prend et dans quel dossier\n"
@@ -217,7 +238,8 @@ constexpr TextEntry textTable[] = {
      "  --help     afficher cette aide\n"
      "\n"
      "Exemple : mirovan --max-waypoints 48 'sorties/*.gpx' itn\n"
-     "Exemple : mirovan --to-device 'sorties/*.gpx'\n\n"
+     "Exemple : mirovan --to-device 'sorties/*.gpx'\n"
+     "Exemple : mirovan --elevation ~/srtm 'randos/*.itn' gpx\n\n"
      "Code de sortie : 0 tout est converti, 1 des fichiers ont échoué, 2 rien n'a pu être fait.\n"},
     {TextId::sameAsAbove, "(same as above)", "(comme ci-dessus)"},
     {TextId::patternMissing, "a pattern and an extension are needed (see mirovan --help)",
@@ -345,6 +367,48 @@ constexpr TextEntry textTable[] = {
     {TextId::waypointsBeyondLimit, "%1 waypoints beyond %2: %3", "%1 points au-delà de %2 : %3"},
     {TextId::gpxRouteLimitReason, "Garmin handhelds and car units take at most %s points in a route (write a track, or simplify the route)",
      "les GPS Garmin de randonnée et de voiture ne prennent que %s points par route (écrivez une trace, ou simplifiez l'itinéraire)"},
+    {TextId::heightLeftOut, "%1 height left out: %3 holds none", "%1 altitude laissée de côté : %3 n'en contient pas"},
+    {TextId::heightsLeftOut, "%1 heights left out: %3 holds none", "%1 altitudes laissées de côté : %3 n'en contient pas"},
+    {TextId::timeLeftOut, "%1 time left out: %3 holds none", "%1 horodatage laissé de côté : %3 n'en contient pas"},
+    {TextId::timesLeftOut, "%1 times left out: %3 holds none", "%1 horodatages laissés de côté : %3 n'en contient pas"},
+    {TextId::partJoined, "%1 part joined to the route before it: %3 holds one route", "%1 partie jointe à l'itinéraire qui la précède : %3 ne contient qu'un itinéraire"},
+    {TextId::partsJoined, "%1 parts joined into one route: %3 holds one route", "%1 parties réunies en un seul itinéraire : %3 ne contient qu'un itinéraire"},
+    {TextId::sideWaypointLeftOut, "%1 waypoint beside the route left out: %3 holds none", "%1 point hors de l'itinéraire laissé de côté : %3 n'en contient pas"},
+    {TextId::sideWaypointsLeftOut, "%1 waypoints beside the route left out: %3 holds none", "%1 points hors de l'itinéraire laissés de côté : %3 n'en contient pas"},
+    {TextId::elevationTileSkipped, "elevation tile skipped: %s", "dalle d'altitude ignorée : %s"},
+    {TextId::tileNameNotATile, "its name is no tile's (such as N45E006.hgt)", "son nom n'est pas celui d'une dalle (comme N45E006.hgt)"},
+    {TextId::tileWrongSize, "%s bytes: neither 1201 x 1201 nor 3601 x 3601 heights", "%s octets : ni 1201 x 1201 ni 3601 x 3601 altitudes"},
+    {TextId::tileZipWithoutHgt, "the archive holds no .hgt file", "l'archive ne contient aucun fichier .hgt"},
+    {TextId::tileZipDamaged, "the archive is damaged (%s)", "l'archive est endommagée (%s)"},
+    {TextId::tileNotGeographic, "not in longitude and latitude on WGS 84 (EPSG:4326)", "pas en longitude et latitude WGS 84 (EPSG:4326)"},
+    {TextId::tileDamaged, "GDAL cannot read it (%s)", "GDAL ne peut pas la lire (%s)"},
+    {TextId::gdalCannotBeLoaded, "GDAL cannot be loaded (%s)", "GDAL ne peut pas être chargé (%s)"},
+    {TextId::tileNotNorthUp, "no grid of heights with north up", "pas une grille d'altitudes orientée au nord"},
+    {TextId::tileUnreadable, "cannot be read (%s)", "illisible (%s)"},
+    {TextId::tileSameDegree, "an earlier tile covers the same degree", "une dalle précédente couvre le même degré"},
+    {TextId::tileMosaicReachesOut, "the mosaic names a network or virtual file, which is not opened", "la mosaïque désigne un fichier réseau ou virtuel, qui n'est pas ouvert"},
+    {TextId::elevationFolderNotListed, "the elevation tiles' folder cannot be listed (%s)", "le dossier des dalles d'altitude ne peut pas être lu (%s)"},
+    {TextId::noElevationTiles, "no elevation tile in this folder", "aucune dalle d'altitude dans ce dossier"},
+    {TextId::pointOutsideTiles, "%1 point outside the elevation tiles", "%1 point hors des dalles d'altitude"},
+    {TextId::pointsOutsideTiles, "%1 points outside the elevation tiles", "%1 points hors des dalles d'altitude"},
+    {TextId::infoFormat, "Format: %s", "Format : %s"},
+    {TextId::infoRouteName, "Route: %s", "Itinéraire : %s"},
+    {TextId::infoParts, "Parts: %s", "Parties : %s"},
+    {TextId::infoPartLine, "%1. %2: %3 points", "%1. %2 : %3 points"},
+    {TextId::infoUnnamed, "(no name)", "(sans nom)"},
+    {TextId::infoSideWaypoints, "Waypoints beside the route: %s", "Points hors de l'itinéraire : %s"},
+    {TextId::infoLength, "Length: %s km", "Longueur : %s km"},
+    {TextId::infoAscent, "Ascent: %s m", "Dénivelé positif : %s m"},
+    {TextId::infoDescent, "Descent: %s m", "Dénivelé négatif : %s m"},
+    {TextId::infoHighest, "Highest: %s m", "Point le plus haut : %s m"},
+    {TextId::infoLowest, "Lowest: %s m", "Point le plus bas : %s m"},
+    {TextId::infoFirstTime, "First time: %s", "Première heure : %s"},
+    {TextId::infoLastTime, "Last time: %s", "Dernière heure : %s"},
+    {TextId::infoDuration, "Duration: %s", "Durée : %s"},
+    {TextId::infoLatitudes, "Latitudes: %1 to %2", "Latitudes : de %1 à %2"},
+    {TextId::infoLongitudes, "Longitudes: %1 to %2", "Longitudes : de %1 à %2"},
+    {TextId::infoNeedsPattern, "--info takes one PATTERN", "--info prend un seul MOTIF"},
+    {TextId::infoPoints, "Points: %s", "Points : %s"},
 };
 
 // How many rows the table has for `id`.

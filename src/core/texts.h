@@ -14,7 +14,7 @@ enum class Language { English, French };
 // window's keys and launch, the route picture and the simplification; 260 to 299: the window's
 // document and the new formats' filters and reasons; 300 to 339: devices and the command line's
 // device, output and standard-input options; 340 to 369: the map; 370 to 419: online tiles and
-// map editing; 420 to 439: the window's Send to device). The one list makes both the enum and
+// map editing; 420 to 439: the window's Send to device; 600 to 649: elevation tiles and --info). The one list makes both the enum and
 // allTextIds, against which texts.cpp checks at build time that every id has its row.
 #define MIROVAN_TEXT_IDS(X) \
     X(aboutMenu, 101) \
@@ -217,7 +217,49 @@ enum class Language { English, French };
     X(namesCutToCharacters, 445) \
     X(waypointBeyondLimit, 446) \
     X(waypointsBeyondLimit, 447) \
-    X(gpxRouteLimitReason, 448)  /* "%s": the limit */
+    X(gpxRouteLimitReason, 448)  /* "%s": the limit */ \
+    X(heightLeftOut, 449) \
+    X(heightsLeftOut, 450) \
+    X(timeLeftOut, 451) \
+    X(timesLeftOut, 452) \
+    X(partJoined, 453) \
+    X(partsJoined, 454) \
+    X(sideWaypointLeftOut, 455) \
+    X(sideWaypointsLeftOut, 456) \
+    X(elevationTileSkipped, 600)  /* "%s": why, one of the tile reasons below */ \
+    X(tileNameNotATile, 601) \
+    X(tileWrongSize, 602)  /* "%s": the size in bytes */ \
+    X(tileZipWithoutHgt, 603) \
+    X(tileZipDamaged, 604)  /* "%s": libzip's reason */ \
+    X(tileNotGeographic, 605) \
+    X(tileDamaged, 606)  /* "%s": GDAL's reason */ \
+    X(gdalCannotBeLoaded, 607)  /* "%s": the loader's reason */ \
+    X(tileNotNorthUp, 608) \
+    X(tileUnreadable, 609)  /* "%s": the system's reason */ \
+    X(tileSameDegree, 610) \
+    X(tileMosaicReachesOut, 611) \
+    X(elevationFolderNotListed, 612)  /* "%s": the system's reason */ \
+    X(noElevationTiles, 613) \
+    X(pointOutsideTiles, 614) \
+    X(pointsOutsideTiles, 615) \
+    X(infoFormat, 616) \
+    X(infoRouteName, 617) \
+    X(infoParts, 618) \
+    X(infoPartLine, 619)  /* %1 number, %2 name, %3 points */ \
+    X(infoUnnamed, 620) \
+    X(infoSideWaypoints, 621) \
+    X(infoLength, 622) \
+    X(infoAscent, 623) \
+    X(infoDescent, 624) \
+    X(infoHighest, 625) \
+    X(infoLowest, 626) \
+    X(infoFirstTime, 627) \
+    X(infoLastTime, 628) \
+    X(infoDuration, 629) \
+    X(infoLatitudes, 630) \
+    X(infoLongitudes, 631) \
+    X(infoNeedsPattern, 632) \
+    X(infoPoints, 633)
 
 enum class TextId : uint32_t {
     none = 0,

@@ -64,7 +64,10 @@ set(completions
   "mirovan LANG_FRENCH route.gpx k|kml kmz"
   "mirovan route.gpx geo|geojson"
   "mirovan --force route.gpx oz|ozi ozice"
-  "mirovan route.gpx itn --max-|--max-waypoints")
+  "mirovan route.gpx itn --max-|--max-waypoints"
+  "mirovan --elev|--elevation --elevation-replace"
+  "mirovan --elevation srtm route.gpx to|tomtom"
+  "mirovan --info --j|--json")
 foreach(case IN LISTS completions)
   string(REPLACE "|" ";" case "${case}")
   list(GET case 0 line)

@@ -335,7 +335,12 @@ TEST(Gpx11Notice, ARouteLongerThanGarminsLimitIsWrittenWithAWarning) {
     TemporaryFolder folder;
     for (const NoticeCase& c : noticeCases) {
         Itinerary itinerary;
-        for (int32_t i = 0; i < c.points; ++i) itinerary.append(Waypoint{float(i) / 1000.0f, 45.0f, kindOrdinary, std::nullopt});
+        for (int32_t i = 0; i < c.points; ++i) {
+            Waypoint w;
+            w.longitude = float(i) / 1000.0f;
+            w.latitude = 45.0f;
+            itinerary.append(w);
+        }
         const DispatchResult exported = exportFile(folder.file("long.gpx"), itinerary, size_t(row), c.option);
         EXPECT_EQ(exported.result, 0);
         EXPECT_EQ(exported.messageId, TextId::none);
