@@ -111,7 +111,15 @@ void appendUtf8(std::string& out, char32_t c) {
 std::string cp1252ToUtf8(std::string_view text) {
     std::string out;
     out.reserve(text.size());
-    for (char c : text) appendUtf8(out, cp1252ToUnicode(uint8_t(c)));
+    // The ASCII runs, most of a text, are copied whole; only the bytes between them are looked up.
+    size_t i = 0;
+    while (i < text.size()) {
+        const size_t ascii = asciiRunEnd(text, i);
+        out.append(text.data() + i, ascii - i);
+        if (ascii == text.size()) break;
+        appendUtf8(out, cp1252ToUnicode(uint8_t(text[ascii])));
+        i = ascii + 1;
+    }
     return out;
 }
 
