@@ -1,5 +1,7 @@
 #include "core/code_page.h"
 
+#include <array>
+#include <bit>
 #include <cstring>
 
 namespace mirovan {
@@ -12,6 +14,26 @@ constexpr char16_t upperControls[32] = {
     0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
+
+// The UTF-8 of each 1252 byte from 0x80: two bytes, or three for most of 0x80 .. 0x9F.
+struct Utf8Form {
+    char bytes[3];
+    uint8_t length;
+};
+
+constexpr std::array<Utf8Form, 128> highBytesInUtf8 = [] {
+    std::array<Utf8Form, 128> forms{};
+    for (int byte = 0x80; byte < 0x100; ++byte) {
+        const char32_t c = byte <= 0x9F ? upperControls[byte - 0x80] : char32_t(byte);
+        Utf8Form& form = forms[size_t(byte - 0x80)];
+        if (c < 0x800) {
+            form = {{char(0xC0 | (c >> 6)), char(0x80 | (c & 0x3F)), 0}, 2};
+        } else {
+            form = {{char(0xE0 | (c >> 12)), char(0x80 | ((c >> 6) & 0x3F)), char(0x80 | (c & 0x3F))}, 3};
+        }
+    }
+    return forms;
+}();
 
 }  // namespace
 
@@ -109,9 +131,28 @@ void appendUtf8(std::string& out, char32_t c) {
 }
 
 std::string cp1252ToUtf8(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) appendUtf8(out, cp1252ToUnicode(uint8_t(c)));
+    // Room for three bytes a high byte, counted eight bytes at a time.
+    size_t high = 0, at = 0;
+    for (uint64_t word = 0; text.size() - at >= sizeof word; at += sizeof word) {
+        std::memcpy(&word, text.data() + at, sizeof word);
+        high += size_t(std::popcount(word & 0x8080808080808080ull));
+    }
+    for (; at < text.size(); ++at) high += uint8_t(text[at]) >> 7;
+    std::string out(text.size() + 2 * high, '\0');
+    // The ASCII runs, most of a text, are copied whole; each high byte in between is looked up.
+    char* to = out.data();
+    size_t i = 0;
+    while (i < text.size()) {
+        const size_t ascii = asciiRunEnd(text, i);
+        std::memcpy(to, text.data() + i, ascii - i);
+        to += ascii - i;
+        for (i = ascii; i < text.size() && uint8_t(text[i]) >= 0x80; ++i) {
+            const Utf8Form& form = highBytesInUtf8[uint8_t(text[i]) - 0x80];
+            std::memcpy(to, form.bytes, sizeof form.bytes);  // within the room of this byte
+            to += form.length;
+        }
+    }
+    out.resize(size_t(to - out.data()));
     return out;
 }
 

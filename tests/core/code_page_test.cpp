@@ -14,6 +14,9 @@ TEST(CodePage, RoundTripsEveryByteThroughUtf16AndUtf8) {
     EXPECT_EQ(utf16ToCp1252(cp1252ToUtf16(all)), all);
     EXPECT_EQ(utf8ToCp1252(cp1252ToUtf8(all)), all);
     EXPECT_EQ(cp1252ToUtf8("\x80\x9C\xE9"), "\xE2\x82\xAC\xC5\x93\xC3\xA9");
+    // ASCII runs longer and shorter than a word, between high bytes and at both ends.
+    EXPECT_EQ(cp1252ToUtf8("Mont-Saint-Michel \xE0 l'\xCEle d'Yeu, 12 \x80 le billet\x85"),
+              "Mont-Saint-Michel \xC3\xA0 l'\xC3\x8Ele d'Yeu, 12 \xE2\x82\xAC le billet\xE2\x80\xA6");
 }
 
 TEST(CodePage, CharactersOutside1252AndBrokenUtf8BecomeQuestionMarks) {
