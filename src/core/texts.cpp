@@ -241,6 +241,7 @@ constexpr TextEntry textTable[] = {
     {242, "no display to show the window on (DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM are not set); to convert without a window: mirovan PATTERN EXT (see mirovan --help)",
      "aucun écran où montrer la fenêtre (DISPLAY, WAYLAND_DISPLAY et QT_QPA_PLATFORM ne sont pas définis) ; pour convertir sans fenêtre : mirovan PATTERN EXT (voir mirovan --help)"},
     {250, "libgsf-1 cannot be loaded: %s", "la bibliothèque libgsf-1 ne peut pas être chargée : %s"},
+    {256, "the GeoJSON reader cannot be loaded: %s", "le lecteur GeoJSON ne peut pas être chargé : %s"},
     {230, "Route: %s km", "Itinéraire : %s km"},
     {231, "Selected leg: %s km", "Tronçon sélectionné : %s km"},
     {232, "Simplify", "Simplifier"},

@@ -128,6 +128,7 @@ enum class TextId : uint32_t {
     windowNotStarted = 241,
     noDisplay = 242,
     gsfCannotBeLoaded = 250,
+    geoJsonModuleCannotBeLoaded = 256,  // a reader's reason: the loader's "%s"
     routeLength = 230,
     selectedLegLength = 231,
     simplifyTitle = 232,

@@ -1,7 +1,8 @@
 cmake_minimum_required(VERSION 3.25)
 # Fails when the program links a library it must not load at start: a Qt, X11 or Wayland
 # library (a server converts without them), or libgsf-1 and the GLib libraries it brings, which
-# are loaded only when a journey document is opened. ldd lists every library the program loads.
+# are loaded only when a journey document is opened, or simdjson, loaded with the GeoJSON
+# reader's module when a GeoJSON file is read. ldd lists every library the program loads.
 # cmake -DPROGRAM=... -P links_check.cmake
 execute_process(COMMAND ldd "${PROGRAM}" OUTPUT_VARIABLE libraries RESULT_VARIABLE status)
 if(NOT status EQUAL 0 OR NOT libraries MATCHES "libc\\.so")
@@ -11,7 +12,7 @@ string(REGEX MATCHALL "(libQt|libX11|libxcb|libwayland)[^ \t\n]*" windowing "${l
 if(windowing)
   message(FATAL_ERROR "${PROGRAM} loads window libraries: ${windowing}\n${libraries}")
 endif()
-string(REGEX MATCHALL "(libgsf|libglib|libgobject|libgio)[^ \t\n]*" on_demand "${libraries}")
+string(REGEX MATCHALL "(libgsf|libglib|libgobject|libgio|libsimdjson|mirovan-geojson)[^ \t\n]*" on_demand "${libraries}")
 if(on_demand)
-  message(FATAL_ERROR "${PROGRAM} links libraries it should load only for journeys: ${on_demand}\n${libraries}")
+  message(FATAL_ERROR "${PROGRAM} links libraries it should load only on first use: ${on_demand}\n${libraries}")
 endif()

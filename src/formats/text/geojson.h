@@ -12,15 +12,17 @@
 #include <string_view>
 
 #include "core/itinerary.h"
+#include "formats/text/geojson_walk.h"
 
 namespace mirovan {
 
 // The largest document read: the parser's own bound on what it allocates.
-inline constexpr size_t geoJsonByteLimit = size_t(256) << 20;
+inline constexpr size_t geoJsonByteLimit = geojson::byteLimit;
 
 // Refuses (1, the parser's reason kept) what is not JSON: malformed text, invalid UTF-8,
 // numbers out of range, nesting deeper than 1024 levels. JSON without a geometry is accepted
-// with no waypoints.
+// with no waypoints. A name or comment longer than geojson::textLimit bytes of UTF-8 is cut
+// there. Refused too, with the loader's reason, when the module of the walk cannot be loaded.
 int32_t parseGeoJson(std::string_view bytes, Itinerary& itinerary);
 int32_t readGeoJson(const std::string& path, Itinerary& itinerary);
 std::string geoJsonText(const Itinerary& itinerary);
