@@ -1,8 +1,14 @@
 #include "formats/text/geojson_module.h"
 
 #include <dlfcn.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
 #include <mutex>
+#include <string>
+#include <vector>
 
 namespace mirovan {
 namespace {
@@ -19,12 +25,47 @@ Loader& loader() {
     return instance;
 }
 
+// The folders the dynamic loader searches for the libraries of the program itself (its
+// LD_LIBRARY_PATH, its own run path with $ORIGIN resolved, the system's), in its order. The
+// module is looked for there by hand rather than by dlopen of its bare name: dlopen searches the
+// run path of the object that calls it, and under a sanitizer or any library that wraps dlopen
+// that object is the wrapper, not the program.
+std::vector<std::string> programSearchPath() {
+    std::vector<std::string> folders;
+    void* program = dlopen(nullptr, RTLD_LAZY);
+    if (!program) return folders;
+    Dl_serinfo size{};
+    if (dlinfo(program, RTLD_DI_SERINFOSIZE, &size) != 0) {
+        dlclose(program);
+        return folders;
+    }
+    std::vector<std::max_align_t> buffer(size.dls_size / sizeof(std::max_align_t) + 1);
+    auto* info = reinterpret_cast<Dl_serinfo*>(buffer.data());
+    *info = size;
+    if (dlinfo(program, RTLD_DI_SERINFO, info) == 0)
+        for (unsigned i = 0; i < info->dls_cnt; ++i) folders.emplace_back(info->dls_serpath[i].dls_name);
+    dlclose(program);
+    return folders;
+}
+
 geojson::WalkFunction load(const char* fileName, std::string& failure) {
+    std::string path;
+    for (const std::string& folder : programSearchPath()) {
+        std::string candidate = folder + "/" + fileName;
+        if (::access(candidate.c_str(), F_OK) == 0) {
+            path = std::move(candidate);
+            break;
+        }
+    }
+    if (path.empty()) {
+        failure = std::string(fileName) + ": " + std::strerror(ENOENT);
+        return nullptr;
+    }
     dlerror();
-    void* handle = dlopen(fileName, RTLD_NOW | RTLD_LOCAL);
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!handle) {
         const char* reason = dlerror();
-        failure = reason ? reason : fileName;
+        failure = reason ? reason : path;
         return nullptr;
     }
     void* entry = dlsym(handle, geojson::walkSymbol);

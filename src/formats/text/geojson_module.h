@@ -1,10 +1,10 @@
 // The GeoJSON walk's module (geojson_walk.h), loaded when the first GeoJSON file is read
 // rather than at every start: simdjson and the module then cost only the conversions of GeoJSON.
 //
-// The module is opened by its file name alone, so the dynamic loader looks for it in the
-// program's own search path: the build gives each program of the build tree the folder where
-// the module is built, and the installed programs the folder it is installed in, relative to
-// the program ($ORIGIN/../lib/.../mirovan), so that an installed tree may be moved whole.
+// The module is looked for in the program's own library search path: the build gives each
+// program of the build tree the folder where the module is built, and the installed programs
+// the folder it is installed in, relative to the program ($ORIGIN/../lib/mirovan/modules), so
+// that an installed tree may be moved whole.
 #pragma once
 
 #include <string>
