@@ -184,7 +184,7 @@ std::string formatFixed(double value, int decimals) {
 void appendInt(std::string& out, long long value) {
     char buffer[24];
     auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, end);
+    out.append(buffer, size_t(end - buffer));  // by count: the iterator form goes through replace
 }
 
 void appendZeroPadded(std::string& out, long long value, int width) {
@@ -197,7 +197,7 @@ void appendZeroPadded(std::string& out, long long value, int width) {
         ++length;
     }
     for (; length < width; ++length) out.push_back('0');
-    out.append(digits, end);
+    out.append(digits, size_t(end - digits));
 }
 
 std::string groupedDigits(unsigned long long value, char separator) {
@@ -219,7 +219,7 @@ void appendSignedPadded(std::string& out, long long value, int width) {
     int length = int(end - digits) + 1;
     out.push_back(value < 0 ? '-' : '+');
     for (; length < width; ++length) out.push_back('0');
-    out.append(digits, end);
+    out.append(digits, size_t(end - digits));
 }
 
 int32_t saturateToInt32(double value) {
