@@ -131,7 +131,7 @@ def main():
             os.remove(path)
 
         print("\ngoals")
-        print(f"  GPX track -> itn / bare expat parse:  {gpx_itn[0] / expat[0]:5.2f}  (goal <= 1.6)")
+        print(f"  GPX track -> itn / bare expat parse:  {gpx_itn[0] / expat[0]:5.2f}  (goal <= 1.5)")
         print(f"  itn -> GPX / C floor:                 {itn_gpx[0] / floor[0]:5.2f}  (goal <= 1.25)")
         print(f"  peak memory per waypoint, itn -> GPX: {itn_gpx[1] / n:5.1f} B  (goal <= 60)")
         print(f"  10-point file / expat start-up:       {small_run[0] / expat_small[0]:5.2f}  (goal <= 4)")
