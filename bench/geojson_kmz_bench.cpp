@@ -138,10 +138,10 @@ BENCHMARK(simdjsonWalkMillion)->Unit(benchmark::kMillisecond);
 void simdjsonWalkLineMillion(benchmark::State& state) { simdjsonWalk(state, "walk-line.geojson", unnamed); }
 BENCHMARK(simdjsonWalkLineMillion)->Unit(benchmark::kMillisecond);
 
-// A KML document of a million named Placemarks is some 220 MB, past what the KMZ reader inflates
-// (64 MiB): the archive round trip takes a fifth of the route.
-void roundTripKmzFifth(benchmark::State& state) { roundTrip(state, writeKmz, "round.kmz", named, routeSize / 5); }
-BENCHMARK(roundTripKmzFifth)->Unit(benchmark::kMillisecond);
+// A KML document of a million named Placemarks is some 220 MB, inflated into the KML reader as
+// it is read.
+void roundTripKmzMillion(benchmark::State& state) { roundTrip(state, writeKmz, "round.kmz", named); }
+BENCHMARK(roundTripKmzMillion)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace mirovan::bench

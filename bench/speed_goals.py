@@ -133,8 +133,8 @@ def main():
         print("\ngoals")
         print(f"  GPX track -> itn / bare expat parse:  {gpx_itn[0] / expat[0]:5.2f}  (goal <= 1.5)")
         print(f"  itn -> GPX / C floor:                 {itn_gpx[0] / floor[0]:5.2f}  (goal <= 1.25)")
-        print(f"  peak memory per waypoint, itn -> GPX: {itn_gpx[1] / n:5.1f} B  (goal <= 60)")
-        print(f"  10-point file / expat start-up:       {small_run[0] / expat_small[0]:5.2f}  (goal <= 4)")
+        print(f"  peak memory per waypoint, itn -> GPX: {itn_gpx[1] / n:5.1f} B  (goal <= 40)")
+        print(f"  10-point file / expat start-up:       {small_run[0] / expat_small[0]:5.2f}  (goal <= 3)")
         if babel:
             for key, goal in (("gpx", 80), ("itn", 15)):
                 (b_time, _), (m_time, _), m = babel[key]

@@ -12,6 +12,7 @@
 
 #include "core/format_registry.h"
 #include "core/itinerary.h"
+#include "formats/content_marks.h"
 #include "formats/archive/kmz.h"
 #include "formats/binary/destinator.h"
 #include "formats/binary/fit.h"
@@ -84,6 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const FormatEntry& row = table[data[0] % table.size()];
     if (!row.parse) return 0;
     const std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
+    // What standard input must show before this row's reader may take it.
+    hasContentMarks(row.key, bytes.substr(0, contentMarksSpan));
     Itinerary itinerary;
     if (row.parse(bytes, itinerary) != 0) return 0;
     itinerary.normalise(false);

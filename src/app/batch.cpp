@@ -1,5 +1,8 @@
 #include "app/batch.h"
 
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -7,12 +10,10 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <iostream>
-#include <iterator>
 #include <new>
-#include <optional>
 #include <ostream>
 #include <unordered_set>
+#include <utility>
 
 #include "core/file_frame.h"
 #include "core/file_names.h"
@@ -20,6 +21,7 @@
 #include "core/itinerary.h"
 #include "core/numbers.h"
 #include "core/output_file.h"
+#include "core/removal_on_signal.h"
 #include "core/texts.h"
 #include "devices/device_sending.h"
 
@@ -125,27 +127,66 @@ bool simplify(Itinerary& itinerary, const SimplifyLimits& limits, const BatchSte
     return true;
 }
 
-// A private folder under the temporary folder for standard input and output, removed with the
-// object.
-class ScratchFolder {
+// The copy of standard input that the readers take as a file: created under $TMPDIR (else
+// /tmp) only when standard input is read, removed with the object, and on an interruption by
+// the signal handlers (removal_on_signal.h).
+class ScratchFile {
 public:
-    ScratchFolder() {
+    ScratchFile() = default;
+    ~ScratchFile() {
+        if (descriptor_ >= 0) ::close(descriptor_);
+        if (!path_.empty()) ::unlink(path_.c_str());
+        forgetRemoval(slot_);
+    }
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
+
+    // 0 or the error number.
+    int32_t create() {
         std::error_code error;
         std::string pattern = (std::filesystem::temp_directory_path(error) / "mirovan-XXXXXX").string();
         if (error) pattern = "/tmp/mirovan-XXXXXX";
-        if (::mkdtemp(pattern.data())) path_ = pattern;
+        // No signal between the creation and the handlers knowing the name.
+        sigset_t all {}, previous {};
+        sigfillset(&all);
+        ::pthread_sigmask(SIG_BLOCK, &all, &previous);
+        descriptor_ = ::mkostemp(pattern.data(), O_CLOEXEC);
+        const int32_t failure = descriptor_ < 0 ? errno : 0;
+        if (descriptor_ >= 0) {
+            path_ = pattern;
+            slot_ = rememberForRemoval(AT_FDCWD, path_);
+        }
+        ::pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        return failure;
     }
-    ~ScratchFolder() {
-        std::error_code error;
-        if (!path_.empty()) std::filesystem::remove_all(path_, error);
+    // Copies everything `input` gives into the file in pieces, so that no more than a piece
+    // is held: 0, or the error number with `reading` telling which side failed.
+    int32_t fillFrom(int input, bool& reading) {
+        reading = false;
+        std::vector<char> piece(size_t(1) << 20);
+        for (;;) {
+            const ssize_t got = ::read(input, piece.data(), piece.size());
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) {
+                reading = true;
+                return errno;
+            }
+            if (got == 0) break;
+            for (size_t done = 0; done < size_t(got);) {
+                const ssize_t put = ::write(descriptor_, piece.data() + done, size_t(got) - done);
+                if (put < 0 && errno == EINTR) continue;
+                if (put <= 0) return put < 0 ? errno : ENOSPC;
+                done += size_t(put);
+            }
+        }
+        return ::close(std::exchange(descriptor_, -1)) == 0 ? 0 : errno;
     }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    bool made() const { return !path_.empty(); }
-    std::string file(const std::string& name) const { return path_ + "/" + name; }
+    const std::string& path() const { return path_; }
 
 private:
     std::string path_;
+    int descriptor_ = -1;
+    int slot_ = -1;
 };
 
 bool isFolderTarget(const std::string& output) {
@@ -171,23 +212,17 @@ std::string outputPathFor(const std::string& source, bool fromInput, const Forma
     return request.output.back() == '/' ? request.output + name : request.output + "/" + name;
 }
 
-// The source's route written to standard output through a file of the scratch folder.
-DispatchResult writeToStandardOutput(const Itinerary& itinerary, size_t row, int32_t option, std::ostream& out,
-                                     bool& splitRefused) {
+// The source's route written to standard output as the writer produces it: there is no file
+// to protect, so no temporary copy. `readerGone` when the reader of the pipe has gone (EPIPE).
+DispatchResult writeToStandardOutput(const Itinerary& itinerary, size_t row, int32_t option, int descriptor,
+                                     bool& splitRefused, bool& readerGone) {
     const FormatEntry& format = formatTable()[row];
-    ScratchFolder scratch;
-    if (!scratch.made()) return {errno ? errno : 1, messageWriteFailed, false, std::strerror(errno ? errno : EIO)};
-    const std::string path = scratch.file(std::string("output.") + format.extension);
-    splitRefused = outputPathsOf(row, path, itinerary.count(), option).size() != 1;
+    const std::string name = std::string("standard-output.") + format.extension;
+    splitRefused = outputPathsOf(row, name, itinerary.count(), option).size() != 1;
     if (splitRefused) return {1, 0, false, {}};
-    DispatchResult exported = exportFile(path, itinerary, row, option);
-    if (exported.result != 0) return exported;
-    std::string bytes;
-    int error = 0;
-    if (!readWholeFile(path, bytes, &error) && error != 0) return {error, messageWriteFailed, false, std::strerror(error)};
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-    out.flush();
-    if (!out) return {EIO, messageWriteFailed, false, std::strerror(EIO)};
+    const WritesToDescriptor toOutput(descriptor);
+    DispatchResult exported = exportFile(name, itinerary, row, option);
+    readerGone = toOutput.readerGone();
     return exported;
 }
 
@@ -227,20 +262,19 @@ int runBatch(const BatchRequest& request, std::ostream& errors, const BatchSteps
         return batchNothingDone;
     }
 
-    // Standard input is read whole into a file of its own, which the readers then take as any file.
-    ScratchFolder scratch;
+    // Standard input is copied into a file of its own, which the readers then take as any file.
+    ScratchFile scratch;
     std::error_code listingError;
     std::vector<std::string> paths;
     if (fromInput) {
-        std::istream& input = request.input ? *request.input : std::cin;
-        const std::string bytes{std::istreambuf_iterator<char>(input), std::istreambuf_iterator<char>()};
-        const std::string copy = scratch.made() ? scratch.file("standard-input") : std::string();
-        const int32_t failure = copy.empty() ? (errno ? errno : EIO) : writeWholeFile(copy, bytes);
+        bool reading = false;
+        int32_t failure = scratch.create();
+        if (failure == 0) failure = scratch.fillFrom(request.inputDescriptor, reading);
         if (failure != 0) {
-            report(errors, inputName, text(TextId::readFailed), std::strerror(failure));
+            report(errors, inputName, text(reading ? TextId::readFailed : TextId::writeFailed), std::strerror(failure));
             return batchNothingDone;
         }
-        paths.push_back(copy);
+        paths.push_back(scratch.path());
     } else {
         paths = matchingPaths(request.pattern, &listingError);
         // A folder that is missing or cannot be read is said as such, not as a pattern without match.
@@ -249,15 +283,16 @@ int runBatch(const BatchRequest& request, std::ostream& errors, const BatchSteps
             if (!listingError) report(errors, request.pattern, text(TextId::noFileMatches));
             return batchNothingDone;
         }
-        if (paths.size() > 1 && !request.output.empty() && request.output != "-" && !isFolderTarget(request.output)) {
+        if (paths.size() > 1 && request.output == "-") {
+            report(errors, request.output, text(TextId::outputStreamNeedsOneSource));
+            return batchNothingDone;
+        }
+        if (paths.size() > 1 && !request.output.empty() && !isFolderTarget(request.output)) {
             report(errors, request.output, text(TextId::outputFileNeedsOneSource));
             return batchNothingDone;
         }
     }
 
-    // A device is told a file is there only once it is on the device, not in a cache.
-    std::optional<DurableWrites> durable;
-    if (!request.deviceName.empty()) durable.emplace();
     std::unordered_set<std::string> sources, written;
     for (const std::string& path : paths) sources.insert(sameFileKey(path));
     int status = listingError ? batchSomeFailed : batchConverted;  // entries after a listing failure were missed
@@ -280,9 +315,11 @@ int runBatch(const BatchRequest& request, std::ostream& errors, const BatchSteps
         }
         const std::string outputPath = outputPathFor(path, fromInput, format, request);
         if (outputPath.empty()) {
-            bool splitRefused = false;
+            bool splitRefused = false, readerGone = false;
             DispatchResult exported =
-                writeToStandardOutput(itinerary, size_t(row), writerOption, request.out ? *request.out : std::cout, splitRefused);
+                writeToStandardOutput(itinerary, size_t(row), writerOption, request.outputDescriptor, splitRefused, readerGone);
+            // The reader has gone (head -c 10): nothing more is wanted, and nothing is said.
+            if (readerGone) return batchSomeFailed;
             if (splitRefused) report(errors, text(TextId::standardOutput), text(TextId::splitToStandardOutput));
             else if (exported.result != 0) report(errors, text(TextId::standardOutput), text(exported.messageId), exported.reason);
             if (splitRefused || exported.result != 0) status = batchSomeFailed;
@@ -301,7 +338,10 @@ int runBatch(const BatchRequest& request, std::ostream& errors, const BatchSteps
                 continue;
             }
         }
-        DispatchResult exported = exportFile(outputPath, itinerary, size_t(row), writerOption);
+        DispatchResult exported =
+            request.devicePlan.formatKey.empty()
+                ? exportFile(outputPath, itinerary, size_t(row), writerOption)
+                : exportToDevice(request.devicePlan, outputPath.substr(folderOf(outputPath).size()), itinerary, writerOption);
         // Split parts before a failure may be written; a single file that failed is not.
         if (exported.result == 0 || targets.size() > 1)
             for (const std::string& target : targets) written.insert(sameFileKey(target));

@@ -10,6 +10,7 @@
 
 #include "core/format_registry.h"
 #include "core/simplify.h"
+#include "devices/device_sending.h"
 
 namespace mirovan {
 
@@ -28,8 +29,9 @@ struct BatchRequest {
     std::string output;
     std::string fromKey;     // the format of standard input (pattern "-"); empty: the readers decide
     std::string deviceName;  // non-empty: the targets go onto this device, flushed, and each is said
-    std::istream* input = nullptr;  // standard input; null: the process's own
-    std::ostream* out = nullptr;    // standard output; null: the process's own
+    DeviceWritePlan devicePlan;  // with a device: where and how (exportToDevice); `output` is its folder
+    int inputDescriptor = 0;     // standard input
+    int outputDescriptor = 1;    // standard output, written as the writer produces it
 };
 
 // The reading and the simplification the batch applies before writing; tests put fakes here.

@@ -52,6 +52,7 @@ int sendToDevice(BatchRequest request, const std::vector<Device>& devices, const
     request.target = plan.formatKey;
     request.output = plan.folder + "/";
     request.deviceName = device.name;
+    request.devicePlan = plan;
     if (request.option.empty() && plan.writerOption != 0) request.option = std::to_string(plan.writerOption);
     if (request.limits.maxWaypoints <= 0) request.limits.maxWaypoints = plan.waypointBudget;
     return runBatch(request, errors);

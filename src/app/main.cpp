@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "core/removal_on_signal.h"
 #include "core/texts.h"
 
 namespace {
@@ -48,6 +49,8 @@ int runWindowProgram(char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A scratch copy of standard input or a half-written temporary file goes with an interruption.
+    mirovan::removeFilesOnSignals();
     const int status = mirovan::runCommandLine(mirovan::argumentsFromArgv(argc, argv), std::cout, std::cerr);
     if (status >= 0) return status;
     std::cout.flush();

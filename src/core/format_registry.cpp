@@ -1,5 +1,10 @@
 #include "core/format_registry.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <new>
 #include <utility>
@@ -8,9 +13,36 @@
 #include "core/file_names.h"
 #include "core/numbers.h"
 #include "core/texts.h"
+#include "formats/content_marks.h"
 
 namespace mirovan {
 namespace {
+
+// The first `span` bytes of the file: false with the system's error number when it cannot be
+// read.
+bool readFileHead(const std::string& path, size_t span, std::string& head, int& error) {
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        error = errno;
+        return false;
+    }
+    head.assign(span, '\0');
+    size_t filled = 0;
+    while (filled < head.size()) {
+        const ssize_t got = ::read(descriptor, head.data() + filled, head.size() - filled);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            error = errno;
+            ::close(descriptor);
+            return false;
+        }
+        if (got == 0) break;
+        filled += size_t(got);
+    }
+    ::close(descriptor);
+    head.resize(filled);
+    return true;
+}
 
 std::string filterTextOf(const FormatEntry& row) { return row.filterTextId != TextId::none ? text(row.filterTextId) : ""; }
 
@@ -60,7 +92,13 @@ DispatchResult loadFile(const std::string& path, Itinerary& itinerary) {
 }
 
 DispatchResult loadFileByContent(const std::string& path, Itinerary& itinerary) {
-    return loadWithReaders(path, itinerary, [](const FormatEntry&) { return true; }, true);
+    std::string head;
+    int error = 0;
+    if (!readFileHead(path, contentMarksSpan, head, error)) {
+        itinerary.clear();
+        return {1, messageReadFailed, false, std::strerror(error)};
+    }
+    return loadWithReaders(path, itinerary, [&](const FormatEntry& row) { return hasContentMarks(row.key, head); }, true);
 }
 
 DispatchResult loadFileAs(const std::string& path, Itinerary& itinerary, size_t row) {

@@ -68,9 +68,9 @@ struct DispatchResult {
 
 // Clears the itinerary and tries every reader of the path's extension in table order.
 DispatchResult loadFile(const std::string& path, Itinerary& itinerary);
-// Whatever the name: every reader in table order, the first that finds waypoints with
-// coordinates (not all at 0, 0) wins, for a text without a name such as standard input.
-// messageReadFailed when none does.
+// Whatever the name, for a text without one such as standard input: the readers whose format's
+// marks its first bytes carry (hasContentMarks), in table order; the first that finds
+// waypoints with coordinates (not all at 0, 0) wins. messageReadFailed when none does.
 DispatchResult loadFileByContent(const std::string& path, Itinerary& itinerary);
 // Reads the file with the reader of `row` alone, whatever its name.
 DispatchResult loadFileAs(const std::string& path, Itinerary& itinerary, size_t row);

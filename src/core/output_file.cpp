@@ -11,19 +11,32 @@
 #include <random>
 #include <string_view>
 
+#include "core/removal_on_signal.h"
+
 namespace mirovan {
 namespace {
 
-OutputWriteCall writeCall = nullptr;
+int systemOpenAt(int folder, const char* path, int flags, mode_t mode) { return ::openat(folder, path, flags, mode); }
+
+const OutputSystemCalls systemCalls = {systemOpenAt, ::write, ::fsync, ::renameat, ::fchown, ::fchmod, ::unlinkat};
+const OutputSystemCalls* calls = &systemCalls;
+
 thread_local bool durableWrites = false;
+thread_local int writesFolder = AT_FDCWD;
+thread_local int writesDescriptor = -1;
+thread_local bool writesReaderGone = false;
+
+// The folder part of `path`: "." when it has none, "/" for a file at the top.
+std::string folderPartOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+}
 
 // Flushes a folder's entries (a rename in it) to the device: 0 or the error number.
-int32_t syncFolderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    const std::string folder = slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
-    const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+int32_t syncFolderOf(int base, const std::string& path) {
+    const int descriptor = calls->openat(base, folderPartOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     if (descriptor < 0) return errno;
-    const int32_t result = ::fsync(descriptor) == 0 ? 0 : errno;
+    const int32_t result = calls->fsync(descriptor) == 0 ? 0 : errno;
     ::close(descriptor);
     return result;
 }
@@ -59,6 +72,8 @@ constexpr int longestLinkChain = 40;
 // is followed too: creating the temporary file there fails with ENOENT.
 int32_t followLinks(const std::string& path, std::string& target) {
     target = path;
+    // Within a folder descriptor a link is replaced, not followed: it could lead out of it.
+    if (writesFolder != AT_FDCWD) return 0;
     for (int hop = 0; hop < longestLinkChain; ++hop) {
         struct stat status {};
         // Whatever lstat cannot see is left to the creation, which gives the system's reason.
@@ -78,10 +93,21 @@ int32_t followLinks(const std::string& path, std::string& target) {
 
 }  // namespace
 
-void setOutputWriteCallForTests(OutputWriteCall call) { writeCall = call; }
+const OutputSystemCalls& systemOutputCalls() { return systemCalls; }
+void setOutputSystemCallsForTests(const OutputSystemCalls* replacement) { calls = replacement ? replacement : &systemCalls; }
 
 DurableWrites::DurableWrites() : previous_(durableWrites) { durableWrites = true; }
 DurableWrites::~DurableWrites() { durableWrites = previous_; }
+
+WritesInFolder::WritesInFolder(int descriptor) : previous_(writesFolder) { writesFolder = descriptor; }
+WritesInFolder::~WritesInFolder() { writesFolder = previous_; }
+
+WritesToDescriptor::WritesToDescriptor(int descriptor) : previous_(writesDescriptor) {
+    writesDescriptor = descriptor;
+    writesReaderGone = false;
+}
+WritesToDescriptor::~WritesToDescriptor() { writesDescriptor = previous_; }
+bool WritesToDescriptor::readerGone() const { return writesReaderGone; }
 
 OutputFile::~OutputFile() { discard(); }
 
@@ -90,19 +116,29 @@ int32_t OutputFile::open(const std::string& path) {
     failure_ = 0;
     committed_ = false;
     buffer_.clear();
+    folder_ = writesFolder;
+    ownsDescriptor_ = writesDescriptor < 0;
+    if (!ownsDescriptor_) {
+        // Straight to the stream: there is no file to protect, and nothing to leave behind.
+        target_.clear();
+        descriptor_ = writesDescriptor;
+        return 0;
+    }
     try {
         if (const int32_t failure = followLinks(path, target_); failure != 0) return failure_ = failure;
         struct stat old {};
-        const bool exists = ::stat(target_.c_str(), &old) == 0;
+        // Within a folder descriptor a link at the name is looked at, not through.
+        const int statFlags = folder_ != AT_FDCWD ? AT_SYMLINK_NOFOLLOW : 0;
+        const bool exists = ::fstatat(folder_, target_.c_str(), &old, statFlags) == 0 && !S_ISLNK(old.st_mode);
         if (exists && S_ISDIR(old.st_mode)) return failure_ = EISDIR;
         // The rename needs only the folder's permission: a file the user may not write (read-only,
         // or another user's) is refused as writing into it would be.
-        if (exists && S_ISREG(old.st_mode) && ::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0)
+        if (exists && S_ISREG(old.st_mode) && ::faccessat(folder_, target_.c_str(), W_OK, AT_EACCESS) != 0)
             return failure_ = errno;
         if (exists && !S_ISREG(old.st_mode)) {
             // Without O_NONBLOCK, a named pipe that nobody reads would hold the open forever;
             // it is refused (ENXIO) instead, and the writes that follow block as usual.
-            descriptor_ = ::open(target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK);
+            descriptor_ = calls->openat(folder_, target_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW, 0);
             if (descriptor_ < 0) return failure_ = errno;
             const int flags = fcntl(descriptor_, F_GETFL);
             if (flags != -1) fcntl(descriptor_, F_SETFL, flags & ~O_NONBLOCK);
@@ -114,7 +150,7 @@ int32_t OutputFile::open(const std::string& path) {
         for (int attempt = 0; attempt < creationAttempts; ++attempt) {
             temporary_ = folder + "." + name.substr(0, longestKeptName) + "." + randomSuffix();
             // 0666 less the umask, as for any new file; an existing target's bits follow below.
-            descriptor_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            descriptor_ = calls->openat(folder_, temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
             if (descriptor_ >= 0 || errno != EEXIST) break;
         }
         if (descriptor_ < 0) {
@@ -122,14 +158,15 @@ int32_t OutputFile::open(const std::string& path) {
             temporary_.clear();
             return failure_;
         }
+        removalSlot_ = rememberForRemoval(folder_, temporary_);
         if (exists) {
             // Owner first: a change of owner clears the set-id bits that the mode then restores.
             // Either may be refused (a user cannot give a file away); the file is written anyway.
             const bool ownedAlready = old.st_uid == geteuid() && old.st_gid == getegid();
-            if (!ownedAlready && fchown(descriptor_, old.st_uid, old.st_gid) != 0) {
+            if (!ownedAlready && calls->fchown(descriptor_, old.st_uid, old.st_gid) != 0) {
                 // kept as created
             }
-            fchmod(descriptor_, old.st_mode & 07777);
+            calls->fchmod(descriptor_, old.st_mode & 07777);
         }
         return 0;
     } catch (const std::bad_alloc&) {
@@ -153,9 +190,9 @@ int32_t OutputFile::writeOut(std::string_view bytes) {
     if (failure_ != 0) return failure_;
     if (descriptor_ < 0) return failure_ = EBADF;
     while (!bytes.empty()) {
-        const ssize_t written = writeCall ? writeCall(descriptor_, bytes.data(), bytes.size())
-                                          : ::write(descriptor_, bytes.data(), bytes.size());
+        const ssize_t written = calls->write(descriptor_, bytes.data(), bytes.size());
         if (written < 0 && errno == EINTR) continue;
+        if (written < 0 && errno == EPIPE && !ownsDescriptor_) writesReaderGone = true;
         if (written <= 0) return failure_ = written < 0 && errno != 0 ? errno : ENOSPC;
         bytes.remove_prefix(size_t(written));
     }
@@ -190,31 +227,43 @@ int32_t OutputFile::append(std::string_view bytes) {
 int32_t OutputFile::commit() {
     if (committed_) return 0;
     flush();
+    if (!ownsDescriptor_) {
+        // The stream stays open for whatever follows; its bytes are out of the program.
+        descriptor_ = -1;
+        if (failure_ != 0) return failure_;
+        committed_ = true;
+        return 0;
+    }
     if (descriptor_ >= 0) {
-        if (durableWrites && failure_ == 0 && !temporary_.empty() && ::fsync(descriptor_) != 0) failure_ = errno;
+        if (durableWrites && failure_ == 0 && !temporary_.empty() && calls->fsync(descriptor_) != 0) failure_ = errno;
         // close() reports the failures that a file system defers to it (quotas, NFS).
         if (::close(descriptor_) != 0 && failure_ == 0) failure_ = errno;
         descriptor_ = -1;
     } else if (failure_ == 0) {
         failure_ = EBADF;
     }
-    if (failure_ == 0 && !temporary_.empty() && ::rename(temporary_.c_str(), target_.c_str()) != 0) failure_ = errno;
+    if (failure_ == 0 && !temporary_.empty() && calls->renameat(folder_, temporary_.c_str(), folder_, target_.c_str()) != 0)
+        failure_ = errno;
     if (failure_ != 0) {
         discard();
         return failure_;
     }
     temporary_.clear();
+    forgetRemoval(removalSlot_);
+    removalSlot_ = -1;
     committed_ = true;
     // The file is in place; a folder that cannot be flushed is said all the same.
-    if (durableWrites) return syncFolderOf(target_);
+    if (durableWrites) return syncFolderOf(folder_, target_);
     return 0;
 }
 
 void OutputFile::discard() {
-    if (descriptor_ >= 0) ::close(descriptor_);
+    if (descriptor_ >= 0 && ownsDescriptor_) ::close(descriptor_);
     descriptor_ = -1;
-    if (!temporary_.empty()) ::unlink(temporary_.c_str());
+    if (!temporary_.empty()) calls->unlinkat(folder_, temporary_.c_str(), 0);
     temporary_.clear();
+    forgetRemoval(removalSlot_);
+    removalSlot_ = -1;
 }
 
 int32_t writeWholeFile(const std::string& path, std::string_view bytes) {

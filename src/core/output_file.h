@@ -5,6 +5,8 @@
 // mid-write. Results are 0 or the system's error number of the failure.
 #pragma once
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -55,7 +57,10 @@ private:
 
     std::string target_;
     std::string temporary_;  // empty when writing in place
+    int folder_ = AT_FDCWD;     // what relative paths are relative to (AT_FDCWD, or a WritesInFolder's)
+    int removalSlot_ = -1;   // the temporary file's entry among the files removed on a signal
     int descriptor_ = -1;
+    bool ownsDescriptor_ = true;  // false for a WritesToDescriptor's
     int32_t failure_ = 0;
     bool committed_ = false;
     std::string buffer_;
@@ -128,10 +133,54 @@ private:
     bool previous_;
 };
 
-// For tests only: every write(2) of an output file goes through this function (null restores
-// the system's). Lets a test make the output fail after its first bytes where it cannot fill a
-// real file system.
-using OutputWriteCall = ssize_t (*)(int descriptor, const void* bytes, size_t count);
-void setOutputWriteCallForTests(OutputWriteCall call);
+// While an object of this class lives, every output file of this thread whose path is relative
+// is created, renamed and flushed relative to the folder `descriptor` names (openat, renameat),
+// not to the working folder: a folder resolved once, beneath a device's root, cannot be swapped
+// for a link to elsewhere between the check and the write. A symbolic link at the target's name
+// is then replaced, not followed. The descriptor stays the caller's.
+class WritesInFolder {
+public:
+    explicit WritesInFolder(int descriptor);
+    ~WritesInFolder();
+    WritesInFolder(const WritesInFolder&) = delete;
+    WritesInFolder& operator=(const WritesInFolder&) = delete;
+
+private:
+    int previous_;
+};
+
+// While an object of this class lives, every output file of this thread goes straight to the
+// open descriptor given (standard output), whatever its path: nothing is created or renamed,
+// the descriptor is not closed. readerGone() tells whether a write met EPIPE, the reader of a
+// pipe having gone.
+class WritesToDescriptor {
+public:
+    explicit WritesToDescriptor(int descriptor);
+    ~WritesToDescriptor();
+    WritesToDescriptor(const WritesToDescriptor&) = delete;
+    WritesToDescriptor& operator=(const WritesToDescriptor&) = delete;
+    bool readerGone() const;
+
+private:
+    int previous_;
+};
+
+// The system calls of the output files, in one place so that a test can see or fail them.
+// Every member is called as the system's function of the same name (open is openat).
+struct OutputSystemCalls {
+    int (*openat)(int folder, const char* path, int flags, mode_t mode);
+    ssize_t (*write)(int descriptor, const void* bytes, size_t count);
+    int (*fsync)(int descriptor);
+    int (*renameat)(int fromFolder, const char* from, int toFolder, const char* to);
+    int (*fchown)(int descriptor, uid_t owner, gid_t group);
+    int (*fchmod)(int descriptor, mode_t mode);
+    int (*unlinkat)(int folder, const char* path, int flags);
+};
+// The system's own calls.
+const OutputSystemCalls& systemOutputCalls();
+// For tests only: the output files of every thread use these calls (null restores the
+// system's). Lets a test record the calls, or make the output fail after its first bytes
+// where it cannot fill a real file system.
+void setOutputSystemCallsForTests(const OutputSystemCalls* calls);
 
 }  // namespace mirovan

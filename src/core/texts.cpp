@@ -146,7 +146,7 @@ constexpr TextEntry textTable[] = {
      "  --output DIR|FILE|-  write the targets into DIR instead of beside their sources;\n"
      "                       with one source, into FILE, or to standard output (-)\n"
      "  --from KEY           the format of standard input (see --formats); without it\n"
-     "                       the readers recognise it, in the order of --formats\n"
+     "                       only a reader that finds its format's marks takes it\n"
      "  --devices            list the devices plugged in (a Garmin with\n"
      "                       Garmin/GarminDevice.xml, a TomTom with ttgo.bif), what each\n"
      "                       takes and in which folder\n"
@@ -195,7 +195,8 @@ constexpr TextEntry textTable[] = {
      "                       de leurs sources ; avec une seule source, dans FICHIER, ou\n"
      "                       sur la sortie standard (-)\n"
      "  --from CLÉ           le format de l'entrée standard (voir --formats) ; sans\n"
-     "                       elle, les lecteurs la reconnaissent, dans l'ordre de --formats\n"
+     "                       elle, seul un lecteur qui y trouve les marques de son format\n"
+     "                       la prend\n"
      "  --devices            lister les appareils branchés (un Garmin avec\n"
      "                       Garmin/GarminDevice.xml, un TomTom avec ttgo.bif), ce que\n"
      "                       chacun prend et dans quel dossier\n"
@@ -241,6 +242,7 @@ constexpr TextEntry textTable[] = {
     {242, "no display to show the window on (DISPLAY, WAYLAND_DISPLAY and QT_QPA_PLATFORM are not set); to convert without a window: mirovan PATTERN EXT (see mirovan --help)",
      "aucun écran où montrer la fenêtre (DISPLAY, WAYLAND_DISPLAY et QT_QPA_PLATFORM ne sont pas définis) ; pour convertir sans fenêtre : mirovan PATTERN EXT (voir mirovan --help)"},
     {250, "libgsf-1 cannot be loaded: %s", "la bibliothèque libgsf-1 ne peut pas être chargée : %s"},
+    {251, "libzip cannot be loaded: %s", "la bibliothèque libzip ne peut pas être chargée : %s"},
     {256, "the GeoJSON reader cannot be loaded: %s", "le lecteur GeoJSON ne peut pas être chargé : %s"},
     {230, "Route: %s km", "Itinéraire : %s km"},
     {231, "Selected leg: %s km", "Tronçon sélectionné : %s km"},
@@ -273,8 +275,8 @@ constexpr TextEntry textTable[] = {
     {290, "Google Earth KMZ (*.kmz)|*.kmz|", nullptr},
     {291, "GeoJSON (*.geojson, *.json)|*.geojson;*.json|", nullptr},
     {292, "zip archive: %s", "archive zip : %s"},
-    {293, "the zip entry %s is encrypted, damaged or larger than 64 MiB",
-     "l'entrée zip %s est chiffrée, endommagée ou dépasse 64 Mio"},
+    {293, "the zip entry %s is encrypted, damaged, larger than 2 GiB or inflates more than 200 times its size",
+     "l'entrée zip %s est chiffrée, endommagée, dépasse 2 Gio ou se décompresse à plus de 200 fois sa taille"},
     {294, "JSON: %s", "JSON : %s"},
     {300, "no device found", "aucun appareil trouvé"},
     {301, "Garmin units since about 2020 and Wahoo's connect over MTP and are not mounted folders: copy the file with the file manager.",
@@ -292,13 +294,17 @@ constexpr TextEntry textTable[] = {
     {312, "--output names one file: give one source, or a folder", "--output nomme un seul fichier : donnez une seule source, ou un dossier"},
     {313, "standard input is written to --output FILE or to standard output, not into a folder",
      "l'entrée standard s'écrit dans --output FICHIER ou sur la sortie standard, pas dans un dossier"},
-    {314, "no reader recognises this text; name its format with --from KEY", "aucun lecteur ne reconnaît ce texte ; nommez son format avec --from CLÉ"},
+    {314, "no reader recognises this text by the marks of its format: give --from KEY to read it as the format KEY (mirovan --formats lists the keys)",
+     "aucun lecteur ne reconnaît ce texte aux marques de son format : donnez --from CLÉ pour le lire dans le format CLÉ (mirovan --formats donne les clés)"},
     {315, "--from: no format reads this key (see --formats)", "--from : aucun format ne lit cette clé (voir --formats)"},
     {316, "%s takes a value", "%s attend une valeur"},
     {317, "a split into several files cannot go to standard output", "un découpage en plusieurs fichiers ne peut pas aller sur la sortie standard"},
     {318, "standard input", "entrée standard"},
     {319, "--to-device takes one PATTERN and no extension", "--to-device prend un MOTIF et pas d'extension"},
     {320, "standard output", "sortie standard"},
+    {321, "the device's folder %s leads outside the device", "le dossier %s de l'appareil mène hors de l'appareil"},
+    {322, "--output - writes one route to standard output: give one source", "--output - écrit un seul itinéraire sur la sortie standard : donnez une seule source"},
+    {323, "the folder %s leaves the device", "le dossier %s sort de l'appareil"},
     {280, "GPS eXchange 1.1, track or route (*.gpx)|*.gpx|", "GPS eXchange 1.1, trace ou route (*.gpx)|*.gpx|"},
     {281, "Route instead of track", "Route au lieu d'une trace"},
     {282, "The route has more than 250 points: Garmin handhelds and car units take at most 250 (write a track, or simplify the route).",

@@ -128,6 +128,7 @@ enum class TextId : uint32_t {
     windowNotStarted = 241,
     noDisplay = 242,
     gsfCannotBeLoaded = 250,
+    zipCannotBeLoaded = 251,  // a reader's reason: the loader's "%s"
     geoJsonModuleCannotBeLoaded = 256,  // a reader's reason: the loader's "%s"
     routeLength = 230,
     selectedLegLength = 231,
@@ -179,6 +180,9 @@ enum class TextId : uint32_t {
     standardInput = 318,
     toDeviceNeedsPattern = 319,
     standardOutput = 320,
+    deviceFolderOutside = 321,       // "%s": the folder as the device spells it
+    outputStreamNeedsOneSource = 322,
+    devicePathLeaves = 323,          // a GarminDevice.xml reason: "%s", the Path as written
     gpx11Filter = 280,
     routeInsteadOfTrack = 281,
     gpxRouteTooLong = 282,  // a writer's warning

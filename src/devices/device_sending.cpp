@@ -1,6 +1,13 @@
 #include "devices/device_sending.h"
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
 #include "core/format_registry.h"
+#include "core/output_file.h"
 #include "core/texts.h"
 
 namespace mirovan {
@@ -43,10 +50,31 @@ int32_t planDeviceWrite(const Device& device, DeviceWritePlan& plan, std::string
     plan.formatKey = target->formatKey;
     plan.row = size_t(row);
     plan.folder = pathOnDevice(device.root, target->folder);
+    plan.root = device.root;
+    const std::string prefix = device.root.ends_with('/') ? device.root : device.root + "/";
+    plan.relativeFolder = plan.folder.substr(std::min(plan.folder.size(), prefix.size()));
     // The GPX 1.1 writer's check box writes a route instead of a track.
     plan.writerOption = target->formatKey == "gpx11" && !prefersTrack(device) ? 1 : 0;
     plan.waypointBudget = deviceWaypointBudget(device);
     return 0;
+}
+
+DispatchResult exportToDevice(const DeviceWritePlan& plan, const std::string& fileName, const Itinerary& itinerary,
+                              int32_t option) {
+    int folder = -1;
+    if (const int32_t failure = openFolderBeneath(plan.root, plan.relativeFolder, folder); failure != 0) {
+        std::string reason = failure == EXDEV ? textWith(TextId::deviceFolderOutside, plan.relativeFolder) : std::strerror(failure);
+        return {failure, messageWriteFailed, false, std::move(reason)};
+    }
+    DispatchResult written;
+    {
+        // The device is told the file is there only once it is on the device, not in a cache.
+        const DurableWrites durable;
+        const WritesInFolder inFolder(folder);
+        written = exportFile(fileName, itinerary, plan.row, option);
+    }
+    ::close(folder);
+    return written;
 }
 
 std::string deviceFileName(std::string_view name) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/format_registry.h"
 #include "devices/devices.h"
 
 namespace mirovan {
@@ -27,12 +28,21 @@ struct DeviceWritePlan {
     std::string formatKey;
     size_t row = 0;             // the format table's row of the writer
     std::string folder;         // the whole path of the folder on the device, as it spells it
+    std::string root;           // the device's root
+    std::string relativeFolder; // the folder under the root, as the device spells it
     int32_t writerOption = 0;   // the GPX 1.1 writer's check box writes a track
     int32_t waypointBudget = 0; // 0: none
 };
 // 0 with the plan; 1 with `problem` saying why nothing is written: the device's description
 // cannot be used, it takes nothing this program sends, or this build lacks the writer.
 int32_t planDeviceWrite(const Device& device, DeviceWritePlan& plan, std::string& problem);
+
+// Writes the route into the plan's folder as `fileName` (a name, no folder; a TomTom split
+// writes its parts beside it), flushed to the device (DurableWrites). The folder is resolved
+// beneath the device's root (openFolderBeneath) and written through its descriptor, so a link
+// that leaves the device is refused (deviceFolderOutside) and nothing is written.
+DispatchResult exportToDevice(const DeviceWritePlan& plan, const std::string& fileName, const Itinerary& itinerary,
+                              int32_t option);
 
 // `name` as a file name a FAT volume takes: the characters FAT refuses (controls, / \ : * ? " < > |)
 // become '_', blanks and dots at either end are dropped; "route" when nothing is left.

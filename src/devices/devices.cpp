@@ -2,18 +2,26 @@
 
 #include <dirent.h>
 #include <expat.h>
+#include <fcntl.h>
+#include <limits.h>
+#include <linux/openat2.h>
 #include <mntent.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <cerrno>
 #include <cstring>
+#include <deque>
 #include <new>
 
 #include "core/file_frame.h"
 #include "core/file_names.h"
+#include "core/texts.h"
 
 namespace mirovan {
 namespace {
@@ -169,7 +177,7 @@ private:
             if (inside({Element::device, Element::model, Element::description})) description_.model = text_;
             else if (inside({Element::massStorageMode, Element::dataType, Element::name})) dataType_ = text_;
             else if (inside({Element::file, Element::fileFormat, Element::identifier})) file_.identifier = text_;
-            else if (inside({Element::file, Element::location, Element::path})) file_.path = text_;
+            else if (inside({Element::file, Element::location, Element::path})) takePath();
             else if (inside({Element::file, Element::location, Element::fileExtension})) file_.extension = text_;
             else if (inside({Element::dataType, Element::file, Element::transferDirection})) file_.direction = text_;
             else if (inside({Element::massStorageMode, Element::dataType, Element::file})) addFile();
@@ -178,6 +186,19 @@ private:
         stack_.pop_back();
         gathering_ = false;
         text_.clear();
+    }
+
+    // A folder of the description names a place on the device: one that climbs out of it or
+    // starts from the top of another tree makes the whole description unusable.
+    void takePath() {
+        file_.path = text_;
+        bool leaves = text_.starts_with('/');
+        for (size_t start = 0; !leaves && start <= text_.size();) {
+            const size_t slash = std::min(text_.find('/', start), text_.size());
+            leaves = std::string_view(text_).substr(start, slash - start) == "..";
+            start = slash + 1;
+        }
+        if (leaves) fail(textWith(TextId::devicePathLeaves, text_));
     }
 
     void addFile() {
@@ -191,7 +212,6 @@ private:
         if (std::any_of(takes.begin(), takes.end(), [&](const DeviceTarget& t) { return t.formatKey == key; })) return;
         std::string folder = file_.path;
         while (!folder.empty() && folder.back() == '/') folder.pop_back();
-        while (!folder.empty() && folder.front() == '/') folder.erase(folder.begin());
         takes.push_back({key, folder, file_.extension});
     }
 
@@ -363,6 +383,105 @@ std::string pathOnDevice(const std::string& root, std::string_view relative) {
         path = joined(path, spelt);
     }
     return path;
+}
+
+namespace {
+
+// Links followed in one resolution before it is taken for a loop, as the kernel counts them.
+constexpr int longestLinkChain = 40;
+
+// The non-empty parts of a '/'-separated path, "." left out.
+std::deque<std::string> partsOf(std::string_view path) {
+    std::deque<std::string> parts;
+    while (!path.empty()) {
+        const size_t slash = path.find('/');
+        const std::string_view part = path.substr(0, slash);
+        if (!part.empty() && part != ".") parts.emplace_back(part);
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+    }
+    return parts;
+}
+
+constexpr int folderFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+
+}  // namespace
+
+int32_t openFolderByWalk(int root, std::string_view relative, int& descriptor) {
+    descriptor = -1;
+    std::vector<int> opened;  // the folders walked into below the root, the deepest last
+    const auto closeAll = [&] {
+        for (const int folder : opened) ::close(folder);
+        opened.clear();
+    };
+    int32_t failure = 0;
+    try {
+        std::deque<std::string> parts = partsOf(relative);
+        int links = 0;
+        while (!parts.empty() && failure == 0) {
+            const std::string part = std::move(parts.front());
+            parts.pop_front();
+            const int current = opened.empty() ? root : opened.back();
+            if (part == "..") {
+                // The folder above is the one walked from: nothing above the root is reached.
+                if (opened.empty()) failure = EXDEV;
+                else {
+                    ::close(opened.back());
+                    opened.pop_back();
+                }
+                continue;
+            }
+            const int next = ::openat(current, part.c_str(), folderFlags | O_NOFOLLOW);
+            if (next >= 0) {
+                opened.push_back(next);
+                continue;
+            }
+            const int openError = errno;
+            char named[PATH_MAX];
+            const ssize_t length = ::readlinkat(current, part.c_str(), named, sizeof named);
+            if (length < 0) failure = openError;  // not a link: the open's own reason
+            else if (size_t(length) >= sizeof named) failure = ENAMETOOLONG;
+            else if (++links > longestLinkChain) failure = ELOOP;
+            else if (named[0] == '/') failure = EXDEV;  // names a place from the top, not on the device
+            else {
+                // The link's parts, read from the folder that holds it, come in its place.
+                std::deque<std::string> linked = partsOf(std::string_view(named, size_t(length)));
+                parts.insert(parts.begin(), linked.begin(), linked.end());
+            }
+        }
+        if (failure == 0 && opened.empty()) {
+            descriptor = ::openat(root, ".", folderFlags);
+            if (descriptor < 0) failure = errno;
+        } else if (failure == 0) {
+            descriptor = opened.back();
+            opened.pop_back();
+        }
+    } catch (const std::bad_alloc&) {
+        failure = ENOMEM;
+    }
+    closeAll();
+    return failure;
+}
+
+int32_t openFolderBeneath(const std::string& root, std::string_view relative, int& descriptor) {
+    descriptor = -1;
+    const int rootFolder = ::open(root.c_str(), folderFlags);
+    if (rootFolder < 0) return errno;
+    int32_t failure = ENOSYS;
+#ifdef SYS_openat2
+    try {
+        const std::string path = relative.empty() ? std::string(".") : std::string(relative);
+        open_how how {};
+        how.flags = folderFlags;
+        how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+        descriptor = int(::syscall(SYS_openat2, rootFolder, path.c_str(), &how, sizeof how));
+        failure = descriptor >= 0 ? 0 : errno;
+    } catch (const std::bad_alloc&) {
+        failure = ENOMEM;
+    }
+#endif
+    if (failure == ENOSYS) failure = openFolderByWalk(rootFolder, relative, descriptor);
+    ::close(rootFolder);
+    return failure;
 }
 
 }  // namespace mirovan

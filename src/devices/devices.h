@@ -70,4 +70,15 @@ std::string defaultMountTable();
 // not exist are kept as spelt.
 std::string pathOnDevice(const std::string& root, std::string_view relative);
 
+// Opens the folder `relative` ('/' between parts) beneath the folder `root`, to write in
+// through the descriptor: a part that is a symbolic link is followed only while it stays
+// beneath the root, so a device cannot send a write elsewhere. 0 with `descriptor` set (the
+// caller closes it), or the error number: EXDEV for a way out of the root (a `..` above it, a
+// link that climbs out or names an absolute path), else the system's (ENOENT, ENOTDIR ...).
+// The kernel resolves it (openat2 with RESOLVE_BENEATH) where it can, else openFolderByWalk.
+int32_t openFolderBeneath(const std::string& root, std::string_view relative, int& descriptor);
+// The same, one part at a time from the open folder `root` (kept open, the caller's) with
+// O_NOFOLLOW, a link's own parts taken in its place: for kernels without openat2.
+int32_t openFolderByWalk(int root, std::string_view relative, int& descriptor);
+
 }  // namespace mirovan

@@ -667,9 +667,7 @@ void MainDialog::sendRouteTo(const Device& device) {
     DispatchResult written;
     {
         BusyFrame busy(*this);
-        // The device is told the file is there only once it is on the device, not in a cache.
-        DurableWrites durable;
-        written = mirovan::exportFile(path, fitted ? fittedRoute : route, plan.row, plan.writerOption);
+        written = exportToDevice(plan, fileName, fitted ? fittedRoute : route, plan.writerOption);
     }
     if (written.result != 0) {
         showDispatchMessage(written.messageId, written.isWarning, written.reason);

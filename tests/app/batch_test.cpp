@@ -2,14 +2,21 @@
 // fakes for the reading and the simplification where the real ones cannot show the path.
 #include "app/batch.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <string.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <random>
 #include <sstream>
+#include <thread>
 
 #include "core/texts.h"
 #include "support/test_support.h"
@@ -176,6 +183,9 @@ TEST(Batch, StandardInputAndOutputAndTheOutputOption) {
         {"self_overwrite", nullptr, {"--output", folder.file("out/.."), folder.file("a.itn"), "itn"}, 1, "",
          "is one of the files being converted", nullptr},
         {"output_needs_value", nullptr, {"--output"}, 2, "", "--output takes a value", nullptr},
+        // Two documents back to back are no document: refused as --output FILE refuses it.
+        {"stream_two_sources", nullptr, {"--output", "-", folder.file("*.itn"), "csv"}, 2, "",
+         "--output - writes one route to standard output: give one source", nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -491,4 +501,220 @@ TEST_F(BatchInProcess, WithoutLimitsNothingIsSimplified) {
 }
 
 }  // namespace
+namespace {
+
+// A run of the executable with its standard input from `input` (a file; -1: none) and its
+// standard output on a pipe held here, its temporary folder (TMPDIR) `scratch`.
+struct Child {
+    pid_t pid = -1;
+    int output = -1;  // the reading end of its standard output
+    int input = -1;   // the writing end of its standard input, when given a pipe
+};
+
+Child startMirovan(const std::vector<std::string>& arguments, const std::string& scratch, int inputFile, bool inputPipe) {
+    Child child;
+    int outputEnds[2], inputEnds[2] = {-1, -1};
+    if (::pipe(outputEnds) != 0 || (inputPipe && ::pipe(inputEnds) != 0)) return child;
+    std::vector<std::string> words = {MIROVAN_EXECUTABLE, "LANG_ENGLISH"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const std::string tmpdir = "TMPDIR=" + scratch;
+    child.pid = ::fork();
+    if (child.pid == 0) {
+        ::dup2(outputEnds[1], 1);
+        if (inputPipe) ::dup2(inputEnds[0], 0);
+        else if (inputFile >= 0) ::dup2(inputFile, 0);
+        const int errors = ::open("/dev/null", O_WRONLY);
+        ::dup2(errors, 2);
+        ::closefrom(3);
+        ::signal(SIGPIPE, SIG_DFL);  // as a shell starts it, whatever this process does
+        ::putenv(const_cast<char*>(tmpdir.c_str()));
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    ::close(outputEnds[1]);
+    child.output = outputEnds[0];
+    if (inputPipe) {
+        ::close(inputEnds[0]);
+        child.input = inputEnds[1];
+    }
+    return child;
+}
+
+int waitFor(const Child& child) {
+    int status = 0;
+    while (::waitpid(child.pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+}
+
+std::vector<std::string> entriesOf(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    return names;
+}
+
+// An itinerary of `count` waypoints: its GPX is far larger than a pipe holds.
+std::string longItinerary(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += "+" + std::to_string(235000 + i) + "|+" + std::to_string(4885660 - i) + "|Stop " + std::to_string(i) + "|1|\n";
+    return text;
+}
+
+}  // namespace
+
+// A reader that goes after a few bytes (head -c 10) ends the conversion: quietly, status 1,
+// and nothing is left in the temporary folder, whether the route came from a file or from
+// standard input; a reader that takes everything gets everything, status 0, nothing left.
+TEST(Batch, AReaderThatGoesEarlyLeavesNothingBehind) {
+    test::TemporaryFolder folder;
+    const std::string source = folder.file("big.itn");
+    test::writeBytes(source, longItinerary(40000));
+    const struct {
+        const char* label;
+        bool fromInput;
+        bool readAll;
+        int status;
+    } cases[] = {
+        {"file_closed_after_10_bytes", false, false, 1},
+        {"input_closed_after_10_bytes", true, false, 1},
+        {"file_read_whole", false, true, 0},
+        {"input_read_whole", true, true, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        test::TemporaryFolder scratch;
+        const int input = c.fromInput ? ::open(source.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+        const std::vector<std::string> arguments =
+            c.fromInput ? std::vector<std::string>{"-", "gpx"} : std::vector<std::string>{"--output", "-", source, "gpx"};
+        const Child child = startMirovan(arguments, scratch.path().string(), input, false);
+        ASSERT_GT(child.pid, 0);
+        if (input >= 0) ::close(input);
+        std::string got;
+        char piece[4096];
+        for (ssize_t n = 0; (c.readAll || got.size() < 10) && (n = ::read(child.output, piece, c.readAll ? sizeof piece : 10 - got.size())) > 0;)
+            got.append(piece, size_t(n));
+        ::close(child.output);
+        const int status = waitFor(child);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        EXPECT_EQ(WEXITSTATUS(status), c.status);
+        EXPECT_EQ(got.substr(0, 5), "<?xml");
+        if (c.readAll) {
+            EXPECT_NE(got.find("Stop 39999"), std::string::npos);
+        }
+        EXPECT_EQ(entriesOf(scratch.path().string()), std::vector<std::string>{});
+    }
+}
+
+// The copy of standard input goes with an interruption; SIGPIPE removes it and lets the
+// program end by itself.
+TEST(Batch, AnInterruptionRemovesTheCopyOfStandardInput) {
+    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) {
+        SCOPED_TRACE(strsignal(signalNumber));
+        test::TemporaryFolder scratch;
+        const Child child = startMirovan({"-", "gpx"}, scratch.path().string(), -1, true);
+        ASSERT_GT(child.pid, 0);
+        ASSERT_EQ(::write(child.input, itinerary.data(), itinerary.size()), ssize_t(itinerary.size()));
+        // Standard input stays open: the program waits for the rest with its copy made.
+        while (entriesOf(scratch.path().string()).empty()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ::kill(child.pid, signalNumber);
+        if (signalNumber == SIGPIPE) ::close(child.input);
+        const int status = waitFor(child);
+        if (signalNumber == SIGPIPE) {
+            EXPECT_TRUE(WIFEXITED(status));
+        } else {
+            ASSERT_TRUE(WIFSIGNALED(status));
+            EXPECT_EQ(WTERMSIG(status), signalNumber);
+            ::close(child.input);
+        }
+        ::close(child.output);
+        EXPECT_EQ(entriesOf(scratch.path().string()), std::vector<std::string>{});
+    }
+}
+
+// Standard input has no name to choose a reader by: a reader takes it only on its format's
+// marks. Each sample read from standard input gives what its file gives by its extension;
+// bytes without marks are refused unless --from names the format.
+TEST(Batch, StandardInputIsTakenOnlyByTheMarksOfItsFormat) {
+    test::TemporaryFolder folder;
+    test::writeBytes(folder.file("a.itn"), itinerary);
+    for (const char* written : {"kmz", "bcr", "gpx", "navigon", "pcx5", "ozi", "ozice", "magellan", "fit", "geojson"}) {
+        const test::ProcessResult made = runMirovan({"--output", folder.file(std::string("made.") + written), folder.file("a.itn"), written});
+        ASSERT_EQ(made.status, 0) << written << ": " << made.errors;
+    }
+    std::mt19937 noise(24);
+    std::string random(65536, '\0');
+    for (char& byte : random) byte = static_cast<char>(noise());
+    test::writeBytes(folder.file("random.bin"), random);
+    test::writeBytes(folder.file("cut.itn"), "+235000|+4885660|Paris|4\n");  // the last bar missing
+    test::writeBytes(folder.file("last.itn"), "+235000|+4885660|Paris|4|");
+    test::writeBytes(folder.file("words.txt"), "Paris|Lyon|Nice|\n");
+    const struct {
+        const char* label;
+        std::string sample;    // piped on standard input
+        std::string fromKey;   // "" for none
+        const char* extension; // the sample read as a file with this extension gives the same; null: refused
+    } cases[] = {
+        {"gpx", test::fixturePath("xml/route-and-track.gpx"), "", "gpx"},
+        {"gpx_written", folder.file("made.gpx"), "", "gpx"},
+        {"kml", test::fixturePath("xml/placemarks.kml"), "", "kml"},
+        {"tcx", test::fixturePath("xml/gtrnctr-readcp.tcx"), "", "tcx"},
+        {"rdn", test::fixturePath("xml/hike.rdn"), "", "rdn"},
+        {"fit", test::fixturePath("binary/coursepointer-cptr001.fit"), "", "fit"},
+        {"fit_written", folder.file("made.fit"), "", "fit"},
+        {"mapsource", test::fixturePath("binary/gpsbabel-route-ver3.gdb"), "", "gdb"},
+        {"journey", test::fixturePath("journey/two-stops.axe"), "", "axe"},
+        {"journey_gb", test::fixturePath("journey/flat-two-stops.axg"), "", "axg"},
+        {"kmz_written", folder.file("made.kmz"), "", "kmz"},
+        {"geojson", test::fixturePath("text/gpsbabel-geojson.geojson"), "", "geojson"},
+        {"geojson_written", folder.file("made.geojson"), "", "geojson"},
+        {"json", test::fixturePath("text/gpsbabel-wptsequence-gpx.json"), "", "json"},
+        {"pcx5", test::fixturePath("text/dms-columns.rte"), "", "rte"},
+        {"pcx5_written", folder.file("made.pcx5"), "", "rte"},
+        {"ozi", test::fixturePath("text/two-routes.rte"), "", "rte"},
+        {"ozi_written", folder.file("made.ozi"), "", "rte"},
+        {"ozice", test::fixturePath("text/two-names.rt2"), "", "rt2"},
+        {"ozice_written", folder.file("made.ozice"), "", "rt2"},
+        {"magellan_route", test::fixturePath("text/route-order.rte"), "", "rte"},
+        {"magellan_waypoints", test::fixturePath("text/waypoints.upt"), "", "upt"},
+        {"magellan_written", folder.file("made.magellan"), "", "upt"},
+        {"navigon_after_a_header", test::fixturePath("text/fields.rte"), "", "rte"},
+        {"navigon_written", folder.file("made.navigon"), "", "rte"},
+        {"tomtom", test::fixturePath("text/mixed-lines.itn"), "", "itn"},
+        {"tomtom_without_a_last_line_feed", folder.file("last.itn"), "", nullptr},  // as by its name: no line
+        {"bcr_written", folder.file("made.bcr"), "", "bcr"},
+        {"random_bytes", folder.file("random.bin"), "", nullptr},
+        {"a_tomtom_line_cut", folder.file("cut.itn"), "", nullptr},
+        {"bars_without_numbers", folder.file("words.txt"), "", nullptr},
+        {"csv_has_no_marks", test::fixturePath("text/header-quotes.csv"), "", nullptr},
+        {"destinator_has_no_marks", test::fixturePath("binary/gpsbabel-route.dat"), "", nullptr},
+        // --from reads anything as that format.
+        {"csv_named", test::fixturePath("text/header-quotes.csv"), "csv", "csv"},
+        {"destinator_named", test::fixturePath("binary/gpsbabel-route.dat"), "destinator", "dat"},
+        {"tomtom_cut_named", folder.file("cut.itn"), "tomtom", "itn"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<std::string> arguments = {"-", "csv"};
+        if (!c.fromKey.empty()) arguments.insert(arguments.begin(), {"--from", c.fromKey});
+        const test::ProcessResult piped = runMirovanOnPipe(c.sample, arguments);
+        if (!c.extension) {
+            EXPECT_EQ(piped.status, 1);
+            EXPECT_EQ(piped.out, "");
+            EXPECT_NE(piped.errors.find("give --from KEY to read it as the format KEY"), std::string::npos) << piped.errors;
+            continue;
+        }
+        const std::string named = folder.file(std::string("sample.") + c.extension);
+        std::filesystem::copy_file(c.sample, named, std::filesystem::copy_options::overwrite_existing);
+        const test::ProcessResult byName = runMirovan({"--output", "-", named, "csv"});
+        ASSERT_EQ(byName.status, 0) << byName.errors;
+        EXPECT_EQ(piped.status, 0) << piped.errors;
+        EXPECT_FALSE(piped.out.empty());
+        EXPECT_EQ(piped.out, byName.out);
+    }
+}
+
 }  // namespace mirovan

@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <sstream>
 
-#include "core/format_registry.h"
 #include "core/output_file.h"
 #include "devices/garmin_fixtures.h"
 #include "support/test_support.h"
@@ -54,28 +53,32 @@ struct SendCase {
     const char* label;
     test::Tree tree;
     std::vector<std::string> options;  // before the pattern
-    const char* key;                   // the writer the device's target needs
     const char* written;               // under the root, null when nothing is written
     size_t lines;                      // of the file written (itn), 0: not counted
     const char* message;               // a part of standard error
+    const char* holds = nullptr;       // a part of the file written
+    const char* lacks = nullptr;       // a part the file written must not have
 };
 
-// The FIT, GPX 1.1 and TCX rows run their writing case once those writers are in the table;
-// until then the same case shows the message of a missing writer.
+// GPX 1.1 goes to a handheld as a route and to a fitness unit as a track.
 const SendCase sendCases[] = {
-    {"tomtom_budget", tomtomTree, {}, "tomtom", "itn/ride.itn", 48, "Eject the device before unplugging it."},
-    {"tomtom_own_budget", tomtomTree, {"--max-waypoints", "10"}, "tomtom", "itn/ride.itn", 10, "Written to TomTom: "},
-    {"forerunner935_fit", {{"GARMIN/NEWFILES"}, {{"GARMIN/GarminDevice.xml", forerunner935}}}, {}, "fit",
-     "GARMIN/NEWFILES/ride.fit", 0, "Written to Forerunner 935: "},
-    {"edge705_gpx11", {{"Garmin/GPX", "Garmin/Courses"}, {{"Garmin/GarminDevice.xml", edge705}}}, {}, "gpx11",
-     "Garmin/GPX/ride.gpx", 0, "Written to EDGE705: "},
-    {"edge305_tcx", {{"Garmin/Courses"}, {{"Garmin/GarminDevice.xml", edge305}}}, {}, "tcx", "Garmin/Courses/ride.tcx", 0,
-     "Written to Edge 305: "},
-    {"vivosmart", {{"GARMIN/ACTIVITY"}, {{"GARMIN/GarminDevice.xml", vivosmart}}}, {}, "", nullptr, 0,
+    {"tomtom_budget", tomtomTree, {}, "itn/ride.itn", 48, "Eject the device before unplugging it."},
+    {"tomtom_own_budget", tomtomTree, {"--max-waypoints", "10"}, "itn/ride.itn", 10, "Written to TomTom: "},
+    {"forerunner935_fit", {{"GARMIN/NEWFILES"}, {{"GARMIN/GarminDevice.xml", forerunner935}}}, {},
+     "GARMIN/NEWFILES/ride.fit", 0, "Written to Forerunner 935: ", ".FIT"},
+    {"edge705_gpx11_track", {{"Garmin/GPX", "Garmin/Courses"}, {{"Garmin/GarminDevice.xml", edge705}}}, {},
+     "Garmin/GPX/ride.gpx", 0, "Written to EDGE705: ", "<trk", "<rte"},
+    {"etrex_gpx11_route", {{"Garmin/GPX"}, {{"Garmin/GarminDevice.xml", etrex}}}, {}, "Garmin/GPX/ride.gpx", 0,
+     "Written to eTrex 30x: ", "<rte", "<trk"},
+    {"edge305_tcx", {{"Garmin/Courses"}, {{"Garmin/GarminDevice.xml", edge305}}}, {}, "Garmin/Courses/ride.tcx", 0,
+     "Written to Edge 305: ", "<Course>"},
+    {"vivosmart", {{"GARMIN/ACTIVITY"}, {{"GARMIN/GarminDevice.xml", vivosmart}}}, {}, nullptr, 0,
      "vivosmart HR: takes nothing that can be sent to it"},
-    {"malformed", {{"Garmin"}, {{"Garmin/GarminDevice.xml", edge705.substr(0, 300)}}}, {}, "", nullptr, 0,
+    {"malformed", {{"Garmin"}, {{"Garmin/GarminDevice.xml", edge705.substr(0, 300)}}}, {}, nullptr, 0,
      "Garmin: nothing is written to it: GarminDevice.xml: line "},
-    {"unknown_name", tomtomTree, {"--device", "Edge"}, "", nullptr, 0, "no device found is called Edge"},
+    {"path_leaves_the_device", {{"GARMIN/NEWFILES"}, {{"GARMIN/GarminDevice.xml", courseFolderAt("GARMIN/NEWFILES/../../../x")}}},
+     {}, nullptr, 0, "Garmin: nothing is written to it: GarminDevice.xml: the folder GARMIN/NEWFILES/../../../x leaves the device"},
+    {"unknown_name", tomtomTree, {"--device", "Edge"}, nullptr, 0, "no device found is called Edge"},
 };
 
 class SendToDevice : public DeviceCommands, public testing::WithParamInterface<SendCase> {};
@@ -91,13 +94,6 @@ TEST_P(SendToDevice, WritesThePreferredTargetIntoItsFolder) {
     arguments.push_back(work.file("rides/*.itn"));
     const test::ProcessResult result = run(arguments, {&device});
 
-    const bool writerMissing = *c.key && rowForKey(c.key) < 0;
-    if (writerMissing) {
-        EXPECT_EQ(result.status, 2);
-        EXPECT_NE(result.errors.find(std::string("the device takes ") + c.key + ", which this build cannot write"),
-                  std::string::npos) << result.errors;
-        return;
-    }
     EXPECT_EQ(result.status, c.written ? 0 : 2) << result.errors;
     EXPECT_NE(result.errors.find(c.message), std::string::npos) << result.errors;
     if (!c.written) {
@@ -107,8 +103,15 @@ TEST_P(SendToDevice, WritesThePreferredTargetIntoItsFolder) {
     const std::string written = device.file(c.written);
     EXPECT_NE(result.errors.find(written + ". Eject"), std::string::npos) << result.errors;
     ASSERT_TRUE(fs::exists(written)) << result.errors;
+    const std::string bytes = test::readBytes(written);
     if (c.lines) {
-        EXPECT_EQ(lineCount(test::readBytes(written)), c.lines);
+        EXPECT_EQ(lineCount(bytes), c.lines);
+    }
+    if (c.holds) {
+        EXPECT_NE(bytes.find(c.holds), std::string::npos) << c.holds << "\n" << bytes.substr(0, 2000);
+    }
+    if (c.lacks) {
+        EXPECT_EQ(bytes.find(c.lacks), std::string::npos) << c.lacks << "\n" << bytes.substr(0, 2000);
     }
     // Nothing else is left beside it: no temporary file.
     EXPECT_EQ(std::distance(fs::directory_iterator(fs::path(written).parent_path()), fs::directory_iterator()), 1);
@@ -130,6 +133,19 @@ TEST_F(DeviceCommands, DevicesAreListedWithWhatTheyTakeOrTheMtpNote) {
     EXPECT_NE(none.out.find("no device found. Garmin units since about 2020 and Wahoo's connect over MTP"), std::string::npos);
     const test::ProcessResult french = run({"--devices"}, {&tomtom}, "LANG_FRENCH");
     EXPECT_EQ(french.out, "TomTom (" + tomtom.path().string() + ") : prend tomtom dans itn (préféré)\n");
+    // A folder that would leave the device is said, not listed as a folder it takes.
+    test::TemporaryFolder climbing;
+    test::build(climbing, {{"GARMIN"}, {{"GARMIN/GarminDevice.xml", courseFolderAt("../../../x")}}});
+    for (const auto& [language, expected] :
+         {std::pair<const char*, std::string>{"LANG_ENGLISH", "Garmin (" + climbing.path().string() +
+                                                                  "): nothing is written to it: GarminDevice.xml: the "
+                                                                  "folder ../../../x leaves the device\n"},
+          {"LANG_FRENCH", "Garmin (" + climbing.path().string() +
+                              ") : rien n'y est écrit : GarminDevice.xml: le dossier ../../../x sort de l'appareil\n"}}) {
+        const test::ProcessResult damaged = run({"--devices"}, {&climbing}, language);
+        EXPECT_EQ(damaged.status, 0);
+        EXPECT_EQ(damaged.out, expected);
+    }
 }
 
 TEST_F(DeviceCommands, SeveralDevicesWithoutANameAreRefusedWithTheList) {
@@ -171,10 +187,9 @@ TEST(DeviceWrites, AFullVolumeKeepsTheOldFileAndLeavesNothingHalfWritten) {
         const char* old;  // the file already on the device
     } cases[] = {
         {&tomtom, "tomtom", "itn", "itn/ride.itn"},
-        {&forerunner, "fit", "GARMIN/NEWFILES", "GARMIN/NEWFILES/ride.fit"},  // runs once the FIT writer is in
+        {&forerunner, "fit", "GARMIN/NEWFILES", "GARMIN/NEWFILES/ride.fit"},
     };
     for (const auto& c : cases) {
-        if (rowForKey(c.key) < 0) continue;  // this build has no writer for it: shown above
         SCOPED_TRACE(c.key);
         test::writeBytes(c.root->file(c.old), "old bytes");
         std::vector<Device> devices(1);
@@ -182,14 +197,71 @@ TEST(DeviceWrites, AFullVolumeKeepsTheOldFileAndLeavesNothingHalfWritten) {
         BatchRequest request;
         request.pattern = work.file("ride.itn");
         std::ostringstream errors;
-        setOutputWriteCallForTests(volumeFull);
-        const int status = sendToDevice(request, devices, "", errors);
-        setOutputWriteCallForTests(nullptr);
+        int status = 0;
+        {
+            const test::ScopedOutputWrite full(volumeFull);
+            status = sendToDevice(request, devices, "", errors);
+        }
         EXPECT_EQ(status, 1);
         EXPECT_NE(errors.str().find(std::strerror(ENOSPC)), std::string::npos) << errors.str();
         EXPECT_EQ(errors.str().find("Written to"), std::string::npos) << errors.str();
         EXPECT_EQ(test::readBytes(c.root->file(c.old)), "old bytes");
         EXPECT_EQ(std::distance(fs::directory_iterator(c.root->file(c.folder)), fs::directory_iterator()), 1);
+    }
+}
+
+// A folder of the device that is a link leading off it is not written through; a link that
+// stays on the device is. What is written is flushed: the file, then its name, then the folder.
+TEST(DeviceWrites, GoOnlyIntoFoldersOfTheDeviceAndAreFlushed) {
+    const struct {
+        const char* label;
+        test::Tree tree;
+        bool descriptionOutside;  // GarminDevice.xml and NEWFILES lie in the outside folder
+        const char* written;      // under the root, null: nothing written
+    } cases[] = {
+        {"newfiles_linked_outside", {{"GARMIN"}, {{"GARMIN/GarminDevice.xml", forerunner935}}, {{"GARMIN/NEWFILES", "{outside}"}}},
+         false, nullptr},
+        {"garmin_linked_outside", {{}, {}, {{"GARMIN", "{outside}"}}}, true, nullptr},
+        {"newfiles_climbs_out", {{"GARMIN"}, {{"GARMIN/GarminDevice.xml", forerunner935}}, {{"GARMIN/NEWFILES", "../../outside"}}},
+         false, nullptr},
+        {"newfiles_linked_inside", {{"GARMIN", "Store"}, {{"GARMIN/GarminDevice.xml", forerunner935}}, {{"GARMIN/NEWFILES", "../Store"}}},
+         false, "Store/ride.fit"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        test::TemporaryFolder work, device, outside;
+        test::writeBytes(work.file("ride.itn"), longRoute(5));
+        if (c.descriptionOutside) {
+            test::writeBytes(outside.file("GarminDevice.xml"), forerunner935);
+            fs::create_directory(outside.file("NEWFILES"));
+        }
+        test::build(device, c.tree, outside.path().string());
+        std::vector<Device> devices(1);
+        ASSERT_TRUE(deviceAt(device.path().string(), devices[0]));
+        BatchRequest request;
+        request.pattern = work.file("ride.itn");
+        std::ostringstream errors;
+        int status = 0;
+        std::vector<std::string> calls;
+        {
+            const test::RecordedOutputCalls recorded;
+            status = sendToDevice(request, devices, "", errors);
+            calls = recorded.calls();
+        }
+        for (const auto& entry : fs::recursive_directory_iterator(outside.path()))
+            EXPECT_NE(entry.path().filename(), "ride.fit") << entry.path();
+        if (!c.written) {
+            EXPECT_EQ(status, 1);
+            EXPECT_NE(errors.str().find("leads outside the device"), std::string::npos) << errors.str();
+            EXPECT_EQ(errors.str().find("Written to"), std::string::npos) << errors.str();
+            EXPECT_TRUE(calls.empty());
+            continue;
+        }
+        EXPECT_EQ(status, 0) << errors.str();
+        EXPECT_EQ(test::readBytes(device.file(c.written)).substr(8, 4), ".FIT");
+        const std::vector<std::string> flushed = {"write", "fsync(file)", "renameat", "openat(folder)", "fsync(folder)"};
+        EXPECT_NE(std::search(calls.begin(), calls.end(), flushed.begin(), flushed.end()), calls.end())
+            << testing::PrintToString(calls);
     }
 }
 

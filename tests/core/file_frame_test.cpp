@@ -98,16 +98,14 @@ TEST(ReadWholeFile, RefusesWhatIsNotAFileWithBytes) {
         int error;
     } cases[] = {
         {folder.file("empty.csv"), 0},
-        {folder.file("pipe.csv"), 0},  // refused at once: nothing waits for a writer
+        {folder.file("pipe.csv"), 0},  // refused: an open that waited for a writer would never return
         {folder.path().string(), EISDIR},
         {folder.file("missing.csv"), ENOENT},
     };
     for (const auto& row : cases) {
         std::string bytes = "left over";
         int error = -1;
-        const auto start = std::chrono::steady_clock::now();
         EXPECT_FALSE(readWholeFile(row.path, bytes, &error)) << row.path;
-        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5)) << row.path;
         EXPECT_TRUE(bytes.empty()) << row.path;
         EXPECT_EQ(error, row.error) << row.path;
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <string.h>
 #include <grp.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -12,10 +13,12 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <optional>
 #include <functional>
 #include <thread>
 
 #include "core/clock.h"
+#include "core/removal_on_signal.h"
 #include "formats/binary/destinator.h"
 #include "formats/journey/journey_writer.h"
 #include "formats/text/csv.h"
@@ -82,7 +85,6 @@ public:
                    ::mount("tmpfs", folder_.path().c_str(), "tmpfs", MS_NOSUID | MS_NODEV, "size=256k,mode=0700") == 0;
     }
     ~FullFolder() {
-        setOutputWriteCallForTests(nullptr);
         if (mounted_) ::umount2(folder_.path().c_str(), MNT_DETACH);
     }
     FullFolder(const FullFolder&) = delete;
@@ -93,7 +95,7 @@ public:
     void runOutOfSpace() {
         if (real_) return;
         writeBudget = 4096;
-        setOutputWriteCallForTests(writeUntilBudgetSpent);
+        full_.emplace(writeUntilBudgetSpent);
     }
     const fs::path& path() const { return folder_.path(); }
     std::string file(std::string_view name) const { return folder_.file(name); }
@@ -102,6 +104,7 @@ private:
     test::TemporaryFolder folder_;
     bool real_;
     bool mounted_ = false;
+    std::optional<test::ScopedOutputWrite> full_;
 };
 
 TEST(OutputFile, AFullDiskLeavesTheExistingTargetByteForByte) {
@@ -156,7 +159,7 @@ TEST(OutputFile, AWriterKilledMidWriteLeavesTheOldTargetWhole) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         // Slowed down so that the parent sees the temporary file grow; the writer is the real one.
-        setOutputWriteCallForTests(slowWrite);
+        const test::ScopedOutputWrite slow(slowWrite);
         _exit(writeGpx(target, large, 0) == 0 ? 0 : 1);
     }
     std::string temporary;
@@ -341,20 +344,8 @@ TEST(OutputFile, SymbolicLinksAreFollowedAndKept) {
     }
 }
 
-// The result of writeWholeFile(path, bytes) for an unprivileged user: this process when it is
-// one, else a child that has given up root for "nobody" (65534), as root may write any file.
 int32_t writeAsUnprivilegedUser(const std::string& path, std::string_view bytes) {
-    if (geteuid() != 0) return writeWholeFile(path, bytes);
-    const pid_t child = fork();
-    if (child == 0) {
-        const gid_t nobody = 65534;
-        if (setgroups(0, nullptr) != 0 || setresgid(nobody, nobody, nobody) != 0 || setresuid(nobody, nobody, nobody) != 0)
-            _exit(255);
-        _exit(writeWholeFile(path, bytes) & 0xFF);
-    }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
+    return test::runAsUnprivilegedUser([&] { return writeWholeFile(path, bytes); });
 }
 
 // The rename needs only the folder's permission: without the check a file the user may not
@@ -402,6 +393,165 @@ TEST(OutputFile, RootReplacesAReadOnlyFileAndKeepsItsMode) {
     EXPECT_EQ(writeWholeFile(path, "new"), 0);
     EXPECT_EQ(test::readBytes(path), "new");
     EXPECT_EQ(modeOf(path), mode_t(0444));
+}
+
+// Root replaces another user's file as cp -p would: owner and group stay, and since a change of
+// owner clears the set-id bits, the mode is set after the owner (a 04755 file stays 04755).
+TEST(OutputFile, RootKeepsTheOwnerGroupAndSetIdBitsOfAReplacedFile) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "only root may give a file to another user";
+    }
+    test::TemporaryFolder folder;
+    const struct {
+        const char* name;
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+    } cases[] = {
+        {"nobodys.csv", 65534, 65534, 0644},
+        {"set-user-id.csv", 65534, 65534, 04755},
+        {"group-only.csv", 0, 65534, 02755},  // only the group differs from the writer's
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const std::string path = folder.file(row.name);
+        test::writeBytes(path, "old");
+        ASSERT_EQ(::chown(path.c_str(), row.owner, row.group), 0);
+        ASSERT_EQ(::chmod(path.c_str(), row.mode), 0);
+        ASSERT_EQ(writeWholeFile(path, "new"), 0);
+        EXPECT_EQ(test::readBytes(path), "new");
+        struct stat status {};
+        ASSERT_EQ(::stat(path.c_str(), &status), 0);
+        EXPECT_EQ(status.st_uid, row.owner);
+        EXPECT_EQ(status.st_gid, row.group);
+        EXPECT_EQ(status.st_mode & 07777, row.mode);
+    }
+}
+
+}  // namespace
+}  // namespace mirovan
+
+namespace mirovan {
+namespace {
+
+// The system calls of one write, in order: a flushed write reaches the device before its name
+// does, and the name before the program says it is there; an ordinary one is not flushed.
+TEST(OutputFile, DurableWritesFlushTheFileThenRenameThenFlushTheFolder) {
+    const struct {
+        const char* label;
+        bool durable;
+        bool targetExists;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {"durable_new", true, false, {"openat(file)", "write", "fsync(file)", "renameat", "openat(folder)", "fsync(folder)"}},
+        {"durable_replacing", true, true,
+         {"openat(file)", "fchmod", "write", "fsync(file)", "renameat", "openat(folder)", "fsync(folder)"}},
+        {"ordinary_new", false, false, {"openat(file)", "write", "renameat"}},
+        {"ordinary_replacing", false, true, {"openat(file)", "fchmod", "write", "renameat"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        test::TemporaryFolder folder;
+        const std::string target = folder.file("x.csv");
+        if (c.targetExists) test::writeBytes(target, "old");
+        std::optional<DurableWrites> durable;
+        if (c.durable) durable.emplace();
+        test::RecordedOutputCalls recorded;
+        ASSERT_EQ(writeWholeFile(target, "new bytes"), 0);
+        EXPECT_EQ(recorded.calls(), c.calls);
+        EXPECT_EQ(test::readBytes(target), "new bytes");
+    }
+}
+
+// Relative to a folder's descriptor, whatever the working folder: the temporary file and the
+// rename happen there, and a link at the target's name is replaced, not followed out of it.
+TEST(OutputFile, WritesInAFolderStayInThatFolder) {
+    test::TemporaryFolder folder, elsewhere;
+    test::writeBytes(elsewhere.file("victim"), "kept");
+    fs::create_symlink(elsewhere.file("victim"), folder.file("linked.csv"));
+    const int descriptor = ::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(descriptor, 0);
+    {
+        const WritesInFolder inFolder(descriptor);
+        const DurableWrites durable;
+        EXPECT_EQ(writeWholeFile("plain.csv", "a"), 0);
+        EXPECT_EQ(writeWholeFile("linked.csv", "b"), 0);
+    }
+    ::close(descriptor);
+    EXPECT_EQ(test::readBytes(folder.file("plain.csv")), "a");
+    EXPECT_EQ(test::readBytes(folder.file("linked.csv")), "b");
+    EXPECT_FALSE(fs::is_symlink(folder.file("linked.csv")));
+    EXPECT_EQ(test::readBytes(elsewhere.file("victim")), "kept");
+    EXPECT_EQ(namesIn(folder.path()), (std::vector<std::string>{"linked.csv", "plain.csv"}));
+    EXPECT_EQ(namesIn(elsewhere.path()), std::vector<std::string>{"victim"});
+}
+
+// Straight into a descriptor: no file is made or renamed, the bytes arrive as written, and a
+// reader that has gone is told apart from other failures.
+TEST(OutputFile, WritesToADescriptorGoStraightThrough) {
+    test::TemporaryFolder folder;
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    {
+        const WritesToDescriptor toPipe(ends[1]);
+        test::RecordedOutputCalls recorded;
+        EXPECT_EQ(writeWholeFile(folder.file("never.csv"), "through"), 0);
+        EXPECT_EQ(recorded.calls(), std::vector<std::string>{"write"});
+        EXPECT_FALSE(toPipe.readerGone());
+    }
+    char got[16] = {};
+    EXPECT_EQ(::read(ends[0], got, sizeof got), 7);
+    EXPECT_EQ(std::string(got), "through");
+    EXPECT_TRUE(namesIn(folder.path()).empty());
+    ::close(ends[0]);
+    // Without a reader the write fails with EPIPE (SIGPIPE ignored here, as the handler of the
+    // command line returns).
+    struct sigaction ignore {}, previous {};
+    ignore.sa_handler = SIG_IGN;
+    ::sigaction(SIGPIPE, &ignore, &previous);
+    {
+        const WritesToDescriptor toPipe(ends[1]);
+        EXPECT_EQ(writeWholeFile(folder.file("never.csv"), "lost"), EPIPE);
+        EXPECT_TRUE(toPipe.readerGone());
+    }
+    ::sigaction(SIGPIPE, &previous, nullptr);
+    ::close(ends[1]);
+    EXPECT_TRUE(namesIn(folder.path()).empty());
+}
+
+// An interrupted conversion takes its temporary file with it, in the working folder's terms
+// or in a folder's descriptor; the old target stays as it was.
+TEST(OutputFile, AnInterruptedWriterRemovesItsTemporaryFile) {
+    const struct {
+        int signalNumber;
+        bool inFolder;
+    } cases[] = {{SIGINT, false}, {SIGTERM, false}, {SIGHUP, false}, {SIGTERM, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(strsignal(c.signalNumber)) + (c.inFolder ? " in a folder" : ""));
+        test::TemporaryFolder folder;
+        const std::string target = folder.file("x.gpx");
+        test::writeBytes(target, "old");
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            removeFilesOnSignals();
+            const int descriptor = ::open(folder.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            std::optional<WritesInFolder> inFolder;
+            if (c.inFolder) inFolder.emplace(descriptor);
+            OutputFile output;
+            if (output.open(c.inFolder ? "x.gpx" : target) != 0 || output.append("half a route") != 0) _exit(3);
+            output.buffer() += std::string(OutputFile::bufferCapacity, 'x');
+            if (output.flushIfFull() != 0 || namesIn(folder.path()).size() != 2) _exit(4);  // the temporary file is there
+            ::raise(c.signalNumber);
+            _exit(5);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+        EXPECT_EQ(WTERMSIG(status), c.signalNumber);
+        EXPECT_EQ(namesIn(folder.path()), std::vector<std::string>{"x.gpx"});
+        EXPECT_EQ(test::readBytes(target), "old");
+    }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "support/test_support.h"
@@ -72,14 +73,18 @@ TEST(Profile, LineBreaksInAValueBecomeBlanks) {
     EXPECT_FALSE(document.value("evil", "two"));
 }
 
+// Run by nobody when the tests run as root, who reads every file.
 TEST(Profile, AFileThatCannotBeReadIsNotReplaced) {
-    if (geteuid() == 0) GTEST_SKIP() << "the superuser reads every file";
     test::TemporaryFolder folder;
+    std::filesystem::permissions(folder.path(), std::filesystem::perms::all);
     const std::string path = folder.file("locked.ini");
     test::writeBytes(path, "[keep]\nk=v\n");
+    if (geteuid() == 0) {
+        ASSERT_EQ(::chown(path.c_str(), test::nobodyId, test::nobodyId), 0);
+    }
     std::filesystem::permissions(path, std::filesystem::perms::owner_write);
     const std::string value = "x";
-    EXPECT_NE(writeProfileString(path, "s", "k", &value), 0);
+    EXPECT_EQ(test::runAsUnprivilegedUser([&] { return writeProfileString(path, "s", "k", &value); }), EACCES);
     std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     EXPECT_EQ(test::readBytes(path), "[keep]\nk=v\n");
 }

@@ -4,7 +4,13 @@
 #include "devices/devices.h"
 #include "devices/device_sending.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <filesystem>
 #include <string>
@@ -55,6 +61,18 @@ const DeviceCase deviceCases[] = {
     {"entities", {{"Garmin"}, {{"Garmin/GarminDevice.xml", "<!DOCTYPE Device [<!ENTITY a \"aaaa\">]>" + edge705.substr(39)}}},
      true, "Garmin", "", "", true, 0, "entity declarations"},
     {"empty_description", {{"Garmin"}, {{"Garmin/GarminDevice.xml", ""}}}, true, "Garmin", "", "", true, 0, "empty"},
+    // A folder that climbs out of the device, or starts from the top, damages the description.
+    {"path_climbs_out", {{"GARMIN"}, {{"GARMIN/GarminDevice.xml", courseFolderAt("../../../x")}}}, true, "Garmin", "", "",
+     true, 0, "the folder ../../../x leaves the device"},
+    {"path_from_the_top", {{"GARMIN"}, {{"GARMIN/GarminDevice.xml", courseFolderAt("/../x")}}}, true, "Garmin", "", "", true,
+     0, "the folder /../x leaves the device"},
+    {"path_climbs_out_late", {{"GARMIN/NewFiles"}, {{"GARMIN/GarminDevice.xml", courseFolderAt("Garmin/NewFiles/../../../../../x")}}},
+     true, "Garmin", "", "", true, 0, "leaves the device"},
+    {"path_absolute", {{"GARMIN/NewFiles"}, {{"GARMIN/GarminDevice.xml", courseFolderAt("/GARMIN/NewFiles")}}}, true, "Garmin",
+     "", "", true, 0, "leaves the device"},
+    // A name that only starts with two dots is a name.
+    {"path_dots_in_a_name", {{"GARMIN/..NewFiles"}, {{"GARMIN/GarminDevice.xml", courseFolderAt("GARMIN/..NewFiles/")}}}, true,
+     "Forerunner 935", "fit", "GARMIN/..NewFiles", true, 0, ""},
     {"tomtom", {{"itn", "map"}, {{"ttgo.bif", "[TomTomGo]\nCurrentMap=map\n"}}}, true, "TomTom", "tomtom", "itn", false, 48, ""},
     {"tomtom_without_itn", {{"map"}, {{"ttgo.bif", "[TomTomGo]\n"}}}, false, "", "", "", false, 0, ""},
     {"usb_stick", {{"photos"}, {{"notes.txt", "x"}}}, false, "", "", "", false, 0, ""},
@@ -139,6 +157,66 @@ TEST(Devices, PathsOnTheDeviceFollowItsSpelling) {
     };
     for (const auto& [relative, expected] : cases) EXPECT_EQ(pathOnDevice(base, relative), expected) << relative;
 }
+
+struct BeneathCase {
+    const char* label;
+    test::Tree tree;
+    const char* relative;  // the folder opened under the root
+    int error;             // 0: opened
+    const char* endsAt;    // the folder under the root that the descriptor is, when opened
+};
+
+const BeneathCase beneathCases[] = {
+    {"plain", {{"Garmin/NewFiles"}, {}}, "Garmin/NewFiles", 0, "Garmin/NewFiles"},
+    {"the_root", {{"Garmin"}, {}}, "", 0, "."},
+    {"link_inside", {{"Garmin", "Store/Fit"}, {}, {{"Garmin/NewFiles", "../Store/Fit"}}}, "Garmin/NewFiles", 0, "Store/Fit"},
+    {"garmin_linked_inside", {{"Real/NewFiles"}, {}, {{"Garmin", "Real"}}}, "Garmin/NewFiles", 0, "Real/NewFiles"},
+    {"dot_dot_that_stays", {{"Garmin/NewFiles", "Garmin/Other"}, {}}, "Garmin/Other/../NewFiles", 0, "Garmin/NewFiles"},
+    {"garmin_linked_outside", {{}, {}, {{"Garmin", "{outside}"}}}, "Garmin/NewFiles", EXDEV, ""},
+    {"newfiles_climbs_out", {{"Garmin"}, {}, {{"Garmin/NewFiles", "../../outside"}}}, "Garmin/NewFiles", EXDEV, ""},
+    // An absolute link is refused even when it names the device itself: where it leads
+    // depends on where the device is mounted.
+    {"absolute_link_into_the_device", {{"Store"}, {}, {{"Garmin", "{root}/Store"}}}, "Garmin", EXDEV, ""},
+    {"dot_dot_above_the_root", {{"Garmin"}, {}}, "Garmin/../../x", EXDEV, ""},
+    {"missing", {{"Garmin"}, {}}, "Garmin/NewFiles", ENOENT, ""},
+    {"a_file", {{}, {{"Garmin/GarminDevice.xml", "x"}}}, "Garmin/GarminDevice.xml", ENOTDIR, ""},
+    {"loop", {{"Garmin"}, {}, {{"Garmin/a", "b"}, {"Garmin/b", "a"}}}, "Garmin/a", ELOOP, ""},
+};
+
+class FolderBeneath : public testing::TestWithParam<BeneathCase> {};
+
+// The kernel's resolution and the walk that stands in for it where openat2 is missing agree.
+TEST_P(FolderBeneath, OpensOnlyFoldersOfTheDevice) {
+    const BeneathCase& c = GetParam();
+    test::TemporaryFolder root, outside;
+    fs::create_directories(outside.file("NewFiles"));
+    build(root, c.tree, outside.path().string());
+    for (const bool walk : {false, true}) {
+        SCOPED_TRACE(walk ? "walk" : "openat2");
+        int descriptor = -1;
+        int32_t error = 0;
+        if (walk) {
+            const int rootFolder = ::open(root.path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            ASSERT_GE(rootFolder, 0);
+            error = openFolderByWalk(rootFolder, c.relative, descriptor);
+            ::close(rootFolder);
+        } else {
+            error = openFolderBeneath(root.path().string(), c.relative, descriptor);
+        }
+        EXPECT_EQ(error, c.error) << std::strerror(error);
+        EXPECT_EQ(descriptor >= 0, c.error == 0);
+        if (descriptor < 0) continue;
+        struct stat opened {}, expected {};
+        ASSERT_EQ(::fstat(descriptor, &opened), 0);
+        ASSERT_EQ(::stat(root.file(c.endsAt).c_str(), &expected), 0);
+        EXPECT_EQ(opened.st_ino, expected.st_ino);
+        EXPECT_EQ(opened.st_dev, expected.st_dev);
+        ::close(descriptor);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Trees, FolderBeneath, testing::ValuesIn(beneathCases),
+                         [](const testing::TestParamInfo<BeneathCase>& row) { return std::string(row.param.label); });
 
 TEST(Devices, RouteNamesBecomeFileNamesThatFatTakes) {
     const struct {

@@ -50,6 +50,11 @@ inline const std::string vivosmart = garminDevice(
                         dataType("GPSData", fileEntry(gpx, "GARMIN/GPX", "GPX", "OutputFromUnit")));
 inline const std::string etrex = garminDevice("eTrex 30x", dataType("GPSData", fileEntry(gpx, "Garmin/GPX", "gpx", "InputOutput")));
 
+// A unit that takes FIT courses in the folder spelt `path`.
+inline std::string courseFolderAt(const char* path) {
+    return garminDevice("Forerunner 935", dataType("FIT_TYPE_6", fileEntry("FIT", path, "FIT", "InputToUnit")));
+}
+
 // An Edge of the time before FIT courses: TCX courses only.
 inline const std::string edge305 =
     garminDevice("Edge 305", dataType("FitnessCourses", fileEntry(tcx, "Garmin/Courses", "tcx", "InputOutput")));
@@ -60,13 +65,23 @@ inline const std::string edge305 =
 struct Tree {
     std::vector<const char*> folders;
     std::vector<std::pair<const char*, std::string>> files;
+    // Symbolic links (path under the root, what they name); "{outside}" in what a link names
+    // stands for the folder given to build(), "{root}" for the root itself.
+    std::vector<std::pair<const char*, std::string>> links = {};
 };
 
-inline void build(const TemporaryFolder& root, const Tree& tree) {
+inline void build(const TemporaryFolder& root, const Tree& tree, const std::string& outside = {}) {
     for (const char* folder : tree.folders) std::filesystem::create_directories(root.file(folder));
     for (const auto& [path, bytes] : tree.files) {
         std::filesystem::create_directories(std::filesystem::path(root.file(path)).parent_path());
         writeBytes(root.file(path), bytes);
+    }
+    for (const auto& [path, named] : tree.links) {
+        std::string target = named;
+        for (const auto& [word, value] : {std::pair<std::string, std::string>{"{outside}", outside}, {"{root}", root.path().string()}})
+            if (const size_t at = target.find(word); at != std::string::npos) target.replace(at, word.size(), value);
+        std::filesystem::create_directories(std::filesystem::path(root.file(path)).parent_path());
+        std::filesystem::create_symlink(target, root.file(path));
     }
 }
 

@@ -48,10 +48,11 @@ foreach(package IN LISTS packages)
     message(FATAL_ERROR "${name}: version ${version}, expected ${VERSION}-1")
   endif()
   if(name STREQUAL "mirovan")
-    # dpkg-shlibdeps ran (the C library is named) and found no Qt; libgsf-1, which mirovan
-    # loads only for journeys and dpkg-shlibdeps cannot see, is named all the same.
+    # dpkg-shlibdeps ran (the C library is named) and found no Qt; libgsf-1 and libzip, which
+    # mirovan loads only for journeys and KMZ archives and dpkg-shlibdeps cannot see, are named
+    # all the same.
     string(TOLOWER "${depends}" lower)
-    if(NOT depends MATCHES "libc6" OR NOT depends MATCHES "(^|, )libgsf-1-[0-9]+"
+    if(NOT depends MATCHES "libc6" OR NOT depends MATCHES "(^|, )libgsf-1-[0-9]+" OR NOT depends MATCHES "(^|, )libzip[0-9]+"
        OR lower MATCHES "libqt|libx11|libxcb|libwayland")
       message(FATAL_ERROR "mirovan depends on: ${depends}")
     endif()

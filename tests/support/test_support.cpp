@@ -1,6 +1,8 @@
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <grp.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -17,6 +19,21 @@
 extern char** environ;
 
 namespace mirovan::test {
+
+int32_t runAsUnprivilegedUser(const std::function<int32_t()>& action) {
+    if (geteuid() != 0) return action();
+    const pid_t child = fork();
+    if (child == 0) {
+        const gid_t group = nobodyId;
+        const uid_t user = nobodyId;
+        if (setgroups(0, nullptr) != 0 || setresgid(group, group, group) != 0 || setresuid(user, user, user) != 0)
+            _exit(255);
+        _exit(std::min(action(), 254) & 0xFF);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 255) return -1;
+    return WEXITSTATUS(status);
+}
 
 TemporaryFolder::TemporaryFolder() {
     std::random_device random;
@@ -104,6 +121,69 @@ void expectMatchesGolden(std::string_view name, std::string_view actual) {
     ASSERT_TRUE(std::filesystem::exists(path)) << "missing golden file " << path << " (MIROVAN_UPDATE_GOLDEN=1 writes it)";
     std::string difference = describeDifference(readBytes(path), actual);
     EXPECT_TRUE(difference.empty()) << name << ": " << difference;
+}
+
+ScopedOutputWrite::ScopedOutputWrite(Write write) : calls_(systemOutputCalls()) {
+    calls_.write = write;
+    setOutputSystemCallsForTests(&calls_);
+}
+ScopedOutputWrite::~ScopedOutputWrite() { setOutputSystemCallsForTests(nullptr); }
+
+namespace {
+RecordedOutputCalls* recorder = nullptr;
+}  // namespace
+
+struct OutputCallRecorder {
+    static void note(const std::string& call) {
+        if (recorder && !(call == "write" && !recorder->calls_.empty() && recorder->calls_.back() == "write"))
+            recorder->calls_.push_back(call);
+    }
+    static bool isFolder(int descriptor) {
+        return recorder && std::find(recorder->folders_.begin(), recorder->folders_.end(), descriptor) != recorder->folders_.end();
+    }
+    static int openat(int folder, const char* path, int flags, mode_t mode) {
+        const int descriptor = systemOutputCalls().openat(folder, path, flags, mode);
+        const bool asFolder = (flags & O_DIRECTORY) != 0;
+        if (recorder && asFolder && descriptor >= 0) recorder->folders_.push_back(descriptor);
+        note(asFolder ? "openat(folder)" : "openat(file)");
+        return descriptor;
+    }
+    static ssize_t write(int descriptor, const void* bytes, size_t count) {
+        note("write");
+        return systemOutputCalls().write(descriptor, bytes, count);
+    }
+    static int fsync(int descriptor) {
+        note(isFolder(descriptor) ? "fsync(folder)" : "fsync(file)");
+        return systemOutputCalls().fsync(descriptor);
+    }
+    static int renameat(int fromFolder, const char* from, int toFolder, const char* to) {
+        note("renameat");
+        return systemOutputCalls().renameat(fromFolder, from, toFolder, to);
+    }
+    static int fchown(int descriptor, uid_t owner, gid_t group) {
+        note("fchown");
+        return systemOutputCalls().fchown(descriptor, owner, group);
+    }
+    static int fchmod(int descriptor, mode_t mode) {
+        note("fchmod");
+        return systemOutputCalls().fchmod(descriptor, mode);
+    }
+    static int unlinkat(int folder, const char* path, int flags) {
+        note("unlinkat");
+        return systemOutputCalls().unlinkat(folder, path, flags);
+    }
+};
+
+RecordedOutputCalls::RecordedOutputCalls()
+    : recording_{OutputCallRecorder::openat, OutputCallRecorder::write,  OutputCallRecorder::fsync,
+                 OutputCallRecorder::renameat, OutputCallRecorder::fchown, OutputCallRecorder::fchmod,
+                 OutputCallRecorder::unlinkat} {
+    recorder = this;
+    setOutputSystemCallsForTests(&recording_);
+}
+RecordedOutputCalls::~RecordedOutputCalls() {
+    setOutputSystemCallsForTests(nullptr);
+    recorder = nullptr;
 }
 
 void fillItinerary(Itinerary& itinerary, std::initializer_list<Point> points, const char* name) {

@@ -3,7 +3,9 @@
 // parameterised suite are printed.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "core/itinerary.h"
+#include "core/output_file.h"
 
 namespace mirovan::test {
 
@@ -57,6 +60,39 @@ private:
     bool active_ = false;
 };
 
+// The output files' write(2) replaced by `write` for the scope (the other system calls stay
+// the system's); the system's comes back at its end.
+class ScopedOutputWrite {
+public:
+    using Write = ssize_t (*)(int descriptor, const void* bytes, size_t count);
+    explicit ScopedOutputWrite(Write write);
+    ~ScopedOutputWrite();
+    ScopedOutputWrite(const ScopedOutputWrite&) = delete;
+    ScopedOutputWrite& operator=(const ScopedOutputWrite&) = delete;
+
+private:
+    OutputSystemCalls calls_;
+};
+
+// While it lives, the output files' system calls are the system's, each also recorded by name
+// in order: "openat(file)" (a file created or opened), "openat(folder)", "write" (a run of
+// writes recorded once), "fsync(file)", "fsync(folder)", "renameat", "fchown", "fchmod",
+// "unlinkat". One at a time.
+class RecordedOutputCalls {
+public:
+    RecordedOutputCalls();
+    ~RecordedOutputCalls();
+    RecordedOutputCalls(const RecordedOutputCalls&) = delete;
+    RecordedOutputCalls& operator=(const RecordedOutputCalls&) = delete;
+    const std::vector<std::string>& calls() const { return calls_; }
+
+private:
+    friend struct OutputCallRecorder;
+    std::vector<std::string> calls_;
+    std::vector<int> folders_;  // descriptors opened as folders
+    OutputSystemCalls recording_;
+};
+
 // Points the configuration folder (MIROVAN_CONFIG_DIR, where the template setting lives) at
 // a fresh folder for the life of the object.
 class SettingsFolder {
@@ -73,6 +109,14 @@ private:
     TemporaryFolder folder_;
     ScopedEnvironment variable_;
 };
+
+// The user id of "nobody", whom a test running as root becomes to meet the permissions of files.
+inline constexpr unsigned nobodyId = 65534;
+
+// What `action` returns (0 to 254) when an unprivileged user runs it: this process when it is
+// one, else a child that has given up root for nobody, as root may read and write any file.
+// -1 when the child could not become nobody or did not end by itself.
+int32_t runAsUnprivilegedUser(const std::function<int32_t()>& action);
 
 // The whole file; empty when it cannot be read.
 std::string readBytes(const std::string& path);

@@ -21,15 +21,12 @@
 namespace mirovan::uitest {
 namespace {
 
-// Puts a format-table row into the format list and chooses it, whether or not its writer has
-// been built, so that the panel's layout per extension is seen for every row.
-void chooseRow(MainDialog& w, int row) {
-    int entry = control<QComboBox>(w, "formatList")->findData(row);
-    if (entry < 0) {
-        control<QComboBox>(w, "formatList")->addItem(QStringLiteral("row %1").arg(row), row);
-        entry = control<QComboBox>(w, "formatList")->count() - 1;
-    }
+// Chooses a format-table row in the format list: false when the list does not offer it.
+bool chooseRow(MainDialog& w, int row) {
+    const int entry = control<QComboBox>(w, "formatList")->findData(row);
+    if (entry < 0) return false;
     control<QComboBox>(w, "formatList")->setCurrentIndex(entry);
+    return true;
 }
 
 QString oneLine(const QString& text) { return QString(text).replace(QLatin1Char('\n'), QLatin1Char(' ')); }
@@ -59,7 +56,7 @@ private slots:
         QFETCH(bool, split);
         DialogFixture f;
         MainDialog& w = f.window();
-        chooseRow(w, row);
+        QVERIFY(chooseRow(w, row));
         QCOMPARE(control<QGroupBox>(w, "optionPanel")->isVisibleTo(&w), !caption.isEmpty());
         QCOMPARE(control<QGroupBox>(w, "optionPanel")->title(), caption);
         QCOMPARE(control<QCheckBox>(w, "optionCheck")->isVisibleTo(&w), !check.isEmpty());
@@ -72,7 +69,7 @@ private slots:
 
     void checkTextsFollowTheLanguageAndFitTheirPlace() {
         DialogFixture f(Language::French);
-        chooseRow(f.window(), rowForKey("kml"));
+        QVERIFY(chooseRow(f.window(), rowForKey("kml")));
         QCOMPARE(oneLine(f.get<QCheckBox>("optionCheck")->text()), QStringLiteral("Enlever les accents"));
         QCOMPARE(f.get<QGroupBox>("optionPanel")->title(), QStringLiteral("Options"));
         QVERIFY(f.get<QCheckBox>("optionCheck")->sizeHint().width() <= f.get<QCheckBox>("optionCheck")->width());
@@ -82,11 +79,11 @@ private slots:
         DialogFixture f;
         MainDialog& w = f.window();
         const int gpx = rowForKey("gpx"), kml = rowForKey("kml"), csv = rowForKey("csv");
-        chooseRow(w, gpx);
+        QVERIFY(chooseRow(w, gpx));
         control<QCheckBox>(w, "optionCheck")->setChecked(true);
-        chooseRow(w, kml);
+        QVERIFY(chooseRow(w, kml));
         QVERIFY(control<QCheckBox>(w, "optionCheck")->isChecked());
-        chooseRow(w, csv);
+        QVERIFY(chooseRow(w, csv));
         QVERIFY(!control<QCheckBox>(w, "optionCheck")->isVisibleTo(&w));
         QCOMPARE(exportPanel(w).writerOption(size_t(csv)), 1);
         QCOMPARE(exportPanel(w).writerOption(size_t(gpx)), 1);
@@ -126,7 +123,7 @@ private slots:
         QFETCH(Language, language);
         DialogFixture f(language);
         MainDialog& w = f.window();
-        chooseRow(w, writerRowFor("itn"));
+        QVERIFY(chooseRow(w, writerRowFor("itn")));
         auto* presets = f.get<QComboBox>("splitPresetList");
         QStyleOptionComboBox option;
         option.initFrom(presets);
@@ -163,8 +160,8 @@ private slots:
         QCOMPARE(control<QLineEdit>(w, "splitCountEdit")->text(), QStringLiteral("1234"));
         QCOMPARE(exportPanel(w).writerOption(itn), 1234);
         // The typed count survives a change of format.
-        chooseRow(w, rowForKey("gpx"));
-        chooseRow(w, int(itn));
+        QVERIFY(chooseRow(w, rowForKey("gpx")));
+        QVERIFY(chooseRow(w, int(itn)));
         QCOMPARE(control<QLineEdit>(w, "splitCountEdit")->text(), QStringLiteral("1234"));
         QVERIFY(control<QLineEdit>(w, "splitCountEdit")->isEnabled());
     }

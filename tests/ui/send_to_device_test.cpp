@@ -9,13 +9,13 @@
 #include <QPushButton>
 #include <QTest>
 #include <QUndoStack>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "core/format_registry.h"
 #include "core/output_file.h"
 #include "devices/device_sending.h"
 #include "devices/garmin_fixtures.h"
@@ -59,12 +59,6 @@ size_t entriesIn(const std::string& folder) {
     return size_t(std::distance(fs::directory_iterator(folder, error), fs::directory_iterator()));
 }
 
-// The writer of `key` in this build's table, -1 when it lacks one.
-int32_t writerRow(const char* key) {
-    const int32_t row = rowForKey(key);
-    return row >= 0 && formatTable()[size_t(row)].writer ? row : -1;
-}
-
 ssize_t volumeFull(int, const void*, size_t) {
     errno = ENOSPC;
     return -1;
@@ -74,26 +68,24 @@ struct SendCase {
     const char* label;
     Tree tree;
     const char* routeName;  // typed into a route made in the window; null: the route is read from Trip.itn
-    const char* folder;     // where the file goes, under the device's root; "" when nothing is written
-    const char* stem;       // the written file's name before its extension
-    const char* formatKey;  // its writer: a build without it says so and writes nothing
+    const char* file;       // what is written, under the device's root; "" when nothing is
     const char* contains;   // a part of the written bytes
     const char* message;    // the start of the message when nothing is written
 };
 
 const SendCase sendCases[] = {
-    {"tomtom_read_from_a_file", tomtomTree, nullptr, "itn", "Trip", "tomtom", "|", ""},
-    {"tomtom_named_after_the_route", tomtomTree, " Lyon: Marseille? ", "itn", "Lyon_ Marseille_", "tomtom", "|", ""},
-    {"tomtom_folder_in_capitals", {{"ITN"}, {{"TTGO.BIF", "[TomTomGo]\n"}}}, nullptr, "ITN", "Trip", "tomtom", "|", ""},
-    {"forerunner_fit_into_newfiles", forerunnerTree, nullptr, "GARMIN/NEWFILES", "Trip", "fit", ".FIT", ""},
+    {"tomtom_read_from_a_file", tomtomTree, nullptr, "itn/Trip.itn", "|", ""},
+    {"tomtom_named_after_the_route", tomtomTree, " Lyon: Marseille? ", "itn/Lyon_ Marseille_.itn", "|", ""},
+    {"tomtom_folder_in_capitals", {{"ITN"}, {{"TTGO.BIF", "[TomTomGo]\n"}}}, nullptr, "ITN/Trip.itn", "|", ""},
+    {"forerunner_fit_into_newfiles", forerunnerTree, nullptr, "GARMIN/NEWFILES/Trip.fit", ".FIT", ""},
     {"edge705_gpx_as_a_track", {{"Garmin/GPX", "Garmin/Courses"}, {{"Garmin/GarminDevice.xml", edge705}}}, nullptr,
-     "Garmin/GPX", "Trip", "gpx11", "<trk", ""},
-    {"etrex_gpx_as_a_route", {{"Garmin/GPX"}, {{"Garmin/GarminDevice.xml", etrex}}}, nullptr, "Garmin/GPX", "Trip",
-     "gpx11", "<rte", ""},
-    {"edge305_tcx_course", {{"Garmin/Courses"}, {{"Garmin/GarminDevice.xml", edge305}}}, nullptr, "Garmin/Courses", "Trip",
-     "tcx", "<Course", ""},
-    {"vivosmart_takes_no_course", vivosmartTree, nullptr, "", "", "", "", "vivosmart HR: takes nothing that can be sent to it"},
-    {"malformed_description", {{"Garmin"}, {{"Garmin/GarminDevice.xml", edge705.substr(0, 300)}}}, nullptr, "", "", "", "",
+     "Garmin/GPX/Trip.gpx", "<trk", ""},
+    {"etrex_gpx_as_a_route", {{"Garmin/GPX"}, {{"Garmin/GarminDevice.xml", etrex}}}, nullptr, "Garmin/GPX/Trip.gpx",
+     "<rte", ""},
+    {"edge305_tcx_course", {{"Garmin/Courses"}, {{"Garmin/GarminDevice.xml", edge305}}}, nullptr,
+     "Garmin/Courses/Trip.tcx", "<Course", ""},
+    {"vivosmart_takes_no_course", vivosmartTree, nullptr, "", "", "vivosmart HR: takes nothing that can be sent to it"},
+    {"malformed_description", {{"Garmin"}, {{"Garmin/GarminDevice.xml", edge705.substr(0, 300)}}}, nullptr, "", "",
      "Garmin: nothing is written to it: GarminDevice.xml: line "},
 };
 
@@ -200,34 +192,40 @@ private slots:
         }
         const int32_t undoCount = f->document().undoStack().count();
         f.deviceChoices.push_back(root);
-        f->sendToDevice();
+        std::vector<std::string> calls;
+        {
+            const test::RecordedOutputCalls recorded;
+            f->sendToDevice();
+            calls = recorded.calls();
+        }
         QCOMPARE(f.devicesOffered.size(), size_t(1));
         QCOMPARE(f.devicesOffered[0].size(), size_t(1));
         QVERIFY(f.keepQuestions.empty());  // within the budget: nothing to keep
         QCOMPARE(f->document().undoStack().count(), undoCount);
         QCOMPARE(f.messages.size(), size_t(1));
         const ShownMessage& said = f.messages.front();
-        const int32_t row = *c.formatKey ? writerRow(c.formatKey) : -1;
-        if (row < 0) {
+        if (!*c.file) {
             // Nothing is written anywhere on the device, and the message says why.
             QCOMPARE(said.icon, QMessageBox::Warning);
-            const std::string expected =
-                *c.message ? std::string(c.message)
-                           : f.devicesOffered[0][0] + ": the device takes " + c.formatKey + ", which this build cannot write";
-            QVERIFY2(said.text.startsWith(QString::fromStdString(expected)), qPrintable(said.text));
+            QVERIFY2(said.text.startsWith(QString::fromUtf8(c.message)), qPrintable(said.text));
             for (const fs::directory_entry& entry : fs::recursive_directory_iterator(root))
                 QVERIFY2(entry.is_directory() || entry.path().filename() == "GarminDevice.xml" ||
                              entry.path().filename() == "ttgo.bif" || entry.path().filename() == "TTGO.BIF",
                          entry.path().c_str());
             return;
         }
-        const std::string path = root + "/" + c.folder + "/" + c.stem + "." + formatTable()[size_t(row)].extension;
+        const std::string path = root + "/" + c.file;
         QCOMPARE(said.icon, QMessageBox::Information);
         QCOMPARE(said.text, QString::fromStdString("Written to " + f.devicesOffered[0][0] + ": " + path +
                                                    ". Eject the device before unplugging it."));
-        QCOMPARE(entriesIn(root + "/" + c.folder), size_t(1));
+        QCOMPARE(entriesIn(fs::path(path).parent_path()), size_t(1));
         const std::string bytes = test::readBytes(path);
         QVERIFY2(bytes.find(c.contains) != std::string::npos, bytes.c_str());
+        // On the device before the window says so: the file, its name, then the folder.
+        const std::vector<std::string> flushed = {"write", "fsync(file)", "renameat", "openat(folder)", "fsync(folder)"};
+        std::string callsSaid;
+        for (const std::string& call : calls) callsSaid += call + " ";
+        QVERIFY2(std::search(calls.begin(), calls.end(), flushed.begin(), flushed.end()) != calls.end(), callsSaid.c_str());
     }
 
     // A route longer than the device's budget is written fitted to it by the Simplify rules;
@@ -293,9 +291,10 @@ private slots:
         DialogFixture f(Language::English, {root});
         QCOMPARE(f->loadFile(work.file("Trip.itn")), 0);
         f.deviceChoices.push_back(root);
-        setOutputWriteCallForTests(volumeFull);
-        f->sendToDevice();
-        setOutputWriteCallForTests(nullptr);
+        {
+            const test::ScopedOutputWrite full(volumeFull);
+            f->sendToDevice();
+        }
         QCOMPARE(f.messages.size(), size_t(1));
         QCOMPARE(f.messages[0].icon, QMessageBox::Critical);
         QCOMPARE(f.messages[0].detail, QString::fromUtf8(std::strerror(ENOSPC)));

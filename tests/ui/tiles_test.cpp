@@ -6,7 +6,6 @@
 #include <QBuffer>
 #include <QAction>
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -443,13 +442,13 @@ private slots:
         QVERIFY(server.listening);
         Layered l(settingsFor(server));
         for (int zoom = 3; zoom <= 12; ++zoom) l.paint(viewAt(2.35, 48.85, zoom, 800, 600));
-        QTest::qWait(tileStillnessMs / 2);
-        QCOMPARE(server.seen.size(), size_t(0));  // still within the stillness wait
+        // No event has run since the paints, so the view has not been still: nothing is asked for yet.
+        QVERIFY(!l.layer.fetcher() || l.layer.fetcher()->inFlight() == 0);
         // 800 x 600 at zoom 12 centred on Paris: 4 columns by 3 or 4 rows.
         QTRY_VERIFY_WITH_TIMEOUT(server.seen.size() >= 12, 5000);
         QTRY_COMPARE(l.layer.fetcher()->inFlight(), 0);
         for (const Seen& request : server.seen) QVERIFY2(request.path.startsWith("/12/"), request.path.constData());
-        QCOMPARE(server.mostOpen, maxRequestsPerHost);
+        QCOMPARE(server.mostOpen, 2);
         // Every tile of the view came: painted again, the view is all tiles.
         QVERIFY(l.paint(viewAt(2.35, 48.85, 12, 800, 600)));
         QCOMPARE(l.image.pixelColor(5, 5), QColor(Qt::darkGreen));
@@ -564,11 +563,10 @@ private slots:
         withTiles.render(&tiled);
         QTRY_COMPARE(server.open, maxRequestsPerHost);  // requests hang on the server
         for (RoutePicture* picture : {&withTiles, &without}) picture->setView({mercatorX(2.6), mercatorY(46.5)}, scaleOfZoom(5));
-        QElapsedTimer clock;
-        clock.start();
+        // A paint that waited for the hanging requests would never return (the test's time limit
+        // ends it); this one returns with the requests still hanging and the base map alone.
         withTiles.render(&tiled);
-        // Far below any network timeout: the paint waited for nothing.
-        QVERIFY2(clock.elapsed() < 2000, QByteArray::number(clock.elapsed()).constData());
+        QCOMPARE(withTiles.tileLayer().fetcher()->inFlight(), maxRequestsPerHost);
         without.render(&plain);
         QCOMPARE(tiled, plain);
     }

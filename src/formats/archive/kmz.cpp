@@ -33,11 +33,9 @@ int64_t kmlEntryOf(const std::vector<std::string>& names) {
 
 int32_t parseKmz(std::string_view bytes, Itinerary& itinerary) {
     if (!hasZipSignature(bytes)) return 1;
-    std::string document;
     bool found = false;
-    if (readZipEntry(bytes, kmlEntryOf, document, found) != 0) return 1;
-    if (!found) return 0;
-    return parseKml(document, itinerary);
+    return readZipEntry(
+        bytes, kmlEntryOf, [&](const ZipEntryPieces& pieces) { return parseKmlPieces(pieces, itinerary); }, found);
 }
 
 int32_t readKmz(const std::string& path, Itinerary& itinerary) {

@@ -46,13 +46,13 @@ void appendPlacemark(std::string& out, const std::optional<WaypointView>& w, std
 // A Track (gx:Track of KML 2.2, Track of KML 2.3, also inside a gx:MultiTrack) draws a line
 // as LineString does, a coord element per point.
 enum KmlElement : XmlElement {
-    kmlOther, kmlPlacemark, kmlName, kmlPoint, kmlLineString, kmlCoordinates, kmlRoot, kmlTrack, kmlTrackCoord
+    kmlOther, kmlPlacemark, kmlName, kmlPoint, kmlLineString, kmlCoordinates, kmlTrack, kmlTrackCoord
 };
 
 constexpr XmlWord kmlVocabulary[] = {
     {"coordinates", kmlCoordinates}, {"Point", kmlPoint}, {"Placemark", kmlPlacemark},
-    {"name", kmlName},               {"LineString", kmlLineString}, {"kml", kmlRoot},
-    {"Track", kmlTrack},             {"coord", kmlTrackCoord},
+    {"name", kmlName},               {"LineString", kmlLineString}, {"Track", kmlTrack},
+    {"coord", kmlTrackCoord},
 };
 
 bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -90,23 +90,25 @@ void appendTrackPoint(Itinerary& line, std::string_view text, int32_t& failure) 
     line.setLatitude(index, narrowToFloat(readDouble(latitudeText)));
 }
 
-// Every Placemark is a waypoint, named by its name; only a Point gives it a position, and the
-// Placemarks left at 0,0 are dropped at the end. A file without a Point takes its route from
-// the first Placemark whose LineStrings or Tracks have points.
+// A Placemark is a waypoint where its first Point holds a longitude and a latitude, named by
+// the Placemark's name; a Placemark without one (only a name, an empty Point, coordinates of
+// one number) gives none. A file without such a Point takes its route from the first Placemark
+// whose LineStrings or Tracks have points: an empty Track leaves the choice to the next one.
 class KmlHandler final : public XmlContentHandler {
 public:
     explicit KmlHandler(Itinerary& itinerary) : XmlContentHandler(kmlVocabulary), itinerary_(itinerary) {}
 
     void startElement(XmlElement element, const XmlAttributes&) override {
         if (element == kmlPlacemark) {
-            current_ = appendXmlWaypoint(itinerary_, failure);
+            inPlacemark_ = true;
+            placed_ = -1;
+            name_.clear();
             lineOfCurrent_ = false;
-        } else if (current_ != -1) {
+        } else if (inPlacemark_) {
             if (element == kmlName) {
                 inName_ = true;
             } else if (element == kmlPoint) {
-                inPoint_ = true;
-                sawPoint_ = true;
+                inPoint_ = placed_ < 0;  // a MultiGeometry's later Points are not read
             } else if (element == kmlLineString || element == kmlTrack) {
                 inLine_ = line_.isEmpty() || lineOfCurrent_;
             } else if (element == kmlCoordinates) {
@@ -123,10 +125,9 @@ public:
         case kmlPlacemark:
             if (lineOfCurrent_ && !lineNamed_) {
                 lineNamed_ = true;
-                uint32_t length = 0;
-                if (const char* name = itinerary_.commentAt(current_, &length)) lineName_.assign(name, length);
+                lineName_ = name_;
             }
-            current_ = -1;
+            inPlacemark_ = false;
             inName_ = inPoint_ = inCoordinates_ = inLine_ = inLineCoordinates_ = inTrackCoord_ = false;
             return;
         case kmlName: inName_ = false; return;
@@ -135,19 +136,22 @@ public:
         case kmlTrack: inLine_ = false; return;
         case kmlCoordinates: inCoordinates_ = inLineCoordinates_ = false; return;
         case kmlTrackCoord: inTrackCoord_ = false; return;
-        case kmlRoot: itinerary_.normalise(true); return;
         default: return;
         }
     }
 
     void characters(std::string_view text) override {
-        if (current_ == -1) return;
+        if (!inPlacemark_) return;
         if (inCoordinates_) {
+            inCoordinates_ = false;  // a second coordinates element is not read
             float longitude = 0.0f, latitude = 0.0f;
-            int read = scanNumberPair(text, longitude, latitude);
-            if (read >= 1) itinerary_.setLongitude(current_, longitude);
-            if (read == 2) itinerary_.setLatitude(current_, latitude);
-            inCoordinates_ = inPoint_ = false;  // a second coordinates element is not read
+            if (scanNumberPair(text, longitude, latitude) != 2) return;
+            placed_ = appendXmlWaypoint(itinerary_, failure);
+            if (placed_ < 0) return;
+            inPoint_ = false;
+            itinerary_.setLongitude(placed_, longitude);
+            itinerary_.setLatitude(placed_, latitude);
+            if (!name_.empty()) itinerary_.setComment(placed_, name_.data(), name_.size());
         } else if (inLineCoordinates_) {
             appendLinePoints(line_, text, failure);
             lineOfCurrent_ = !line_.isEmpty();
@@ -157,18 +161,23 @@ public:
             lineOfCurrent_ = !line_.isEmpty();
             inTrackCoord_ = false;
         } else if (inName_) {
-            itinerary_.setComment(current_, text.data(), text.size());
+            name_.assign(text);
+            if (placed_ >= 0) itinerary_.setComment(placed_, text.data(), text.size());
             inName_ = false;
         }
     }
 
     bool expectsText() const override {
-        return current_ != -1 && (inName_ || inCoordinates_ || inLineCoordinates_ || inTrackCoord_);
+        return inPlacemark_ && (inName_ || inCoordinates_ || inLineCoordinates_ || inTrackCoord_);
     }
 
-    // A file without a Point: the line replaces the Placemarks, all of them at 0,0.
+    // The Points' waypoints, their 0,0 dropped, whether or not the file has a kml root; a file
+    // without a Point takes the line.
     void finish() {
-        if (sawPoint_ || line_.isEmpty()) return;
+        if (!itinerary_.isEmpty() || line_.isEmpty()) {
+            itinerary_.normalise(true);
+            return;
+        }
         if (!replaceWaypoints(itinerary_, line_, failure)) return;
         itinerary_.normalise(false);
         if (!lineName_.empty() && itinerary_.nameLength() == 0) itinerary_.setName(lineName_);
@@ -178,25 +187,40 @@ private:
     Itinerary& itinerary_;
     Itinerary line_;          // the points of the first LineString Placemark
     std::string lineName_;    // its name
-    int32_t current_ = -1;    // the Placemark being read, -1 outside one
+    std::string name_;        // the open Placemark's name
+    int32_t placed_ = -1;     // the waypoint the open Placemark's Point gave, -1 before one
+    bool inPlacemark_ = false;
     bool inName_ = false;     // the next text is the Placemark's name
-    bool inPoint_ = false;    // inside a Point of the open Placemark
+    bool inPoint_ = false;    // inside the Point whose coordinates are read
     bool inCoordinates_ = false;      // the next text holds the Point's coordinates
     bool inLine_ = false;             // inside a LineString whose points are taken
     bool inLineCoordinates_ = false;  // the next text holds the LineString's coordinates
     bool inTrackCoord_ = false;       // the next text holds one point of a Track
     bool lineOfCurrent_ = false;      // the open Placemark gave the line its points
     bool lineNamed_ = false;          // the line's Placemark has ended
-    bool sawPoint_ = false;           // some Placemark holds a Point
 };
 
 }  // namespace
 
-int32_t parseKmlInChunks(std::string_view bytes, Itinerary& itinerary, size_t chunkSize) {
+namespace {
+
+template <typename Parse>
+int32_t parseWithKmlHandler(Itinerary& itinerary, Parse parse) {
     KmlHandler handler(itinerary);
-    int32_t status = parseXmlDocument(bytes, handler, chunkSize);
+    const int32_t status = parse(handler);
     handler.finish();
     return status != 0 ? status : handler.failure;
+}
+
+}  // namespace
+
+int32_t parseKmlPieces(const XmlPieceSource& produce, Itinerary& itinerary) {
+    return parseWithKmlHandler(itinerary, [&](KmlHandler& handler) { return parseXmlPieces(produce, handler); });
+}
+
+int32_t parseKmlInChunks(std::string_view bytes, Itinerary& itinerary, size_t chunkSize) {
+    return parseWithKmlHandler(itinerary,
+                               [&](KmlHandler& handler) { return parseXmlDocument(bytes, handler, chunkSize); });
 }
 
 int32_t parseKml(std::string_view bytes, Itinerary& itinerary) {

@@ -103,22 +103,28 @@ public:
         if (parser_) XML_ParserFree(parser_);
     }
 
-    int32_t parse(std::string_view document, size_t chunkSize) {
-        if (!parser_) return XML_ERROR_NO_MEMORY;
-        chunkSize = std::clamp<size_t>(chunkSize, 1, INT_MAX);
-        size_t offset = 0;
+    // Hands one piece to expat (the last one with isFinal), at most INT_MAX bytes at a time.
+    // False once the parse has failed; status() then says how, and the reason is set.
+    bool feed(std::string_view piece, bool isFinal) {
+        if (status_) return false;
+        if (!parser_) {
+            status_ = XML_ERROR_NO_MEMORY;
+            return false;
+        }
         do {
-            size_t length = std::min(chunkSize, document.size() - offset);
-            bool isFinal = offset + length == document.size();
-            if (XML_Parse(parser_, document.data() + offset, int(length), isFinal) != XML_STATUS_OK) {
-                const int32_t status = failure_ ? failure_ : int32_t(XML_GetErrorCode(parser_));
-                tellWhy(status);
-                return status;
+            const size_t length = std::min<size_t>(piece.size(), INT_MAX);
+            const bool last = isFinal && length == piece.size();
+            if (XML_Parse(parser_, piece.data(), int(length), last) != XML_STATUS_OK) {
+                status_ = failure_ ? failure_ : int32_t(XML_GetErrorCode(parser_));
+                tellWhy(status_);
+                return false;
             }
-            offset += length;
-        } while (offset < document.size());
-        return 0;
+            piece.remove_prefix(length);
+        } while (!piece.empty());
+        return true;
     }
+
+    int32_t status() const { return status_; }
 
 private:
     static ExpatParser& of(void* data) { return *static_cast<ExpatParser*>(data); }
@@ -242,7 +248,8 @@ private:
     std::string reason_;                    // why the frame stopped the parser, if it did
     std::string refusedEncoding_;
     bool gathering_ = false;
-    int32_t failure_ = 0;
+    int32_t failure_ = 0;  // why a callback stopped the parser
+    int32_t status_ = 0;   // why the parse failed
 };
 
 }  // namespace
@@ -280,10 +287,25 @@ bool replaceWaypoints(Itinerary& target, Itinerary& source, int32_t& failure) {
     return true;
 }
 
-int32_t parseXmlDocument(std::string_view document, XmlContentHandler& handler, size_t chunkSize) {
+int32_t parseXmlPieces(const XmlPieceSource& produce, XmlContentHandler& handler) {
     handler.failure = 0;
     ExpatParser parser(handler);
-    return parser.parse(document, chunkSize);
+    const int32_t produced = produce([&](std::string_view piece) { return parser.feed(piece, false); });
+    if (produced != 0) return produced;  // a damaged source explains what the parser refused
+    if (parser.status() != 0) return parser.status();
+    parser.feed({}, true);
+    return parser.status();
+}
+
+int32_t parseXmlDocument(std::string_view document, XmlContentHandler& handler, size_t chunkSize) {
+    chunkSize = std::max<size_t>(chunkSize, 1);
+    return parseXmlPieces(
+        [&](const XmlPieceFeed& feed) {
+            for (size_t at = 0; at < document.size(); at += chunkSize)
+                if (!feed(document.substr(at, chunkSize))) break;
+            return 0;
+        },
+        handler);
 }
 
 }  // namespace mirovan

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -69,6 +70,19 @@ int32_t appendXmlWaypoint(Itinerary& points, int32_t& failure);
 // stay. For readers that gather more than one candidate list in a pass. false when memory is
 // exhausted, with `failure` set.
 bool replaceWaypoints(Itinerary& target, Itinerary& source, int32_t& failure);
+
+// A document handed over in pieces: the source calls `feed` with each piece in order, hands no
+// more once feed returns false (the parse has failed), and returns 0 once it has handed the
+// whole document, else its own non-zero status with the read failure reason set. Nothing is
+// kept of a piece once feed returns.
+using XmlPieceFeed = std::function<bool(std::string_view piece)>;
+using XmlPieceSource = std::function<int32_t(const XmlPieceFeed& feed)>;
+
+// Parses the pieces of `produce` with one parser. 0 when the whole document was read, else the
+// source's failure status (which explains a parse failure it caused), expat's error code or the
+// handler's failure status; then the read failure reason says why, with the line and column
+// for the parser's own failures.
+int32_t parseXmlPieces(const XmlPieceSource& produce, XmlContentHandler& handler);
 
 // Feeds a whole document to one parser, `chunkSize` bytes at a time (tests feed small chunks).
 // 0 when the whole document was read, else expat's error code (or the handler's failure

@@ -1,5 +1,6 @@
-// KMZ: which entry of an archive is read, the archives a reader must refuse (a lying size, cut
-// short, encrypted, not a zip at all), and what the writer builds as Python's zipfile sees it.
+// KMZ: which entry of an archive is read, the archives a reader must refuse (a lying size, a
+// bomb, cut short, encrypted, not a zip at all) and those of the field it takes (bytes after
+// the end record), and what the writer builds as Python's zipfile sees it.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,8 +10,10 @@
 #include <vector>
 
 #include "core/format_registry.h"
+#include "core/texts.h"
 #include "formats/archive/kmz.h"
 #include "formats/archive/zip_archive.h"
+#include "formats/archive/zip_library.h"
 #include "formats/format_test_support.h"
 #include "formats/xml/kml.h"
 
@@ -48,6 +51,12 @@ std::string declaringSize(std::string archive, uint32_t size) {
     return archive;
 }
 
+// The entry's check value in its local header only, so that the two headers disagree.
+std::string localCrcChanged(std::string archive) {
+    archive[14] ^= 0x01;
+    return archive;
+}
+
 // The entry's flags say it is encrypted (traditional PKWARE), in both of its headers.
 std::string markedEncrypted(std::string archive) {
     patchHeaders(archive, [](std::string& bytes, size_t at, bool central) { bytes[at + (central ? 8 : 6)] |= 1; });
@@ -65,6 +74,10 @@ struct ArchiveCase {
 TEST(KmzRead, FindsTheKmlDocumentAndRefusesHostileArchives) {
     const std::string docA = kmlNamed("A"), docB = kmlNamed("B"), png = "\x89PNG\r\n\x1a\n";
     const std::string bomb = kmlNamed("bomb", 1 << 20);
+    // Spaces deflate about a thousand times: under the ratio-free size they are read, past it
+    // they are a bomb.
+    const std::string padded = archiveOf({{"doc.kml", kmlNamed("A", 1 << 20)}});
+    const std::string paddedPastRatioFree = archiveOf({{"doc.kml", kmlNamed("A", size_t(16) << 20)}});
     const std::string whole = archiveOf({{"doc.kml", docA}});
     std::string damagedStream = archiveOf({{"doc.kml", kmlNamed("A", 4096)}});
     damagedStream[damagedStream.size() / 3] ^= 0x55;
@@ -78,7 +91,13 @@ TEST(KmzRead, FindsTheKmlDocumentAndRefusesHostileArchives) {
         {"stored", archiveOf({{"doc.kml", docA, true}}), true, "A", nullptr},
         {"deflated", whole, true, "A", nullptr},
         {"inflates past what it declares", declaringSize(archiveOf({{"doc.kml", bomb}}), 100), false, nullptr, "the zip entry doc.kml"},
-        {"declares more than 64 MiB", declaringSize(whole, uint32_t(zipEntryByteLimit + 1)), false, nullptr, "the zip entry doc.kml"},
+        {"1 MiB of padding, inflating a thousand times", padded, true, "A", nullptr},
+        {"past 16 MiB, inflating a thousand times", paddedPastRatioFree, false, nullptr, "the zip entry doc.kml"},
+        {"declares past 16 MiB, over 200 times what it holds", declaringSize(whole, uint32_t((16u << 20) + 1)), false, nullptr, "the zip entry doc.kml"},
+        {"declares more than 2 GiB", declaringSize(whole, uint32_t((2u << 30) + 1)), false, nullptr, "the zip entry doc.kml"},
+        {"a stray byte after the end record", whole + "\n", true, "A", nullptr},
+        {"a kilobyte after the end record", whole + std::string(1024, '\x55'), true, "A", nullptr},
+        {"headers that disagree", localCrcChanged(whole), false, nullptr, "zip archive: "},
         {"declares more than it holds", declaringSize(whole, uint32_t(docA.size() + 10)), false, nullptr, nullptr},
         {"deflated stream damaged", damagedStream, false, nullptr, "zip archive: "},
         {"cut short", whole.substr(0, whole.size() / 2), false, nullptr, "zip archive: "},
@@ -107,6 +126,47 @@ TEST(KmzRead, FindsTheKmlDocumentAndRefusesHostileArchives) {
             EXPECT_EQ(result.reason.rfind(c.reasonStart, 0), 0u) << result.reason;
         }
     }
+}
+
+// An archive with bytes after its end record, which the reader takes, as Python's zipfile does.
+TEST(KmzRead, TrailingBytesAreTakenAsPythonZipfileTakesThem) {
+    const std::string python = "/usr/bin/python3";
+    if (!std::filesystem::exists(python)) GTEST_SKIP() << "python3 is not installed";
+    TemporaryFolder folder;
+    const std::string path = folder.file("trailing.kmz");
+    writeBytes(path, archiveOf({{"doc.kml", kmlNamed("A")}}) + "\r\n");
+    const ProcessResult run = runProgram(python, {"-c", "import sys, zipfile; print(zipfile.ZipFile(sys.argv[1]).namelist())", path});
+    EXPECT_EQ(run.status, 0) << run.errors;
+    EXPECT_EQ(run.out, "['doc.kml']\n");
+    Itinerary itinerary;
+    ASSERT_EQ(loadFile(path, itinerary).result, 0);
+    EXPECT_EQ(itinerary.count(), 1);
+}
+
+// Without libzip (loaded on first use), a KMZ is refused with the loader's reason and none is
+// written; a KML still reads; the next archive loads the real library again.
+TEST(KmzRead, WithoutLibzipAKmzIsRefusedWithTheReason) {
+    constexpr const char* absent = "libzip-mirovan-absent.so.0";
+    TemporaryFolder folder;
+    const std::string kmz = folder.file("route.kmz"), kml = folder.file("route.kml");
+    writeBytes(kmz, archiveOf({{"doc.kml", kmlNamed("A")}}));
+    writeBytes(kml, kmlNamed("A"));
+    Itinerary route;
+    fillSampleRoute(route);
+    useZipSonameForTesting(absent);
+    Itinerary fromKmz, fromKml;
+    const DispatchResult refused = loadFile(kmz, fromKmz);
+    const int32_t written = writeKmz(folder.file("written.kmz"), route, 0);
+    const DispatchResult plain = loadFile(kml, fromKml);
+    useZipSonameForTesting(nullptr);
+    EXPECT_NE(refused.result, 0);
+    EXPECT_EQ(refused.reason.rfind(textWith(TextId::zipCannotBeLoaded, ""), 0), 0u) << refused.reason;
+    EXPECT_NE(refused.reason.find(absent), std::string::npos) << refused.reason;
+    EXPECT_EQ(written, 1);
+    EXPECT_FALSE(std::filesystem::exists(folder.file("written.kmz")));
+    EXPECT_EQ(plain.result, 0);
+    Itinerary again;
+    EXPECT_EQ(loadFile(kmz, again).result, 0);
 }
 
 // Python's zipfile, a reader of its own, checks the archive (testzip reads every entry against

@@ -83,10 +83,9 @@ TEST_F(JourneyWriter, AWaypointWithoutCommentGivesA121ByteRecord) {
         EXPECT_EQ(record.substr(40, 5), std::string("\0\xFF\xFE\xFF\0", 5));
         const std::string trailer = record.substr(45);
         const std::string expectedTrailer = u32le(0) + u32le(1) + u32le(4) + u32le(0) + u32le(1) +
-                                            std::string(12, '\0') + u32le(uint32_t(angleUnitsFromDegrees(2.0f))) +
-                                            u32le(uint32_t(angleUnitsFromDegrees(1.0f))) +
-                                            u32le(uint32_t(angleUnitsFromDegrees(2.0f))) +
-                                            u32le(uint32_t(angleUnitsFromDegrees(1.0f))) + std::string(16, '\0') +
+                                            // 2 N and 1 E in angle units, a turn being 2^32
+                                            std::string(12, '\0') + u32le(23860929) + u32le(11930464) +
+                                            u32le(23860929) + u32le(11930464) + std::string(16, '\0') +
                                             u32le(6) + std::string(8, '\0');
         EXPECT_EQ(trailer, expectedTrailer);
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <limits>
 
@@ -145,7 +146,7 @@ TEST(Bcr, WriterReportsTheSystemError) {
     test::TemporaryFolder folder;
     Itinerary itinerary;
     test::fillItinerary(itinerary, {{1, 1, "a"}});
-    EXPECT_NE(writeBcr(folder.file("no/such/folder/x.bcr"), itinerary, 0), 0);
+    EXPECT_EQ(writeBcr(folder.file("no/such/folder/x.bcr"), itinerary, 0), ENOENT);
 }
 
 }  // namespace

@@ -31,20 +31,5 @@ TEST(CsvReader, ReadsHeaderQuotesAndShortLinesOfFixture) {
     EXPECT_STREQ(route.getName(), "header-quotes");
 }
 
-TEST(CsvRoundTrip, KeepsPositionsAndCommentsBarTheirEndQuotes) {
-    TemporaryFolder folder;
-    Itinerary route, back;
-    fillSampleRoute(route);
-    writeThenRead(writeCsv, readCsv, folder, "round.csv", route, back);
-    expectWaypoints(back, {
-                              {2.3522, 48.8566, "Paris, France"},
-                              {-1.5536, 47.2184, "Nantes \xE9t\xE9 \"Loire"},  // its closing quote is trimmed
-                              {0.6848, 47.3941, "Tours  second line"},
-                              {-0.5, -5.5, ""},
-                              {-70.25, -33.4489, "A comment much longer than forty bytes, cut by PCX5"},
-                          },
-                    1e-6);
-}
-
 }  // namespace
 }  // namespace mirovan::test

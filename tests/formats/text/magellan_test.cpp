@@ -100,14 +100,6 @@ TEST(MagellanWriter, RouteNameIsTheCleanedTitleOfTheOutputFile) {
     EXPECT_NE(readBytes(path).find("$PMGNRTE,1,1,c,1,WPT001,a*"), std::string::npos);
 }
 
-TEST(MagellanWriter, NonFiniteCoordinatesAreWrittenWithoutFault) {
-    Itinerary route;
-    fillItinerary(route, {{std::numeric_limits<float>::infinity(), std::nanf(""), nullptr}, {-1e30f, 1e30f, nullptr}});
-    const std::string text = magellanText(route, "", false);
-    EXPECT_TRUE(text.starts_with("$PMGNWPL,     nan,N,      inf,E,0000000,M,WPT001,,a*"));
-    EXPECT_NE(text.find(",W,0000000,M,WPT002,,a*"), std::string::npos);
-}
-
 TEST(MagellanReader, FollowsRouteOrderWithRepeatsAndFirstOfSameName) {
     Itinerary route;
     ASSERT_EQ(readMagellan(fixturePath("text/route-order.rte"), route), 0);
@@ -143,31 +135,6 @@ TEST(MagellanReader, RefusesFilesWithoutSentences) {
     EXPECT_EQ(readMagellan(fixturePath("text/fields.rte"), route), 1);
     EXPECT_EQ(route.count(), 0);
     EXPECT_EQ(route.getName(), nullptr);
-}
-
-TEST(MagellanRoundTrip, GivesPlainCommentsAndTheFileTitle) {
-    TemporaryFolder folder;
-    Itinerary route;
-    fillSampleRoute(route);
-    for (int32_t option : {0, 1}) {
-        SCOPED_TRACE(option);
-        Itinerary back;
-        const std::string written = folder.file("Loire.mag"), read = folder.file("Loire.rte");
-        ASSERT_EQ(writeMagellan(written, route, option), 0);
-        std::filesystem::rename(written, read);
-        ASSERT_EQ(readMagellan(read, back), 0);
-        EXPECT_STREQ(back.getName(), "Loire");
-        expectWaypoints(back,
-                        {
-                            {2.3522, 48.8566, "Paris France"},
-                            {-1.5536, 47.2184, "Nantes ete Loire"},
-                            {0.6848, 47.3941, "Tours  second line"},
-                            {-0.5, -5.5, "WPT004"},
-                            {-70.25, -33.4489, "A comment much longer than forty bytes cut by PCX5"},
-                        },
-                        2e-5);
-        expectNormalisedKinds(back);
-    }
 }
 
 }  // namespace

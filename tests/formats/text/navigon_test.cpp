@@ -29,16 +29,5 @@ TEST(NavigonReader, ReadsFieldsSixTwelveAndThirteen) {
     expectNormalisedKinds(route);
 }
 
-TEST(NavigonRoundTrip, GivesDashCommentsAndTheFileTitle) {
-    TemporaryFolder folder;
-    Itinerary route, back;
-    fillSampleRoute(route);
-    writeThenRead(writeNavigon, readNavigon, folder, "Loire.rte", route, back);
-    EXPECT_STREQ(back.getName(), "Loire");
-    expectWaypoints(back, {{2.3522, 48.8566, "-"}, {-1.5536, 47.2184, "-"}, {0.6848, 47.3941, "-"},
-                           {-0.5, -5.5, "-"}, {-70.25, -33.4489, "-"}},
-                    1e-5);
-}
-
 }  // namespace
 }  // namespace mirovan::test

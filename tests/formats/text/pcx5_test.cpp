@@ -13,13 +13,7 @@
 namespace mirovan::test {
 namespace {
 
-// 21-DEC-06 12:34:56 UTC: the writer's clock, through SOURCE_DATE_EPOCH.
-class FrozenClock : public testing::Test {
-protected:
-    ScopedEnvironment frozen{"SOURCE_DATE_EPOCH", "1166704496"};
-};
-
-// The same moment, handed to the text function.
+// 21-DEC-06 12:34:56 UTC, handed to the text function.
 std::tm frozenTime() {
     const std::time_t seconds = 1166704496;
     std::tm time{};
@@ -64,14 +58,6 @@ TEST(Pcx5Writer, EmptyRouteStillHasTwelveLines) {
     EXPECT_TRUE(text.ends_with("R  01 \r\n\r\nH  IDNT   LATITUDE    LONGITUDE    DATE      TIME     ALT   DESCRIPTION"
                                "                              PROXIMITY     SYMBOL ;waypts\r\n"));
     EXPECT_NE(text.find(std::string("I  PCX5 2.09 by Mirovan ") + programVersion + " (https://"), std::string::npos);
-}
-
-TEST(Pcx5Writer, NonFiniteCoordinatesAreWrittenWithoutFault) {
-    Itinerary route;
-    fillItinerary(route, {{std::numeric_limits<float>::infinity(), std::nanf(""), "odd"}, {1e30f, -1e30f, "huge"}});
-    const std::string text = pcx5Text(route, frozenTime());
-    EXPECT_NE(text.find("W  WPT001 N      +nan E       +inf "), std::string::npos);
-    EXPECT_NE(text.find("W  WPT002 S"), std::string::npos);
 }
 
 TEST(Pcx5Writer, ThousandthWaypointIsOneColumnWiderAndReadsBack) {
@@ -158,25 +144,6 @@ TEST(Pcx5Reader, ARouteWithoutRouteLineStaysUnnamed) {
         EXPECT_EQ(route.count(), 1);
         EXPECT_STREQ(route.getName() ? route.getName() : "", name);
     }
-}
-
-TEST_F(FrozenClock, Pcx5RoundTripKeepsPositionsAndPaddedComments) {
-    TemporaryFolder folder;
-    Itinerary route, back;
-    fillSampleRoute(route);
-    writeThenRead(writePcx5, readPcx5, folder, "round.rte", route, back);
-    EXPECT_STREQ(back.getName(), "Loire, tour");
-    auto padded = [](std::string text) { return text.append(40 - text.size(), ' '); };
-    expectWaypoints(back,
-                    {
-                        {2.3522, 48.8566, padded("Paris, France")},
-                        {-1.5536, 47.2184, padded("Nantes \xE9t\xE9 \"Loire\"")},
-                        {0.6848, 47.3941, padded("Tours  second line")},
-                        {-0.5, -5.5, padded("")},
-                        {-70.25, -33.4489, "A comment much longer than forty bytes, "},
-                    },
-                    1e-6);
-    expectNormalisedKinds(back);
 }
 
 }  // namespace

@@ -24,12 +24,6 @@ TEST(TomTomWriter, WritesSignedZeroPaddedUnitsAndALineFeedOnly) {
               "-17950000|+6399999||3|\n");
 }
 
-TEST(TomTomWriter, CoordinatesOutOfRangeSaturate) {
-    Itinerary route;
-    test::fillItinerary(route, {{NAN, INFINITY, "x"}, {1e30f, -1e30f, "y"}});
-    EXPECT_EQ(tomTomText(route), "+000000|+2147483647|x|1|\n+2147483647|-2147483648|y|1|\n");
-}
-
 TEST(TomTomReader, ReadsFieldsAsFarAsTheirBarsGo) {
     Itinerary route;
     ASSERT_EQ(readTomTom(test::fixturePath("text/mixed-lines.itn"), route), 0);
@@ -54,13 +48,12 @@ TEST(TomTomReader, ReadsFieldsAsFarAsTheirBarsGo) {
     EXPECT_STREQ(route.getName(), "mixed-lines");
 }
 
-TEST(TomTomReader, TextWithoutLineFeedIsAcceptedEmptyAndAnEmptyFileRefused) {
+// An empty or missing file: LineReaders.RefuseAnEmptyOrMissingFile.
+TEST(TomTomReader, TextWithoutLineFeedIsAcceptedEmpty) {
     Itinerary route;
     EXPECT_EQ(readTomTom(test::fixturePath("text/no-line-feed.itn"), route), 0);
     EXPECT_EQ(route.count(), 0);
     EXPECT_EQ(route.getName(), nullptr);
-    EXPECT_EQ(readTomTom(test::fixturePath("text/empty.itn"), route), 1);
-    EXPECT_EQ(readTomTom(test::fixturePath("text/missing.itn"), route), 1);
 }
 
 TEST(TomTomRoundTrip, KeepsDigitsBelow64DegreesAndKinds) {

@@ -11,6 +11,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/code_page.h"
@@ -147,7 +148,21 @@ std::string gpxNameRead(std::string_view comment) {
     return first == std::string::npos ? std::string() : name.substr(first, last - first + 1);
 }
 
-std::string coursePointNameRead(std::string_view comment) { return tcxToken(comment, tcxCoursePointNameLimit); }
+// The names of fillCourse's stops as a TCX CoursePoint holds them: blanks collapsed, cut to the
+// schema's ten characters, no blank left at the cut.
+std::string coursePointNameRead(std::string_view comment) {
+    static const std::pair<std::string_view, const char*> names[] = {
+        {"Les Praz-de-Chamonix", "Les Praz-d"},
+        {"La Fl\xE9g\xE8re & <co>", "La Fl\xE9g\xE8re"},
+        {"", ""},
+        {"  Lac\t\tBlanc \x80\x01 ", "Lac Blanc"},
+        {"Tr\xE9-le-Champ", "Tr\xE9-le-Cha"},
+    };
+    for (const auto& [written, name] : names)
+        if (written == comment) return name;
+    ADD_FAILURE() << "no course point name given for " << comment;
+    return {};
+}
 
 const WrittenCase writtenCases[] = {
     {"Gpx11Track", writeGpx11, 0, "gpx", "gpx", "-t", true, gpxNameRead},
@@ -310,9 +325,9 @@ struct NoticeCase {
 };
 
 const NoticeCase noticeCases[] = {
-    {gpxRoutePointLimit, 1, false},
-    {gpxRoutePointLimit + 1, 1, true},
-    {gpxRoutePointLimit + 1, 0, false},  // a track has no such limit
+    {250, 1, false},
+    {251, 1, true},
+    {251, 0, false},  // a track has no such limit
 };
 
 TEST(Gpx11Notice, ARouteLongerThanGarminsLimitIsWrittenWithAWarning) {
@@ -336,14 +351,14 @@ TEST(Gpx11Notice, ARouteLongerThanGarminsLimitIsWrittenWithAWarning) {
 TEST(Gpx11Notice, TheBatchPrintsTheWarningAndSucceeds) {
     TemporaryFolder folder;
     std::string itn;
-    for (int i = 0; i <= gpxRoutePointLimit; ++i) itn += std::to_string(200000 + i) + "|4500000|Point|0|\r\n";
+    for (int i = 0; i < 251; ++i) itn += std::to_string(200000 + i) + "|4500000|Point|0|\r\n";
     writeBytes(folder.file("long.itn"), itn);
     const ProcessResult run = runProgram(MIROVAN_EXECUTABLE, {"LANG_ENGLISH", folder.file("long.itn"), "gpx11", "1"});
     EXPECT_EQ(run.status, 0) << run.errors;
     EXPECT_NE(run.errors.find(text(TextId::gpxRouteTooLong, Language::English)), std::string::npos) << run.errors;
     Itinerary back;
     EXPECT_EQ(readGpx(folder.file("long.gpx"), back), 0);
-    EXPECT_EQ(back.count(), gpxRoutePointLimit + 1);
+    EXPECT_EQ(back.count(), 251);
 }
 
 }  // namespace

@@ -176,10 +176,39 @@ const InlineCase inlineCases[] = {
      "<link><name>L</name></link><wpt lat='1' lon='2'><link href='x'><name>Site</name></link><cmt>Fountain</cmt>"
      "</wpt></gpx>",
      "name: -\n2.000000 1.000000 4 [Fountain]\n"},
-    {"KmlCoordinatesThatAreNoNumbersLeaveThePlacemarkAtZeroAndDropped", "kml",
+    // KML as the files of the field write it: a Placemark is a waypoint only where its first Point
+    // holds two numbers.
+    {"KmlCoordinatesWithFewerThanTwoNumbersAreNoPosition", "kml",
      "<kml><Placemark><Point><coordinates>east,north</coordinates></Point></Placemark>"
-     "<Placemark><Point><coordinates>5</coordinates></Point></Placemark></kml>",
-     "name: -\n5.000000 0.000000 4 -\n"},
+     "<Placemark><name>Longitude only</name><Point><coordinates>-122.0841</coordinates></Point></Placemark>"
+     "<Placemark><Point><coordinates>5</coordinates></Point></Placemark>"
+     "<Placemark><name>Pin</name><Point><coordinates>-122.0841,37.4219,0</coordinates></Point></Placemark></kml>",
+     "name: -\n-122.084099 37.421902 4 [Pin]\n"},
+    {"KmlANameOnlyPlacemarkWithoutAKmlRootIsNoWaypoint", "kml",
+     "<Document><name>Trip</name><Placemark><name>Only a name</name></Placemark>"
+     "<Placemark><name>Pin</name><Point><coordinates>3,4</coordinates></Point></Placemark>"
+     "<Placemark><name>Empty point</name><Point/></Placemark>"
+     "<Placemark><name>Last</name><Point><coordinates>5,6</coordinates></Point></Placemark></Document>",
+     "name: -\n3.000000 4.000000 4 [Pin]\n5.000000 6.000000 3 [Last]\n"},
+    {"KmlAMultiGeometryOfTwoPointsGivesTheFirst", "kml",
+     "<kml><Placemark><name>Two</name><MultiGeometry><Point><coordinates>1,2</coordinates></Point>"
+     "<Point><coordinates>3,4</coordinates></Point></MultiGeometry></Placemark>"
+     "<Placemark><MultiGeometry><Point><coordinates>7</coordinates></Point><Point><coordinates>8,9</coordinates>"
+     "</Point></MultiGeometry><name>Named after</name></Placemark></kml>",
+     "name: -\n1.000000 2.000000 4 [Two]\n8.000000 9.000000 3 [Named after]\n"},
+    // Location History: a day without a fix is a Placemark with an empty Track (and sometimes an
+    // empty Point); the next Placemark's track is the route.
+    {"KmlLocationHistorySkipsAnEmptyTrackForTheNext", "kml",
+     "<?xml version='1.0' encoding='UTF-8'?>\n"
+     "<kml xmlns='http://www.opengis.net/kml/2.2' xmlns:gx='http://www.google.com/kml/ext/2.2'><Document>"
+     "<name>Location history</name><Placemark><name>Day one</name><Point><coordinates></coordinates></Point>"
+     "<gx:Track><altitudeMode>clampToGround</altitudeMode></gx:Track></Placemark>"
+     "<Placemark><name>Day two</name><gx:Track><gx:coord/></gx:Track></Placemark>"
+     "<Placemark><name>Day three</name><gx:Track><altitudeMode>clampToGround</altitudeMode>"
+     "<when>2024-05-01T10:00:00Z</when><gx:coord>2.35 48.85 0</gx:coord>"
+     "<when>2024-05-01T10:01:00Z</when><gx:coord>2.36 48.86 0</gx:coord></gx:Track></Placemark>"
+     "</Document></kml>",
+     "name: Day three\n2.350000 48.849998 4 -\n2.360000 48.860001 3 -\n"},
     // A route drawn in My Maps: KML 2.2, one LineString, tuples on lines of their own.
     {"KmlALineIsTheRouteOfAFileWithoutPins", "kml",
      "<?xml version='1.0' encoding='UTF-8'?>\n"
