@@ -226,6 +226,13 @@ DispatchResult writeToStandardOutput(const Itinerary& itinerary, size_t row, int
     return exported;
 }
 
+// One line for each loss of a successful write, unless asked to be quiet.
+void reportLosses(std::ostream& errors, const std::string& path, const DispatchResult& written, size_t row,
+                  const BatchRequest& request) {
+    if (request.quiet || written.result != 0) return;
+    for (const std::string& loss : lossTexts(written.losses, row)) report(errors, path, loss);
+}
+
 void sayWrittenToDevice(std::ostream& errors, const std::string& device, const std::string& path) {
     errors << "mirovan: " << writtenToDeviceSentence(device, path) << '\n';
 }
@@ -322,6 +329,7 @@ int runBatch(const BatchRequest& request, std::ostream& errors, const BatchSteps
             if (readerGone) return batchSomeFailed;
             if (splitRefused) report(errors, text(TextId::standardOutput), text(TextId::splitToStandardOutput));
             else if (exported.result != 0) report(errors, text(TextId::standardOutput), text(exported.messageId), exported.reason);
+            else reportLosses(errors, text(TextId::standardOutput), exported, size_t(row), request);
             if (splitRefused || exported.result != 0) status = batchSomeFailed;
             continue;
         }
@@ -345,8 +353,9 @@ int runBatch(const BatchRequest& request, std::ostream& errors, const BatchSteps
         // Split parts before a failure may be written; a single file that failed is not.
         if (exported.result == 0 || targets.size() > 1)
             for (const std::string& target : targets) written.insert(sameFileKey(target));
-        // A file written with a warning (a device that will not take all of it) is converted.
         if (exported.messageId != 0) report(errors, outputPath, text(exported.messageId), exported.reason);
+        // A file written with losses is converted: they are said, and the status stays 0.
+        reportLosses(errors, outputPath, exported, size_t(row), request);
         if (exported.result != 0) {
             status = batchSomeFailed;
         } else if (!request.deviceName.empty()) {

@@ -22,6 +22,7 @@ struct BatchRequest {
     std::string target;   // an extension or a format key
     std::string option;   // the writer's option as typed; empty: the defaults of a fresh window
     bool force = false;   // write targets that are sources of this call or that it already wrote
+    bool quiet = false;   // say nothing of what a successful write gave up
     SimplifyLimits limits;  // both 0: the routes are written as read
     // Where the targets go: empty, beside each source; a folder (one that exists, or a path
     // ending in '/'), into it under the source's name; "-", to standard output; else, for one

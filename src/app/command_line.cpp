@@ -65,8 +65,12 @@ bool takeBatchOptions(std::vector<std::string>& arguments, BatchRequest& request
         const std::string name = argument.substr(0, equals);
         const bool isNumber = name == "--max-waypoints" || name == "--tolerance";
         const bool isText = name == "--output" || name == "--from" || name == "--device" || name == "--device-root";
-        if (equals == std::string::npos && (name == "--force" || name == "--devices" || name == "--to-device")) {
-            (name == "--force" ? request.force : name == "--devices" ? devices.list : devices.send) = true;
+        if (equals == std::string::npos &&
+            (name == "--force" || name == "--quiet" || name == "--devices" || name == "--to-device")) {
+            (name == "--force"     ? request.force
+             : name == "--quiet"   ? request.quiet
+             : name == "--devices" ? devices.list
+                                   : devices.send) = true;
             continue;
         }
         if (!isNumber && !isText) {

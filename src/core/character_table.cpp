@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "core/code_page.h"
+
 namespace mirovan {
 
 // Order matters: the ampersand comes first, so that the ampersands of the entities written by
@@ -131,12 +133,19 @@ void replaceCharacters(std::string& text, int plain) {
     const ReplacementIndex& index = replacementIndex();
     std::string out;
     out.reserve(text.size());
-    for (char c : text) {
-        const CharacterEntry* row = index.rowOf[static_cast<unsigned char>(c)];
-        if (!row)
-            out.push_back(c);
-        else
+    size_t at = 0;
+    while (at < text.size()) {
+        char32_t c = 0;
+        const size_t length = decodeUtf8(text, at, c);
+        // Every character of the table is Latin-1: its 1252 byte is its code point.
+        const CharacterEntry* row = length != 0 && c < 0x100 ? index.rowOf[c] : nullptr;
+        // An accent written as a combining mark after its letter goes with the plain form too.
+        const bool droppedMark = plain && length != 0 && c >= 0x300 && c <= 0x36F;
+        if (row)
             out += plain ? row->plain : row->entity;
+        else if (!droppedMark)
+            out.append(text, at, length == 0 ? 1 : length);
+        at += length == 0 ? 1 : length;
     }
     text.swap(out);
 }

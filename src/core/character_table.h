@@ -16,7 +16,9 @@ struct CharacterEntry {
 // 98 rows, then a row whose `character` is null.
 extern const CharacterEntry characterTable[];
 
-// Replaces every character of the table by its plain form (plain non-zero) or its entity.
+// Replaces every character of the table in the UTF-8 text by its plain form (plain non-zero),
+// which also drops the combining accents (U+0300 to U+036F), or by its entity; the other
+// characters stay as they are.
 void replaceCharacters(std::string& text, int plain);
 std::string replaceCharactersCopy(std::string_view text, int plain);
 

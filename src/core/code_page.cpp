@@ -13,8 +13,8 @@ constexpr char16_t upperControls[32] = {
     0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
-// The length of the well-formed UTF-8 sequence at `at` (1 to 4) and its code point, or 0 when
-// none starts there: overlong forms, surrogates and values beyond U+10FFFF are not well-formed.
+}  // namespace
+
 size_t decodeUtf8(std::string_view text, size_t at, char32_t& codePoint) {
     const uint8_t lead = uint8_t(text[at]);
     if (lead < 0x80) {
@@ -41,8 +41,6 @@ size_t decodeUtf8(std::string_view text, size_t at, char32_t& codePoint) {
     if (codePoint < smallest || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) return 0;
     return extra + 1;
 }
-
-}  // namespace
 
 size_t asciiRunEnd(std::string_view text, size_t at) {
     uint64_t word = 0;
@@ -118,6 +116,12 @@ std::string cp1252ToUtf8(std::string_view text) {
 }
 
 std::string utf8ToCp1252(std::string_view text) {
+    bool lost = false;
+    return utf8ToCp1252(text, lost);
+}
+
+std::string utf8ToCp1252(std::string_view text, bool& lostCharacters) {
+    lostCharacters = false;
     std::string out(text.size(), '\0');  // never longer than the UTF-8
     char* to = out.data();
     size_t i = 0;
@@ -130,24 +134,110 @@ std::string utf8ToCp1252(std::string_view text) {
         char32_t c = 0;
         const size_t length = decodeUtf8(text, i, c);
         // A stray or cut byte stands for one unknown character.
-        *to++ = length == 0 ? '?' : toByte(c);
+        const int byte = length == 0 ? -1 : unicodeToCp1252(c);
+        if (byte < 0) lostCharacters = true;
+        *to++ = byte < 0 ? '?' : char(byte);
         i += length == 0 ? 1 : length;
     }
     out.resize(size_t(to - out.data()));
     return out;
 }
 
-bool isMultiByteUtf8(std::string_view text) {
-    bool multiByte = false;
+bool isValidUtf8(std::string_view text) {
     size_t i = asciiRunEnd(text, 0);
     while (i < text.size()) {
         char32_t c = 0;
         const size_t length = decodeUtf8(text, i, c);
         if (length == 0) return false;
-        multiByte = true;
         i = asciiRunEnd(text, i + length);
     }
-    return multiByte;
+    return true;
 }
+
+std::string toValidUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        const size_t ascii = asciiRunEnd(text, i);
+        out.append(text.data() + i, ascii - i);
+        i = ascii;
+        if (i == text.size()) break;
+        char32_t c = 0;
+        const size_t length = decodeUtf8(text, i, c);
+        if (length == 0) {
+            appendUtf8(out, 0xFFFD);
+            ++i;
+        } else {
+            out.append(text.data() + i, length);
+            i += length;
+        }
+    }
+    return out;
+}
+
+std::string_view validUtf8(std::string_view text, std::string& repaired) {
+    if (isValidUtf8(text)) return text;
+    repaired = toValidUtf8(text);
+    return repaired;
+}
+
+std::u16string utf8ToUtf16(std::string_view text) {
+    std::u16string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        char32_t c = 0;
+        const size_t length = decodeUtf8(text, i, c);
+        if (length == 0) c = 0xFFFD;
+        i += length == 0 ? 1 : length;
+        if (c >= 0x10000) {
+            out.push_back(char16_t(0xD800 + ((c - 0x10000) >> 10)));
+            out.push_back(char16_t(0xDC00 + ((c - 0x10000) & 0x3FF)));
+        } else {
+            out.push_back(char16_t(c));
+        }
+    }
+    return out;
+}
+
+std::string utf16ToUtf8(std::u16string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        char32_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            c = 0x10000 + ((c - 0xD800) << 10) + char32_t(text[i + 1] - 0xDC00);
+            ++i;
+        } else if (c >= 0xD800 && c <= 0xDFFF) {
+            c = 0xFFFD;
+        }
+        appendUtf8(out, c);
+    }
+    return out;
+}
+
+size_t utf8CutLength(std::string_view text, size_t limit) {
+    if (text.size() <= limit) return text.size();
+    size_t end = limit;
+    // Back over the continuation bytes of the character that the limit would split.
+    while (end > 0 && (uint8_t(text[end]) & 0xC0) == 0x80) --end;
+    return end;
+}
+
+size_t utf16CutLength(std::u16string_view text, size_t limit) {
+    if (text.size() <= limit) return text.size();
+    return limit > 0 && text[limit] >= 0xDC00 && text[limit] <= 0xDFFF && text[limit - 1] >= 0xD800 && text[limit - 1] <= 0xDBFF
+               ? limit - 1
+               : limit;
+}
+
+size_t utf8CharacterCount(std::string_view text) {
+    size_t count = 0;
+    for (char c : text)
+        if ((uint8_t(c) & 0xC0) != 0x80) ++count;
+    return count;
+}
+
 
 }  // namespace mirovan

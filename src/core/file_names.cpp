@@ -18,7 +18,7 @@ std::string fileTitle(std::string_view path) {
     return dot == std::string_view::npos ? std::string() : std::string(name.substr(0, dot));
 }
 
-std::string fileTitleCopy(std::string_view path) { return utf8ToCp1252(fileTitle(path)); }
+std::string fileTitleCopy(std::string_view path) { return toValidUtf8(fileTitle(path)); }
 
 std::string folderOf(std::string_view path) { return std::string(path.substr(0, afterLastSeparator(path))); }
 
@@ -34,7 +34,7 @@ std::string changeExtension(std::string_view path, std::string_view extension) {
     return result;
 }
 
-std::u16string toWide(std::string_view text) { return cp1252ToUtf16(text); }
+std::u16string toWide(std::string_view text) { return utf8ToUtf16(text); }
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;

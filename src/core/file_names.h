@@ -9,7 +9,8 @@ namespace mirovan {
 
 // The file name without folder and without the text from its last dot ("" without a dot).
 std::string fileTitle(std::string_view path);
-// The file title as a route name: converted from the path's UTF-8 to Windows-1252.
+// The file title as a route name: the path's bytes as UTF-8 (a byte that starts no valid
+// sequence becomes U+FFFD).
 std::string fileTitleCopy(std::string_view path);
 // The folder part with its closing separator; "" when there is none.
 std::string folderOf(std::string_view path);
@@ -17,7 +18,7 @@ std::string folderOf(std::string_view path);
 std::string extensionOf(std::string_view path);
 // The path up to and including its last dot, then `extension`.
 std::string changeExtension(std::string_view path, std::string_view extension);
-// The Windows-1252 text as UTF-16.
+// The UTF-8 text as UTF-16.
 std::u16string toWide(std::string_view text);
 
 // ASCII letters compared without regard to case.

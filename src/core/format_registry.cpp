@@ -111,18 +111,18 @@ DispatchResult exportFile(const std::string& path, const Itinerary& itinerary, s
     if (row >= table.size() || !table[row].writer) return {1, messageWriteFailed, false, {}};
     int32_t result = 1;
     takeReadFailureReason();
+    clearLossReport();
     try {
         result = table[row].writer(path, itinerary, option);
     } catch (const std::bad_alloc&) {
         result = 1;
     }
     if (result == 0) {
-        if (table[row].notice) {
-            const TextId notice = table[row].notice(itinerary, option);
-            if (notice != TextId::none) return {0, uint32_t(notice), true, {}};
-        }
-        return {};
+        DispatchResult written;
+        written.losses = takeLossReport();
+        return written;
     }
+    clearLossReport();
     // A writer whose template is unusable says why through the same reason as a reader; else a
     // result other than the writers' plain failure (1) is the system's error number.
     std::string reason = takeReadFailureReason();
@@ -195,6 +195,13 @@ std::string formatDescription(size_t row) {
     if (row >= table.size()) return {};
     std::string filter = filterTextOf(table[row]);
     return filter.substr(0, filter.find('|'));
+}
+
+std::vector<std::string> lossTexts(const std::vector<Loss>& losses, size_t row) {
+    std::vector<std::string> texts;
+    const std::string name = formatDescription(row);
+    for (const Loss& loss : losses) texts.push_back(lossText(loss, name));
+    return texts;
 }
 
 }  // namespace mirovan

@@ -11,6 +11,7 @@
 
 #include "core/file_frame.h"
 #include "core/itinerary.h"
+#include "core/loss_report.h"
 #include "core/texts.h"
 
 namespace mirovan {
@@ -25,9 +26,6 @@ using FormatWriter = int32_t (*)(const std::string& path, const Itinerary& itine
 // Every file the writer creates for `path`, a route of `waypointCount` waypoints and the
 // writer's option, in the order it writes them. May throw std::bad_alloc.
 using OutputPaths = std::vector<std::string> (*)(const std::string& path, int32_t waypointCount, int32_t option);
-// A warning about what the writer wrote for this itinerary and option (a device that will not
-// take all of it), or TextId::none.
-using ExportNotice = TextId (*)(const Itinerary& itinerary, int32_t option);
 
 // What a writer's option means, and so what the export panel shows for the row.
 enum class WriterOption {
@@ -47,7 +45,6 @@ struct FormatEntry {
     TextId optionText = TextId::none;  // the check box's text
     bool usesTemplate = false;         // the writer fills a template the user may choose
     OutputPaths outputPaths = nullptr;  // the files the writer creates; null: the path alone
-    ExportNotice notice = nullptr;     // asked after a successful write; null: never a warning
 };
 
 // Every row, in table order (the order readers are tried and lists are shown).
@@ -62,8 +59,9 @@ inline constexpr uint32_t messageUnknownFormat = uint32_t(TextId::unknownFormat)
 struct DispatchResult {
     int32_t result = 0;      // 0 for success
     uint32_t messageId = 0;  // the message to show, 0 for none
-    bool isWarning = false;  // 110 and the writers' notices are warnings, the others errors
+    bool isWarning = false;  // 110 is a warning, the others errors
     std::string reason;      // why, where the reader or writer knows it (see file_frame.h); may be empty
+    std::vector<Loss> losses = {};  // what a successful write gave up (loss_report.h)
 };
 
 // Clears the itinerary and tries every reader of the path's extension in table order.
@@ -74,7 +72,8 @@ DispatchResult loadFile(const std::string& path, Itinerary& itinerary);
 DispatchResult loadFileByContent(const std::string& path, Itinerary& itinerary);
 // Reads the file with the reader of `row` alone, whatever its name.
 DispatchResult loadFileAs(const std::string& path, Itinerary& itinerary, size_t row);
-// Calls the writer of `row`; the caller passes only rows that have a writer.
+// Calls the writer of `row`; the caller passes only rows that have a writer. A successful write
+// comes back with the losses its writer reported.
 DispatchResult exportFile(const std::string& path, const Itinerary& itinerary, size_t row, int32_t option);
 
 // Every file the writer of `row` creates for `path` (see OutputPaths): the row's own list, or
@@ -100,5 +99,7 @@ std::string openFilter();
 std::string exportFilter(size_t row);
 // The row's filter text up to its first bar: its name in lists.
 std::string formatDescription(size_t row);
+// Each loss of a write with the writer of `row`, in the interface language, one text a loss.
+std::vector<std::string> lossTexts(const std::vector<Loss>& losses, size_t row);
 
 }  // namespace mirovan

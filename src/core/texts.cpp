@@ -116,7 +116,7 @@ constexpr TextEntry textTable[] = {
     {192, "unknown option (see mirovan --help)", "option inconnue (voir mirovan --help)"},
     {193, "the route cannot be simplified: not enough memory", "impossible de simplifier l'itinéraire : mémoire insuffisante"},
     {194,
-     "Usage: mirovan [LANG_FRENCH|LANG_ENGLISH] [--force] [--max-waypoints N] [--tolerance METRES]\n"
+     "Usage: mirovan [LANG_FRENCH|LANG_ENGLISH] [--force] [--quiet] [--max-waypoints N] [--tolerance METRES]\n"
      "               [--output DIR|FILE|-] [--from KEY] PATTERN EXT [OPTION]\n"
      "       mirovan [LANG_FRENCH|LANG_ENGLISH] --devices [--device-root DIR]\n"
      "       mirovan [LANG_FRENCH|LANG_ENGLISH] --to-device [--device NAME] [--device-root DIR]\n"
@@ -136,6 +136,8 @@ constexpr TextEntry textTable[] = {
      "\n"
      "  --force              write a target even when it is one of the files being\n"
      "                       converted or was already written by this run\n"
+     "  --quiet              say nothing of what a written file could not hold (names\n"
+     "                       that lost letters or were cut, waypoints beyond a limit)\n"
      "  --max-waypoints N    keep at most N waypoints of each route (N at least 2),\n"
      "                       the first, the last and the named ones first\n"
      "  --tolerance METRES   drop the waypoints the route's shape can do without, to\n"
@@ -164,7 +166,7 @@ constexpr TextEntry textTable[] = {
      "Example: mirovan --max-waypoints 48 'rides/*.gpx' itn\n"
      "Example: mirovan --to-device 'rides/*.gpx'\n\n"
      "Exit status: 0 every file converted, 1 some failed, 2 nothing could be done.\n",
-     "Usage : mirovan [LANG_FRENCH|LANG_ENGLISH] [--force] [--max-waypoints N] [--tolerance METRES]\n"
+     "Usage : mirovan [LANG_FRENCH|LANG_ENGLISH] [--force] [--quiet] [--max-waypoints N] [--tolerance METRES]\n"
      "                [--output DOSSIER|FICHIER|-] [--from CLÉ] MOTIF EXT [OPTION]\n"
      "        mirovan [LANG_FRENCH|LANG_ENGLISH] --devices [--device-root DOSSIER]\n"
      "        mirovan [LANG_FRENCH|LANG_ENGLISH] --to-device [--device NOM] [--device-root DOSSIER]\n"
@@ -184,6 +186,8 @@ constexpr TextEntry textTable[] = {
      "\n"
      "  --force              écrire une cible même si c'est l'un des fichiers à\n"
      "                       convertir ou si elle a déjà été écrite par cet appel\n"
+     "  --quiet              ne rien dire de ce qu'un fichier écrit n'a pu contenir (noms\n"
+     "                       qui ont perdu des lettres ou ont été coupés, points en trop)\n"
      "  --max-waypoints N    garder au plus N étapes par itinéraire (N d'au moins 2),\n"
      "                       la première, la dernière et les étapes nommées d'abord\n"
      "  --tolerance METRES   supprimer les étapes dont la forme de l'itinéraire peut se\n"
@@ -321,6 +325,16 @@ constexpr TextEntry textTable[] = {
      "L'itinéraire a été réduit aux %d étapes que prend l'appareil. Garder l'itinéraire simplifié dans la liste ?"},
     {427, "&Keep", "&Garder"},
     {428, "&Leave the list as it was", "&Laisser la liste telle quelle"},
+    {440, "%1 name lost letters: %3 holds Windows-1252 only", "%1 nom a perdu des lettres : %3 ne contient que du Windows-1252"},
+    {441, "%1 names lost letters: %3 holds Windows-1252 only", "%1 noms ont perdu des lettres : %3 ne contient que du Windows-1252"},
+    {442, "%1 name cut to %2 bytes: %3 holds no more", "%1 nom coupé à %2 octets : %3 n'en contient pas plus"},
+    {443, "%1 names cut to %2 bytes: %3 holds no more", "%1 noms coupés à %2 octets : %3 n'en contient pas plus"},
+    {444, "%1 name cut to %2 characters: %3 holds no more", "%1 nom coupé à %2 caractères : %3 n'en contient pas plus"},
+    {445, "%1 names cut to %2 characters: %3 holds no more", "%1 noms coupés à %2 caractères : %3 n'en contient pas plus"},
+    {446, "%1 waypoint beyond %2: %3", "%1 point au-delà de %2 : %3"},
+    {447, "%1 waypoints beyond %2: %3", "%1 points au-delà de %2 : %3"},
+    {448, "Garmin handhelds and car units take at most %s points in a route (write a track, or simplify the route)",
+     "les GPS Garmin de randonnée et de voiture ne prennent que %s points par route (écrivez une trace, ou simplifiez l'itinéraire)"},
     {400, "Move waypoint", "Déplacer le point"},
     {401, "Insert waypoint", "Ajouter un point"},
     {402, "Remove waypoint", "Supprimer le point"},

@@ -14,7 +14,7 @@ enum class Language { English, French };
 // launch, the route picture and the simplification; 260 to 299: the window's document and the
 // new formats' filters and reasons; 300 to 339: devices and the command line's device, output
 // and standard-input options; 340 to 369: the map; 370 to 419: online tiles and map editing;
-// 420 to 439: the window's Send to device.
+// 420 to 439: the window's Send to device; 440 to 459: what a write gave up.
 enum class TextId : uint32_t {
     none = 0,
     aboutMenu = 101,
@@ -196,6 +196,16 @@ enum class TextId : uint32_t {
     keepFittedRoute = 426,  // "%d": the device's waypoint budget
     keepKey = 427,
     leaveListKey = 428,
+    // What a write gave up (loss_report.h): "%1" the count, "%2" the limit, "%3" the format or why.
+    nameLostLetters = 440,
+    namesLostLetters = 441,
+    nameCutToBytes = 442,
+    namesCutToBytes = 443,
+    nameCutToCharacters = 444,
+    namesCutToCharacters = 445,
+    waypointBeyondLimit = 446,
+    waypointsBeyondLimit = 447,
+    gpxRouteLimitReason = 448,  // "%s": the limit
     fitFilter = 295,
     fitBadFileCrc = 296,             // a reader's reason: "... at byte %s"
     fitBadHeaderCrc = 297,           // a reader's reason: "... at byte %s"

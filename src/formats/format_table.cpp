@@ -28,8 +28,7 @@ namespace {
 
 constexpr FormatEntry rows[] = {
     // extension, filter text, reader, its parse, writer, command-line key, writer's option, its
-    // text, template, the files the writer creates (none: the path alone), the warning after a
-    // write
+    // text, template, the files the writer creates (none: the path alone)
     {"axe", TextId::autorouteFilter, readJourney, parseJourney, writeJourney, "autoroute", WriterOption::none, TextId::none, true},  // journeys
     {"axg", TextId::autorouteGbFilter, readJourney, parseJourney, nullptr, "autoroute-gb"},
     {"ptm", TextId::mappointFilter, readJourney, parseJourney, nullptr, "mappoint"},
@@ -38,8 +37,7 @@ constexpr FormatEntry rows[] = {
     {"mps", TextId::none, readMapSource, parseMapSource, nullptr, "mapsource-mps"},
     {"rte", TextId::pcx5Filter, readPcx5, parsePcx5, writePcx5, "pcx5"},  // PCX5
     {"gpx", TextId::gpxFilter, readGpx, parseGpx, writeGpx, "gpx", WriterOption::checkBox, TextId::removeCommas},
-    {"gpx", TextId::gpx11Filter, nullptr, nullptr, writeGpx11, "gpx11", WriterOption::checkBox, TextId::routeInsteadOfTrack,
-     false, nullptr, gpx11Notice},  // read by the row above
+    {"gpx", TextId::gpx11Filter, nullptr, nullptr, writeGpx11, "gpx11", WriterOption::checkBox, TextId::routeInsteadOfTrack},  // read by the row above
     {"itn", TextId::tomtomFilter, readTomTom, parseTomTom, writeTomTom, "tomtom", WriterOption::splitCount, TextId::none, false,
      tomTomOutputPaths},
     {"rte", TextId::oziFilter, readOzi, parseOzi, writeOzi, "ozi"},  // OziExplorer

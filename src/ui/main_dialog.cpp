@@ -524,9 +524,20 @@ int32_t MainDialog::loadFile(const std::string& path) {
 }
 
 int32_t MainDialog::exportFile(const std::string& path, size_t row) {
-    BusyFrame busy(*this);
-    const DispatchResult exported = document_->exportTo(path, row, exportPanel_->writerOption(row));
+    DispatchResult exported;
+    {
+        BusyFrame busy(*this);
+        exported = document_->exportTo(path, row, exportPanel_->writerOption(row));
+    }
     if (exported.messageId != 0) showDispatchMessage(exported.messageId, exported.isWarning, exported.reason);
+    // A success that lost nothing says nothing; one that lost something says what, as the
+    // command line does.
+    const QStringList losses = lossLines(path, exported, row);
+    if (exported.result == 0 && !losses.isEmpty()) {
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+        seams_.showMessage(QMessageBox::Warning, losses.join(QLatin1Char('\n')), QString());
+        QApplication::restoreOverrideCursor();
+    }
     return exported.result;
 }
 
@@ -542,7 +553,7 @@ bool MainDialog::exportCommand() {
     const std::string name = document_->takeNameForExport();
     const QString chosen = seams_.chooseFileToSave(qtFilter(exportFilter(size_t(row))),
                                                    QString::fromLatin1(formatTable()[size_t(row)].extension),
-                                                   fromCp1252(name));
+                                                   fromProgramText(name));
     return !chosen.isEmpty() && exportFile(toPath(chosen), size_t(row)) == 0;
 }
 
@@ -643,7 +654,7 @@ void MainDialog::sendRouteTo(const Device& device) {
     const std::string name = document_->takeNameForExport();
     // Named as the command line names it: after the file the route was read from, else after the route.
     const std::string& source = document_->currentPath();
-    const std::string fileName = source.empty() ? deviceFileName(toPath(fromCp1252(name))) + "." + format.extension
+    const std::string fileName = source.empty() ? deviceFileName(toPath(fromProgramText(name))) + "." + format.extension
                                                 : changeExtension(source.substr(folderOf(source).size()), format.extension);
     const std::string path = plan.folder + "/" + fileName;
 
@@ -676,6 +687,7 @@ void MainDialog::sendRouteTo(const Device& device) {
     QStringList said;
     for (const std::string& target : outputPathsOf(plan.row, path, (fitted ? fittedRoute : route).count(), plan.writerOption))
         said << QString::fromStdString(writtenToDeviceSentence(device.name, target));
+    said << lossLines(path, written, plan.row);
     if (!fitted) {
         seams_.showMessage(QMessageBox::Information, said.join(QLatin1Char('\n')), QString());
         return;

@@ -40,7 +40,7 @@ DispatchResult RouteDocument::load(const std::string& path) {
         hasRoute_ = true;
         uint32_t nameLength = 0;
         const char* name = itinerary_.getName(&nameLength);
-        if (name) routeName_ = fromCp1252(std::string_view(name, nameLength));
+        if (name) routeName_ = fromProgramText(std::string_view(name, nameLength));
     } else {
         itinerary_.clear();
     }
@@ -57,7 +57,7 @@ DispatchResult RouteDocument::exportTo(const std::string& path, size_t row, int3
 }
 
 std::string RouteDocument::takeNameForExport() {
-    std::string name = toCp1252(routeName_);
+    std::string name = toProgramText(routeName_);
     if (name.empty()) name = fileTitleCopy(currentPath_);
     itinerary_.setName(name);
     return name;

@@ -1,6 +1,7 @@
 #include "ui/ui_support.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QPainter>
@@ -53,13 +54,24 @@ LimitedName limitRouteName(const QString& before, const QString& edited, qsizety
     qsizetype insertStart = 0;
     while (insertStart < std::min(insertEnd, replacedEnd) && edited[insertStart] == before[insertStart]) ++insertStart;
     const qsizetype kept = insertStart + (before.size() - replacedEnd);
-    const qsizetype room = std::clamp<qsizetype>(routeNameLimit - kept, 0, insertEnd - insertStart);
+    qsizetype room = std::clamp<qsizetype>(routeNameLimit - kept, 0, insertEnd - insertStart);
+    // A character beyond the Basic Multilingual Plane is two units: it goes whole or not at all.
+    if (room > 0 && edited[insertStart + room - 1].isHighSurrogate()) --room;
     return {edited.left(insertStart + room) + edited.right(after), insertStart + room};
 }
 
-QString fromCp1252(std::string_view bytes) { return QString::fromStdString(cp1252ToUtf8(bytes)); }
+QString fromProgramText(std::string_view bytes) { return QString::fromUtf8(bytes.data(), qsizetype(bytes.size())); }
 
-std::string toCp1252(const QString& text) { return utf8ToCp1252(text.toStdString()); }
+std::string toProgramText(const QString& text) { return toValidUtf8(text.toStdString()); }
+
+QStringList lossLines(const std::string& path, const DispatchResult& written, size_t row) {
+    QStringList lines;
+    if (written.result != 0) return lines;
+    const QString name = QFileInfo(fromPath(path)).fileName();
+    for (const std::string& loss : lossTexts(written.losses, row))
+        lines << name + QStringLiteral(": ") + QString::fromStdString(loss);
+    return lines;
+}
 
 QString fromPath(const std::string& path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
 

@@ -8,10 +8,12 @@
 #include <QPixmap>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <string>
 #include <string_view>
 
+#include "core/format_registry.h"
 #include "core/texts.h"
 
 namespace mirovan {
@@ -42,9 +44,13 @@ struct LimitedName {
 // not make a name longer than the limit stays as it is.
 LimitedName limitRouteName(const QString& before, const QString& edited, qsizetype cursor);
 
-// Comments and route names are Windows-1252 bytes inside the program.
-QString fromCp1252(std::string_view bytes);
-std::string toCp1252(const QString& text);
+// Comments and route names are UTF-8 inside the program; a Qt text may hold a lone surrogate,
+// which becomes U+FFFD.
+QString fromProgramText(std::string_view bytes);
+std::string toProgramText(const QString& text);
+// What a write of `path` with the writer of `row` gave up, one line a loss in the words of the
+// command line ("r.itn: 4 names lost letters: ..."); none for a failed write.
+QStringList lossLines(const std::string& path, const DispatchResult& written, size_t row);
 // Paths are the system's own bytes.
 QString fromPath(const std::string& path);
 std::string toPath(const QString& path);

@@ -69,7 +69,7 @@ WaypointDialog::WaypointDialog(Waypoint* existing, QWidget* owner)
 
     if (existing_) {
         const char* comment = existing_->comment ? existing_->comment->c_str() : "";
-        commentEdit_->setText(fromCp1252(std::string_view(comment, std::strlen(comment))));
+        commentEdit_->setText(fromProgramText(std::string_view(comment, std::strlen(comment))));
         latitudeEdit_->setText(WaypointListModel::coordinateText(existing_->latitude));
         longitudeEdit_->setText(WaypointListModel::coordinateText(existing_->longitude));
         setWindowTitle(uiText(TextId::modify));
@@ -100,7 +100,7 @@ void WaypointDialog::accept() {
     Waypoint& target = existing_ ? *existing_ : created_;
     target.longitude = longitude;
     target.latitude = latitude;
-    const std::string comment = toCp1252(commentEdit_->text());
+    const std::string comment = toProgramText(commentEdit_->text());
     setWaypointComment(target, comment.data(), comment.size());
     QDialog::accept();
 }

@@ -24,7 +24,7 @@ int WaypointListModel::columnCount(const QModelIndex& parent) const { return par
 
 QString WaypointListModel::commentText(const Itinerary& itinerary, int32_t row) {
     const char* comment = itinerary.commentAt(row);
-    return comment ? fromCp1252(std::string_view(comment, std::strlen(comment))) : QString();
+    return comment ? fromProgramText(std::string_view(comment, std::strlen(comment))) : QString();
 }
 
 QString WaypointListModel::coordinateText(float value) {

@@ -7,11 +7,13 @@
 #include <set>
 #include <string>
 
+#include "core/code_page.h"
+
 namespace mirovan {
 namespace {
 
-// Every character the table names is replaced by a well-formed entity of its own and by plain
-// ASCII; all others stay. Replacing a text is replacing each of its characters on its own: no
+// Every character the table names (each 1252 character, in UTF-8) is replaced by a well-formed
+// entity of its own and by plain ASCII; all others stay. Replacing a text is replacing each of its characters on its own: no
 // row's output is taken up again by another row.
 TEST(CharacterTable, EachCharacterIsReplacedOnItsOwn) {
     auto isReplaced = [](unsigned char b) {
@@ -20,7 +22,7 @@ TEST(CharacterTable, EachCharacterIsReplacedOnItsOwn) {
     std::string all, allEntities, allPlain;
     std::set<std::string> entities;
     for (int b = 1; b < 256; ++b) {
-        const std::string character(1, char(b));
+        const std::string character = cp1252ToUtf8(std::string(1, char(b)));
         const std::string entity = replaceCharactersCopy(character, 0), plain = replaceCharactersCopy(character, 1);
         all += character;
         allEntities += entity;
@@ -45,11 +47,14 @@ TEST(CharacterTable, ReplacesByEntitiesOrPlainText) {
         const char* plain;
     };
     const Case cases[] = {
-        {"\xE9 &", "&eacute; &amp;", "e "},
-        {"\xA9\xBD\xDF\xFE", "&copy;&frac12;&szlig;\xFE", "(c)1/2b\xFE"},
+        {"\xC3\xA9 &", "&eacute; &amp;", "e "},
+        {"\xC2\xA9\xC2\xBD\xC3\x9F\xC3\xBE", "&copy;&frac12;&szlig;\xC3\xBE", "(c)1/2b\xC3\xBE"},
         {"\"<a>\"", "&quot;&lt;a&gt;&quot;", "a"},
-        {"\xC6\xD0\xDE\xAF\x80", "&AElig;&ETH;&THORN;&macr;\x80", "AEDa\x80"},
+        {"\xC3\x86\xC3\x90\xC3\x9E\xC2\xAF\xE2\x82\xAC", "&AElig;&ETH;&THORN;&macr;\xE2\x82\xAC", "AEDa\xE2\x82\xAC"},
         {"&amp;", "&amp;amp;", "amp;"},
+        // Characters beyond Latin-1 are not the table's: they stay; a combining accent goes
+        // with the plain form only.
+        {"\xD0\x9C\xE6\x9D\xB1 e\xCC\x81", "\xD0\x9C\xE6\x9D\xB1 e\xCC\x81", "\xD0\x9C\xE6\x9D\xB1 e"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(replaceCharactersCopy(c.input, 0), c.entities) << c.input;

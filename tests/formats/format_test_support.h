@@ -20,7 +20,7 @@ inline void fillSampleRoute(Itinerary& route) {
     fillItinerary(route,
                   {
                       {2.3522f, 48.8566f, "Paris, France", kindDeparture},
-                      {-1.5536f, 47.2184f, "Nantes \xE9t\xE9 \"Loire\""},
+                      {-1.5536f, 47.2184f, "Nantes \xC3\xA9t\xC3\xA9 \"Loire\""},
                       {0.6848f, 47.3941f, "Tours\r\nsecond line"},
                       {-0.5f, -5.5f, nullptr},
                       {-70.25f, -33.4489f, "A comment much longer than forty bytes, cut by PCX5", kindDestination},

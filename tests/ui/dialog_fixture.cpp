@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "core/code_page.h"
+#include "ui/waypoint_dialog.h"
 
 namespace mirovan::uitest {
 namespace {
@@ -81,6 +82,14 @@ DialogFixture::DialogFixture(Language language, std::vector<std::string> deviceR
         enabledDuringEdit.push_back(control<QPushButton>(*window_, "openButton")->isEnabled());
         const QCursor* cursor = QApplication::overrideCursor();
         cursorDuringEdit.push_back(cursor ? cursor->shape() : Qt::ArrowCursor);
+        if (typeIntoWaypointDialog) {
+            WaypointDialog dialog(isNew ? nullptr : &waypoint, window_.get());
+            typeIntoWaypointDialog(dialog);
+            dialog.accept();  // OK
+            if (dialog.result() != QDialog::Accepted) return false;
+            if (isNew) waypoint = std::move(dialog.accepted());
+            return true;
+        }
         if (edits.empty() || !edits.front().ok) {
             if (!edits.empty()) edits.pop_front();
             return false;

@@ -2,8 +2,10 @@
 // waypoint dialog are recorded or answered from plans instead of shown.
 #pragma once
 
+#include <QDialog>
 #include <QString>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -73,6 +75,9 @@ public:
     std::vector<QUrl> openedAddresses;
     std::deque<QString> openAnswers, saveAnswers, templateAnswers;
     std::deque<PlannedEdit> edits;
+    // Set: the add and modify commands open the real waypoint dialog, which this types into
+    // before OK is pressed (the planned edits are not used then).
+    std::function<void(QDialog& dialog)> typeIntoWaypointDialog;
     // The answers to the question before closing with edits not exported, and the choices of
     // the Simplify dialog (nullopt: cancelled).
     std::deque<QMessageBox::StandardButton> closeAnswers;

@@ -150,10 +150,10 @@ private slots:
                  Qt::AlignRight);
     }
 
-    void commentsAreWindows1252AndEndAtAZeroByte() {
+    void commentsAreUtf8AndEndAtAZeroByte() {
         DialogFixture f;
         f.setRoute({{1, 1, nullptr}});
-        f->document().itinerary().setComment(0, "H\xf4tel\0rest", 10);
+        f->document().itinerary().setComment(0, "H\xc3\xb4tel\0rest", 11);
         f->refreshList(-1);
         QCOMPARE(f.cell(0, 0), QString::fromUtf8("Hôtel"));
     }
@@ -414,7 +414,7 @@ private slots:
         f.get<QLineEdit>("routeNameEdit")->setText(QString::fromUtf8("Côte d'Azur"));
         f->exportCommand();
         QCOMPARE(f.saveNames.back(), QString::fromUtf8("Côte d'Azur"));
-        QCOMPARE(std::string(f->document().itinerary().getName()), std::string("C\xf4te d'Azur"));
+        QCOMPARE(std::string(f->document().itinerary().getName()), std::string("C\xc3\xb4te d'Azur"));
     }
 
     // A GPX route longer than Garmin's units take is written all the same, with a warning box;
@@ -438,7 +438,7 @@ private slots:
         QCOMPARE(f->exportFile(target, size_t(row)), 0);
         QCOMPARE(f.messages.size(), size_t(1));
         QCOMPARE(f.messages.back().icon, QMessageBox::Warning);
-        QCOMPARE(f.messages.back().text, uiText(TextId::gpxRouteTooLong));
+        QCOMPARE(f.messages.back().text, QStringLiteral("long.gpx: 1 waypoint beyond 250: ") + uiTextWith(TextId::gpxRouteLimitReason, QStringLiteral("250")));
     }
 
     void closingClearsTheDocument() {

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -34,7 +35,7 @@ private slots:
 
         f.selectRow(2);
         f.get<QPushButton>("upButton")->click();  // Paris, Marseille, Lyon; Marseille selected
-        f.edits.push_back({true, 6.125f, 45.625f, "Chamb\xe9ry"});
+        f.edits.push_back({true, 6.125f, 45.625f, "Chamb\xc3\xa9ry"});
         f.get<QPushButton>("insertButton")->click();  // before Marseille
         f.selectRow(0);
         QTest::keyClick(f.get<QTreeView>("waypointList"), Qt::Key_Delete);
@@ -48,6 +49,51 @@ private slots:
         QCOMPARE(test::readBytes(target.toStdString()), std::string("+612500|+4562500|Chamb\xe9ry|4|\n"
                                                                   "+537500|+4325000|Marseille|1|\n"
                                                                   "+425000|+4550000|Lyon|3|\n"));
+    }
+
+    // Names in any script typed into the Modify dialog are shown as typed and written: whole to
+    // GPX 1.1, to itn as far as Windows-1252 holds them, the loss said after that export only.
+    void namesInAnyScriptAreTypedShownAndExported() {
+        QTemporaryDir folder;
+        const QString source = folder.filePath(QStringLiteral("Trip.itn"));
+        QVERIFY(writeTomTomRoute(source.toStdString(), {{2.5f, 48.75f, "Paris"}, {4.25f, 45.5f, "Lyon"}}));
+        DialogFixture f;
+        QCOMPARE(f->loadFile(source.toStdString()), 0);
+        const QString typed[] = {QString::fromUtf8("Москва"), QString::fromUtf8("東京 Tōkyō")};
+        for (int row = 0; row < 2; ++row) {
+            f.typeIntoWaypointDialog = [&](QDialog& dialog) {
+                auto* comment = dialog.findChild<QLineEdit*>(QStringLiteral("commentEdit"));
+                comment->selectAll();
+                // One key a character, as a keyboard of that script sends it (keyClicks takes
+                // ASCII only).
+                for (const QChar character : typed[row])
+                    QTest::sendKeyEvent(QTest::Click, comment, Qt::Key_unknown, QString(character), Qt::NoModifier);
+            };
+            f.selectRow(row);
+            QTest::keyClick(f.get<QTreeView>("waypointList"), Qt::Key_Return);
+            QCOMPARE(f.cell(row, 0), typed[row]);
+        }
+        auto* formats = f.get<QComboBox>("formatList");
+
+        formats->setCurrentIndex(formats->findData(rowForKey("gpx11")));
+        const QString gpx = folder.filePath(QStringLiteral("Trip.gpx"));
+        f.saveAnswers.push_back(gpx);
+        f->exportCommand();
+        QVERIFY(f.messages.empty());
+        Itinerary back;
+        QCOMPARE(loadFile(gpx.toStdString(), back).result, 0);
+        QCOMPARE(QString::fromUtf8(back.commentAt(0)), typed[0]);
+        QCOMPARE(QString::fromUtf8(back.commentAt(1)), typed[1]);
+
+        formats->setCurrentIndex(formats->findData(rowForKey("tomtom")));
+        const QString itn = folder.filePath(QStringLiteral("Out.itn"));
+        f.saveAnswers.push_back(itn);
+        f->exportCommand();
+        QCOMPARE(f.messages.size(), size_t(1));
+        QCOMPARE(f.messages.back().icon, QMessageBox::Warning);
+        QCOMPARE(f.messages.back().text,
+                 QStringLiteral("Out.itn: 2 names lost letters: TomTom 3, 5 & 6, Go, Rider, One (*.itn) holds Windows-1252 only"));
+        QCOMPARE(test::readBytes(itn.toStdString()), std::string("+250000|+4875000|??????|4|\n+425000|+4550000|?? T?ky?|3|\n"));
     }
 
     void theSplitCountReachesTheWriter() {

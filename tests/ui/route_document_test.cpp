@@ -134,8 +134,8 @@ private slots:
         document.rename(QString::fromUtf8("Trôs"));  // no change, no edit
         QCOMPARE(announced(spy), (std::vector<std::pair<Change, int32_t>>{{Change::renamed, -1}, {Change::renamed, -1}}));
         QCOMPARE(document.undoStack().count(), 1);
-        QCOMPARE(document.takeNameForExport(), std::string("Tr\xf4s"));
-        QCOMPARE(std::string(document.itinerary().getName()), std::string("Tr\xf4s"));
+        QCOMPARE(document.takeNameForExport(), std::string("Tr\xc3\xb4s"));
+        QCOMPARE(std::string(document.itinerary().getName()), std::string("Tr\xc3\xb4s"));
         document.undoStack().undo();
         QCOMPARE(announced(spy), (std::vector<std::pair<Change, int32_t>>{{Change::renamed, -1}}));
         QCOMPARE(document.routeName(), QStringLiteral("Trip"));

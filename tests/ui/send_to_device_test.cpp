@@ -216,8 +216,10 @@ private slots:
         }
         const std::string path = root + "/" + c.file;
         QCOMPARE(said.icon, QMessageBox::Information);
-        QCOMPARE(said.text, QString::fromStdString("Written to " + f.devicesOffered[0][0] + ": " + path +
-                                                   ". Eject the device before unplugging it."));
+        // The sentence, then what the format could not hold (the route's names cut by FIT and TCX).
+        QCOMPARE(said.text.section(QLatin1Char('\n'), 0, 0),
+                 QString::fromStdString("Written to " + f.devicesOffered[0][0] + ": " + path +
+                                        ". Eject the device before unplugging it."));
         QCOMPARE(entriesIn(fs::path(path).parent_path()), size_t(1));
         const std::string bytes = test::readBytes(path);
         QVERIFY2(bytes.find(c.contains) != std::string::npos, bytes.c_str());

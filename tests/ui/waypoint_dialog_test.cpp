@@ -144,7 +144,7 @@ private slots:
         QCOMPARE(waypoint.comment->size(), comment.size());
     }
 
-    void newWaypointStartsEmptyAndKeepsWindows1252() {
+    void newWaypointStartsEmptyAndKeepsUtf8() {
         setLanguage(Language::French);
         WaypointDialog dialog(nullptr, nullptr);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Ajouter"));
@@ -154,7 +154,7 @@ private slots:
         control<QLineEdit>(dialog, "commentEdit")->setText(QString::fromUtf8("Chambéry"));
         dialog.accept();
         QCOMPARE(dialog.accepted().latitude, 45.0f);
-        QCOMPARE(*dialog.accepted().comment, std::string("Chamb\xe9ry"));
+        QCOMPARE(*dialog.accepted().comment, std::string("Chamb\xc3\xa9ry"));
         setLanguage(Language::English);
     }
 

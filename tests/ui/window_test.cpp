@@ -367,6 +367,8 @@ private slots:
         QTest::newRow("paste over a selection")
             << "Tour: " + QString(94, QLatin1Char('p')) << "Long tour: " + QString(94, QLatin1Char('p')) << 11
             << "Long t" + QString(94, QLatin1Char('p')) << 6;
+        QTest::newRow("a pasted emoji goes whole or not at all")
+            << ninetyNine << ninetyNine + QString::fromUtf8("\xF0\x9F\x9A\xB2") << 101 << ninetyNine << 99;
         QTest::newRow("paste into the middle") << QString(98, QLatin1Char('a'))
                                                << "aaXYZ" + QString(96, QLatin1Char('a')) << 5
                                                << "aaXY" + QString(96, QLatin1Char('a')) << 4;

@@ -66,7 +66,7 @@ int32_t parseDestinator(std::string_view bytes, Itinerary& itinerary) {
             }
             int32_t index = itinerary.append();
             if (index < 0) return 1;
-            const std::string comment = utf16ToCp1252(destination.name);
+            const std::string comment = utf16ToUtf8(destination.name);
             itinerary.setComment(index, comment.data(), comment.size());
             itinerary.setLongitude(index, float(destination.longitude));
             itinerary.setLatitude(index, float(destination.latitude));
@@ -88,7 +88,7 @@ void putDestinator(TextSink& sink, const Itinerary& itinerary) {
     for (int32_t i = 0; i < itinerary.count(); ++i) {
         // The comment ends at its first zero byte, as a zero-terminated text does.
         const char* comment = itinerary.commentAt(i);
-        const std::u16string name = cp1252ToUtf16(comment ? std::string_view(comment) : std::string_view());
+        const std::u16string name = utf8ToUtf16(comment ? std::string_view(comment) : std::string_view());
         const double longitude = itinerary.longitudeAt(i);
         const double latitude = itinerary.latitudeAt(i);
         putUtf16z(out, writtenKind);  // kind

@@ -17,6 +17,7 @@
 #include "core/clock.h"
 #include "core/code_page.h"
 #include "core/file_frame.h"
+#include "core/loss_report.h"
 #include "core/numbers.h"
 #include "core/output_file.h"
 #include "core/texts.h"
@@ -136,14 +137,14 @@ struct FitContent {
     // Writers that put course points among the records put each just after its own record: such
     // a point is placed at once; the others wait for every record to be read.
     std::vector<FitCoursePoint> unplaced;
-    std::string names;  // the placed names in Windows-1252, one after another
+    std::string names;  // the placed names in UTF-8, one after another
     std::vector<PlacedName> placed;
     std::optional<std::string> courseName;
 
     void place(size_t record, std::string_view utf8Name) {
         const size_t offset = names.size();
         if (asciiRunEnd(utf8Name) == utf8Name.size()) names.append(utf8Name);
-        else names += utf8ToCp1252(utf8Name);
+        else names += toValidUtf8(utf8Name);
         placed.push_back({record, offset, names.size() - offset});
     }
 };
@@ -451,7 +452,7 @@ void fillItinerary(FitContent& found, Itinerary& itinerary) {
         }
         if (!itinerary.setComment(index, comment.data(), comment.size())) throw std::bad_alloc();
     }
-    if (found.courseName) itinerary.setName(utf8ToCp1252(*found.courseName));
+    if (found.courseName) itinerary.setName(toValidUtf8(*found.courseName));
 }
 
 }  // namespace
@@ -539,13 +540,6 @@ double stepMetres(double latitudeA, double longitudeA, double cosA, double latit
     return 2 * earthRadiusMetres * std::asin(std::sqrt(std::min(1.0, a)));
 }
 
-// The longest start of `text` of at most `limit` bytes that does not cut a UTF-8 sequence.
-std::string_view utf8Prefix(std::string_view text, size_t limit) {
-    if (text.size() <= limit) return text;
-    size_t end = limit;
-    while (end > 0 && (uint8_t(text[end]) & 0xC0) == 0x80) --end;
-    return text.substr(0, end);
-}
 
 uint32_t saturatedU32(double value) {
     if (!(value > 0)) return 0;
@@ -705,9 +699,11 @@ void putClosing(std::string& out, const CoursePlan& plan) {
 bool putFit(TextSink& sink, const Itinerary& itinerary, std::time_t created) {
     uint32_t nameLength = 0;
     const char* routeName = itinerary.getName(&nameLength);
-    const std::string utf8Name = cp1252ToUtf8(std::string_view(routeName ? routeName : "", nameLength));
-    const std::string_view untilZero = std::string_view(utf8Name).substr(0, utf8Name.find('\0'));
-    const std::string_view name = utf8Prefix(untilZero, courseNameBytes);
+    const std::string_view wholeName(routeName ? routeName : "", nameLength);
+    const std::string_view untilZero = wholeName.substr(0, wholeName.find('\0'));
+    // The names are UTF-8 inside already; a byte that starts no valid sequence is never passed on.
+    std::string repairedName, repairedComment;
+    const std::string_view name = cutUtf8Reporting(validUtf8(untilZero, repairedName), courseNameBytes);
     const CoursePlan plan = planCourse(itinerary, created, name);
 
     std::string opening, closing, pointDefinition;
@@ -754,10 +750,9 @@ bool putFit(TextSink& sink, const Itinerary& itinerary, std::time_t created) {
             message[0] = localCoursePoint;  // the same time, place and distance as its record
             message[17] = 0;                // type: generic
             const std::string_view text(comment, commentLength);
-            std::string utf8;
-            const std::string_view cut = utf8Prefix(
-                asciiRunEnd(text) == text.size() ? text : std::string_view(utf8 = cp1252ToUtf8(text)), pointNameBytes);
-            const size_t cutEnd = std::min(cut.find('\0'), cut.size());
+            const std::string_view cut =
+                cutUtf8Reporting(validUtf8(text.substr(0, text.find('\0')), repairedComment), pointNameBytes);
+            const size_t cutEnd = cut.size();
             std::fill(std::copy_n(cut.data(), cutEnd, message + 18), message + sizeof message, uint8_t(0));
             out.append(reinterpret_cast<const char*>(message), sizeof message);
         }

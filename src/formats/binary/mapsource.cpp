@@ -67,7 +67,7 @@ struct MapSourceRead {
 
 // Texts are Windows-1252 in mps files and in gdb files up to version 2, UTF-8 from version 3.
 std::string textOf(std::string_view bytes, const MapSourceRead& read) {
-    return !read.waypointFile && read.version >= 3 ? utf8ToCp1252(bytes) : std::string(bytes);
+    return !read.waypointFile && read.version >= 3 ? toValidUtf8(bytes) : cp1252ToUtf8(bytes);
 }
 
 // The name, a 32-bit class, a zero-terminated country code, a gap, then the position and the

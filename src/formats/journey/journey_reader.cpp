@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/code_page.h"
 #include "core/file_frame.h"
 #include "core/texts.h"
 #include "core/file_names.h"
@@ -85,7 +86,9 @@ void appendStops(const ByteCursor& bytes, uint32_t count, size_t first, Itinerar
         if (!stop) break;  // the last whole record has been read
         const int32_t index = itinerary.append();
         if (index < 0) throw std::bad_alloc();
-        itinerary.setComment(index, reinterpret_cast<const char*>(bytes.data() + stop->nameOffset), stop->nameLength);
+        const std::string name =
+            cp1252ToUtf8(std::string_view(reinterpret_cast<const char*>(bytes.data() + stop->nameOffset), stop->nameLength));
+        itinerary.setComment(index, name.data(), name.size());
         itinerary.setLatitude(index, degreesFromAngleUnits(stop->latitude));
         itinerary.setLongitude(index, degreesFromAngleUnits(stop->longitude));
         at = stop->end;

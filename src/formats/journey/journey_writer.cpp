@@ -7,6 +7,7 @@
 
 #include "core/code_page.h"
 #include "core/file_frame.h"
+#include "core/loss_report.h"
 #include "core/byte_cursor.h"
 #include "core/output_file.h"
 #include "core/texts.h"
@@ -22,18 +23,23 @@ constexpr size_t longestName = 255;
 constexpr size_t shortRecordBase = 121;  // record size without the name, short header
 constexpr size_t longHeaderExtra = 8;
 
-size_t nameLengthOf(const Itinerary& itinerary, int32_t i) {
-    return std::min<size_t>(itinerary.commentLengthAt(i), longestName);
+// The stop's name as the record holds it: Windows-1252, cut to its length byte.
+std::string stopName(const Itinerary& itinerary, int32_t i) {
+    uint32_t length = 0;
+    const char* comment = itinerary.commentAt(i, &length);
+    std::string name = comment ? toCp1252Reporting(std::string_view(comment, length)) : std::string();
+    if (name.size() > longestName) {
+        reportLoss(LossKind::namesCut, 1, longestName, LengthUnit::bytes);
+        name.resize(longestName);
+    }
+    return name;
 }
 
-// One stop record into `at`, which is zero-filled and large enough.
-void putStop(uint8_t* at, const Itinerary& itinerary, int32_t i, bool longHeader) {
+// One stop record of the name into `at`, which is zero-filled and large enough.
+void putStop(uint8_t* at, const Itinerary& itinerary, int32_t i, const std::string& name, bool longHeader) {
     const uint32_t longitude = uint32_t(angleUnitsFromDegrees(itinerary.longitudeAt(i)));
     const uint32_t latitude = uint32_t(angleUnitsFromDegrees(itinerary.latitudeAt(i)));
-    uint32_t length = uint32_t(nameLengthOf(itinerary, i));
-    std::string name(length, '\0');
-    itinerary.copyCommentAt(i, name.data(), &length);
-    name.resize(length);
+    const uint32_t length = uint32_t(name.size());
 
     storeU32le(at + 32, longitude);
     storeU32le(at + 36, latitude);
@@ -86,8 +92,13 @@ std::vector<uint8_t> buildJourneyStream(std::span<const uint8_t> templateStream,
                                         uint32_t version) {
     const bool longHeader = version >= longHeaderVersion;
     const size_t recordBase = shortRecordBase + (longHeader ? longHeaderExtra : 0);
+    std::vector<std::string> names;
+    names.reserve(size_t(itinerary.count()));
     size_t stopsSize = 0;
-    for (int32_t i = 0; i < itinerary.count(); ++i) stopsSize += recordBase + 3 * nameLengthOf(itinerary, i);
+    for (int32_t i = 0; i < itinerary.count(); ++i) {
+        names.push_back(stopName(itinerary, i));
+        stopsSize += recordBase + 3 * names.back().size();
+    }
 
     std::vector<uint8_t> stream(templateStream.size() + stopsSize, 0);
     std::copy(templateStream.begin(), templateStream.begin() + journeyHeaderSize, stream.begin());
@@ -96,8 +107,8 @@ std::vector<uint8_t> buildJourneyStream(std::span<const uint8_t> templateStream,
     storeU32le(&stream[20], 6);
     size_t at = journeyHeaderSize;
     for (int32_t i = 0; i < itinerary.count(); ++i) {
-        putStop(&stream[at], itinerary, i, longHeader);
-        at += recordBase + 3 * nameLengthOf(itinerary, i);
+        putStop(&stream[at], itinerary, i, names[size_t(i)], longHeader);
+        at += recordBase + 3 * names[size_t(i)].size();
     }
     // The template's remainder, stops it may hold included, goes behind the new stops.
     std::copy(templateStream.begin() + journeyHeaderSize, templateStream.end(), stream.begin() + at);

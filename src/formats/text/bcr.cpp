@@ -6,7 +6,9 @@
 #include <optional>
 #include <string_view>
 
+#include "core/code_page.h"
 #include "core/file_frame.h"
+#include "core/loss_report.h"
 #include "core/numbers.h"
 #include "core/output_file.h"
 #include "core/profile.h"
@@ -73,7 +75,7 @@ int32_t parseBcr(std::string_view bytes, Itinerary& itinerary) {
 
         const std::string name = document.readString(clientSection, "ROUTENAME", missingValue);
         // Without a name of its own the route is named after the file, by the read frame.
-        if (!name.empty() && name != missingValue) itinerary.setName(name);
+        if (!name.empty() && name != missingValue) itinerary.setName(cp1252ToUtf8(name));
 
         for (int32_t number = 1;; ++number) {
             std::optional<std::string> value = stationValue(document, coordinatesSection, number);
@@ -90,7 +92,8 @@ int32_t parseBcr(std::string_view bytes, Itinerary& itinerary) {
         for (int32_t number = 1; number <= itinerary.count(); ++number) {
             std::optional<std::string> value = stationValue(document, descriptionSection, number);
             if (!value) break;
-            itinerary.setComment(number - 1, value->data(), value->size());
+            const std::string comment = cp1252ToUtf8(*value);
+            itinerary.setComment(number - 1, comment.data(), comment.size());
         }
         return 0;
     } catch (const std::bad_alloc&) {
@@ -109,7 +112,7 @@ std::string bcrText(const Itinerary& itinerary) {
     document.setValue(clientSection, "REQUEST", &request);
     // An absent name writes no key, as a null value does.
     std::optional<std::string> name;
-    if (const char* text = itinerary.getName()) name.emplace(text);
+    if (const char* text = itinerary.getName()) name.emplace(toCp1252Reporting(text));
     document.setValue(clientSection, "ROUTENAME", name ? &*name : nullptr);
 
     const std::string placeholder = "Standort,999999999";
@@ -127,7 +130,7 @@ std::string bcrText(const Itinerary& itinerary) {
         // to the profile functions, it ends at its first zero byte.
         const char* comment = itinerary.commentAt(i);
         if (!comment) continue;
-        const std::string value(comment);
+        const std::string value = toCp1252Reporting(comment);
         document.setValue(descriptionSection, stationKey(i + 1), &value);
     }
     return document.text();

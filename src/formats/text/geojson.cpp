@@ -34,10 +34,9 @@ uint64_t positionKey(Position position) {
     return (uint64_t(bits(position.longitude)) << 32) | bits(position.latitude);
 }
 
-void nameVertex(Itinerary& line, int32_t vertex, const Text& comment) {
-    const std::string converted = utf8ToCp1252(viewOf(comment));
-    line.setComment(vertex, converted.data(), converted.size());
-}
+// The walk hands back well-formed UTF-8 only (the parser checks the file's, and an escape that
+// gives no character is refused), kept as it is.
+void nameVertex(Itinerary& line, int32_t vertex, const Text& comment) { line.setComment(vertex, comment.data, comment.size); }
 
 // Each named Point names the first unnamed point of the line at its position, Points taken in
 // file order; a Point off the line names nothing. The named Points are placed in a hash table by
@@ -99,7 +98,7 @@ void nameLinePoints(Itinerary& line, const geojson::WalkResult& found) {
 }
 
 // Builds the itinerary from what the walk found: the line with its points named, or without a
-// line the Points as the route. Texts become Windows-1252 here.
+// line the Points as the route.
 class ItineraryReceiver final : public geojson::WalkReceiver {
 public:
     explicit ItineraryReceiver(Itinerary& itinerary) : itinerary_(itinerary) {}
@@ -118,7 +117,7 @@ public:
                     if (found.points[i].comment.data) nameVertex(itinerary_, itinerary_.lastIndex(), found.points[i].comment);
                 }
             }
-            if (found.routeName.size > 0) itinerary_.setName(utf8ToCp1252(viewOf(found.routeName)));
+            if (found.routeName.size > 0) itinerary_.setName(viewOf(found.routeName));
             return true;
         } catch (const std::bad_alloc&) {
             return false;
@@ -177,15 +176,12 @@ int32_t readGeoJson(const std::string& path, Itinerary& itinerary) {
 
 namespace {
 
-// A Windows-1252 text as a JSON string: UTF-8, with the quote, the backslash and the control
-// characters escaped. An ASCII text (most are) is the same in both and is not converted.
+// A UTF-8 text as a JSON string, with the quote, the backslash and the control characters
+// escaped; it is valid UTF-8 (a byte that starts no sequence would become U+FFFD).
 void appendJsonString(std::string& out, std::string_view text) {
     static constexpr char hex[] = "0123456789abcdef";
-    std::string converted;
-    if (asciiRunEnd(text) != text.size()) {
-        converted = cp1252ToUtf8(text);
-        text = converted;
-    }
+    std::string repaired;
+    text = validUtf8(text, repaired);
     out.push_back('"');
     for (const char c : text) {
         const auto byte = static_cast<unsigned char>(c);

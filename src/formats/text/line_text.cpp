@@ -6,6 +6,7 @@
 #include <new>
 
 #include "core/code_page.h"
+#include "core/loss_report.h"
 #include "core/numbers.h"
 
 namespace mirovan {
@@ -43,28 +44,23 @@ bool readLinesOf(std::string_view text, ReadLine readLine, Itinerary& itinerary)
     return lines.rest().empty() || readLine(lines.rest(), false, itinerary);
 }
 
-// What the first pass over a file in pieces learns: the lines to make room for, and whether
-// windows1252Text would convert the whole file. Pieces end at a line feed, which no UTF-8
-// sequence holds, so a piece's validity is that of its part of the whole.
+// What the first pass over a file in pieces learns: the lines to make room for, and how
+// utf8LineText would take the whole file. Pieces end at a line feed, which no UTF-8 sequence
+// holds, so a piece's validity is that of its part of the whole.
 struct LineSurvey {
     size_t lineFeeds = 0;
     bool started = false;
     bool byteOrderMark = false;
     bool validUtf8 = true;
-    bool multiByte = false;
 
     void add(std::string_view piece) {
         if (!started) byteOrderMark = piece.starts_with(utf8ByteOrderMark);
         started = true;
         lineFeeds += countLineFeeds(piece);
         if (byteOrderMark || !validUtf8) return;  // settled
-        const size_t high = asciiRunEnd(piece);
-        if (high == piece.size()) return;
-        // From a high byte on, "valid with a multi-byte sequence" is just "valid".
-        if (isMultiByteUtf8(piece.substr(high))) multiByte = true;
-        else validUtf8 = false;
+        validUtf8 = isValidUtf8(piece);
     }
-    bool converts() const { return byteOrderMark || (validUtf8 && multiByte); }
+    bool isUtf8() const { return byteOrderMark || validUtf8; }
 };
 
 // The second pass: each piece converted when the survey says so, then its lines read. A
@@ -76,10 +72,12 @@ public:
         : survey_(survey), readLine_(readLine), itinerary_(itinerary) {}
 
     bool take(std::string_view piece) {
-        if (survey_.converts()) {
+        if (survey_.isUtf8()) {
             if (!started_ && survey_.byteOrderMark && piece.starts_with(utf8ByteOrderMark))
                 piece.remove_prefix(utf8ByteOrderMark.size());
-            converted_ = utf8ToCp1252(piece);
+            if (survey_.byteOrderMark) piece = validUtf8(piece, converted_);
+        } else if (asciiRunEnd(piece) != piece.size()) {
+            converted_ = cp1252ToUtf8(piece);
             piece = converted_;
         }
         // Every piece but the last ends with a line feed.
@@ -92,7 +90,7 @@ private:
     const LineSurvey& survey_;
     ReadLine readLine_;
     Itinerary& itinerary_;
-    std::string converted_;  // the piece in Windows-1252, when it is converted
+    std::string converted_;  // the piece in UTF-8, when it is converted
     bool started_ = false;
 };
 
@@ -103,7 +101,8 @@ int32_t parseLinePieces(FileInPieces& file, Itinerary& itinerary, ReadLine readL
             return true;
         }))
         return 1;
-    // The file's size bounds the converted text's.
+    // The file's size bounds the comments' bytes (twice that for a 1252 file, whose high bytes
+    // take two in UTF-8; only a hint).
     reserveLines(itinerary, survey.lineFeeds, size_t(file.bytesRead()));
     PieceLines lines(survey, readLine, itinerary);
     return file.pass([&](std::string_view piece) { return lines.take(piece); }) ? 0 : 1;
@@ -111,13 +110,10 @@ int32_t parseLinePieces(FileInPieces& file, Itinerary& itinerary, ReadLine readL
 
 }  // namespace
 
-std::string_view windows1252Text(std::string_view bytes, std::string& converted) {
-    if (bytes.starts_with(utf8ByteOrderMark)) {
-        converted = utf8ToCp1252(bytes.substr(utf8ByteOrderMark.size()));
-        return converted;
-    }
-    if (!isMultiByteUtf8(bytes)) return bytes;
-    converted = utf8ToCp1252(bytes);
+std::string_view utf8LineText(std::string_view bytes, std::string& converted) {
+    if (bytes.starts_with(utf8ByteOrderMark)) return validUtf8(bytes.substr(utf8ByteOrderMark.size()), converted);
+    if (isValidUtf8(bytes)) return bytes;
+    converted = cp1252ToUtf8(bytes);
     return converted;
 }
 
@@ -127,7 +123,7 @@ void reserveForLines(Itinerary& itinerary, std::string_view text) {
 
 int32_t parseLines(std::string_view bytes, Itinerary& itinerary, ReadLine readLine) {
     std::string converted;
-    const std::string_view text = windows1252Text(bytes, converted);
+    const std::string_view text = utf8LineText(bytes, converted);
     reserveForLines(itinerary, text);
     return readLinesOf(text, readLine, itinerary) ? 0 : 1;
 }
@@ -162,7 +158,12 @@ bool nextField(std::string_view& line, char separator, std::string_view& field) 
 }
 
 void appendOnOneLine(std::string& out, std::string_view text, char removed) {
-    for (char c : text) {
+    if (asciiRunEnd(text) == text.size()) return appendBytesOnOneLine(out, text, removed);
+    appendBytesOnOneLine(out, toCp1252Reporting(text), removed);
+}
+
+void appendBytesOnOneLine(std::string& out, std::string_view bytes, char removed) {
+    for (char c : bytes) {
         if (c == removed && removed != 0) continue;
         out.push_back(c == '\n' || c == '\r' ? ' ' : c);
     }

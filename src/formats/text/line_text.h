@@ -14,12 +14,13 @@
 
 namespace mirovan {
 
-// The bytes of a line file with its texts in Windows-1252. Spreadsheets and phones write these
-// files in UTF-8: a file that starts with the UTF-8 byte-order mark, or whose bytes are valid
-// UTF-8 holding a multi-byte sequence, is converted into `converted` (a character that 1252
-// cannot hold becomes "?") and the view is of that; any other file is taken as it is. The
-// conversion keeps every ASCII byte, so separators and line ends stay where they were.
-std::string_view windows1252Text(std::string_view bytes, std::string& converted);
+// The text of a line file in UTF-8, the program's own. These files are Windows-1252, but
+// spreadsheets and phones write them in UTF-8: a file that starts with the UTF-8 byte-order
+// mark is UTF-8 (after the mark; a byte that starts no valid sequence becomes U+FFFD), and so
+// is one whose bytes are valid UTF-8 (an ASCII file is both, and is taken as it is); any other
+// file is Windows-1252, converted into `converted`. Either way every ASCII byte is kept, so
+// separators and line ends stay where they were.
+std::string_view utf8LineText(std::string_view bytes, std::string& converted);
 
 // Reserves room for one waypoint a line feed; only a hint, so a failure is ignored.
 void reserveForLines(Itinerary& itinerary, std::string_view text);
@@ -44,7 +45,7 @@ private:
 // (memory exhausted).
 using ReadLine = bool (*)(std::string_view line, bool terminated, Itinerary& itinerary);
 
-// Such a format's parse of a whole file's bytes: the code page settled (windows1252Text), room
+// Such a format's parse of a whole file's bytes: the code page settled (utf8LineText), room
 // reserved for one waypoint a line, then every line in order.
 int32_t parseLines(std::string_view bytes, Itinerary& itinerary, ReadLine readLine);
 
@@ -59,9 +60,12 @@ int32_t readLineFile(const std::string& path, Itinerary& itinerary, ReadLine rea
 // follows it. false, and nothing cut, when the line has no separator left.
 bool nextField(std::string_view& line, char separator, std::string_view& field);
 
-// Appends the text so that it cannot end its line or field: line feeds and carriage returns
-// become blanks and every `removed` byte (0 for none) is dropped.
+// Appends the UTF-8 text in Windows-1252 (a character 1252 cannot hold becomes "?", and the
+// name is reported as one that lost letters) so that it cannot end its line or field: line
+// feeds and carriage returns become blanks and every `removed` byte (0 for none) is dropped.
 void appendOnOneLine(std::string& out, std::string_view text, char removed = 0);
+// The same for text already in Windows-1252.
+void appendBytesOnOneLine(std::string& out, std::string_view bytes, char removed = 0);
 
 // printf's "%0<width>.<decimals>f", with "%+0..." when `withSign`: zero padding after the
 // sign for finite values, blanks in front of "nan" and "inf" as the C library does.

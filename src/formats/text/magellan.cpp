@@ -109,7 +109,7 @@ void appendSentence(std::string& out, std::string_view body) {
     out += "\r\n";
 }
 
-// The plain form of the character table, without commas or line breaks.
+// The plain form of the character table in Windows-1252, without commas or line breaks.
 std::string cleanText(std::string_view text) {
     std::string plain(text);
     replaceCharacters(plain, 1);
@@ -146,7 +146,7 @@ int32_t parseMagellan(std::string_view bytes, Itinerary& itinerary) {
         std::string converted;
         MagellanRead read;
         bool sentenceSeen = false;
-        LineCursor lines(windows1252Text(bytes, converted));
+        LineCursor lines(utf8LineText(bytes, converted));
         std::string_view line;
         while (lines.next(line)) {
             if (line.starts_with(waypointTag)) {

@@ -61,7 +61,7 @@ void appendOziPointFields(std::string& out, const WaypointView& waypoint) {
 int32_t parseOzi(std::string_view bytes, Itinerary& itinerary) {
     std::string converted;
     RouteRead read;
-    LineCursor lines(windows1252Text(bytes, converted));
+    LineCursor lines(utf8LineText(bytes, converted));
     std::string_view line;
     while (lines.next(line)) {
         if (!read.headerSeen) {

@@ -23,7 +23,7 @@ bool readPointLine(std::string_view line, Itinerary& itinerary) {
 int32_t parseOziCe(std::string_view bytes, Itinerary& itinerary) {
     std::string converted;
     bool headerSeen = false;
-    LineCursor lines(windows1252Text(bytes, converted));
+    LineCursor lines(utf8LineText(bytes, converted));
     std::string_view line;
     while (lines.next(line)) {
         if (!headerSeen) {

@@ -5,8 +5,10 @@
 #include <ctime>
 
 #include "core/clock.h"
+#include "core/code_page.h"
 #include "core/file_names.h"
 #include "core/file_frame.h"
+#include "core/loss_report.h"
 #include "core/numbers.h"
 #include "core/output_file.h"
 #include "core/texts.h"
@@ -73,7 +75,7 @@ void readRouteLine(std::string_view line, Itinerary& itinerary) {
     std::string_view rest = skipSpaces(line.substr(1));
     rest.remove_prefix(std::min<size_t>(2, rest.size()));
     rest = skipSpaces(rest);
-    itinerary.setName(rest);
+    itinerary.setName(cp1252ToUtf8(rest));
 }
 
 bool readWaypointLine(std::string_view line, const Pcx5Read& read, Itinerary& itinerary) {
@@ -81,7 +83,10 @@ bool readWaypointLine(std::string_view line, const Pcx5Read& read, Itinerary& it
     if (index < 0) return false;
     itinerary.setLatitude(index, pcx5Coordinate(columnOf(line, read.columns[latitudeColumn]), read.notation, true));
     itinerary.setLongitude(index, pcx5Coordinate(columnOf(line, read.columns[longitudeColumn]), read.notation, false));
-    std::string_view description = columnOf(line, read.columns[descriptionColumn]);
+    // The columns are counted in the file's 1252 bytes: the text is converted once cut out.
+    const std::string_view bytes = columnOf(line, read.columns[descriptionColumn]);
+    std::string converted;
+    const std::string_view description = asciiRunEnd(bytes) == bytes.size() ? bytes : (converted = cp1252ToUtf8(bytes));
     return itinerary.setComment(index, description.data(), description.size()) != 0;
 }
 
@@ -218,8 +223,11 @@ void putPcx5(TextSink& sink, const Itinerary& itinerary, const std::tm& now) {
         out.push_back(' ');
         out += dateAndTime;
         out += " -9999 ";
-        const std::string_view comment = w.comment.value_or(std::string_view()).substr(0, descriptionWidth);
-        appendOnOneLine(out, comment);
+        // Cut in the file's own bytes, once in 1252.
+        const std::string description = toCp1252Reporting(w.comment.value_or(std::string_view()));
+        if (description.size() > descriptionWidth) reportLoss(LossKind::namesCut, 1, descriptionWidth, LengthUnit::bytes);
+        const std::string_view comment = std::string_view(description).substr(0, descriptionWidth);
+        appendBytesOnOneLine(out, comment);
         out.append(descriptionWidth - comment.size(), ' ');
         out += " 0.00000e+000  00018\r\n";
         if (!sink.flushIfFull()) return;

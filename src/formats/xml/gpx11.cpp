@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "core/clock.h"
+#include "core/loss_report.h"
 #include "core/numbers.h"
 #include "core/output_file.h"
 #include "formats/xml/xml_text.h"
@@ -36,6 +37,9 @@ void appendPoint(std::string& out, std::string_view indent, std::string_view ele
 void putGpx11(TextSink& sink, const Itinerary& itinerary, int32_t option, const std::tm& utc) {
     std::string& out = sink.text;
     const bool asRoute = option != 0;
+    if (asRoute && itinerary.count() > gpxRoutePointLimit)
+        reportLoss(LossKind::waypointsBeyondLimit, uint64_t(itinerary.count() - gpxRoutePointLimit), gpxRoutePointLimit,
+                   LengthUnit::none, TextId::gpxRouteLimitReason);
     uint32_t nameLength = 0;
     const char* nameBytes = itinerary.getName(&nameLength);
     const std::string_view name = nameBytes ? std::string_view(nameBytes, nameLength) : std::string_view();
@@ -96,10 +100,6 @@ std::string gpx11Text(const Itinerary& itinerary, int32_t option, const std::tm&
 
 int32_t writeGpx11(const std::string& path, const Itinerary& itinerary, int32_t option) {
     return writeStreamedFile(path, [&](TextSink& sink) { putGpx11(sink, itinerary, option, currentUtcTime()); });
-}
-
-TextId gpx11Notice(const Itinerary& itinerary, int32_t option) {
-    return option != 0 && itinerary.count() > gpxRoutePointLimit ? TextId::gpxRouteTooLong : TextId::none;
 }
 
 }  // namespace mirovan

@@ -18,9 +18,8 @@ int32_t writeGpx11(const std::string& path, const Itinerary& itinerary, int32_t 
 // The document writeGpx11 writes, stamped with the given UTC time.
 std::string gpx11Text(const Itinerary& itinerary, int32_t option, const std::tm& utc);
 
-// Garmin handhelds and automotive units take routes of at most this many points.
+// Garmin handhelds and automotive units take routes of at most this many points: the points of
+// a longer route are reported as beyond the limit (loss_report.h).
 inline constexpr int32_t gpxRoutePointLimit = 250;
-// The warning for what writeGpx11 writes: a route longer than gpxRoutePointLimit; else none.
-TextId gpx11Notice(const Itinerary& itinerary, int32_t option);
 
 }  // namespace mirovan

@@ -20,11 +20,11 @@ constexpr std::string_view departureStyle = "<styleUrl>root://styleMaps#default+
 constexpr std::string_view intermediateStyle = "<styleUrl>root://styleMaps#default+nicon=0x447+hicon=0x457</styleUrl>\r\n";
 constexpr std::string_view destinationStyle = "<styleUrl>root://styleMaps#default+nicon=0x467+hicon=0x477</styleUrl>\r\n";
 
-// "<name><![CDATA[...]]></name>": the character table takes the markup characters out (as
-// entities or deleted), so the text cannot close the section early.
+// "<name><![CDATA[...]]></name>": CDATA is not decoded, so the UTF-8 text goes as it is;
+// option 1 takes the accents off (and the markup characters out) by the character table.
 void appendNameLine(std::string& out, std::string_view text, int32_t option) {
     out += "<name><![CDATA[";
-    appendCdataText(out, replaceCharactersCopy(text, option));
+    appendCdataText(out, option != 0 ? replaceCharactersCopy(text, 1) : std::string(text));
     out += "]]></name>\r\n";
 }
 

@@ -64,10 +64,6 @@ std::string_view localNameOf(const XML_Char* name) {
     return std::string_view(local, size_t(end - local));
 }
 
-bool isAscii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 // The pattern's "%s" placeholders filled in order.
 std::string filled(const char* pattern, std::initializer_list<std::string_view> arguments) {
     std::string result;
@@ -209,15 +205,11 @@ private:
         XML_SetCharacterDataHandler(parser_, wanted ? onCharacters : nullptr);
     }
 
-    // Hands the text gathered since the last tag to the handler, as one run.
+    // Hands the text gathered since the last tag to the handler, as one run: UTF-8, as expat
+    // gives it whatever the document's encoding.
     void deliverText() {
         if (text_.empty()) return;
-        if (isAscii(text_)) {
-            handler_.characters(text_);
-        } else {
-            converted_ = utf8ToCp1252(text_);
-            handler_.characters(converted_);
-        }
+        handler_.characters(text_);
         text_.clear();
     }
 
@@ -244,7 +236,6 @@ private:
     XML_Parser parser_;
     std::vector<XmlElement> openElements_;  // the code of each open element, innermost last
     std::string text_;                      // UTF-8, gathered while the handler expects text
-    std::string converted_;                 // text_ in Windows-1252 when it is not ASCII
     std::string reason_;                    // why the frame stopped the parser, if it did
     std::string refusedEncoding_;
     bool gathering_ = false;

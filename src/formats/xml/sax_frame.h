@@ -51,11 +51,11 @@ public:
 
     virtual void startElement(XmlElement, const XmlAttributes&) {}
     virtual void endElement(XmlElement) {}
-    // The whole text up to the next tag, in Windows-1252: expat's pieces of it (split at
+    // The whole text up to the next tag, in UTF-8: expat's pieces of it (split at
     // entities, line breaks, CDATA sections and buffer ends) are joined first.
     virtual void characters(std::string_view) {}
     // Whether text would be used now; asked after every event, and text is gathered and
-    // converted only while it holds.
+    // handed over only while it holds.
     virtual bool expectsText() const { return false; }
 
     const std::span<const XmlWord> vocabulary;

@@ -10,6 +10,7 @@
 
 #include "core/clock.h"
 #include "core/file_frame.h"
+#include "core/loss_report.h"
 #include "core/numbers.h"
 #include "core/output_file.h"
 #include "core/simplify.h"
@@ -52,14 +53,19 @@ bool readDigits(std::string_view text, size_t at, size_t count, int64_t& value) 
 
 std::string tcxToken(std::string_view text, size_t limit) {
     std::string token;
+    size_t characters = 0;
     for (char c : text) {
-        if (!isTokenSpace(static_cast<unsigned char>(c)))
+        // The schema counts characters: a UTF-8 continuation byte starts none.
+        const bool startsCharacter = (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+        if (startsCharacter && characters == limit) break;
+        if (!isTokenSpace(static_cast<unsigned char>(c))) {
             token.push_back(c);
-        else if (!token.empty() && token.back() != ' ')
+            characters += startsCharacter ? 1 : 0;
+        } else if (!token.empty() && token.back() != ' ') {
             token.push_back(' ');
-        if (token.size() > limit) break;
+            ++characters;
+        }
     }
-    if (token.size() > limit) token.resize(limit);
     while (!token.empty() && token.back() == ' ') token.pop_back();
     return token;
 }
@@ -398,9 +404,9 @@ void appendEndTag(std::string& out, std::string_view tag) {
     out += ">\n";
 }
 
-void appendTextElement(std::string& out, std::string_view indent, std::string_view tag, std::string_view cp1252) {
+void appendTextElement(std::string& out, std::string_view indent, std::string_view tag, std::string_view text) {
     appendTag(out, indent, tag);
-    appendXmlTextUtf8(out, cp1252);
+    appendXmlTextUtf8(out, text);
     appendEndTag(out, tag);
 }
 
@@ -434,6 +440,10 @@ void putTcx(TextSink& sink, const Itinerary& itinerary, std::time_t start) {
     const std::string_view wholeName = nameBytes ? std::string_view(nameBytes, nameLength) : std::string_view();
     std::string name = tcxToken(wholeName, tcxCourseNameLimit);
     if (name.empty()) name = "Route";
+    // A name cut to fit is kept whole beside the course, where the reader finds it.
+    const std::string wholeToken = tcxToken(wholeName, wholeName.size());
+    if (!wholeToken.empty() && wholeToken != name)
+        reportLoss(LossKind::namesCut, 1, tcxCourseNameLimit, LengthUnit::characters);
 
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     out += "<TrainingCenterDatabase xmlns=\"";
@@ -475,8 +485,6 @@ void putTcx(TextSink& sink, const Itinerary& itinerary, std::time_t start) {
         }
         out += "      </Track>\n";
     }
-    // A name cut to fit is kept whole beside the course, where the reader finds it.
-    const std::string wholeToken = tcxToken(wholeName, wholeName.size());
     if (!wholeToken.empty() && wholeToken != name) appendTextElement(out, "      ", "Notes", wholeName);
 
     CourseClock clock;
@@ -491,7 +499,10 @@ void putTcx(TextSink& sink, const Itinerary& itinerary, std::time_t start) {
         appendTimeElement(out, "        ", start, clock.seconds);
         appendPosition(out, "        ", "Position", w);
         out += "        <PointType>Generic</PointType>\n";
-        if (tcxToken(comment, comment.size()) != pointName) appendTextElement(out, "        ", "Notes", comment);
+        if (tcxToken(comment, comment.size()) != pointName) {
+            appendTextElement(out, "        ", "Notes", comment);
+            reportLoss(LossKind::namesCut, 1, tcxCoursePointNameLimit, LengthUnit::characters);
+        }
         out += "      </CoursePoint>\n";
         if (!sink.flushIfFull()) return;
     }

@@ -5,67 +5,111 @@
 #include <limits>
 
 #include "core/code_page.h"
+#include "core/loss_report.h"
 #include "core/numbers.h"
 
 namespace mirovan {
 namespace {
 
-bool isControl(unsigned char c) { return c < 0x20 && c != '\t'; }
+// Appends one character of element content, the markup characters as entities and the
+// control characters and the two non-characters XML cannot carry as blanks; false for the
+// others, which the caller writes in its encoding.
+bool appendMarkupOrBlank(std::string& out, char32_t c) {
+    switch (c) {
+    case '&': out += "&amp;"; return true;
+    case '<': out += "&lt;"; return true;
+    case '>': out += "&gt;"; return true;
+    default: break;
+    }
+    if ((c < 0x20 && c != '\t') || c == 0xFFFE || c == 0xFFFF) {
+        out.push_back(' ');
+        return true;
+    }
+    return false;
+}
+
+// Calls `each` with every character of the UTF-8 text and its bytes; a byte that starts no
+// valid sequence is U+FFFD.
+template <typename Each>
+void forEachCharacter(std::string_view text, Each each) {
+    size_t at = 0;
+    while (at < text.size()) {
+        char32_t c = 0;
+        const size_t length = decodeUtf8(text, at, c);
+        if (length == 0) {
+            each(char32_t(0xFFFD), std::string_view("\xEF\xBF\xBD"));
+            ++at;
+        } else {
+            each(c, text.substr(at, length));
+            at += length;
+        }
+    }
+}
 
 }  // namespace
 
 void appendXmlText(std::string& out, std::string_view text, XmlEncoding encoding) {
-    // Most names need no change: the bytes between two that do are appended in one run.
-    size_t run = 0;
-    for (size_t at = 0; at < text.size(); ++at) {
-        const unsigned char byte = static_cast<unsigned char>(text[at]);
-        const bool asReference = byte >= 0x80 && byte <= 0x9F && encoding == XmlEncoding::latin1;
-        if (byte != '&' && byte != '<' && byte != '>' && !isControl(byte) && !asReference) continue;
-        out.append(text.data() + run, at - run);
-        run = at + 1;
-        if (byte == '&') {
-            out += "&amp;";
-        } else if (byte == '<') {
-            out += "&lt;";
-        } else if (byte == '>') {
-            out += "&gt;";
-        } else if (asReference) {
-            out += "&#";
-            appendInt(out, cp1252ToUnicode(byte));
-            out.push_back(';');
-        } else {
-            out.push_back(' ');
-        }
+    if (encoding == XmlEncoding::windows1252) {
+        // The 1252 bytes as they are, but for the markup and control characters.
+        for (char c : toCp1252Reporting(text))
+            if (!appendMarkupOrBlank(out, char32_t(static_cast<unsigned char>(c)))) out.push_back(c);
+        return;
     }
-    out.append(text.data() + run, text.size() - run);
+    // ISO-8859-1 holds U+0000 to U+00FF as bytes; every other character is a reference, so
+    // that nothing is lost and 1252's 0x80 to 0x9F mean what 1252 means.
+    forEachCharacter(text, [&](char32_t c, std::string_view bytes) {
+        if (appendMarkupOrBlank(out, c)) return;
+        if (c < 0x80) {
+            out += bytes;
+        } else if (c >= 0xA0 && c <= 0xFF) {
+            out.push_back(char(c));
+        } else {
+            out += "&#";
+            appendInt(out, int64_t(c));
+            out.push_back(';');
+        }
+    });
 }
 
 void appendCdataText(std::string& out, std::string_view text) {
-    for (char c : text) {
-        unsigned char byte = static_cast<unsigned char>(c);
-        if (isControl(byte))
+    // CDATA is not decoded: the text goes as it is, but for the controls XML cannot carry and
+    // the "]]>" that would end the section, split over two sections.
+    forEachCharacter(text, [&](char32_t c, std::string_view bytes) {
+        if ((c < 0x20 && c != '\t') || c == 0xFFFE || c == 0xFFFF) {
             out.push_back(' ');
-        else
-            appendUtf8(out, cp1252ToUnicode(byte));
-    }
+        } else if (c == '>' && out.ends_with("]]")) {
+            out += "]]><![CDATA[>";
+        } else {
+            out += bytes;
+        }
+    });
 }
 
 void appendXmlTextUtf8(std::string& out, std::string_view text) {
-    for (char c : text) {
-        const unsigned char byte = static_cast<unsigned char>(c);
-        if (byte == '&')
-            out += "&amp;";
-        else if (byte == '<')
-            out += "&lt;";
-        else if (byte == '>')
-            out += "&gt;";
-        else if (isControl(byte))
-            out.push_back(' ');
-        else if (byte < 0x80)
-            out.push_back(c);
-        else
-            appendUtf8(out, cp1252ToUnicode(byte));
+    // Most names are ASCII without markup: the bytes between two that need care go in one run.
+    size_t run = 0;
+    for (size_t at = 0; at < text.size(); ++at) {
+        const unsigned char byte = static_cast<unsigned char>(text[at]);
+        if (byte >= 0x20 && byte < 0x80 && byte != '&' && byte != '<' && byte != '>') continue;
+        if (byte == '\t') continue;
+        out.append(text.data() + run, at - run);
+        if (byte < 0x80) {
+            appendMarkupOrBlank(out, byte);
+            run = at + 1;
+            continue;
+        }
+        char32_t c = 0;
+        const size_t length = decodeUtf8(text, at, c);
+        if (length == 0) {
+            appendUtf8(out, 0xFFFD);  // never passed on broken
+            run = at + 1;
+            continue;
+        }
+        if (!appendMarkupOrBlank(out, c)) out.append(text.data() + at, length);
+        at += length - 1;
+        run = at + 1;
     }
+    out.append(text.data() + run, text.size() - run);
 }
 
 void appendIsoUtcTime(std::string& out, const std::tm& utc) {

@@ -9,21 +9,23 @@
 
 namespace mirovan {
 
-// How the bytes 0x80 and above are written in a document's declared encoding.
+// How the characters beyond ASCII are written in a document's declared encoding.
 enum class XmlEncoding {
-    windows1252,  // as they are
-    latin1,       // 0x80 to 0x9F, which ISO-8859-1 reads as controls, as character references
+    windows1252,  // as 1252 bytes, "?" (reported) for what 1252 cannot hold
+    latin1,       // U+0080 to U+00FF as bytes but 0x80 to 0x9F, which ISO-8859-1 reads as
+                  // controls; those and every other character as character references
 };
 
-// Appends Windows-1252 text as element content: "&", "<" and ">" as entities, and line
-// breaks and the other control characters (which XML cannot carry) as blanks, so that a name
-// neither breaks its document nor the one-element-a-line layout of the writers.
+// Appends UTF-8 text as element content: "&", "<" and ">" as entities, and line breaks and
+// the other control characters (which XML cannot carry) as blanks, so that a name neither
+// breaks its document nor the one-element-a-line layout of the writers.
 void appendXmlText(std::string& out, std::string_view text, XmlEncoding encoding);
-// Appends already cleaned text (the character table of the KML writer removed the markup) in
-// UTF-8, control characters as blanks; for a CDATA section.
+// Appends UTF-8 text into a CDATA section as it is, control characters as blanks; a "]]>" in
+// the text closes the section after its "]]" and opens another for the ">".
 void appendCdataText(std::string& out, std::string_view text);
-// Appends Windows-1252 text as element content of a UTF-8 document: the markup characters as
-// entities and the control characters as blanks, as appendXmlText does, the rest in UTF-8.
+// Appends UTF-8 text as element content of a UTF-8 document: the markup characters as
+// entities and the control characters as blanks, as appendXmlText does, the rest as it is
+// (a byte that starts no valid sequence becomes U+FFFD).
 void appendXmlTextUtf8(std::string& out, std::string_view text);
 
 // "YYYY-MM-DDThh:mm:ssZ": a UTC time as xsd:dateTime.

@@ -57,7 +57,7 @@ TEST(Destinator, RoundTripKeepsCommentsAndFloatPositions) {
     test::TemporaryFolder folder;
     const std::string path = folder.file("Trip.dat");
     Itinerary written;
-    test::fillItinerary(written, {{2.3547f, 48.8566f, "Caf\xe9 \x80 de Flore"}, {4.8357f, 45.764f, ""}, {-70.25f, -33.5f, nullptr}});
+    test::fillItinerary(written, {{2.3547f, 48.8566f, "Caf\xC3\xA9 \xE2\x82\xAC de Flore"}, {4.8357f, 45.764f, ""}, {-70.25f, -33.5f, nullptr}});
     ASSERT_EQ(writeDestinator(path, written, 0), 0);
     // Empty and absent comments are both two empty texts: 98 bytes each.
     EXPECT_EQ(test::readBytes(path).size(), 98u + 4 * 15 + 98 + 98);
@@ -65,7 +65,7 @@ TEST(Destinator, RoundTripKeepsCommentsAndFloatPositions) {
     ASSERT_EQ(readDestinator(path, read), 0);
     ASSERT_EQ(read.count(), 3);
     EXPECT_STREQ(read.getName(), "Trip");
-    const char* comments[] = {"Caf\xe9 \x80 de Flore", "", ""};
+    const char* comments[] = {"Caf\xC3\xA9 \xE2\x82\xAC de Flore", "", ""};
     for (int32_t i = 0; i < 3; ++i) {
         EXPECT_EQ(read.longitudeAt(i), written.longitudeAt(i));
         EXPECT_EQ(read.latitudeAt(i), written.latitudeAt(i));
@@ -162,7 +162,7 @@ TEST(Destinator, ExchangesFilesWithGpsBabel) {
     test::TemporaryFolder folder;
     const std::string ours = folder.file("ours.dat");
     Itinerary written;
-    test::fillItinerary(written, {{2.3547f, 48.8566f, "Caf\xe9 de Flore"}, {-70.25f, -33.5f, "Santiago"}, {151.2093f, -33.8688f, "Sydney"}});
+    test::fillItinerary(written, {{2.3547f, 48.8566f, "Caf\xC3\xA9 de Flore"}, {-70.25f, -33.5f, "Santiago"}, {151.2093f, -33.8688f, "Sydney"}});
     ASSERT_EQ(writeDestinator(ours, written, 0), 0);
     const test::ProcessResult out =
         test::runProgram(test::gpsbabelPath(), {"-i", "destinator_itn", "-f", ours, "-x", "transform,wpt=rte,del", "-o", "unicsv", "-F", "-"});
@@ -177,7 +177,7 @@ TEST(Destinator, ExchangesFilesWithGpsBabel) {
         const size_t a = line.find(','), b = line.find(',', a + 1), c = line.find(',', b + 1);
         EXPECT_NEAR(readDouble(line.substr(a + 1)), written.latitudeAt(i), 1e-5) << line;
         EXPECT_NEAR(readDouble(line.substr(b + 1)), written.longitudeAt(i), 1e-5) << line;
-        EXPECT_EQ(line.substr(c + 1), "\"" + cp1252ToUtf8(written.commentAt(i)) + "\"");
+        EXPECT_EQ(line.substr(c + 1), "\"" + std::string(written.commentAt(i)) + "\"");
     }
 
     const std::string csv = folder.file("in.csv");
@@ -189,7 +189,7 @@ TEST(Destinator, ExchangesFilesWithGpsBabel) {
     Itinerary read;
     ASSERT_EQ(readDestinator(theirs, read), 0);
     ASSERT_EQ(read.count(), 2);
-    EXPECT_STREQ(read.commentAt(0), "Caf\xe9");
+    EXPECT_STREQ(read.commentAt(0), "Caf\xC3\xA9");
     EXPECT_NEAR(read.latitudeAt(0), 48.8566f, 1e-6);
     EXPECT_NEAR(read.longitudeAt(0), 2.3547f, 1e-6);
     EXPECT_STREQ(read.commentAt(1), "Santiago");

@@ -224,7 +224,8 @@ TEST(FitRead, PutsCoursePointNamesAtTheirRecords) {
         {"all at distance 0: by position", {{100000, 0, "one"}, {300000, 0, "three"}}, {{1, "one"}, {3, "three"}}},
         {"no distance: by position", {{199000, 0xFFFFFFFF, "two"}}, {{2, "two"}}},
         {"two at one record keep both", {{100000, 100000, "a"}, {100000, 100000, "b"}}, {{1, "a; b"}}},
-        {"UTF-8 names in Windows-1252", {{0, 0, "Caf\xC3\xA9"}}, {{0, "Caf\xE9"}}},
+        {"UTF-8 names as they are", {{0, 0, "\xC3\xA9\xF0\x9F\x9A\xB2"}}, {{0, "\xC3\xA9\xF0\x9F\x9A\xB2"}}},
+        {"invalid UTF-8 repaired", {{0, 0, "Caf\xE9"}}, {{0, "Caf\xEF\xBF\xBD"}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -321,10 +322,10 @@ const std::vector<WriteCase>& writeCases() {
          {{2.35f, 48.85f, "Paris"}, {2.5f, 48.6f, nullptr}, {3.0f, 47.0f, ""}, {4.83f, 45.76f, "Lyon"}}, "Tour",
          {"Paris", "Lyon"}},
         {"names cut to 15 bytes on a UTF-8 boundary",
-         {{0.0f, 0.0f, "Caf\xE9 de la gare d'\xE9t\xE9"}, {0.001f, 0.0f, "12345678901234\xE9"}}, "Caf\xE9",
+         {{0.0f, 0.0f, "Caf\xC3\xA9 de la gare d'\xC3\xA9t\xC3\xA9"}, {0.001f, 0.0f, "12345678901234\xC3\xA9"}}, "Caf\xC3\xA9",
          {"Caf\xC3\xA9 de la gar", "12345678901234"}},
         {"the antimeridian and the poles",
-         {{180.0f, 90.0f, "Nord"}, {-180.0f, -90.0f, "Sud"}, {179.99998f, 0.0f, nullptr}}, "Extr\xEAmes",
+         {{180.0f, 90.0f, "Nord"}, {-180.0f, -90.0f, "Sud"}, {179.99998f, 0.0f, nullptr}}, "Extr\xC3\xAAmes",
          {"Nord", "Sud"}},
         {"points at one place keep strictly ascending times",
          {{1.0f, 1.0f, nullptr}, {1.0f, 1.0f, nullptr}, {1.0f, 1.0f, "Ici"}}, "", {"Ici"}},
@@ -363,10 +364,20 @@ TEST(FitWrite, ReadsBackWhatItWrites) {
             EXPECT_NEAR(read.longitudeAt(i), degrees(expectedSemicircles(written.longitudeAt(i), true)), 1e-5);
         }
         std::vector<std::string> expected;
-        for (const std::string& name : c.pointNames) expected.push_back(utf8ToCp1252(name));
+        for (const std::string& name : c.pointNames) expected.push_back(name);
         EXPECT_EQ(commentsOf(read), expected);
         EXPECT_EQ(std::string(read.getName() ? read.getName() : ""), c.name);
     }
+}
+
+// FIT strings are UTF-8: a byte of a name that starts no UTF-8 sequence is written as U+FFFD,
+// never passed on.
+TEST(FitWrite, WritesOnlyValidUtf8) {
+    Itinerary written, read;
+    test::fillItinerary(written, {{0.0f, 0.0f, "Caf\xE9"}, {0.001f, 0.0f, "x"}}, "Tour \xFF");
+    ASSERT_EQ(parseFit(fitBytes(written, 1700000000), read), 0);
+    EXPECT_STREQ(read.commentAt(0), "Caf\xEF\xBF\xBD");
+    EXPECT_STREQ(read.getName(), "Tour \xEF\xBF\xBD");
 }
 
 TEST(FitWrite, GivesEachCourseItsOwnSerial) {
@@ -545,7 +556,7 @@ TEST_F(FitDecoder, DecodesWhatIsWritten) {
         EXPECT_GT(number(fileId, "serialNumber"), 0);
         const auto course = decoded.of("course");
         ASSERT_EQ(course.size(), 1u);
-        EXPECT_EQ(course[0].count("name") ? course[0].at("name") : "", cp1252ToUtf8(c.name));
+        EXPECT_EQ(course[0].count("name") ? course[0].at("name") : "", c.name);
 
         const auto records = decoded.of("record");
         ASSERT_EQ(records.size(), c.points.size());
@@ -604,7 +615,7 @@ TEST_F(FitDecoder, FindsTheRoutesOfRealFiles) {
                 positions.emplace_back(number(r, "positionLat"), number(r, "positionLong"));
         std::set<std::string> names;
         for (const Message& p : original.of("course_point"))
-            if (p.count("name")) names.insert(utf8ToCp1252(p.at("name")));
+            if (p.count("name")) names.insert(std::string(p.at("name")));
 
         Itinerary itinerary;
         ASSERT_EQ(readFit(path, itinerary), 0);
@@ -628,7 +639,7 @@ TEST_F(FitDecoder, FindsTheRoutesOfRealFiles) {
         }
         std::set<std::string> namesAgain;
         for (const Message& p : again.of("course_point"))
-            if (p.count("name")) namesAgain.insert(utf8ToCp1252(p.at("name")));
+            if (p.count("name")) namesAgain.insert(std::string(p.at("name")));
         EXPECT_EQ(namesAgain, names);
         // A route without a name of its own is named after the file when it has points.
         const std::string expectedName = *file.routeName ? file.routeName

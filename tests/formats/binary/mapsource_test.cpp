@@ -120,7 +120,7 @@ TEST(MapSource, WaypointsOnlyInFileOrderNamedAfterTheFile) {
     Itinerary itinerary;
     ASSERT_EQ(readBytes(gdb.bytes(), itinerary, "Mes points.gdb"), 0);
     EXPECT_STREQ(itinerary.getName(), "Mes points");
-    expectWaypoints(itinerary, {{45.764, 4.8357, "Lyon"}, {48.8566, 2.3547, "Caf\xe9 de Flore"}, {90.0, -180.0, ""}});
+    expectWaypoints(itinerary, {{45.764, 4.8357, "Lyon"}, {48.8566, 2.3547, "Caf\xC3\xA9 de Flore"}, {90.0, -180.0, ""}});
     EXPECT_EQ(itinerary.latitudeAt(2), 90.0f);
 }
 
@@ -150,7 +150,7 @@ TEST_P(MapSourceWaypointFile, ReadsAsAGdbOfTheSameWaypoints) {
     }
     // Waypoint files carry no routes: a route record is passed over.
     mps.record('R', std::string("Ignored\0\0\1\1\0\0\0", 14));
-    std::vector<Expected> expected = {{45.764, 4.8357, "Lyon"}, {48.8566, 2.3547, "Caf\xe9 de Flore"}, {43.7384, 7.4246, ""}};
+    std::vector<Expected> expected = {{45.764, 4.8357, "Lyon"}, {48.8566, 2.3547, "Caf\xC3\xA9 de Flore"}, {43.7384, 7.4246, ""}};
     if (!c.comments)
         for (Expected& point : expected) point.comment = "";
     Itinerary fromGdb, fromMps;
@@ -392,7 +392,7 @@ TEST_P(MapSourceFromGpsBabel, ReadsWhatGpsBabelWrites) {
     Itinerary itinerary;
     ASSERT_EQ(readMapSource(gdb, itinerary), 0);
     const Expected atParis{48.8566, 2.3547, "Paris centre"}, atLyon{45.764, 4.8357, "Lyon"},
-        atMonaco{43.7384, 7.4246, "Caf\xe9 du port"};
+        atMonaco{43.7384, 7.4246, "Caf\xC3\xA9 du port"};
     if (c.route) {
         EXPECT_STREQ(itinerary.getName(), "Retour");
         expectWaypoints(itinerary, {atMonaco, atParis, atLyon});

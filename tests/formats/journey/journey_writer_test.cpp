@@ -106,7 +106,7 @@ TEST(JourneyAngles, DegreesBecomeAngleUnits) {
 
 TEST_F(JourneyWriter, WrittenJourneysReadBackWithinOneAngleUnit) {
     Itinerary written;
-    test::fillItinerary(written, {{2.35f, 48.85f, "D\xE9part"},
+    test::fillItinerary(written, {{2.35f, 48.85f, "D\xC3\xA9part"},
                                   {-179.99999f, -89.99999f, "far south-west"},
                                   {179.999f, 89.999f, ""},
                                   {0.0000001f, -0.0000001f, "tiny"},
@@ -246,7 +246,7 @@ TEST_F(JourneyWriter, TheTemplateSettingChoosesTheCopiedFile) {
 
 TEST_F(JourneyWriter, TheOptionChangesNothing) {
     Itinerary itinerary;
-    test::fillItinerary(itinerary, {{1.0f, 1.0f, "a,b"}, {2.0f, 2.0f, "\xE9t\xE9"}});
+    test::fillItinerary(itinerary, {{1.0f, 1.0f, "a,b"}, {2.0f, 2.0f, "\xC3\xA9t\xC3\xA9"}});
     ASSERT_EQ(writeJourney(folder.file("0.axe"), itinerary, 0), 0);
     ASSERT_EQ(writeJourney(folder.file("1.axe"), itinerary, 1), 0);
     EXPECT_EQ(test::readBytes(folder.file("0.axe")), test::readBytes(folder.file("1.axe")));

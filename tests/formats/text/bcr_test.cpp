@@ -46,7 +46,7 @@ TEST(Bcr, RoundTripKeepsNameCommentsAndPositions) {
     test::TemporaryFolder folder;
     const std::string path = folder.file("trip.bcr");
     Itinerary written;
-    test::fillItinerary(written, {{2.3547f, 48.8566f, "Caf\xe9 de Flore"}, {4.8357f, 45.764f, "Lyon"}, {7.4246f, 43.7384f, "Monaco"}},
+    test::fillItinerary(written, {{2.3547f, 48.8566f, "Caf\xC3\xA9 de Flore"}, {4.8357f, 45.764f, "Lyon"}, {7.4246f, 43.7384f, "Monaco"}},
                         "Grand tour");
     ASSERT_EQ(writeBcr(path, written, 0), 0);
     Itinerary read;

@@ -147,7 +147,7 @@ TEST(GeoJsonRead, TakesTheLineAndNamesItsPointsFromThePoints) {
         {"a lone Feature; UTF-8 names become Windows-1252",
          "{\"type\":\"Feature\",\"properties\":{\"name\":\"\xC3\xA9t\xC3\xA9 \xE2\x82\xAC\"},"
          "\"geometry\":{\"type\":\"LineString\",\"coordinates\":[[1,2],[3,4]]}}",
-         {{1, 2, {}}, {3, 4, {}}}, "\xE9t\xE9 \x80"},
+         {{1, 2, {}}, {3, 4, {}}}, "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC"},
         {"keys in sorted order: the type after the members it decides on",
          R"({"features":[
              {"geometry":{"coordinates":[[1,2],[3,4]],"type":"LineString"},"properties":{"name":"Sorted"},"type":"Feature"},
@@ -157,9 +157,9 @@ TEST(GeoJsonRead, TakesTheLineAndNamesItsPointsFromThePoints) {
         {"a Feature's own coordinates, met before its type, are not its geometry",
          R"({"coordinates":[[5,6],[7,8]],"geometry":{"type":"LineString","coordinates":[[1,2],[3,4]]},"type":"Feature"})",
          {{1, 2, {}}, {3, 4, {}}}, ""},
-        {"escaped names unescaped: accents, quotes, a character Windows-1252 lacks",
+        {"escaped names unescaped: accents, quotes, a character beyond the Basic Multilingual Plane",
          R"({"type":"Feature","properties":{"name":"caf\u00e9 \"A\"\/\ud83d\ude00"},"geometry":{"type":"Point","coordinates":[1,2]}})",
-         {{1, 2, "caf\xE9 \"A\"/?"}}, ""},
+         {{1, 2, "caf\xC3\xA9 \"A\"/\xF0\x9F\x98\x80"}}, ""},
         {"more Points at a position than the line visits it: the extra one names nothing",
          R"({"type":"FeatureCollection","features":[
              {"type":"Feature","properties":{"name":"a"},"geometry":{"type":"Point","coordinates":[1,2]}},
@@ -191,7 +191,8 @@ TEST(GeoJsonRead, CutsAHugeNameAtACharacterBoundary) {
         escaped += "\\u00e9";
     }
     // The limit falls within an accent's two bytes: that accent is left out whole.
-    const std::string expected = "a" + std::string(geojson::textLimit / 2 - 1, '\xE9');
+    std::string expected = "a";
+    for (size_t i = 0; i + 1 < geojson::textLimit / 2; ++i) expected += "\xC3\xA9";
     for (const std::string* name : {&plain, &escaped}) {
         SCOPED_TRACE(name == &plain ? "plain" : "escaped");
         const std::string text = R"({"type":"Feature","properties":{"name":")" + *name +
@@ -225,8 +226,8 @@ TEST(GeoJsonRead, WithoutTheModuleTheReadFailsWithTheReason) {
 TEST(GeoJsonWrite, WritesTheLineThenAPointPerNamedWaypoint) {
     Itinerary route;
     fillItinerary(route, {{2.3522f, 48.8566f, "Paris \"centre\"\\"}, {-0.5f, -5.5f, nullptr}, {0.0000001f, -70.25f, ""},
-                          {-1.5536f, 47.2184f, "Nantes \xE9t\xE9\r\n\x01"}},
-                  "Loire \x80");
+                          {-1.5536f, 47.2184f, "Nantes \xC3\xA9t\xC3\xA9\r\n\x01"}},
+                  "Loire \xE2\x82\xAC");
     EXPECT_EQ(geoJsonText(route),
               "{\"type\":\"FeatureCollection\",\"features\":[\n"
               "{\"type\":\"Feature\",\"properties\":{\"name\":\"Loire \xE2\x82\xAC\"},\"geometry\":{\"type\":\"LineString\","
@@ -347,7 +348,7 @@ TEST_F(GeoJsonGpsbabel, ReadsGpsbabelReferenceFilesAsGpsbabelDoes) {
 // the names here hold neither.
 TEST_F(GeoJsonGpsbabel, GpsbabelReadsWhatMirovanWrites) {
     Itinerary route;
-    fillItinerary(route, {{2.3522f, 48.8566f, "Paris, France"}, {-1.5536f, 47.2184f, "Nantes \xE9t\xE9 \"Loire\" \\"},
+    fillItinerary(route, {{2.3522f, 48.8566f, "Paris, France"}, {-1.5536f, 47.2184f, "Nantes \xC3\xA9t\xC3\xA9 \"Loire\" \\"},
                           {-0.5f, -5.5f, nullptr}, {-70.25f, -33.4489f, "Santiago"}},
                   "Tour");
     const std::string path = folder.file("mirovan.geojson");
@@ -361,7 +362,7 @@ TEST_F(GeoJsonGpsbabel, GpsbabelReadsWhatMirovanWrites) {
     const std::vector<Record> points = asGpsbabelReadsIt("-w", "geojson", path, folder.file("points.csv"));
     std::vector<std::string> expectedNames;
     for (int32_t i = 0; i < route.count(); ++i)
-        if (route.commentLengthAt(i) > 0) expectedNames.push_back(cp1252ToUtf8(route.commentAt(i)));
+        if (route.commentLengthAt(i) > 0) expectedNames.push_back(route.commentAt(i));
     ASSERT_EQ(points.size(), expectedNames.size());
     for (size_t i = 0; i < points.size(); ++i) {
         EXPECT_EQ(points[i].at("Name"), expectedNames[i]);

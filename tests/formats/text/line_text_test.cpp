@@ -47,23 +47,24 @@ struct EncodingCase {
     const char* label;
     std::string_view start;    // what comes before the file's first line
     std::string_view comment;  // as stored in the file
-    std::string_view read;     // as read, in Windows-1252
+    std::string_view read;     // as read, in UTF-8
 };
 
 const EncodingCase encodings[] = {
-    {"utf8", "", "Caf\xC3\xA9 \xE2\x82\xAC", "Caf\xE9 \x80"},
-    {"utf8WithByteOrderMark", "\xEF\xBB\xBF", "Caf\xC3\xA9", "Caf\xE9"},
+    {"utf8", "", "Caf\xC3\xA9 \xE2\x82\xAC", "Caf\xC3\xA9 \xE2\x82\xAC"},
+    {"utf8WithByteOrderMark", "\xEF\xBB\xBF", "Caf\xC3\xA9", "Caf\xC3\xA9"},
     {"asciiWithByteOrderMark", "\xEF\xBB\xBF", "Cafe", "Cafe"},
-    {"outside1252", "", "\xE4\xB8\xAD\xF0\x9F\x9A\xB2", "??"},
-    // With the mark the file is UTF-8 whatever it holds: a stray byte becomes "?".
-    {"byteOrderMarkThenStrayByte", "\xEF\xBB\xBF", "Caf\xE9", "Caf?"},
-    {"windows1252", "", "Caf\xE9 \x80", "Caf\xE9 \x80"},
-    // Not valid UTF-8 as a whole (the last byte, an overlong form): read as 1252, as it is.
-    {"mixed", "", "Caf\xC3\xA9 \xE9", "Caf\xC3\xA9 \xE9"},
-    {"overlong", "", "\xC0\xAE", "\xC0\xAE"},
-    {"surrogate", "", "\xED\xA0\x80", "\xED\xA0\x80"},
-    // Behind the mark, each byte of a malformed sequence is one "?".
-    {"byteOrderMarkThenOverlong", "\xEF\xBB\xBF", "\xC0\xAE\xE2\x82", "????"},
+    {"outside1252", "", "\xE4\xB8\xAD\xF0\x9F\x9A\xB2", "\xE4\xB8\xAD\xF0\x9F\x9A\xB2"},
+    {"combiningMark", "", "Cafe\xCC\x81", "Cafe\xCC\x81"},
+    // With the mark the file is UTF-8 whatever it holds: a stray byte becomes U+FFFD.
+    {"byteOrderMarkThenStrayByte", "\xEF\xBB\xBF", "Caf\xE9", "Caf\xEF\xBF\xBD"},
+    {"windows1252", "", "Caf\xE9 \x80 \x81", "Caf\xC3\xA9 \xE2\x82\xAC \xC2\x81"},
+    // Not valid UTF-8 as a whole (the last byte, an overlong form): read as 1252, byte by byte.
+    {"mixed", "", "Caf\xC3\xA9 \xE9", "Caf\xC3\x83\xC2\xA9 \xC3\xA9"},
+    {"overlong", "", "\xC0\xAE", "\xC3\x80\xC2\xAE"},
+    {"surrogate", "", "\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xE2\x82\xAC"},
+    // Behind the mark, each byte of a malformed sequence is one U+FFFD.
+    {"byteOrderMarkThenOverlong", "\xEF\xBB\xBF", "\xC0\xAE\xE2\x82", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
 };
 
 TEST(LineFiles, TextsAreDecodedFromUtf8WhenTheFileIsUtf8) {

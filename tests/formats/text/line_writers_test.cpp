@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/code_page.h"
 #include "formats/format_test_support.h"
 #include "formats/text/csv.h"
 #include "formats/text/magellan.h"
@@ -32,8 +33,8 @@ struct RoundTripCase {
     bool kindsNormalised;  // the reader gives departure, ordinary ..., destination
 };
 
-// PCX5 keeps a comment of up to 40 characters, padded with blanks.
-std::string padded(std::string text) { return text.append(40 - text.size(), ' '); }
+// PCX5 keeps a comment of up to 40 characters (bytes of its 1252), padded with blanks.
+std::string padded(std::string text) { return text.append(40 - utf8CharacterCount(text), ' '); }
 
 const std::vector<ExpectedPoint> magellanPoints = {
     {2.3522, 48.8566, "Paris France"},
@@ -47,7 +48,7 @@ const RoundTripCase roundTripCases[] = {
     {"Csv", writeCsv, readCsv, 0, "Loire.csv", "Loire.csv", "Loire",
      {
          {2.3522, 48.8566, "Paris, France"},
-         {-1.5536, 47.2184, "Nantes \xE9t\xE9 \"Loire"},  // its closing quote is trimmed
+         {-1.5536, 47.2184, "Nantes \xC3\xA9t\xC3\xA9 \"Loire"},  // its closing quote is trimmed
          {0.6848, 47.3941, "Tours  second line"},
          {-0.5, -5.5, ""},
          {-70.25, -33.4489, "A comment much longer than forty bytes, cut by PCX5"},
@@ -62,7 +63,7 @@ const RoundTripCase roundTripCases[] = {
     {"Pcx5", writePcx5, readPcx5, 0, "round.rte", "round.rte", "Loire, tour",
      {
          {2.3522, 48.8566, padded("Paris, France")},
-         {-1.5536, 47.2184, padded("Nantes \xE9t\xE9 \"Loire\"")},
+         {-1.5536, 47.2184, padded("Nantes \xC3\xA9t\xC3\xA9 \"Loire\"")},
          {0.6848, 47.3941, padded("Tours  second line")},
          {-0.5, -5.5, padded("")},
          {-70.25, -33.4489, "A comment much longer than forty bytes, "},

@@ -123,7 +123,7 @@ TEST(MagellanReader, WaypointFileGivesAllWaypointsInOrder) {
                     {
                         {2 + 17.67 / 60, 48 + 51.498 / 60, "Tour Eiffel"},
                         {-0.5, -5.5, "SUD"},
-                        {-(1 + 33.216 / 60), 47 + 13.104 / 60, "Nantes \xE9t\xE9"},
+                        {-(1 + 33.216 / 60), 47 + 13.104 / 60, "Nantes \xC3\xA9t\xC3\xA9"},
                     },
                     1e-6);
     EXPECT_STREQ(route.getName(), "waypoints");

@@ -50,7 +50,7 @@ protected:
 
 void fillInteropRoute(Itinerary& route) {
     fillItinerary(route, {{2.3522f, 48.8566f, "Paris, France"},
-                          {-1.5536f, 47.2184f, "Nantes \xE9t\xE9"},
+                          {-1.5536f, 47.2184f, "Nantes \xC3\xA9t\xC3\xA9"},
                           {-70.6693f, -33.4489f, "Santiago"}},
                   "Tour");
 }

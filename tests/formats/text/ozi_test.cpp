@@ -83,7 +83,7 @@ TEST_P(OziRoundTrip, KeepsNameCommentsWithoutCommasAndSevenDecimals) {
     EXPECT_STREQ(back.getName(), "Loire tour");
     expectWaypoints(back, {
                               {2.3522, 48.8566, "Paris France"},
-                              {-1.5536, 47.2184, "Nantes \xE9t\xE9 \"Loire\""},
+                              {-1.5536, 47.2184, "Nantes \xC3\xA9t\xC3\xA9 \"Loire\""},
                               {0.6848, 47.3941, "Tours  second line"},
                               {-0.5, -5.5, ""},
                               {-70.25, -33.4489, "A comment much longer than forty bytes cut by PCX5"},

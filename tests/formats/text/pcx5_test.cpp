@@ -6,6 +6,7 @@
 #include <ctime>
 #include <limits>
 
+#include "core/code_page.h"
 #include "core/numbers.h"
 #include "core/texts.h"
 #include "formats/format_test_support.h"

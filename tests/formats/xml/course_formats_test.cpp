@@ -35,11 +35,11 @@ constexpr const char* xmllint = "/usr/bin/xmllint";
 void fillCourse(Itinerary& itinerary) {
     fillItinerary(itinerary,
                   {{6.92765f, 45.93038f, "Les Praz-de-Chamonix", 4},
-                   {6.89472f, 45.95861f, "La Fl\xE9g\xE8re & <co>", 1},
+                   {6.89472f, 45.95861f, "La Fl\xC3\xA9g\xC3\xA8re & <co>", 1},
                    {6.88236f, 45.97014f, nullptr, 1},
-                   {6.88778f, 45.98111f, "  Lac\t\tBlanc \x80\x01 ", 1},
-                   {6.93083f, 45.97333f, "Tr\xE9-le-Champ", 3}},
-                  "Randonn\xE9" "e du Lac Blanc & retour");
+                   {6.88778f, 45.98111f, "  Lac\t\tBlanc \xE2\x82\xAC\x01 ", 1},
+                   {6.93083f, 45.97333f, "Tr\xC3\xA9-le-Champ", 3}},
+                  "Randonn\xC3\xA9" "e du Lac Blanc & retour");
 }
 
 void fillEdges(Itinerary& itinerary) {
@@ -153,10 +153,10 @@ std::string gpxNameRead(std::string_view comment) {
 std::string coursePointNameRead(std::string_view comment) {
     static const std::pair<std::string_view, const char*> names[] = {
         {"Les Praz-de-Chamonix", "Les Praz-d"},
-        {"La Fl\xE9g\xE8re & <co>", "La Fl\xE9g\xE8re"},
+        {"La Fl\xC3\xA9g\xC3\xA8re & <co>", "La Fl\xC3\xA9g\xC3\xA8re"},
         {"", ""},
-        {"  Lac\t\tBlanc \x80\x01 ", "Lac Blanc"},
-        {"Tr\xE9-le-Champ", "Tr\xE9-le-Cha"},
+        {"  Lac\t\tBlanc \xE2\x82\xAC\x01 ", "Lac Blanc"},
+        {"Tr\xC3\xA9-le-Champ", "Tr\xC3\xA9-le-Cha"},
     };
     for (const auto& [written, name] : names)
         if (written == comment) return name;
@@ -183,11 +183,11 @@ TEST_P(GpsbabelReadsCoursesTest, ThePointsAndTheNamedStops) {
     for (int32_t i = 0; i < route.count(); ++i) {
         EXPECT_EQ(heldPosition(points[size_t(i)].latitude, points[size_t(i)].longitude), heldPosition(route, i)) << i;
         const std::string name = GetParam().nameRead(route.commentAt(i) ? route.commentAt(i) : "");
-        if (!name.empty()) namedStops.push_back(heldPosition(route, i) + " " + cp1252ToUtf8(name));
+        if (!name.empty()) namedStops.push_back(heldPosition(route, i) + " " + std::string(name));
         // The route's points carry their names too, except in a TCX track, which has none (and
         // GPSBabel makes up a name for an unnamed route point).
         if (std::string(GetParam().format) == "gpx" && !name.empty()) {
-            EXPECT_EQ(points[size_t(i)].name, cp1252ToUtf8(name)) << i;
+            EXPECT_EQ(points[size_t(i)].name, std::string(name)) << i;
         }
     }
     if (!GetParam().namedAsWaypoints) return;
@@ -234,13 +234,13 @@ TEST_P(ReadsRealFilesTest, AsGpsbabelReadsThem) {
     if (std::string(GetParam().namesKind) == GetParam().pointKind) {
         for (int32_t i = 0; i < itinerary.count(); ++i) {
             const char* comment = itinerary.commentAt(i);
-            EXPECT_EQ(comment ? comment : "", utf8ToCp1252(points[size_t(i)].name)) << i;
+            EXPECT_EQ(comment ? comment : "", std::string(points[size_t(i)].name)) << i;
         }
         return;
     }
     std::multiset<std::string> expected, found;
     for (const CsvPoint& point : pointsOf(GetParam().namesKind, GetParam().format, file))
-        if (!point.name.empty() && !isLapWaypoint(point)) expected.insert(utf8ToCp1252(point.name));
+        if (!point.name.empty() && !isLapWaypoint(point)) expected.insert(std::string(point.name));
     for (int32_t i = 0; i < itinerary.count(); ++i)
         if (const char* comment = itinerary.commentAt(i); comment && *comment) found.insert(comment);
     EXPECT_EQ(found, expected);
@@ -261,8 +261,8 @@ const TokenCase tokenCases[] = {
     {"Chalet de Cheserys", tcxCoursePointNameLimit, "Chalet de"},  // no blank left at the cut
     {"  a \t\r\n b  ", tcxCoursePointNameLimit, "a b"},
     {"x\x01y", tcxCoursePointNameLimit, "x y"},                      // a control character is a blank
-    {"Caf\xE9 \x80", tcxCoursePointNameLimit, "Caf\xE9 \x80"},      // characters, not UTF-8 bytes
-    {"\xA0non-breaking", tcxCoursePointNameLimit, "\xA0non-break"},  // not XML white space
+    {"Caf\xC3\xA9 \xE2\x82\xAC", tcxCoursePointNameLimit, "Caf\xC3\xA9 \xE2\x82\xAC"},      // characters, not UTF-8 bytes
+    {"\xC2\xA0non-breaking", tcxCoursePointNameLimit, "\xC2\xA0non-break"},  // not XML white space
     {" \t ", tcxCoursePointNameLimit, ""},
     {"Fifteen letters", tcxCourseNameLimit, "Fifteen letters"},
     {"Sixteen letters!", tcxCourseNameLimit, "Sixteen letters"},
@@ -339,8 +339,12 @@ TEST(Gpx11Notice, ARouteLongerThanGarminsLimitIsWrittenWithAWarning) {
         for (int32_t i = 0; i < c.points; ++i) itinerary.append(Waypoint{float(i) / 1000.0f, 45.0f, kindOrdinary, std::nullopt});
         const DispatchResult exported = exportFile(folder.file("long.gpx"), itinerary, size_t(row), c.option);
         EXPECT_EQ(exported.result, 0);
-        EXPECT_EQ(exported.messageId, c.warns ? uint32_t(TextId::gpxRouteTooLong) : 0u) << c.points << " " << c.option;
-        EXPECT_EQ(exported.isWarning, c.warns);
+        EXPECT_EQ(exported.messageId, 0u);
+        const std::vector<Loss> expected =
+            c.warns ? std::vector<Loss>{{LossKind::waypointsBeyondLimit, uint64_t(c.points - gpxRoutePointLimit),
+                                         uint64_t(gpxRoutePointLimit), LengthUnit::none, TextId::gpxRouteLimitReason}}
+                    : std::vector<Loss>{};
+        EXPECT_EQ(exported.losses, expected) << c.points << " " << c.option;
         Itinerary back;
         EXPECT_EQ(readGpx(folder.file("long.gpx"), back), 0);
         EXPECT_EQ(back.count(), c.points);
@@ -355,7 +359,9 @@ TEST(Gpx11Notice, TheBatchPrintsTheWarningAndSucceeds) {
     writeBytes(folder.file("long.itn"), itn);
     const ProcessResult run = runProgram(MIROVAN_EXECUTABLE, {"LANG_ENGLISH", folder.file("long.itn"), "gpx11", "1"});
     EXPECT_EQ(run.status, 0) << run.errors;
-    EXPECT_NE(run.errors.find(text(TextId::gpxRouteTooLong, Language::English)), std::string::npos) << run.errors;
+    EXPECT_EQ(run.errors, "mirovan: " + folder.file("long.gpx") +
+                              ": 1 waypoint beyond 250: Garmin handhelds and car units take at most 250 points in a route "
+                              "(write a track, or simplify the route)\n");
     Itinerary back;
     EXPECT_EQ(readGpx(folder.file("long.gpx"), back), 0);
     EXPECT_EQ(back.count(), 251);

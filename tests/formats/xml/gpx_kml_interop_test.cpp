@@ -23,9 +23,9 @@ namespace {
 void fillRoute(Itinerary& itinerary) {
     fillItinerary(itinerary,
                   {{6.92765f, 45.93038f, "Les Praz", 4},
-                   {-1.89472f, 45.95861f, "La Fl\xE9g\xE8re & co", 1},
-                   {151.25f, -33.5f, "Caf\xE9 \x80 5", 3}},
-                  "Randonn\xE9" "e");
+                   {-1.89472f, 45.95861f, "La Fl\xC3\xA9g\xC3\xA8re & co", 1},
+                   {151.25f, -33.5f, "Caf\xC3\xA9 \xE2\x82\xAC 5", 3}},
+                  "Randonn\xC3\xA9" "e");
 }
 
 class GpsbabelTest : public testing::Test {
@@ -50,13 +50,12 @@ struct WrittenCase {
     std::string (*expectedName)(const std::string& comment);  // what gpsbabel reads as the name
 };
 
-std::string asWritten(const std::string& comment) { return cp1252ToUtf8(comment); }
-std::string inEntityForm(const std::string& comment) { return cp1252ToUtf8(replaceCharactersCopy(comment, 0)); }
-std::string inPlainForm(const std::string& comment) { return cp1252ToUtf8(replaceCharactersCopy(comment, 1)); }
+std::string asWritten(const std::string& comment) { return comment; }
+std::string inPlainForm(const std::string& comment) { return replaceCharactersCopy(comment, 1); }
 
 const WrittenCase writtenCases[] = {
     {"gpx_option0", "gpx", writeGpx, 0, true, asWritten},
-    {"kml_option0", "kml", writeKml, 0, false, inEntityForm},
+    {"kml_option0", "kml", writeKml, 0, false, asWritten},
     {"kml_option1", "kml", writeKml, 1, false, inPlainForm},
 };
 
@@ -112,7 +111,7 @@ TEST_P(ReadsGpsbabelTest, ThePointsAndNamesItWrites) {
     for (int32_t i = 0; i < itinerary.count(); ++i) {
         EXPECT_EQ(formatFixed(itinerary.latitudeAt(i)), formatFixed(float(readDouble(expected[i].latitude)))) << i;
         EXPECT_EQ(formatFixed(itinerary.longitudeAt(i)), formatFixed(float(readDouble(expected[i].longitude)))) << i;
-        EXPECT_STREQ(itinerary.commentAt(i), utf8ToCp1252(expected[i].name).c_str()) << i;
+        EXPECT_STREQ(itinerary.commentAt(i), std::string(expected[i].name).c_str()) << i;
     }
     EXPECT_STREQ(itinerary.getName(), GetParam().routeName);
 }

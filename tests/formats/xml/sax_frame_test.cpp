@@ -105,28 +105,30 @@ std::string declaring(std::string_view encoding) {
 }
 
 const EncodingCase encodingCases[] = {
-    {"Utf8", placemarkNamed("", "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC"), "\xE9t\xE9 \x80", nullptr},
+    {"Utf8", placemarkNamed("", "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC"), "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC", nullptr},
     // Characters that Windows-1252 cannot hold: Greek omega, a character beyond the BMP.
-    {"Utf8OutsideCp1252", placemarkNamed("", "\xCE\xA9 \xF0\x9F\x98\x80"), "? ?", nullptr},
+    {"Utf8OutsideCp1252", placemarkNamed("", "\xCE\xA9 \xF0\x9F\x98\x80"), "\xCE\xA9 \xF0\x9F\x98\x80", nullptr},
     {"Utf16", utf16LittleEndian(u"<kml><Placemark><name>\u00E9\u20AC\u03A9</name><Point><coordinates>2,1"
                                 u"</coordinates></Point></Placemark></kml>"),
-     "\xE9\x80?", nullptr},
-    // ISO-8859-1 reads 0x80 as a control, which 1252 has no byte for; so do its aliases.
-    {"Latin1", placemarkNamed(declaring("ISO-8859-1"), "\xE9\x80"), "\xE9?", nullptr},
-    {"Latin1Alias", placemarkNamed(declaring("latin1"), "\xE9\x80"), "\xE9?", nullptr},
-    {"Latin1HyphenAlias", placemarkNamed(declaring("Latin-1"), "\xE9\xA4"), "\xE9\xA4", nullptr},
-    // ISO-8859-15: 0xA4 is the euro sign, 0xBD oe, 0xA6 S caron (0x80, 0x9C, 0x8A in 1252).
-    {"Latin9", placemarkNamed(declaring("ISO-8859-15"), "\xA4\xBD\xA6\xE9"), "\x80\x9C\x8A\xE9", nullptr},
-    {"Windows1252", placemarkNamed(declaring("Windows-1252"), "\xE9\x80\x9C\x81"), "\xE9\x80\x9C\x81", nullptr},
-    {"Cp1252Alias", placemarkNamed(declaring("cp1252"), "\x80\x9C"), "\x80\x9C", nullptr},
-    {"Windows1252Alias", placemarkNamed(declaring("windows1252"), "\x80\x9C"), "\x80\x9C", nullptr},
+     "\xC3\xA9\xE2\x82\xAC\xCE\xA9", nullptr},
+    // ISO-8859-1 reads 0x80 as a control, U+0080; so do its aliases.
+    {"Latin1", placemarkNamed(declaring("ISO-8859-1"), "\xE9\x80"), "\xC3\xA9\xC2\x80", nullptr},
+    {"Latin1Alias", placemarkNamed(declaring("latin1"), "\xE9\x80"), "\xC3\xA9\xC2\x80", nullptr},
+    {"Latin1HyphenAlias", placemarkNamed(declaring("Latin-1"), "\xE9\xA4"), "\xC3\xA9\xC2\xA4", nullptr},
+    // ISO-8859-15: 0xA4 is the euro sign, 0xBD oe, 0xA6 S caron.
+    {"Latin9", placemarkNamed(declaring("ISO-8859-15"), "\xA4\xBD\xA6\xE9"), "\xE2\x82\xAC\xC5\x93\xC5\xA0\xC3\xA9", nullptr},
+    // 1252's undefined 0x81 is the C1 control of the same value.
+    {"Windows1252", placemarkNamed(declaring("Windows-1252"), "\xE9\x80\x9C\x81"), "\xC3\xA9\xE2\x82\xAC\xC5\x93\xC2\x81",
+     nullptr},
+    {"Cp1252Alias", placemarkNamed(declaring("cp1252"), "\x80\x9C"), "\xE2\x82\xAC\xC5\x93", nullptr},
+    {"Windows1252Alias", placemarkNamed(declaring("windows1252"), "\x80\x9C"), "\xE2\x82\xAC\xC5\x93", nullptr},
     {"UnknownEncoding", placemarkNamed(declaring("KOI8-R"), "x"), nullptr, "the encoding KOI8-R cannot be read"},
     {"MalformedUtf8", placemarkNamed("", "\xE9t\xE9"), nullptr, "not well-formed"},
 };
 
 class XmlEncodingTest : public testing::TestWithParam<EncodingCase> {};
 
-TEST_P(XmlEncodingTest, TextArrivesInWindows1252OrTheReadSaysWhyNot) {
+TEST_P(XmlEncodingTest, TextArrivesInUtf8OrTheReadSaysWhyNot) {
     Itinerary itinerary;
     takeReadFailureReason();
     int32_t result = parseAs("kml", GetParam().document, itinerary);

@@ -32,8 +32,8 @@ const FixtureCase fixtureCases[] = {
     {"track_and_waypoints_gpx", "track-and-waypoints.gpx", readGpx,
      "name: Fish & Chips\n ride\n"
      "-0.100000 51.500000 4 [Fish & Chips]\n"
-     "-0.200000 51.599998 1 [A <b> \x80 5]\n"
-     "-0.300000 51.700001 3 [Caf\xe9\nterrace]\n"},
+     "-0.200000 51.599998 1 [A <b> \xE2\x82\xAC 5]\n"
+     "-0.300000 51.700001 3 [Caf\xC3\xA9\nterrace]\n"},
     // No route, no track: the waypoints; prefixed and upper-case names, LAT and Lon, a decimal comma
     // read as 48, missing or unreadable coordinates left at 0.
     {"waypoints_only_gpx", "waypoints-only.gpx", readGpx,
@@ -98,7 +98,7 @@ const FixtureCase fixtureCases[] = {
     // windows-1252 bytes; latitude first; POSITION and DESCRIPTION_ETAPE outside a stage ignored.
     {"hike_rdn", "hike.rdn", readRdn,
      "name: hike\n"
-     "2.350000 48.849998 4 [Ch\xe2teau & \x80 5]\n"
+     "2.350000 48.849998 4 [Ch\xC3\xA2teau & \xE2\x82\xAC 5]\n"
      "2.400000 48.900002 1 -\n"
      "2.500000 49.000000 3 [Fin]\n"},
 };
@@ -219,7 +219,7 @@ const InlineCase inlineCases[] = {
      "<LineString><tessellate>1</tessellate><coordinates>\n"
      "          5.7245,45.1885,0\n          5.8,45.3\n          5.9178,45.5646,0\n"
      "        </coordinates></LineString></Placemark></Folder></Document></kml>\n",
-     "name: Grenoble \x96 Chamb\xE9ry\n5.724500 45.188499 4 -\n5.800000 45.299999 1 -\n5.917800 45.564602 3 -\n"},
+     "name: Grenoble \xE2\x80\x93 Chamb\xC3\xA9ry\n5.724500 45.188499 4 -\n5.800000 45.299999 1 -\n5.917800 45.564602 3 -\n"},
     // Google Earth: the gx: extensions, a MultiGeometry of two lines, an empty line before them
     // and a second line Placemark after them.
     {"KmlTheFirstPlacemarkWithLinePointsGivesTheRoute", "kml",

@@ -34,10 +34,10 @@ std::tm fixedTime() {
 void fillSample(Itinerary& itinerary) {
     fillItinerary(itinerary,
                   {{2.2945f, 48.8583f, "Tour Eiffel, Paris", 4},
-                   {2.3376f, 48.8606f, "Louvre\r\nmus\xE9" "e \x01", 1},
+                   {2.3376f, 48.8606f, "Louvre\r\nmus\xC3\xA9" "e \x01", 1},
                    {7.262f, 43.7102f, nullptr, 1},
-                   {-0.5792f, 44.8378f, "Bordeaux \x80 \x93quoted\x94 \x9C \xFE \xA0 a]]>b & c", 3}},
-                  "Tour & <D\xE9tours>, \x80");
+                   {-0.5792f, 44.8378f, "Bordeaux \xE2\x82\xAC \xE2\x80\x9Cquoted\xE2\x80\x9D \xC5\x93 \xC3\xBE \xC2\xA0 a]]>b & c", 3}},
+                  "Tour & <D\xC3\xA9tours>, \xE2\x82\xAC");
 }
 
 struct WriterCase {
@@ -116,58 +116,58 @@ struct RoundTripCase {
 const RoundTripCase roundTripCases[] = {
     // The bytes 0x80 to 0x9F come back through their character references.
     {"gpx_option0", "gpx", readGpx, writeGpx, 0,
-     "name: Tour & <D\xE9tours>, \x80\n"
+     "name: Tour & <D\xC3\xA9tours>, \xE2\x82\xAC\n"
      "2.294500 48.858299 4 [Tour Eiffel, Paris]\n"
-     "2.337600 48.860600 1 [Louvre  mus\xE9" "e  ]\n"
+     "2.337600 48.860600 1 [Louvre  mus\xC3\xA9" "e  ]\n"
      "7.262000 43.710201 1 -\n"
-     "-0.579200 44.837799 3 [Bordeaux \x80 \x93quoted\x94 \x9C \xFE \xA0 a]]>b & c]\n"},
+     "-0.579200 44.837799 3 [Bordeaux \xE2\x82\xAC \xE2\x80\x9Cquoted\xE2\x80\x9D \xC5\x93 \xC3\xBE \xC2\xA0 a]]>b & c]\n"},
     {"gpx_option1", "gpx", readGpx, writeGpx, 1,
-     "name: Tour & <D\xE9tours>, \x80\n"
+     "name: Tour & <D\xC3\xA9tours>, \xE2\x82\xAC\n"
      "2.294500 48.858299 4 [Tour Eiffel Paris]\n"
-     "2.337600 48.860600 1 [Louvre  mus\xE9" "e  ]\n"
+     "2.337600 48.860600 1 [Louvre  mus\xC3\xA9" "e  ]\n"
      "7.262000 43.710201 1 -\n"
-     "-0.579200 44.837799 3 [Bordeaux \x80 \x93quoted\x94 \x9C \xFE \xA0 a]]>b & c]\n"},
-    // Names come back in the entity form of the character table (CDATA is not decoded); the
-    // route line is dropped; the route name is the file title.
+     "-0.579200 44.837799 3 [Bordeaux \xE2\x82\xAC \xE2\x80\x9Cquoted\xE2\x80\x9D \xC5\x93 \xC3\xBE \xC2\xA0 a]]>b & c]\n"},
+    // Names come back as they were (CDATA holds them as they are, a "]]>" split over two
+    // sections); the route line is dropped; the route name is the file title.
     {"kml_option0", "kml", readKml, writeKml, 0,
      "name: trip\n"
      "2.294500 48.858299 4 [Tour Eiffel, Paris]\n"
-     "2.337600 48.860600 1 [Louvre  mus&eacute;e  ]\n"
+     "2.337600 48.860600 1 [Louvre  mus\xC3\xA9" "e  ]\n"
      "7.262000 43.710201 1 -\n"
-     "-0.579200 44.837799 3 [Bordeaux \x80 \x93quoted\x94 \x9C \xFE \xA0 a]]&gt;b &amp; c]\n"},
+     "-0.579200 44.837799 3 [Bordeaux \xE2\x82\xAC \xE2\x80\x9Cquoted\xE2\x80\x9D \xC5\x93 \xC3\xBE \xC2\xA0 a]]>b & c]\n"},
     {"kml_option1", "kml", readKml, writeKml, 1,
      "name: trip\n"
      "2.294500 48.858299 4 [Tour Eiffel, Paris]\n"
      "2.337600 48.860600 1 [Louvre  musee  ]\n"
      "7.262000 43.710201 1 -\n"
-     "-0.579200 44.837799 3 [Bordeaux \x80 \x93quoted\x94 \x9C \xFE \xA0 a]]b  c]\n"},
+     "-0.579200 44.837799 3 [Bordeaux \xE2\x82\xAC \xE2\x80\x9Cquoted\xE2\x80\x9D \xC5\x93 \xC3\xBE \xC2\xA0 a]]b  c]\n"},
     {"rdn_option0", "rdn", readRdn, writeRdn, 0,
      "name: trip\n"
      "2.294500 48.858299 4 [Tour Eiffel, Paris]\n"
-     "2.337600 48.860600 1 [Louvre  mus\xE9" "e  ]\n"
+     "2.337600 48.860600 1 [Louvre  mus\xC3\xA9" "e  ]\n"
      "7.262000 43.710201 1 -\n"
-     "-0.579200 44.837799 3 [Bordeaux \x80 \x93quoted\x94 \x9C \xFE \xA0 a]]>b & c]\n"},
+     "-0.579200 44.837799 3 [Bordeaux \xE2\x82\xAC \xE2\x80\x9Cquoted\xE2\x80\x9D \xC5\x93 \xC3\xBE \xC2\xA0 a]]>b & c]\n"},
     // UTF-8, so the bytes 0x80 to 0x9F come back as the characters they stand for; the track
     // and the route alike carry the names.
     {"gpx11_option0", "gpx", readGpx, writeGpx11, 0,
-     "name: Tour & <D\xE9tours>, \x80\n"
+     "name: Tour & <D\xC3\xA9tours>, \xE2\x82\xAC\n"
      "2.294500 48.858299 4 [Tour Eiffel, Paris]\n"
-     "2.337600 48.860600 1 [Louvre  mus\xE9" "e  ]\n"
+     "2.337600 48.860600 1 [Louvre  mus\xC3\xA9" "e  ]\n"
      "7.262000 43.710201 1 -\n"
-     "-0.579200 44.837799 3 [Bordeaux \x80 \x93quoted\x94 \x9C \xFE \xA0 a]]>b & c]\n"},
+     "-0.579200 44.837799 3 [Bordeaux \xE2\x82\xAC \xE2\x80\x9Cquoted\xE2\x80\x9D \xC5\x93 \xC3\xBE \xC2\xA0 a]]>b & c]\n"},
     {"gpx11_option1", "gpx", readGpx, writeGpx11, 1,
-     "name: Tour & <D\xE9tours>, \x80\n"
+     "name: Tour & <D\xC3\xA9tours>, \xE2\x82\xAC\n"
      "2.294500 48.858299 4 [Tour Eiffel, Paris]\n"
-     "2.337600 48.860600 1 [Louvre  mus\xE9" "e  ]\n"
+     "2.337600 48.860600 1 [Louvre  mus\xC3\xA9" "e  ]\n"
      "7.262000 43.710201 1 -\n"
-     "-0.579200 44.837799 3 [Bordeaux \x80 \x93quoted\x94 \x9C \xFE \xA0 a]]>b & c]\n"},
+     "-0.579200 44.837799 3 [Bordeaux \xE2\x82\xAC \xE2\x80\x9Cquoted\xE2\x80\x9D \xC5\x93 \xC3\xBE \xC2\xA0 a]]>b & c]\n"},
     // Names cut to the schema's limits come back whole from the Notes, with their blanks collapsed.
     {"tcx_option0", "tcx", readTcx, writeTcx, 0,
-     "name: Tour & <D\xE9tours>, \x80\n"
+     "name: Tour & <D\xC3\xA9tours>, \xE2\x82\xAC\n"
      "2.294500 48.858299 4 [Tour Eiffel, Paris]\n"
-     "2.337600 48.860600 1 [Louvre mus\xE9" "e]\n"
+     "2.337600 48.860600 1 [Louvre mus\xC3\xA9" "e]\n"
      "7.262000 43.710201 1 -\n"
-     "-0.579200 44.837799 3 [Bordeaux \x80 \x93quoted\x94 \x9C \xFE \xA0 a]]>b & c]\n"},
+     "-0.579200 44.837799 3 [Bordeaux \xE2\x82\xAC \xE2\x80\x9Cquoted\xE2\x80\x9D \xC5\x93 \xC3\xBE \xC2\xA0 a]]>b & c]\n"},
 };
 
 class XmlRoundTripTest : public testing::TestWithParam<RoundTripCase> {};
