@@ -116,10 +116,15 @@ size_t walkValue(simdjson::ondemand::value value) {
     return seen;
 }
 
-void simdjsonWalk(benchmark::State& state, const char* name, void (*make)(Itinerary&, int32_t)) {
+// `parserPerFile`: a parser made for each file, as a program that reads one file makes it (its
+// buffers, four bytes for each byte of the file, are then mapped and touched afresh); else one
+// parser kept for every iteration, which keeps those pages from the first one on.
+void simdjsonWalk(benchmark::State& state, const char* name, void (*make)(Itinerary&, int32_t), bool parserPerFile) {
     const std::string path = writtenGeoJson(state, name, make);
-    simdjson::ondemand::parser parser;
+    simdjson::ondemand::parser kept;
     for (auto _ : state) {
+        simdjson::ondemand::parser own;
+        simdjson::ondemand::parser& parser = parserPerFile ? own : kept;
         simdjson::padded_string file;
         if (simdjson::padded_string::load(path).get(file) != simdjson::SUCCESS) state.SkipWithError("not loaded");
         simdjson::ondemand::document document;
@@ -132,11 +137,19 @@ void simdjsonWalk(benchmark::State& state, const char* name, void (*make)(Itiner
     std::remove(path.c_str());
 }
 
-void simdjsonWalkMillion(benchmark::State& state) { simdjsonWalk(state, "walk.geojson", named); }
+void simdjsonWalkMillion(benchmark::State& state) { simdjsonWalk(state, "walk.geojson", named, false); }
 BENCHMARK(simdjsonWalkMillion)->Unit(benchmark::kMillisecond);
 
-void simdjsonWalkLineMillion(benchmark::State& state) { simdjsonWalk(state, "walk-line.geojson", unnamed); }
+void simdjsonWalkLineMillion(benchmark::State& state) { simdjsonWalk(state, "walk-line.geojson", unnamed, false); }
 BENCHMARK(simdjsonWalkLineMillion)->Unit(benchmark::kMillisecond);
+
+void simdjsonWalkOneParserEachMillion(benchmark::State& state) { simdjsonWalk(state, "walk.geojson", named, true); }
+BENCHMARK(simdjsonWalkOneParserEachMillion)->Unit(benchmark::kMillisecond);
+
+void simdjsonWalkOneParserEachLineMillion(benchmark::State& state) {
+    simdjsonWalk(state, "walk-line.geojson", unnamed, true);
+}
+BENCHMARK(simdjsonWalkOneParserEachLineMillion)->Unit(benchmark::kMillisecond);
 
 // A KML document of a million named Placemarks is some 220 MB, inflated into the KML reader as
 // it is read.

@@ -9,13 +9,18 @@
 // so a file holding a huge string costs no copy of it.
 //
 // Members are read in file order, so a member whose use depends on its object's "type" may come
-// before the type (files written with sorted keys do that): it is checked when met and, once
-// the type is known, read again from the start of the object. Of duplicate keys the first counts.
+// before the type (files written with sorted keys do that). Such a member is read when met as
+// the type it implies ("features" a FeatureCollection's, "geometry" a Feature's, "geometries" a
+// GeometryCollection's), apart from what the object's other members give; coordinates, whose
+// reading depends on the geometry's type, are read in every way at once. When the type comes,
+// what it wants is kept and the rest is left out: no value is read twice, so the walk stays
+// linear in the file however deep the objects nest. Of duplicate keys the first counts.
 #include "formats/text/geojson_walk.h"
 
 #include <simdjson.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <new>
@@ -221,6 +226,45 @@ error_code forEachElement(ondemand::value& value, size_t depth, Each&& each) {
     return SUCCESS;
 }
 
+// A list of plain values grown with realloc: a large block lives in its own mapping, which the
+// C library moves with mremap as it grows, so a million positions are never copied nor their
+// pages touched twice, as a vector's doubling would.
+template <typename T>
+class PlainList {
+    static_assert(std::is_trivially_copyable_v<T> && std::is_trivially_destructible_v<T>);
+
+public:
+    PlainList() = default;
+    PlainList(const PlainList&) = delete;
+    PlainList& operator=(const PlainList&) = delete;
+    ~PlainList() { std::free(items_); }
+
+    // Drops the items from `size` on.
+    void truncate(size_t size) { size_ = std::min(size, size_); }
+    void push_back(const T& item) {
+        if (size_ == capacity_) grow();
+        items_[size_++] = item;
+    }
+    T& operator[](size_t i) { return items_[i]; }
+    const T& operator[](size_t i) const { return items_[i]; }
+    const T* data() const { return items_; }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+
+private:
+    void grow() {
+        const size_t capacity = capacity_ == 0 ? 256 : capacity_ * 2;
+        void* grown = capacity <= SIZE_MAX / sizeof(T) ? std::realloc(items_, capacity * sizeof(T)) : nullptr;
+        if (!grown) throw std::bad_alloc();
+        items_ = static_cast<T*>(grown);
+        capacity_ = capacity;
+    }
+
+    T* items_ = nullptr;
+    size_t size_ = 0;
+    size_t capacity_ = 0;
+};
+
 // The members of a GeoJSON object that the walk reads; any other is checked only.
 enum class Member { type, features, geometry, geometries, coordinates, properties, name, other };
 constexpr size_t memberKinds = size_t(Member::other);
@@ -235,15 +279,6 @@ Member memberOf(ondemand::raw_json_string key) {
     case 'p': return keyIs(key, "properties") ? Member::properties : Member::other;
     case 'n': return keyIs(key, "name") ? Member::name : Member::other;
     default: return Member::other;
-    }
-}
-
-const char* memberKey(Member member) {
-    switch (member) {
-    case Member::features: return "features";
-    case Member::geometry: return "geometry";
-    case Member::geometries: return "geometries";
-    default: return "coordinates";
     }
 }
 
@@ -290,28 +325,91 @@ struct FeatureTexts {
     Text routeName() const { return name.size > 0 ? name : title.size > 0 ? title : Text{}; }
 };
 
-// What the first pass over an object learnt.
+// Where each of the walk's two lists stands, to tell what a member added to them.
+struct Marks {
+    size_t line = 0;
+    size_t points = 0;
+};
+
+// A member read before its object's type: what it added to the lists (from `from` to `to`),
+// whether that was the route's line, and the route's name it left.
+struct Speculation {
+    Member member = Member::other;
+    Marks from, to;
+    bool gaveLine = false;
+    Text routeName;
+};
+
+// Coordinates met before their object's type, read as each geometry reads them: a position (a
+// Point's), the positions among its elements (a MultiPoint's or a LineString's), the positions
+// among its elements' elements (a MultiLineString's parts, joined).
+struct AnyCoordinates {
+    bool present = false;
+    bool pointValid = false;
+    Position point;
+    PlainList<Position> elements;
+    PlainList<Position> parts;
+};
+
+// What the pass over an object learnt.
 struct ObjectFacts {
     Kind kind = Kind::unknown;
     bool seen[memberKinds] = {};
-    bool pending[memberKinds] = {};  // met before the type, checked only
     FeatureTexts texts;
     Text name;
     size_t pointsBefore = 0;
     bool lineBefore = false;
+    Speculation speculations[memberKinds];
+    size_t speculationCount = 0;
+    AnyCoordinates coordinates;
+};
+
+// The first two elements of a position, as they are met: valid once both are numbers within
+// -180..180, -90..90. Elements past the second count for nothing.
+struct PositionReader {
+    double coordinates[2] = {0.0, 0.0};
+    size_t read = 0;
+    bool numbers = true;
+
+    // The element at `index`, whose type it gives: `taken` when it is one of the position's
+    // numbers, read then; else the caller checks it, or reads it as something else.
+    error_code offer(ondemand::value& element, size_t index, ondemand::json_type& type, bool& taken) {
+        taken = false;
+        if (const auto error = element.type().get(type)) return error;
+        if (index >= 2) return SUCCESS;
+        read = index + 1;
+        if (type != ondemand::json_type::number) {
+            numbers = false;
+            return SUCCESS;
+        }
+        taken = true;
+        return readNumber(element, coordinates[index]);
+    }
+    bool valid() const {
+        return numbers && read == 2 && coordinates[0] >= -180.0 && coordinates[0] <= 180.0 &&
+               coordinates[1] >= -90.0 && coordinates[1] <= 90.0;
+    }
+    Position position() const { return {float(coordinates[0]), float(coordinates[1])}; }
 };
 
 class Walker {
 public:
-    std::vector<Position> line;
+    PlainList<Position> line;
     bool haveLine = false;
     Text routeName;
-    std::vector<Point> points;
+    PlainList<Point> points;
 
     error_code document(ondemand::document& document);
+    // The lists without what was left out.
+    void dropLeftOut();
 
 private:
     std::deque<std::string> unescaped_;  // kept texts that had escapes (a deque never moves them)
+    // What was left out of the lists, dropped once at the end: dropping it at once would move
+    // what follows, once for each object around it.
+    std::vector<std::pair<size_t, size_t>> lineLeftOut_, pointsLeftOut_;
+
+    Marks marks() const { return {line.size(), points.size()}; }
 
     // A string's text kept; any other value checked, leaving `kept` absent.
     error_code text(ondemand::value& value, size_t depth, Text& kept) {
@@ -323,14 +421,18 @@ private:
         return scanString(raw.raw(), &kept, &unescaped_);
     }
 
-    error_code firstPass(ondemand::object& members, Place place, size_t depth, ObjectFacts& facts);
-    error_code finish(ondemand::object& members, size_t depth, ObjectFacts& facts);
+    error_code members(ondemand::object& members, Place place, size_t depth, ObjectFacts& facts);
+    error_code speculate(Member member, ondemand::value& value, size_t depth, ObjectFacts& facts);
+    void settle(ObjectFacts& facts);
+    void finish(ObjectFacts& facts);
     error_code object(ondemand::value& value, Place place, size_t depth);
     error_code member(Member member, ondemand::value& value, Kind kind, size_t depth);
     error_code properties(ondemand::value& value, size_t depth, FeatureTexts& texts);
     error_code position(ondemand::value& value, size_t depth, Position& position, bool& valid);
     error_code positions(ondemand::value& value, size_t depth, bool toLine);
     error_code coordinates(ondemand::value& value, Kind kind, size_t depth);
+    error_code anyCoordinates(ondemand::value& value, size_t depth, AnyCoordinates& found);
+    void takeCoordinates(const AnyCoordinates& found, Kind kind);
 };
 
 error_code Walker::object(ondemand::value& value, Place place, size_t depth) {
@@ -341,11 +443,22 @@ error_code Walker::object(ondemand::value& value, Place place, size_t depth) {
     ondemand::object members;
     if (const auto error = value.get_object().get(members)) return error;
     ObjectFacts facts;
-    if (const auto error = firstPass(members, place, depth, facts)) return error;
-    return finish(members, depth, facts);
+    if (const auto error = this->members(members, place, depth, facts)) return error;
+    finish(facts);
+    return SUCCESS;
 }
 
-error_code Walker::firstPass(ondemand::object& members, Place place, size_t depth, ObjectFacts& facts) {
+// The kind of object whose geometry member `member` is, where that kind may stand.
+Kind impliedKind(Member member, Place place) {
+    switch (member) {
+    case Member::features: return place == Place::top ? Kind::featureCollection : Kind::other;
+    case Member::geometry: return place == Place::top ? Kind::feature : Kind::other;
+    case Member::geometries: return Kind::geometryCollection;
+    default: return Kind::other;
+    }
+}
+
+error_code Walker::members(ondemand::object& members, Place place, size_t depth, ObjectFacts& facts) {
     facts.pointsBefore = points.size();
     facts.lineBefore = haveLine;
     for (auto entry : members) {
@@ -362,6 +475,7 @@ error_code Walker::firstPass(ondemand::object& members, Place place, size_t dept
             Text type;
             error = text(value, depth + 1, type);
             facts.kind = kindOf(type, place);
+            settle(facts);
             break;
         }
         case Member::properties:
@@ -374,17 +488,22 @@ error_code Walker::firstPass(ondemand::object& members, Place place, size_t dept
                         ? text(value, depth + 1, facts.name)
                         : check(value, depth + 1);
             break;
+        case Member::coordinates:
+            if (facts.kind == Kind::unknown) {
+                facts.coordinates.present = true;
+                error = anyCoordinates(value, depth + 1, facts.coordinates);
+                break;
+            }
+            [[fallthrough]];
         case Member::features:
         case Member::geometry:
         case Member::geometries:
-        case Member::coordinates:
-            if (facts.kind == Kind::unknown) {
-                facts.pending[size_t(kind)] = true;
+            if (facts.kind == Kind::unknown && impliedKind(kind, place) != Kind::other)
+                error = speculate(kind, value, depth + 1, facts);
+            else if (geometryMemberOf(facts.kind) == kind)
+                error = member(kind, value, facts.kind, depth + 1);
+            else
                 error = check(value, depth + 1);
-            } else {
-                error = geometryMemberOf(facts.kind) == kind ? member(kind, value, facts.kind, depth + 1)
-                                                             : check(value, depth + 1);
-            }
             break;
         case Member::other: error = check(value, depth + 1); break;
         }
@@ -393,16 +512,49 @@ error_code Walker::firstPass(ondemand::object& members, Place place, size_t dept
     return SUCCESS;
 }
 
-// The member met before the type read now, then the Feature's texts given to what its geometry
-// gave, and a collection's name to a route still unnamed.
-error_code Walker::finish(ondemand::object& members, size_t depth, ObjectFacts& facts) {
+// A member met before the type, read as the type it implies would read it, as if the members
+// speculated on before it had not been read: the line and the route's name are as they were
+// before it, whatever it gave.
+error_code Walker::speculate(Member kind, ondemand::value& value, size_t depth, ObjectFacts& facts) {
+    Speculation& speculation = facts.speculations[facts.speculationCount++];
+    speculation.member = kind;
+    speculation.from = marks();
+    const bool hadLine = haveLine;
+    const Text name = routeName;
+    if (const auto error = member(kind, value, Kind::unknown, depth)) return error;
+    speculation.to = marks();
+    speculation.gaveLine = haveLine && !hadLine;
+    speculation.routeName = routeName;
+    haveLine = hadLine;
+    routeName = name;
+    return SUCCESS;
+}
+
+// The type known (or the object ended without one): of the members read before it, the one the
+// type reads counts and the others are left out.
+void Walker::settle(ObjectFacts& facts) {
     const Member wanted = geometryMemberOf(facts.kind);
-    if (wanted != Member::other && facts.pending[size_t(wanted)]) {
-        if (const auto error = members.reset().error()) return error;
-        ondemand::value value;
-        if (const auto error = members[memberKey(wanted)].get(value)) return error;
-        if (const auto error = member(wanted, value, facts.kind, depth + 1)) return error;
+    for (size_t i = 0; i < facts.speculationCount; ++i) {
+        const Speculation& speculation = facts.speculations[i];
+        if (speculation.member == wanted) {
+            haveLine = haveLine || speculation.gaveLine;
+            routeName = speculation.routeName;
+            continue;
+        }
+        if (speculation.to.line > speculation.from.line)
+            lineLeftOut_.emplace_back(speculation.from.line, speculation.to.line);
+        if (speculation.to.points > speculation.from.points)
+            pointsLeftOut_.emplace_back(speculation.from.points, speculation.to.points);
     }
+    facts.speculationCount = 0;
+    if (facts.coordinates.present && wanted == Member::coordinates) takeCoordinates(facts.coordinates, facts.kind);
+    facts.coordinates.present = false;
+}
+
+// The Feature's texts given to what its geometry gave, and a collection's name to a route still
+// unnamed.
+void Walker::finish(ObjectFacts& facts) {
+    if (facts.kind == Kind::unknown) settle(facts);
     if (facts.kind == Kind::feature) {
         const Text comment = facts.texts.comment();
         if (comment.data)
@@ -412,7 +564,6 @@ error_code Walker::finish(ondemand::object& members, size_t depth, ObjectFacts& 
     } else if (facts.kind == Kind::featureCollection && facts.name.size > 0 && routeName.size == 0) {
         routeName = facts.name;
     }
-    return SUCCESS;
 }
 
 error_code Walker::member(Member kind, ondemand::value& value, Kind objectKind, size_t depth) {
@@ -454,25 +605,17 @@ error_code Walker::properties(ondemand::value& value, size_t depth, FeatureTexts
 // [longitude, latitude, ...]: `valid` when the first two elements are numbers within -180..180,
 // -90..90; the elements after them are checked only.
 error_code Walker::position(ondemand::value& value, size_t depth, Position& position, bool& valid) {
-    valid = false;
-    double coordinates[2] = {0.0, 0.0};
-    size_t read = 0;
-    bool numbers = true;
+    PositionReader reader;
+    size_t index = 0;
     const error_code error = forEachElement(value, depth, [&](ondemand::value& element) {
-        if (read >= 2) return check(element, depth + 1);
         ondemand::json_type type;
-        if (const auto failure = element.type().get(type)) return failure;
-        if (type != ondemand::json_type::number) {
-            numbers = false;
-            ++read;
-            return check(element, depth + 1);
-        }
-        return readNumber(element, coordinates[read++]);
+        bool taken = false;
+        if (const auto failure = reader.offer(element, index++, type, taken)) return failure;
+        return taken ? SUCCESS : check(element, depth + 1);
     });
     if (error) return error;
-    valid = numbers && read == 2 && coordinates[0] >= -180.0 && coordinates[0] <= 180.0 && coordinates[1] >= -90.0 &&
-            coordinates[1] <= 90.0;
-    if (valid) position = {float(coordinates[0]), float(coordinates[1])};
+    valid = reader.valid();
+    if (valid) position = reader.position();
     return SUCCESS;
 }
 
@@ -498,29 +641,100 @@ error_code Walker::coordinates(ondemand::value& value, Kind kind, size_t depth) 
         if (valid) points.push_back({at, {}});
         return SUCCESS;
     }
+    const size_t before = line.size();
     const error_code error =
         kind != Kind::multiLineString
             ? positions(value, depth, isLine)
             : forEachElement(value, depth, [&](ondemand::value& part) { return positions(part, depth + 1, true); });
     if (error) return error;
-    if (isLine) haveLine = !line.empty();
+    if (isLine) haveLine = line.size() > before;
     return SUCCESS;
+}
+
+// Coordinates of a type still unknown, read once as each geometry would read them (see
+// position, positions and coordinates, whose rules this follows element for element).
+error_code Walker::anyCoordinates(ondemand::value& value, size_t depth, AnyCoordinates& found) {
+    PositionReader point;  // the value itself as a position
+    size_t index = 0;
+    const error_code error = forEachElement(value, depth, [&](ondemand::value& element) {
+        ondemand::json_type type;
+        bool taken = false;
+        if (const auto failure = point.offer(element, index++, type, taken)) return failure;
+        if (taken) return SUCCESS;
+        if (type != ondemand::json_type::array) return check(element, depth + 1);
+        // The element as a position, and its own elements as positions.
+        PositionReader inner;
+        size_t innerIndex = 0;
+        const error_code failure = forEachElement(element, depth + 1, [&](ondemand::value& part) {
+            ondemand::json_type partType;
+            bool number = false;
+            if (const auto wrong = inner.offer(part, innerIndex++, partType, number)) return wrong;
+            if (number) return SUCCESS;
+            Position position;
+            bool valid = false;
+            if (const auto wrong = this->position(part, depth + 2, position, valid)) return wrong;
+            if (valid) found.parts.push_back(position);
+            return SUCCESS;
+        });
+        if (failure) return failure;
+        if (inner.valid()) found.elements.push_back(inner.position());
+        return SUCCESS;
+    });
+    if (error) return error;
+    found.pointValid = point.valid();
+    if (found.pointValid) found.point = point.position();
+    return SUCCESS;
+}
+
+// Coordinates read before their type, taken as that type reads them (see coordinates).
+void Walker::takeCoordinates(const AnyCoordinates& found, Kind kind) {
+    if (kind == Kind::point) {
+        if (found.pointValid) points.push_back({found.point, {}});
+    } else if (kind == Kind::multiPoint) {
+        for (size_t i = 0; i < found.elements.size(); ++i) points.push_back({found.elements[i], {}});
+    } else if (!haveLine) {
+        const PlainList<Position>& taken = kind == Kind::lineString ? found.elements : found.parts;
+        for (size_t i = 0; i < taken.size(); ++i) line.push_back(taken[i]);
+        haveLine = taken.size() > 0;
+    }
+}
+
+// The ranges left out, in any order and some within others, dropped in one pass.
+template <typename T>
+void dropRanges(PlainList<T>& list, std::vector<std::pair<size_t, size_t>>& ranges) {
+    if (ranges.empty()) return;
+    std::sort(ranges.begin(), ranges.end());
+    size_t kept = ranges.front().first, next = kept;
+    for (size_t r = 0; r < ranges.size();) {
+        size_t end = ranges[r].second;
+        while (++r < ranges.size() && ranges[r].first <= end) end = std::max(end, ranges[r].second);
+        next = std::max(next, end);
+        const size_t until = r < ranges.size() ? ranges[r].first : list.size();
+        for (; next < until; ++next) list[kept++] = list[next];
+    }
+    list.truncate(kept);
+}
+
+void Walker::dropLeftOut() {
+    dropRanges(line, lineLeftOut_);
+    dropRanges(points, pointsLeftOut_);
 }
 
 error_code Walker::document(ondemand::document& document) {
     ondemand::json_type type;
     if (const auto error = document.type().get(type)) return error;
-    ondemand::object root;
     ObjectFacts facts;
     if (type == ondemand::json_type::object) {
+        ondemand::object root;
         if (const auto error = document.get_object().get(root)) return error;
-        if (const auto error = firstPass(root, Place::top, 1, facts)) return error;
+        if (const auto error = members(root, Place::top, 1, facts)) return error;
     } else if (const auto error = check(document, 1)) {
         return error;
     }
     // Past the last value the location is out of bounds; anything else is left over.
     if (document.current_location().error() != simdjson::OUT_OF_BOUNDS) return simdjson::TRAILING_CONTENT;
-    return type == ondemand::json_type::object ? finish(root, 1, facts) : SUCCESS;
+    if (type == ondemand::json_type::object) finish(facts);
+    return SUCCESS;
 }
 
 int32_t walk(const char* bytes, size_t length, size_t capacity, WalkReceiver* receiver, const char** reason) {
@@ -530,6 +744,7 @@ int32_t walk(const char* bytes, size_t length, size_t capacity, WalkReceiver* re
         Walker walker;
         error_code error = parser.iterate(bytes, length, capacity).get(document);
         if (!error) error = walker.document(document);
+        if (!error) walker.dropLeftOut();
         if (error == simdjson::MEMALLOC) return walkNoMemory;
         if (error) {
             *reason = simdjson::error_message(error);

@@ -144,7 +144,7 @@ TEST(GeoJsonRead, TakesTheLineAndNamesItsPointsFromThePoints) {
         {"a bare LineString",
          R"({"type":"LineString","coordinates":[[-1.5,47.25],[2.25,48.75]]})",
          {{-1.5, 47.25, {}}, {2.25, 48.75, {}}}, ""},
-        {"a lone Feature; UTF-8 names become Windows-1252",
+        {"a lone Feature; UTF-8 names kept as they are",
          "{\"type\":\"Feature\",\"properties\":{\"name\":\"\xC3\xA9t\xC3\xA9 \xE2\x82\xAC\"},"
          "\"geometry\":{\"type\":\"LineString\",\"coordinates\":[[1,2],[3,4]]}}",
          {{1, 2, {}}, {3, 4, {}}}, "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC"},
@@ -157,6 +157,25 @@ TEST(GeoJsonRead, TakesTheLineAndNamesItsPointsFromThePoints) {
         {"a Feature's own coordinates, met before its type, are not its geometry",
          R"({"coordinates":[[5,6],[7,8]],"geometry":{"type":"LineString","coordinates":[[1,2],[3,4]]},"type":"Feature"})",
          {{1, 2, {}}, {3, 4, {}}}, ""},
+        {"coordinates before their type, each read as its geometry reads them; the later line ignored",
+         R"({"geometries":[
+             {"coordinates":[[[1,2],[3,4]],[5,5],[[5,6],[7]]],"type":"MultiLineString"},
+             {"coordinates":[[9,9],[8,8]],"type":"LineString"}],"type":"GeometryCollection"})",
+         {{1, 2, {}}, {3, 4, {}}, {5, 6, {}}}, ""},
+        {"coordinates before their type, as Points: a MultiPoint's then a Point's",
+         R"({"geometries":[{"coordinates":[[7,8],[[1,2]],[9,10,11]],"type":"MultiPoint"},{"coordinates":[1,2,3],"type":"Point"},
+             {"coordinates":[[1,2],[3,4]],"type":"Point"}],"type":"GeometryCollection"})",
+         {{7, 8, {}}, {9, 10, {}}, {1, 2, {}}}, ""},
+        {"members read before a type that wants none of them count for nothing, and take not the line's place",
+         R"({"features":[{"type":"Feature","properties":{"name":"Not"},"geometry":{"type":"LineString","coordinates":[[9,9],[8,8]]}}],
+             "geometries":[{"type":"Point","coordinates":[7,7]}],"coordinates":[[6,6],[5,5]],
+             "properties":{"name":"Real"},"type":"Feature","geometry":{"type":"LineString","coordinates":[[1,2],[3,4]]}})",
+         {{1, 2, {}}, {3, 4, {}}}, "Real"},
+        {"an object without a type gives nothing of what it holds",
+         R"({"type":"FeatureCollection","features":[
+             {"geometry":{"type":"LineString","coordinates":[[9,9],[8,8]]},"properties":{"name":"Untyped"}},
+             {"type":"Feature","properties":{"name":"Typed"},"geometry":{"type":"LineString","coordinates":[[1,2],[3,4]]}}]})",
+         {{1, 2, {}}, {3, 4, {}}}, "Typed"},
         {"escaped names unescaped: accents, quotes, a character beyond the Basic Multilingual Plane",
          R"({"type":"Feature","properties":{"name":"caf\u00e9 \"A\"\/\ud83d\ude00"},"geometry":{"type":"Point","coordinates":[1,2]}})",
          {{1, 2, "caf\xC3\xA9 \"A\"/\xF0\x9F\x98\x80"}}, ""},
@@ -179,6 +198,19 @@ TEST(GeoJsonRead, TakesTheLineAndNamesItsPointsFromThePoints) {
         const char* name = itinerary.getName(&length);
         EXPECT_EQ(std::string(name ? name : "", length), c.routeName);
     }
+}
+
+// Collections within collections, every type after its members, as deep as the parser goes:
+// the line within them all is found.
+TEST(GeoJsonRead, FindsTheLineWithinDeepCollectionsWhoseTypesComeLast) {
+    constexpr int levels = 400;
+    std::string text;
+    for (int i = 0; i < levels; ++i) text += R"({"geometries":[{"coordinates":[1,2],"type":"Point"},)";
+    text += R"({"coordinates":[[1,2],[3,4]],"type":"LineString"})";
+    for (int i = 0; i < levels; ++i) text += R"(],"type":"GeometryCollection"})";
+    Itinerary itinerary;
+    ASSERT_EQ(parseGeoJson(text, itinerary), 0);
+    expectWaypoints(itinerary, {{1, 2, {}}, {3, 4, {}}});
 }
 
 // A name longer than the longest text kept is cut there, at a character boundary, whether the
