@@ -37,7 +37,7 @@ constexpr QSize sizes[] = {{800, 600}, {1920, 1200}};
 map::MapView viewOf(int viewIndex, QSize size) {
     const NamedView& named = views[viewIndex];
     const double scale = named.zoom == fitWorld ? double(size.width()) : map::scaleOfZoom(named.zoom);
-    return {map::mercatorX(named.longitude), map::mercatorY(named.latitude), scale, double(size.width()), double(size.height())};
+    return {webMercatorX(named.longitude), webMercatorY(named.latitude), scale, double(size.width()), double(size.height())};
 }
 
 void label(benchmark::State& state) {

@@ -27,6 +27,7 @@ class QUndoCommand;
 
 namespace mirovan {
 
+class DialogUnits;
 class ExportPanel;
 class RoutePicture;
 
@@ -68,10 +69,6 @@ public:
 
     RouteDocument& document() { return *document_; }
 
-    // The itinerary was changed from outside (a test, a tool): the list, the count line, the
-    // enabled states and the picture follow it, and `select` is selected (-1: no row, and Up,
-    // Down and Remove disabled).
-    void refreshList(int32_t select);
     // Loads and exports through the document, disabled and busy meanwhile, showing the
     // dispatch's message. The results of the core. A load clears the undo history.
     int32_t loadFile(const std::string& path);
@@ -137,16 +134,27 @@ private:
         QRect at;  // its place at the smallest size
     };
 
+    // The seams a test left empty, filled with the desktop's own: files, dialogs, questions.
     void fillInDesktopSeams();
+    void fillInFileSeams();
+    void fillInDialogSeams();
+    void fillInQuestionSeams();
+    // The controls in their places at the smallest size, then their texts and pictures, the
+    // places kept for resizing, the connections and what the settings restore.
     void buildControls();
+    void buildWaypointList(const DialogUnits& units);
     void buildActions();
+    void dressControls();
+    void keepSmallestPlaces();
+    void connectControls();
+    void restoreSettings();
     void place(QWidget* widget, Anchor anchor);
     void followDocument(RouteDocument::Change what, int32_t select);
     // The one place that derives the lines and the enabled states from the document and the
     // selection.
     void updateControls();
     void push(QUndoCommand* command);
-    void showDispatchMessage(uint32_t messageId, bool isWarning, const std::string& reason);
+    void showDispatchMessage(TextId messageId, bool isWarning, const std::string& reason);
     void setFileLine(const QString& text);
     void onRouteNameEdited(const QString& edited);
     void layOut();

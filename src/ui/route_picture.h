@@ -82,8 +82,6 @@ public:
     // Where a widget pixel lies on the Earth: the longitude wrapped into -180 .. 180, the
     // latitude held within Web Mercator's limits.
     LonLat positionAt(QPointF pixel) const;
-    // The context menu's "Remove waypoint", enabled while a waypoint is selected.
-    QAction* removeAction() const { return removeAction_; }
 
 signals:
     // A waypoint's dot was clicked (a click, not the end of a drag).

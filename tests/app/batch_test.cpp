@@ -433,7 +433,7 @@ TEST_F(BatchInProcess, AReadersReasonFollowsTheMessage) {
     for (const auto& [reason, shown] : {std::pair<const char*, const char*>{"line 3, column 14: mismatched tag",
                                                                             " (line 3, column 14: mismatched tag)"},
                                         {"", ""}}) {
-        loadResult = {1, messageReadFailed, false, reason};
+        loadResult = {1, TextId::readFailed, false, reason};
         std::ostringstream errors;
         EXPECT_EQ(runBatch(request(folder.file("x.gpx"), "csv"), errors, steps(fakeLoad)), batchSomeFailed);
         EXPECT_EQ(errors.str(), "mirovan: " + folder.file("x.gpx") + ": The file cannot be read." + shown + "\n");

@@ -37,14 +37,14 @@ DecodeStatus decode(const QByteArray& bytes, BaseMap& map) {
 }
 
 MapView viewAt(double longitude, double latitude, double zoom, double width, double height) {
-    return {mercatorX(longitude), mercatorY(latitude), scaleOfZoom(zoom), width, height};
+    return {webMercatorX(longitude), webMercatorY(latitude), scaleOfZoom(zoom), width, height};
 }
 
 // Where a position shows in the view, in the copy of the world nearest the view's centre.
 QPointF pixelIn(const MapView& view, double longitude, double latitude) {
-    double x = mercatorX(longitude);
+    double x = webMercatorX(longitude);
     x += std::round(view.centreX - x);
-    return {(x - view.centreX) * view.scale + view.width / 2, (mercatorY(latitude) - view.centreY) * view.scale + view.height / 2};
+    return {(x - view.centreX) * view.scale + view.width / 2, (webMercatorY(latitude) - view.centreY) * view.scale + view.height / 2};
 }
 
 // A small resource written here: one level of one line layer with one run of `vertices`.
@@ -352,7 +352,7 @@ private slots:
 
 }  // namespace
 
-QObject* makeBaseMapTests() { return new BaseMapTests; }
+MIROVAN_UI_TEST_CLASS(BaseMapTests)
 
 }  // namespace mirovan::uitest
 

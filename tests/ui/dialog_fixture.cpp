@@ -109,17 +109,18 @@ DialogFixture::~DialogFixture() {
     window_->document().undoStack().setClean();
 }
 
-void DialogFixture::setRoute(std::initializer_list<PlannedPoint> points) {
-    Itinerary& route = window_->document().itinerary();
-    route.clear();
-    for (const PlannedPoint& point : points) {
+void DialogFixture::setRoute(std::initializer_list<Point> points, int32_t select,
+                             const std::function<void(Itinerary&)>& adjust) {
+    Itinerary route;
+    for (const Point& point : points) {
         const int32_t at = route.append();
         route.setLongitude(at, point.longitude);
         route.setLatitude(at, point.latitude);
         if (point.comment) route.setCommentText(at, point.comment);
     }
     route.normalise(false);
-    window_->refreshList(-1);
+    if (adjust) adjust(route);
+    window_->document().replace(std::move(route), select);
 }
 
 std::vector<std::string> DialogFixture::comments() const {

@@ -14,6 +14,7 @@
 #include "core/texts.h"
 #include "ui/export_panel.h"
 #include "ui/main_dialog.h"
+#include "ui_test_support.h"
 
 namespace mirovan::uitest {
 
@@ -41,12 +42,6 @@ struct PlannedEdit {
     const char* comment = "";
 };
 
-struct PlannedPoint {
-    float longitude;
-    float latitude;
-    const char* comment;  // null: no comment
-};
-
 class DialogFixture {
 public:
     // Devices are looked for at `deviceRoots` and at the mount points of MIROVAN_MOUNT_TABLE,
@@ -61,8 +56,10 @@ public:
         return control<T>(*window_, name);
     }
 
-    // Fills the itinerary (normalised, kinds 4, 1, ..., 3) and refreshes with no selection.
-    void setRoute(std::initializer_list<PlannedPoint> points);
+    // Hands the document a route of these points (normalised, kinds 4, 1, ..., 3), changed by
+    // `adjust` when given, with `select` selected (-1: none).
+    void setRoute(std::initializer_list<Point> points, int32_t select = -1,
+                  const std::function<void(Itinerary&)>& adjust = nullptr);
     // The comments of the itinerary, in order, "-" for an absent one.
     std::vector<std::string> comments() const;
     std::vector<int32_t> kinds() const;

@@ -33,7 +33,7 @@ void fill(Itinerary& route, const Positions& positions) {
 
 Positions roadTripPositions() {
     Positions positions;
-    for (const SamplePoint& point : roadTrip()) positions.emplace_back(point.longitude, point.latitude);
+    for (const Point& point : roadTrip()) positions.emplace_back(point.longitude, point.latitude);
     return positions;
 }
 
@@ -311,7 +311,7 @@ private slots:
 
 }  // namespace
 
-QObject* makeRoutePictureTests() { return new RoutePictureTests; }
+MIROVAN_UI_TEST_CLASS(RoutePictureTests)
 
 }  // namespace mirovan::uitest
 

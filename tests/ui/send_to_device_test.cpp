@@ -42,7 +42,7 @@ const Tree vivosmartTree{{"GARMIN/ACTIVITY"}, {{"GARMIN/GarminDevice.xml", vivos
 bool writeZigzag(const std::string& path, int32_t n, int32_t named) {
     std::vector<std::string> names;
     for (int32_t i = 0; i < n; ++i) names.push_back(i < named ? "P" + std::to_string(i) : std::string());
-    std::vector<SamplePoint> points;
+    std::vector<Point> points;
     for (int32_t i = 0; i < n; ++i)
         points.push_back({2.0f + float(i) * 0.01f, 45.0f + float((i * 7) % 5) * 0.002f, names[size_t(i)].c_str()});
     return writeTomTomRoute(path, points);
@@ -352,7 +352,7 @@ private slots:
 
 }  // namespace
 
-QObject* makeSendToDeviceTests() { return new SendToDeviceTests; }
+MIROVAN_UI_TEST_CLASS(SendToDeviceTests)
 
 }  // namespace mirovan::uitest
 

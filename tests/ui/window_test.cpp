@@ -387,7 +387,7 @@ private slots:
 
 }  // namespace
 
-QObject* makeWindowTests() { return new WindowTests; }
+MIROVAN_UI_TEST_CLASS(WindowTests)
 
 }  // namespace mirovan::uitest
 

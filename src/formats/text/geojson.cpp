@@ -136,42 +136,35 @@ private:
     Itinerary& itinerary_;
 };
 
-// `bytes` is followed by geojson::walkPadding readable bytes.
-int32_t parsePadded(std::string_view bytes, Itinerary& itinerary) {
+}  // namespace
+
+int32_t parseGeoJsonWithRoom(std::string_view bytes, Itinerary& itinerary) {
     if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
     std::string failure;
     const geojson::WalkFunction walk = geoJsonWalk(&failure);
     if (!walk) {
-        setReadFailureReason(textWith(TextId::geoJsonModuleCannotBeLoaded, failure));
+        setFailureReason(textWith(TextId::geoJsonModuleCannotBeLoaded, failure));
         return 1;
     }
     ItineraryReceiver receiver(itinerary);
     const char* reason = nullptr;
-    const int32_t status = walk(bytes.data(), bytes.size(), bytes.size() + geojson::walkPadding, &receiver, &reason);
+    const int32_t status = walk(bytes.data(), bytes.size(), bytes.size() + geoJsonRoom, &receiver, &reason);
     if (status == geojson::walkTaken) return 0;
     itinerary.clear();
-    if (status == geojson::walkNotJson) setReadFailureReason(textWith(TextId::jsonError, reason ? reason : ""));
+    if (status == geojson::walkNotJson) setFailureReason(textWith(TextId::jsonError, reason ? reason : ""));
     return 1;
 }
-
-}  // namespace
 
 int32_t parseGeoJson(std::string_view bytes, Itinerary& itinerary) {
     std::string padded;
     try {
-        padded.reserve(bytes.size() + geojson::walkPadding);
+        padded.reserve(bytes.size() + geoJsonRoom);
         padded.assign(bytes);
-        padded.resize(bytes.size() + geojson::walkPadding);
+        padded.resize(bytes.size() + geoJsonRoom);
     } catch (const std::bad_alloc&) {
         return 1;
     }
-    return parsePadded(std::string_view(padded).substr(0, bytes.size()), itinerary);
-}
-
-int32_t readGeoJson(const std::string& path, Itinerary& itinerary) {
-    // The file is read straight into a buffer with the parser's room after it: no copy of it.
-    return readFileWith(path, itinerary, parsePadded, AfterParse::normalise, RouteNaming::afterFileTitle,
-                        geojson::walkPadding);
+    return parseGeoJsonWithRoom(std::string_view(padded).substr(0, bytes.size()), itinerary);
 }
 
 namespace {

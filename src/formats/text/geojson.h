@@ -24,7 +24,11 @@ inline constexpr size_t geoJsonByteLimit = geojson::byteLimit;
 // with no waypoints. A name or comment longer than geojson::textLimit bytes of UTF-8 is cut
 // there. Refused too, with the loader's reason, when the module of the walk cannot be loaded.
 int32_t parseGeoJson(std::string_view bytes, Itinerary& itinerary);
-int32_t readGeoJson(const std::string& path, Itinerary& itinerary);
+// The same, of bytes followed by geoJsonRoom bytes that the parser may read (it reads past the
+// end in blocks): the file frame reads a file with that room, so that it is parsed without a
+// padded copy (the row's parseWithRoom).
+inline constexpr size_t geoJsonRoom = geojson::walkPadding;
+int32_t parseGeoJsonWithRoom(std::string_view bytes, Itinerary& itinerary);
 std::string geoJsonText(const Itinerary& itinerary);
 // 0, or the system's error number.
 int32_t writeGeoJson(const std::string& path, const Itinerary& itinerary, int32_t option);

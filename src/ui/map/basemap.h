@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/map/web_mercator.h"
+
 namespace mirovan::map {
 
 enum class LayerKind : uint8_t { land = 0, lakes = 1, countryBorders = 2, stateBorders = 3, coastline = 4, places = 5 };
@@ -111,7 +113,7 @@ inline bool layerShown(const Layer& layer, double zoom) { return layer.firstZoom
 
 template <typename Visit>
 void forEachVisiblePiece(const Layer& layer, const MapView& view, Visit&& visit) {
-    constexpr double world = double(1 << 24);
+    constexpr double world = double(worldUnits);
     const double left = view.leftUnits(), right = view.rightUnits();
     const double top = view.topUnits(), bottom = view.bottomUnits();
     if (!viewIsDrawable(view)) return;

@@ -6,7 +6,7 @@
 namespace mirovan::map {
 namespace {
 
-constexpr double world = double(1 << 24);
+constexpr double world = double(worldUnits);
 constexpr double dotRadius = 2.0;
 // A view wider than this many worlds shows the world repeated, without names.
 constexpr double repeatedWorlds = 4.0;

@@ -28,7 +28,6 @@ public:
     void setTileLayer(TileLayer* tiles) { tiles_ = tiles; }
     // How many times the background has been drawn (not taken from the cache).
     int compositions() const { return compositions_; }
-    const PaintedMap& lastPainted() const { return painted_; }
     const QImage& image() const { return image_; }
 
 private:

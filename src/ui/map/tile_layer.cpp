@@ -187,7 +187,7 @@ void TileLayer::requestWanted() {
 void TileLayer::paintNotes(QPainter& painter, const QRect& area) const {
     QString note;
     if (paused_ && active())
-        note = uiText(uint32_t(TextId::tilesRefused));
+        note = uiText(TextId::tilesRefused);
     else if (tilesShown_)
         note = settings_.attribution;
     if (note.isEmpty()) return;

@@ -71,12 +71,12 @@ TEST(GeoJsonRead, RefusesWhatIsNotJsonAndTakesOddJson) {
     for (const HostileCase& c : cases) {
         SCOPED_TRACE(c.name);
         Itinerary itinerary;
-        takeReadFailureReason();
+        takeFailureReason();
         const int32_t result = parseGeoJson(c.text, itinerary);
         EXPECT_EQ(result == 0, c.accepted);
         EXPECT_EQ(itinerary.count(), c.count);
         if (!c.accepted) {
-            EXPECT_EQ(takeReadFailureReason().rfind("JSON: ", 0), 0u);
+            EXPECT_EQ(takeFailureReason().rfind("JSON: ", 0), 0u);
         }
     }
 }
@@ -244,9 +244,9 @@ TEST(GeoJsonRead, WithoutTheModuleTheReadFailsWithTheReason) {
     const std::string text = lineWith("[3,4]");
     Itinerary itinerary;
     useGeoJsonModuleForTesting(absent);
-    takeReadFailureReason();
+    takeFailureReason();
     EXPECT_EQ(parseGeoJson(text, itinerary), 1);
-    const std::string reason = takeReadFailureReason();
+    const std::string reason = takeFailureReason();
     useGeoJsonModuleForTesting(nullptr);
     EXPECT_EQ(reason.rfind(textWith(TextId::geoJsonModuleCannotBeLoaded, ""), 0), 0u) << reason;
     EXPECT_NE(reason.find(absent), std::string::npos) << reason;
