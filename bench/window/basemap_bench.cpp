@@ -54,7 +54,7 @@ void baseMapAlone(benchmark::State& state) {
     map::PaintedMap painted;
     for (auto _ : state) {
         QPainter onImage(&image);
-        painted = painter.paint(onImage, view);
+        painted = painter.paintMap(onImage, view);
         onImage.end();
         benchmark::DoNotOptimize(image.constBits());
     }

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <new>
 #include <ostream>
 #include <unordered_set>
@@ -24,6 +25,7 @@
 #include "core/removal_on_signal.h"
 #include "core/texts.h"
 #include "devices/device_sending.h"
+#include "formats/content_marks.h"
 
 namespace mirovan {
 
@@ -160,16 +162,33 @@ public:
         return failure;
     }
     // Copies everything `input` gives into the file in pieces, so that no more than a piece
-    // is held: 0, or the error number with `reading` telling which side failed.
-    int32_t fillFrom(int input, bool& reading) {
+    // is held: 0, or the error number with `reading` telling which side failed. When given,
+    // `headTaken` is asked once about the first contentMarksSpan bytes (or all of a shorter
+    // input); false stops the copy there with `headRefused`, so that what no reader would take
+    // is never spooled whole.
+    int32_t fillFrom(int input, bool& reading, const std::function<bool(std::string_view head)>& headTaken,
+                     bool& headRefused) {
         reading = false;
+        headRefused = false;
         std::vector<char> piece(size_t(1) << 20);
+        std::string head;
+        bool headAsked = !headTaken;
         for (;;) {
             const ssize_t got = ::read(input, piece.data(), piece.size());
             if (got < 0 && errno == EINTR) continue;
             if (got < 0) {
                 reading = true;
                 return errno;
+            }
+            if (!headAsked) {
+                head.append(piece.data(), std::min(size_t(got), contentMarksSpan - head.size()));
+                if (got == 0 || head.size() == contentMarksSpan) {
+                    headAsked = true;
+                    if (!headTaken(head)) {
+                        headRefused = true;
+                        return 0;
+                    }
+                }
             }
             if (got == 0) break;
             for (size_t done = 0; done < size_t(got);) {
@@ -236,6 +255,7 @@ struct BatchRun {
     int32_t fromRow = -1;  // standard input's format; -1: the readers decide
     bool fromInput = false;
     bool readerGone = false;  // standard output's reader has gone: nothing more is wanted
+    bool inputRefused = false;  // standard input carries no format's marks: a source that failed
     std::string inputName;
     std::unordered_set<std::string> sources, written;  // by sameFileKey
 };
@@ -243,15 +263,23 @@ struct BatchRun {
 // The files to convert: the matches of the pattern, or a copy of standard input. false, after
 // a message, when there is nothing to convert; `listed` false when the folder could not be
 // listed whole.
-bool collectSources(const BatchRun& run, ScratchFile& scratch, std::vector<std::string>& paths, bool& listed) {
+bool collectSources(BatchRun& run, ScratchFile& scratch, std::vector<std::string>& paths, bool& listed) {
     const BatchRequest& request = run.request;
     listed = true;
     if (run.fromInput) {
-        bool reading = false;
+        bool reading = false, headRefused = false;
+        // Without --from, a text whose first bytes carry no format's marks is refused at once.
+        std::function<bool(std::string_view)> headTaken;
+        if (run.fromRow < 0) headTaken = [](std::string_view head) { return anyContentMarks(head); };
         int32_t failure = scratch.create();
-        if (failure == 0) failure = scratch.fillFrom(request.inputDescriptor, reading);
+        if (failure == 0) failure = scratch.fillFrom(request.inputDescriptor, reading, headTaken, headRefused);
         if (failure != 0) {
             report(run.errors, run.inputName, text(reading ? TextId::readFailed : TextId::writeFailed), std::strerror(failure));
+            return false;
+        }
+        if (headRefused) {
+            report(run.errors, run.inputName, text(TextId::noReaderRecognisesInput));
+            run.inputRefused = true;
             return false;
         }
         paths.push_back(scratch.path());
@@ -403,7 +431,7 @@ int runBatch(const BatchRequest& request, std::ostream& errors, const BatchSteps
     ScratchFile scratch;
     std::vector<std::string> paths;
     bool listed = true;
-    if (!collectSources(run, scratch, paths, listed)) return batchNothingDone;
+    if (!collectSources(run, scratch, paths, listed)) return run.inputRefused ? batchSomeFailed : batchNothingDone;
     for (const std::string& path : paths) run.sources.insert(sameFileKey(path));
     int status = listed ? batchConverted : batchSomeFailed;  // entries after a listing failure were missed
     Itinerary itinerary;

@@ -101,6 +101,12 @@ DispatchResult loadFileByContent(const std::string& path, Itinerary& itinerary) 
     return loadWithReaders(path, itinerary, [&](const FormatEntry& row) { return hasContentMarks(row.key, head); }, true);
 }
 
+bool anyContentMarks(std::string_view head) {
+    const std::span<const FormatEntry> table = formatTable();
+    return std::any_of(table.begin(), table.end(),
+                       [&](const FormatEntry& row) { return row.parse && hasContentMarks(row.key, head); });
+}
+
 DispatchResult loadFileAs(const std::string& path, Itinerary& itinerary, size_t row) {
     const FormatEntry* chosen = &formatTable()[row];
     return loadWithReaders(path, itinerary, [&](const FormatEntry& entry) { return &entry == chosen; }, false);

@@ -84,6 +84,9 @@ DispatchResult loadFile(const std::string& path, Itinerary& itinerary);
 // marks its first bytes carry (hasContentMarks), in table order; the first that finds
 // waypoints with coordinates (not all at 0, 0) wins. TextId::readFailed when none does.
 DispatchResult loadFileByContent(const std::string& path, Itinerary& itinerary);
+// Whether the first bytes of a text without a name carry the marks of some reader's format, so
+// that loadFileByContent has a reader to try.
+bool anyContentMarks(std::string_view head);
 // Reads the file with the reader of `row` alone, whatever its name.
 DispatchResult loadFileAs(const std::string& path, Itinerary& itinerary, size_t row);
 // Calls the writer of `row`; the caller passes only rows that have a writer. A successful write

@@ -281,7 +281,7 @@ constexpr TextEntry textTable[] = {
     {TextId::zipEntryRefused, "the zip entry %s is encrypted, damaged, larger than 2 GiB or inflates more than 200 times its size",
      "l'entrée zip %s est chiffrée, endommagée, dépasse 2 Gio ou se décompresse à plus de 200 fois sa taille"},
     {TextId::jsonError, "JSON: %s", "JSON : %s"},
-    {TextId::noDeviceFound, "no device found", "aucun appareil trouvé"},
+    {TextId::noDeviceFound, "No device found", "Aucun appareil trouvé"},
     {TextId::mtpNote, "Garmin units since about 2020 and Wahoo's connect over MTP and are not mounted folders: copy the file with the file manager.",
      "Les Garmin depuis 2020 environ et les Wahoo se connectent en MTP et ne sont pas des dossiers montés : copiez le fichier avec le gestionnaire de fichiers."},
     {TextId::deviceTakes, "takes", "prend"},

@@ -22,7 +22,7 @@ const char* languageColon();
 
 // "NAME (ROOT): takes KEY in FOLDER (preferred), ...", or why nothing can be sent to it.
 std::string deviceSummary(const Device& device);
-// "no device found", then the sentence on the units that connect over MTP.
+// "No device found.", then the sentence on the units that connect over MTP.
 std::string noDeviceSentence();
 // "Written to DEVICE: PATH. Eject the device before unplugging it."
 std::string writtenToDeviceSentence(const std::string& deviceName, const std::string& path);

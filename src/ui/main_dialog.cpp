@@ -211,7 +211,10 @@ void MainDialog::connectControls() {
 void MainDialog::restoreSettings() {
     QSettings settings = windowSettings();
     openFolder_ = settings.value(QStringLiteral("openFolder")).toString();
-    setPictureShown(settings.value(QStringLiteral("picture"), false).toBool());
+    // At the first start the picture shows when the screen has room for the window with it.
+    const QRect room = seams_.availableArea();
+    const bool roomForPicture = !room.isEmpty() && room.width() >= smallest_.width() + pictureWidth_;
+    setPictureShown(settings.value(QStringLiteral("picture"), roomForPicture).toBool());
     picture_->tileLayer().setSettings(map::loadTileSettings(settings));
     placedOnce_ = restoreGeometry(settings.value(QStringLiteral("geometry")).toByteArray());
 }
@@ -221,6 +224,7 @@ void MainDialog::fillInDesktopSeams() {
     fillInDialogSeams();
     fillInQuestionSeams();
     if (!seams_.openUrl) seams_.openUrl = openWebAddress;
+    if (!seams_.availableArea) seams_.availableArea = [this] { return screen() ? screen()->availableGeometry() : QRect(); };
     if (seams_.mountTable.empty()) seams_.mountTable = defaultMountTable();
 }
 
@@ -707,13 +711,33 @@ void MainDialog::setPictureShown(bool shown) {
         return;
     }
     picture_->setVisible(shown);
-    const QSize least = smallest_ + QSize(shown ? pictureWidth_ : 0, 0);
+    // The window stays within the screen's room: where it cannot grow by the picture's width,
+    // the picture takes less, and the list and the picture share what there is.
+    const QRect room = seams_.availableArea();
+    const int frameExtra = isVisible() ? frameGeometry().width() - width() : 0;
+    const int widest = room.isEmpty() ? std::numeric_limits<int>::max() : room.width() - frameExtra;
+    const int leastPicture = picture_->minimumWidth() + waypointList_->x();
+    const int pictureRoom = shown ? std::max(leastPicture, std::min(pictureWidth_, widest - smallest_.width())) : 0;
+    const QSize least = smallest_ + QSize(pictureRoom, 0);
+    const int before = width();
     setMinimumSize(least);
     // Showing the picture widens the window by the picture's room; hiding it gives it back.
-    if (isVisible() && !isMaximized() && !isFullScreen())
-        resize(std::max(least.width(), width() + (shown ? pictureWidth_ : -pictureWidth_)), height());
-    else if (!isVisible())
+    if (isVisible() && !isMaximized() && !isFullScreen()) {
+        const int wanted = shown ? before + pictureWidth_ : before - grownForPicture_;
+        resize(std::clamp(wanted, least.width(), std::max(least.width(), widest)), height());
+        grownForPicture_ = shown ? width() - before : 0;
+        pictureSharesWidth_ = shown && grownForPicture_ < pictureWidth_;
+        if (!room.isEmpty()) {
+            QRect frame = frameGeometry();
+            if (frame.right() > room.right()) frame.moveRight(room.right());
+            if (frame.left() < room.left()) frame.moveLeft(room.left());
+            move(frame.topLeft());
+        }
+    } else if (!isVisible()) {
         resize(least.width(), std::max(least.height(), height()));
+        grownForPicture_ = shown ? pictureRoom : 0;
+        pictureSharesWidth_ = false;
+    }
     layOut();
     if (shown) picture_->fitToRoute();
 }
@@ -724,7 +748,12 @@ void MainDialog::layOut() {
     const bool pictureShown = pictureAction_->isChecked();
     const int extraWidth = std::max(0, width() - smallest_.width());
     const int extraHeight = std::max(0, height() - smallest_.height());
-    const int listExtra = pictureShown ? 0 : extraWidth;
+    // Beside the picture the list keeps its least width, or half of the extra width when they
+    // share it (the picture keeps at least its room).
+    const int pictureRoom = minimumWidth() - smallest_.width();
+    const int listExtra = !pictureShown          ? extraWidth
+                          : pictureSharesWidth_ ? std::max(0, extraWidth - std::max(pictureRoom, extraWidth / 2))
+                                                : 0;
     content_->setGeometry(0, 0, smallest_.width() + extraWidth, smallest_.height() + extraHeight);
     for (const Placed& item : placed_) {
         QRect at = item.at;
@@ -745,7 +774,7 @@ void MainDialog::layOut() {
     waypointList_->setColumnWidth(0, commentWidth_ + listExtra);
     const QRect list = waypointList_->geometry();
     const int gap = list.x();
-    picture_->setGeometry(list.right() + 1 + gap / 2, list.y(), std::max(0, extraWidth - gap), list.height());
+    picture_->setGeometry(list.right() + 1 + gap / 2, list.y(), std::max(0, extraWidth - listExtra - gap), list.height());
     if (!fileLineText_.isEmpty()) setFileLine(fileLineText_);
 }
 

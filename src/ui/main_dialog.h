@@ -59,6 +59,9 @@ struct DesktopSeams {
     // the tile cache.
     std::function<std::optional<map::TileSettings>(const map::TileSettings& current, const std::function<void()>& clearCache)>
         chooseTileSettings;
+    // The screen's room for the window, its panels and docks left out (empty: no limit);
+    // by default the available area of the window's screen.
+    std::function<QRect()> availableArea;
 };
 
 class MainDialog : public QDialog {
@@ -192,6 +195,10 @@ private:
     // What the export panel's option group needs beyond its place (its longest split preset).
     int columnExtra_ = 0;
     int pictureWidth_ = 0;
+    // While the picture shows: the width the window grew by for it, and whether the list and
+    // the picture share the extra width (the screen had no room for the picture's whole width).
+    int grownForPicture_ = 0;
+    bool pictureSharesWidth_ = false;
     int commentWidth_ = 0;
 
     QString openFolder_;

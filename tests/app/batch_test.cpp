@@ -717,4 +717,27 @@ TEST(Batch, StandardInputIsTakenOnlyByTheMarksOfItsFormat) {
     }
 }
 
+// A text without marks is refused on its first bytes: standard input is not spooled whole (a
+// writer that never closes the pipe would otherwise hold the batch forever), while --from waits
+// for the end of its input.
+TEST(Batch, StandardInputWithoutMarksIsRefusedOnItsFirstBytes) {
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    ASSERT_GE(::fcntl(ends[1], F_SETPIPE_SZ, 1 << 20), 1 << 17);
+    std::mt19937 noise(7);
+    std::string random(size_t(1) << 17, '\0');  // twice the span the marks are looked for in
+    for (char& byte : random) byte = static_cast<char>(noise());
+    ASSERT_EQ(::write(ends[1], random.data(), random.size()), ssize_t(random.size()));
+    BatchRequest request;
+    request.pattern = "-";
+    request.target = "csv";
+    request.output = "-";
+    request.inputDescriptor = ends[0];
+    std::ostringstream errors;
+    EXPECT_EQ(runBatch(request, errors), batchSomeFailed);  // the write end is still open
+    EXPECT_NE(errors.str().find("give --from KEY"), std::string::npos) << errors.str();
+    ::close(ends[0]);
+    ::close(ends[1]);
+}
+
 }  // namespace mirovan

@@ -24,7 +24,7 @@ QString next(std::deque<QString>& answers) {
 
 }  // namespace
 
-DialogFixture::DialogFixture(Language language, std::vector<std::string> deviceRoots) {
+DialogFixture::DialogFixture(Language language, std::vector<std::string> deviceRoots, QRect availableArea) {
     setLanguage(language);
     // Each window starts as at the first start: no kept size, place, picture or folder.
     QSettings(QSettings::UserScope, QStringLiteral("mirovan"), QStringLiteral("window")).clear();
@@ -101,6 +101,7 @@ DialogFixture::DialogFixture(Language language, std::vector<std::string> deviceR
         setWaypointComment(waypoint, edit.comment, std::strlen(edit.comment));
         return true;
     };
+    seams.availableArea = [availableArea] { return availableArea; };
     window_ = std::make_unique<MainDialog>(std::move(seams));
 }
 

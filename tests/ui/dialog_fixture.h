@@ -2,6 +2,7 @@
 // waypoint dialog are recorded or answered from plans instead of shown.
 #pragma once
 
+#include <QRect>
 #include <QDialog>
 #include <QString>
 #include <deque>
@@ -45,8 +46,11 @@ struct PlannedEdit {
 class DialogFixture {
 public:
     // Devices are looked for at `deviceRoots` and at the mount points of MIROVAN_MOUNT_TABLE,
-    // which the test program points at an empty file.
-    explicit DialogFixture(Language language = Language::English, std::vector<std::string> deviceRoots = {});
+    // which the test program points at an empty file. The window's screen has `availableArea`
+    // for it; empty (the default), the screen sets no limit and gives no room for the picture
+    // at the first start.
+    explicit DialogFixture(Language language = Language::English, std::vector<std::string> deviceRoots = {},
+                           QRect availableArea = {});
     ~DialogFixture();
 
     MainDialog& window() { return *window_; }

@@ -139,10 +139,15 @@ private slots:
             QCOMPARE(line->isVisibleTo(&dialog), c.listed == 0);
             if (c.listed == 0) {
                 QCOMPARE(line->text(), QString::fromStdString(noDeviceSentence()));
-                QVERIFY(line->text().startsWith(QStringLiteral("no device found. Garmin units since about 2020")));
+                QVERIFY(line->text().startsWith(QStringLiteral("No device found. Garmin units since about 2020")));
                 QVERIFY(line->text().contains(QStringLiteral("MTP")));
             }
         }
+        // Both sentences start with a capital in French too.
+        setLanguage(Language::French);
+        DeviceDialog french({{}, defaultMountTable()}, nullptr);
+        QVERIFY(control<QLabel>(french, "noDeviceLine")->text().startsWith(QStringLiteral("Aucun appareil trouvé. Les Garmin")));
+        setLanguage(Language::English);
     }
 
     // Refresh looks at the roots again and keeps the device chosen; a volume mounted while the

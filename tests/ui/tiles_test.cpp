@@ -188,7 +188,8 @@ struct Layered {
         image.setDevicePixelRatio(ratio);
         image.fill(Qt::black);
         QPainter painter(&image);
-        return layer.paint(painter, view, ratio);
+        layer.paint(painter, view, ratio);
+        return layer.tilesShown();
     }
     QTemporaryDir folder;
     TileLayer layer;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ui/map/map_view.h"
 #include "ui/map/web_mercator.h"
 
 namespace mirovan::map {
@@ -74,26 +75,6 @@ DecodeStatus decodeBaseMap(const unsigned char* bytes, size_t size, BaseMap& map
 // The map compiled into the window program (the Qt resource :/mirovan/map/basemap.bin),
 // decoded on first use; empty when it could not be decoded.
 const BaseMap& builtInBaseMap();
-
-// A view of the Web Mercator world (one unit wide): the world point at the centre, pixels
-// per world width, and the size in logical pixels.
-struct MapView {
-    double centreX = 0.5;
-    double centreY = 0.5;
-    double scale = 256;
-    double width = 0;
-    double height = 0;
-    double zoom() const;
-    // The view in base map units, unwrapped (x may lie outside 0 .. 2^24: the world repeats).
-    double leftUnits() const;
-    double rightUnits() const;
-    double topUnits() const;
-    double bottomUnits() const;
-};
-
-// Whether the view is finite, near enough the world for its copies to be counted in integers,
-// and wide by fewer than 10,000 worlds; any other view shows only the sea.
-bool viewIsDrawable(const MapView& view);
 
 // Calls visit(piece, copy) for every piece of `layer` whose box meets the view, once per
 // copy of the world it shows in (copy: the world offset, ... -1, 0, 1 ...).
