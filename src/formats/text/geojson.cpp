@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <random>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -32,6 +33,25 @@ uint64_t positionKey(Position position) {
         return word;
     };
     return (uint64_t(bits(position.longitude)) << 32) | bits(position.latitude);
+}
+
+// A position's slot in the table of named Points: its key mixed with a seed drawn once per
+// process (splitmix64's finaliser), so that a file cannot choose positions that all fall in one
+// run of slots and make every look-up walk them.
+uint64_t slotHash(uint64_t key) {
+    static const uint64_t seed = [] {
+        try {
+            std::random_device source;
+            return (uint64_t(source()) << 32) ^ source();
+        } catch (...) {
+            return uint64_t(0x2545F4914F6CDD1Dull);
+        }
+    }();
+    uint64_t z = key ^ seed;
+    z += 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
 }
 
 // The walk hands back well-formed UTF-8 only (the parser checks the file's, and an escape that
@@ -71,7 +91,7 @@ void nameLinePoints(Itinerary& line, const geojson::WalkResult& found) {
     std::vector<Slot> table(size);
     std::vector<uint32_t> after(named.size(), none);  // the chain, by index in `named`
     const auto slotOf = [&](uint64_t key) -> Slot& {
-        size_t at = size_t((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+        size_t at = size_t(slotHash(key)) & mask;
         while (table[at].next != none && table[at].key != key) at = (at + 1) & mask;
         return table[at];
     };
