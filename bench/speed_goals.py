@@ -6,6 +6,7 @@ in one run, and prints the ratios the project aims at.
   itn 1M -> GPX            against a C program: read, split, "%.6f", one write (floor/itn_to_gpx_floor.c)
   peak memory per waypoint for itn -> GPX, and linearity from 10k to 4M waypoints
   a 10-point GPX -> KML    against the start-up of the bare expat program
+  a GeoJSON file of one 200-million-character string -> GPX: peak memory against the file's size
 
 Usage: bench/speed_goals.py [--runs N] [--points N] [--mirovan PATH] [--no-gpsbabel]
 Each figure is the median of N runs (default 5); peak memory is the largest of the runs.
@@ -58,6 +59,20 @@ def write_itinerary(path, points):
                                               4 if i == 0 else (3 if i == points - 1 else 0)))
 
 
+def write_huge_string(path, characters):
+    """A GeoJSON Point whose name is one string of `characters` ASCII letters."""
+    head = '{"type":"Feature","properties":{"name":"'
+    tail = '"},"geometry":{"type":"Point","coordinates":[2.35,48.85]}}\n'
+    piece = "abcdefghijklmnopqrstuvwxyz" * 40000
+    with open(path, "w") as out:
+        out.write(head)
+        left = characters
+        while left > 0:
+            out.write(piece[:left])
+            left -= len(piece)
+        out.write(tail)
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--runs", type=int, default=5)
@@ -103,6 +118,13 @@ def main():
         row("mirovan 10-point GPX -> KML", *small_run)
         row("floor: expat program, 10 points", *expat_small)
 
+        huge = os.path.join(work, "huge-string.geojson")
+        write_huge_string(huge, 200_000_000)
+        huge_size = os.path.getsize(huge)
+        huge_run = run([mirovan, huge, "gpx"], 1)
+        row("mirovan GeoJSON, one 200M string", *huge_run, f"file {huge_size / 2**20:.0f} MiB")
+        os.remove(huge)
+
         babel = {}
         if gpsbabel:
             m = min(n, 200000)
@@ -131,10 +153,11 @@ def main():
             os.remove(path)
 
         print("\ngoals")
-        print(f"  GPX track -> itn / bare expat parse:  {gpx_itn[0] / expat[0]:5.2f}  (goal <= 1.6)")
+        print(f"  GPX track -> itn / bare expat parse:  {gpx_itn[0] / expat[0]:5.2f}  (goal <= 1.5)")
         print(f"  itn -> GPX / C floor:                 {itn_gpx[0] / floor[0]:5.2f}  (goal <= 1.25)")
         print(f"  peak memory per waypoint, itn -> GPX: {itn_gpx[1] / n:5.1f} B  (goal <= 40)")
         print(f"  10-point file / expat start-up:       {small_run[0] / expat_small[0]:5.2f}  (goal <= 3)")
+        print(f"  GeoJSON one huge string, peak / file: {huge_run[1] / huge_size:5.2f}  (goal < 2)")
         if babel:
             for key, goal in (("gpx", 80), ("itn", 15)):
                 (b_time, _), (m_time, _), m = babel[key]

@@ -60,7 +60,7 @@ void finishRead(const std::string& path, Itinerary& itinerary, AfterParse after,
 
 }  // namespace
 
-bool readWholeFile(const std::string& path, std::string& bytes, int* error) {
+bool readWholeFile(const std::string& path, std::string& bytes, int* error, size_t room) {
     bytes.clear();
     if (error) *error = 0;
     struct stat status {};
@@ -70,11 +70,13 @@ bool readWholeFile(const std::string& path, std::string& bytes, int* error) {
     // returns up to the end is what the file held.
     size_t capacity = status.st_size > 0 ? size_t(status.st_size) : 0;
     try {
-        bytes.resize(capacity + 1);  // one byte more, so that the end is seen without a second pass
+        // One byte more, so that the end is seen without a second pass; the room after it, so
+        // that it is there without a copy.
+        bytes.resize(capacity + 1 + room);
         size_t filled = 0;
         for (;;) {
-            if (filled == bytes.size()) bytes.resize(bytes.size() * 2);
-            ssize_t got = ::read(file.get(), bytes.data() + filled, bytes.size() - filled);
+            if (filled + room == bytes.size()) bytes.resize(bytes.size() * 2);
+            ssize_t got = ::read(file.get(), bytes.data() + filled, bytes.size() - room - filled);
             if (got < 0) {
                 if (errno == EINTR) continue;
                 const int failure = errno;
@@ -84,23 +86,28 @@ bool readWholeFile(const std::string& path, std::string& bytes, int* error) {
             if (got == 0) break;
             filled += size_t(got);
         }
+        if (filled == 0) {
+            bytes.clear();
+            return refuse(error, 0);
+        }
         bytes.resize(filled);
+        bytes.resize(filled + room);  // zeros: within the capacity unless the file grew
     } catch (const std::bad_alloc&) {
         bytes.clear();
         return refuse(error, ENOMEM);
     }
-    return !bytes.empty() || refuse(error, 0);
+    return true;
 }
 
 int32_t readFileWith(const std::string& path, Itinerary& itinerary, ParseBytes parse, AfterParse after,
-                     RouteNaming naming) {
+                     RouteNaming naming, size_t room) {
     std::string bytes;
     int error = 0;
-    if (!readWholeFile(path, bytes, &error)) {
+    if (!readWholeFile(path, bytes, &error, room)) {
         if (error != 0) setFailureReason(std::strerror(error));
         return 1;
     }
-    const int32_t status = parse(bytes, itinerary);
+    const int32_t status = parse(std::string_view(bytes).substr(0, bytes.size() - room), itinerary);
     if (status != 0) return status;
     finishRead(path, itinerary, after, naming);
     return 0;

@@ -19,8 +19,10 @@ namespace mirovan {
 // program shortens the file while it is read; read(2) just returns fewer bytes. Refuses (false)
 // what cannot be opened, what is not a regular file (a named pipe is refused at once, never
 // waited on) and an empty file. `error`, when given, receives the system's error number of the
-// failure (0 for an empty file or one that is not regular).
-bool readWholeFile(const std::string& path, std::string& bytes, int* error = nullptr);
+// failure (0 for an empty file or one that is not regular). With `room`, the file's bytes are
+// followed by that many zero bytes, read with them in one buffer (for a parser that reads past
+// the end in blocks): `bytes` then holds the file and the room.
+bool readWholeFile(const std::string& path, std::string& bytes, int* error = nullptr, size_t room = 0);
 
 // A format's parse of a file's bytes into an empty itinerary: 0 accepts the file (even
 // without waypoints); any other value refuses it, before adding anything where the extension
@@ -46,9 +48,11 @@ enum class RouteNaming {
 };
 
 // Reads the file, refuses what cannot be read (1), parses, names the route (see RouteNaming)
-// and applies `after`. The result is the parse's.
+// and applies `after`. The result is the parse's. With `room`, the parse may read that many
+// zero bytes past the end of the bytes it is given.
 int32_t readFileWith(const std::string& path, Itinerary& itinerary, ParseBytes parse,
-                     AfterParse after = AfterParse::normalise, RouteNaming naming = RouteNaming::afterFileTitle);
+                     AfterParse after = AfterParse::normalise, RouteNaming naming = RouteNaming::afterFileTitle,
+                     size_t room = 0);
 
 // The size of the pieces a large file is read in: big enough that the calls cost nothing next
 // to the parse, small enough that the file never has to be held whole.

@@ -46,6 +46,11 @@ struct FormatEntry {
     AfterParse after = AfterParse::normalise;           // what the frame does after the parse
     RouteNaming naming = RouteNaming::afterFileTitle;  // whether the frame names the route
     ReadLine readLine = nullptr;  // a line format's one line: the frame reads the file in pieces
+    // With `room` > 0, the parse the frame uses when it reads the file: that of bytes followed by
+    // `room` zero bytes it may read (a parser that reads past the end in blocks), which the frame
+    // reads the file with, so that the parse needs no padded copy of it.
+    ParseBytes parseWithRoom = nullptr;
+    size_t room = 0;
     FormatWriter writer = nullptr;  // null: not writable
     const char* key = "";           // command-line name of the row
     WriterOption option = WriterOption::none;
@@ -57,7 +62,8 @@ struct FormatEntry {
 // Every row, in table order (the order readers are tried and lists are shown).
 std::span<const FormatEntry> formatTable();
 
-// The row's reader: the file frame with the row's parse, naming and `after` (readFileWith), or
+// The row's reader: the file frame with the row's parse (its parseWithRoom when it has room),
+// naming and `after` (readFileWith), or
 // for a line format the file read in pieces of about `pieceSize` bytes (readLineFile). 0
 // accepts the file (even without waypoints); any other value refuses it. The row must have a
 // parse.

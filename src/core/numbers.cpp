@@ -2,7 +2,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <type_traits>
 
 #include "core/decimal_text.h"
 
@@ -44,6 +46,29 @@ bool isBelowRange(std::string_view number) {
     return place < 0;
 }
 
+// The plain decimals that most files hold ("48.856613", "-4", "123.4"), read without
+// from_chars: at most 15 digits make an integer that a double holds exactly, and dividing it
+// by an exact power of ten (10^22 at most) rounds once, to the same double from_chars gives.
+// False for anything else (an exponent, more digits, "1.", ".5", "inf"), which from_chars reads.
+bool readPlainDecimal(std::string_view text, double& value) {
+    static constexpr double powersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                             1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    uint64_t digits = 0;
+    size_t count = 0, i = 0;
+    while (i < text.size() && isDigit(text[i])) digits = digits * 10 + uint64_t(text[i++] - '0'), ++count;
+    if (count == 0) return false;
+    size_t fraction = 0;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && isDigit(text[i])) digits = digits * 10 + uint64_t(text[i++] - '0'), ++fraction;
+        if (fraction == 0) return false;
+        count += fraction;
+    }
+    if (count > 15 || (i < text.size() && (text[i] == 'e' || text[i] == 'E'))) return false;
+    value = double(digits) / powersOfTen[fraction];
+    return true;
+}
+
 template <typename T>
 bool parseFloating(std::string_view text, T& value) {
     text = skipWhiteSpace(text);
@@ -55,6 +80,12 @@ bool parseFloating(std::string_view text, T& value) {
         if (!text.empty() && (text[0] == '+' || text[0] == '-')) return false;
     }
     T parsed{};
+    if constexpr (std::is_same_v<T, double>) {
+        if (readPlainDecimal(text, parsed)) {
+            value = negative ? -parsed : parsed;
+            return true;
+        }
+    }
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
     if (end == text.data()) return false;
     if (error == std::errc::result_out_of_range) {
@@ -153,7 +184,7 @@ std::string formatFixed(double value, int decimals) {
 void appendInt(std::string& out, long long value) {
     char buffer[24];
     auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, end);
+    out.append(buffer, size_t(end - buffer));  // by count: the iterator form goes through replace
 }
 
 void appendZeroPadded(std::string& out, long long value, int width) {
@@ -166,7 +197,7 @@ void appendZeroPadded(std::string& out, long long value, int width) {
         ++length;
     }
     for (; length < width; ++length) out.push_back('0');
-    out.append(digits, end);
+    out.append(digits, size_t(end - digits));
 }
 
 std::string groupedDigits(unsigned long long value, char separator) {
@@ -188,7 +219,7 @@ void appendSignedPadded(std::string& out, long long value, int width) {
     int length = int(end - digits) + 1;
     out.push_back(value < 0 ? '-' : '+');
     for (; length < width; ++length) out.push_back('0');
-    out.append(digits, end);
+    out.append(digits, size_t(end - digits));
 }
 
 int32_t saturateToInt32(double value) {

@@ -347,6 +347,7 @@ constexpr TextEntry textTable[] = {
     {TextId::insertWaypointOnMap, "Insert waypoint", "Ajouter un point"},
     {TextId::removeWaypointOnMap, "Remove waypoint", "Supprimer le point"},
     {TextId::zipCannotBeLoaded, "libzip cannot be loaded: %s", "la bibliothèque libzip ne peut pas être chargée : %s"},
+    {TextId::geoJsonModuleCannotBeLoaded, "the GeoJSON reader cannot be loaded: %s", "le lecteur GeoJSON ne peut pas être chargé : %s"},
     {TextId::deviceFolderOutside, "the device's folder %s leads outside the device", "le dossier %s de l'appareil mène hors de l'appareil"},
     {TextId::outputStreamNeedsOneSource, "--output - writes one route to standard output: give one source", "--output - écrit un seul itinéraire sur la sortie standard : donnez une seule source"},
     {TextId::devicePathLeaves, "the folder %s leaves the device", "le dossier %s sort de l'appareil"},

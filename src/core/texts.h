@@ -200,6 +200,7 @@ enum class Language { English, French };
     X(insertWaypointOnMap, 401)  /* a click on a leg */ \
     X(removeWaypointOnMap, 402)  /* the picture's context menu entry, and Delete there */ \
     X(zipCannotBeLoaded, 251)  /* a reader's reason: the loader's "%s" */ \
+    X(geoJsonModuleCannotBeLoaded, 256)  /* a reader's reason: the loader's "%s" */ \
     X(deviceFolderOutside, 321)  /* "%s": the folder as the device spells it */ \
     X(outputStreamNeedsOneSource, 322) \
     X(devicePathLeaves, 323)  /* a GarminDevice.xml reason: "%s", the Path as written */ \

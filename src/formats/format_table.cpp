@@ -80,10 +80,11 @@ constexpr FormatEntry rows[] = {
     // Zipped KML
     {.extension = "kmz", .filterTextId = TextId::kmzFilter, .parse = parseKmz, .after = AfterParse::asParsed,
      .writer = writeKmz, .key = "kmz", .option = WriterOption::checkBox, .optionText = TextId::removeAccents},
-    {.extension = "geojson", .filterTextId = TextId::geojsonFilter, .parse = parseGeoJson, .writer = writeGeoJson,
-     .key = "geojson"},
+    {.extension = "geojson", .filterTextId = TextId::geojsonFilter, .parse = parseGeoJson,
+     .parseWithRoom = parseGeoJsonWithRoom, .room = geoJsonRoom, .writer = writeGeoJson, .key = "geojson"},
     // GeoJSON's second extension, read only
-    {.extension = "json", .parse = parseGeoJson, .key = "geojson-json"},
+    {.extension = "json", .parse = parseGeoJson, .parseWithRoom = parseGeoJsonWithRoom, .room = geoJsonRoom,
+     .key = "geojson-json"},
     // Garmin FIT courses
     {.extension = "fit", .filterTextId = TextId::fitFilter, .parse = parseFit, .writer = writeFit, .key = "fit"},
 };
@@ -94,6 +95,7 @@ std::span<const FormatEntry> formatTable() { return rows; }
 
 int32_t readWithRow(const FormatEntry& row, const std::string& path, Itinerary& itinerary, size_t pieceSize) {
     if (row.readLine) return readLineFile(path, itinerary, row.readLine, row.parse, row.after, pieceSize);
+    if (row.room > 0) return readFileWith(path, itinerary, row.parseWithRoom, row.after, row.naming, row.room);
     return readFileWith(path, itinerary, row.parse, row.after, row.naming);
 }
 

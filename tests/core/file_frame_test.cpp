@@ -52,6 +52,31 @@ TEST(ReadWholeFile, AFileShortenedWhileItIsReadGivesBytesOrARefusal) {
     RecordProperty("readsCutShort", cutShort);
 }
 
+// With room, the file's bytes come first, whole, then the room in zeros, whatever the size; an
+// empty file is refused with room as without.
+TEST(ReadWholeFile, LeavesZeroRoomAfterTheBytes) {
+    test::TemporaryFolder folder;
+    constexpr size_t room = 64;
+    for (const size_t size : {size_t(1), size_t(63), size_t(4096), size_t(100000)}) {
+        SCOPED_TRACE(size);
+        std::string content(size, '\0');
+        for (size_t i = 0; i < size; ++i) content[i] = char('a' + i % 26);
+        const std::string path = folder.file("room.json");
+        test::writeBytes(path, content);
+        std::string bytes;
+        ASSERT_TRUE(readWholeFile(path, bytes, nullptr, room));
+        ASSERT_EQ(bytes.size(), size + room);
+        EXPECT_EQ(bytes.substr(0, size), content);
+        EXPECT_EQ(bytes.substr(size), std::string(room, '\0'));
+    }
+    test::writeBytes(folder.file("empty.json"), "");
+    std::string bytes = "left over";
+    int error = -1;
+    EXPECT_FALSE(readWholeFile(folder.file("empty.json"), bytes, &error, room));
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_EQ(error, 0);
+}
+
 int32_t acceptWhole(std::string_view bytes, Itinerary& itinerary) {
     const int32_t index = itinerary.append();
     itinerary.setComment(index, bytes.data(), bytes.size());

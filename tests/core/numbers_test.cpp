@@ -4,9 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "support/test_support.h"
 
@@ -44,6 +46,39 @@ TEST(Numbers, ReadLikeTheCLibrary) {
     for (const auto& c : cases) {
         EXPECT_EQ(readInt(c.text), c.asInt) << c.text;
         EXPECT_EQ(readDouble(c.text), c.asDouble) << c.text;
+    }
+}
+
+// Plain decimals are read without from_chars: whatever their digits, where the short way ends
+// and from_chars takes over, the double is the one from_chars gives.
+TEST(Numbers, PlainDecimalsReadAsFromCharsReadsThem) {
+    const std::string texts[] = {
+        "0", "7", "-0.0", "48.856613", "-4.000000", "123.4", "0.1", "0.3", "2.675", "9007199254740993",
+        "123456789012345", "1234567890123456", "0.000000000000001", "0.0000000000000001", "99999.9999999999",
+        "1.7976931348623157", "0000000000000000001.5", "1.", ".5", "1.5e3", "1.5E-3", "12.5abc", "3.14,2.71",
+        "0.00000000000000000000001", "4503599627370497.5",
+    };
+    std::vector<std::string> all(std::begin(texts), std::end(texts));
+    // And decimals of 1 to 19 digits with the point anywhere, where a wrong bound on the short
+    // way shows as a double one step off.
+    uint64_t state = 12345;
+    for (int n = 0; n < 20000; ++n) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        const size_t length = 1 + size_t(state >> 59) % 19, point = size_t(state >> 40) % (length + 1);
+        std::string text;
+        for (size_t i = 0; i < length; ++i) {
+            if (i == point && i > 0) text += '.';
+            state = state * 6364136223846793005ull + 1442695040888963407ull;
+            text += char('0' + (state >> 60) % 10);
+        }
+        all.push_back(text);
+    }
+    for (const std::string& text : all) {
+        const bool negative = text[0] == '-';
+        double expected = 0.0;
+        std::from_chars(text.data() + negative, text.data() + text.size(), expected);
+        EXPECT_EQ(readDouble(text), negative ? -expected : expected) << text;
+        EXPECT_EQ(std::signbit(readDouble(text)), negative) << text;
     }
 }
 

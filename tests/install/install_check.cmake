@@ -1,9 +1,9 @@
 cmake_minimum_required(VERSION 3.25)
 # Installs the build into a scratch prefix and checks that everything is where Linux users and
-# their desktops look for it: the two programs, the manual pages (readable by man, without
-# warnings), the bash completion (which completes what mirovan accepts), the desktop entry and
-# the icon.
-# cmake -DBUILD_DIR=... -DPREFIX=... -P install_check.cmake
+# their desktops look for it: the two programs and the GeoJSON module, the manual pages
+# (readable by man, without warnings), the bash completion (which completes what mirovan
+# accepts), the desktop entry and the icon.
+# cmake -DBUILD_DIR=... -DPREFIX=... -DMODULE_DIR=... -P install_check.cmake
 file(REMOVE_RECURSE "${PREFIX}")
 execute_process(COMMAND "${CMAKE_COMMAND}" --install "${BUILD_DIR}" --prefix "${PREFIX}"
   RESULT_VARIABLE status OUTPUT_QUIET)
@@ -11,7 +11,7 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "cmake --install failed: ${status}")
 endif()
 foreach(installed
-    bin/mirovan bin/mirovan-window
+    bin/mirovan bin/mirovan-window ${MODULE_DIR}/mirovan-geojson.so
     share/man/man1/mirovan.1.gz share/man/fr/man1/mirovan.1.gz share/man/man1/mirovan-window.1.gz
     share/bash-completion/completions/mirovan
     share/applications/mirovan.desktop share/icons/hicolor/scalable/apps/mirovan.svg)

@@ -3,7 +3,7 @@ cmake_minimum_required(VERSION 3.25)
 # a scratch root and runs both programs from there: the command line converting a file, the
 # window program as far as it goes without a display. lintian must find no error and no
 # warning that an installed override, with its reason, does not explain.
-# cmake -DBUILD_DIR=... -DSCRATCH=... -DVERSION=... -DEXAMPLE=... -P package_check.cmake
+# cmake -DBUILD_DIR=... -DSCRATCH=... -DVERSION=... -DEXAMPLE=... -DMODULE_DIR=... -P package_check.cmake
 foreach(tool dpkg-deb dpkg-shlibdeps file lintian)
   find_program(found_${tool} ${tool})
   if(NOT found_${tool})
@@ -56,7 +56,11 @@ foreach(package IN LISTS packages)
        OR lower MATCHES "libqt|libx11|libxcb|libwayland")
       message(FATAL_ERROR "mirovan depends on: ${depends}")
     endif()
-    expect_contents("${package}" bin/mirovan share/man/man1/mirovan.1.gz share/man/fr/man1/mirovan.1.gz
+    if(NOT depends MATCHES "(^|, )libsimdjson[0-9]+")
+      message(FATAL_ERROR "mirovan does not depend on simdjson, which its GeoJSON module needs: ${depends}")
+    endif()
+    expect_contents("${package}" bin/mirovan ${MODULE_DIR}/mirovan-geojson.so
+                    share/man/man1/mirovan.1.gz share/man/fr/man1/mirovan.1.gz
                     share/bash-completion/completions/mirovan share/doc/mirovan/copyright
                     share/doc/mirovan/changelog.Debian.gz)
   elseif(name STREQUAL "mirovan-window")
@@ -116,6 +120,15 @@ run_unpacked(0 --unset=QT_QPA_PLATFORM "${bin}/mirovan" "${SCRATCH}/work/${examp
 file(READ "${SCRATCH}/work/${example_name}.gpx" written)
 if(NOT written MATCHES "<rtept")
   message(FATAL_ERROR "the unpacked mirovan wrote no route:\n${written}")
+endif()
+
+# GeoJSON goes through the module, which the unpacked program finds beside itself.
+run_unpacked(0 --unset=QT_QPA_PLATFORM "${bin}/mirovan" "${SCRATCH}/work/${example_name}.gpx" geojson)
+run_unpacked(0 --unset=QT_QPA_PLATFORM "${bin}/mirovan" --output "${SCRATCH}/work/back.itn"
+             "${SCRATCH}/work/${example_name}.geojson" itn)
+file(READ "${SCRATCH}/work/back.itn" written)
+if(NOT written MATCHES "\\|")
+  message(FATAL_ERROR "the unpacked mirovan read no GeoJSON route:\n${written}")
 endif()
 
 run_unpacked(0 QT_QPA_PLATFORM=offscreen "${bin}/mirovan-window" --version)

@@ -1,13 +1,9 @@
 #include "formats/text/geojson.h"
 
-#include <simdjson.h>
-
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <initializer_list>
 #include <new>
-#include <optional>
+#include <random>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -17,229 +13,17 @@
 #include "core/file_frame.h"
 #include "core/output_file.h"
 #include "core/texts.h"
+#include "formats/text/geojson_module.h"
 
 namespace mirovan {
 namespace {
 
-namespace ondemand = simdjson::ondemand;
+using geojson::Position;
+using geojson::Text;
 
-// The parser reads lazily: a value is parsed where the reader asks for it, so no tree of the
-// whole file is laid out in memory (for a large route that tree takes several times the file's
-// size). The check below reads every value first, so that a file the reader would only half
-// look at is still refused as a whole when any of it is not JSON.
-constexpr size_t maxJsonDepth = simdjson::DEFAULT_MAX_DEPTH;
+std::string_view viewOf(const Text& text) { return {text.data, text.size}; }
 
-// Every value, key and structure of `json` (the document or one of its values) parsed once:
-// numbers in range, strings and keys valid UTF-8 with sound escapes, nesting within the limit.
-template <typename Json>
-simdjson::error_code checkJson(Json& json, size_t depth) {
-    if (depth > maxJsonDepth) return simdjson::DEPTH_ERROR;
-    ondemand::json_type type;
-    if (const auto error = json.type().get(type)) return error;
-    switch (type) {
-    case ondemand::json_type::array: {
-        ondemand::array items;
-        if (const auto error = json.get_array().get(items)) return error;
-        for (auto item : items) {
-            ondemand::value value;
-            if (const auto error = item.get(value)) return error;
-            if (const auto error = checkJson(value, depth + 1)) return error;
-        }
-        return simdjson::SUCCESS;
-    }
-    case ondemand::json_type::object: {
-        ondemand::object members;
-        if (const auto error = json.get_object().get(members)) return error;
-        for (auto member : members) {
-            ondemand::field field;
-            if (const auto error = std::move(member).get(field)) return error;
-            if (const auto error = field.unescaped_key().error()) return error;
-            ondemand::value value = field.value();
-            if (const auto error = checkJson(value, depth + 1)) return error;
-        }
-        return simdjson::SUCCESS;
-    }
-    case ondemand::json_type::number: return json.get_number().error();
-    case ondemand::json_type::string: return json.get_string().error();
-    case ondemand::json_type::boolean: return json.get_bool().error();
-    case ondemand::json_type::null: {
-        bool isNull = false;
-        if (const auto error = json.is_null().get(isNull)) return error;
-        return isNull ? simdjson::SUCCESS : simdjson::N_ATOM_ERROR;
-    }
-    }
-    return simdjson::TAPE_ERROR;
-}
-
-// The whole document checked, then set back to its start for the reader.
-simdjson::error_code checkDocument(ondemand::document& document) {
-    if (const auto error = checkJson(document, 1)) return error;
-    // Past the last value the location is out of bounds; anything else is left over.
-    if (document.current_location().error() != simdjson::OUT_OF_BOUNDS) return simdjson::TRAILING_CONTENT;
-    document.rewind();
-    return simdjson::SUCCESS;
-}
-
-struct Position {
-    float longitude = 0.0f;
-    float latitude = 0.0f;
-};
-
-struct NamedPoint {
-    Position position;
-    std::optional<std::string> comment;  // Windows-1252
-};
-
-// What a pass over the document gathers: the route's line goes straight into the itinerary.
-struct GeoJsonReading {
-    Itinerary& line;
-    bool haveLine = false;
-    std::string routeName;  // UTF-8, from the line's Feature (else the collection)
-    std::vector<NamedPoint> points;
-    bool failed = false;  // memory ran out
-};
-
-// The texts a Feature's properties give its geometry. The views stay valid for the whole parse
-// (they point into the parser's string buffer); they are taken before the geometry is read
-// because the lazy parser reads an object's members one at a time.
-struct FeatureTexts {
-    std::optional<std::string_view> comment;    // a Point's
-    std::optional<std::string_view> routeName;  // a line's
-};
-
-std::string_view typeOf(ondemand::object& members) {
-    std::string_view type;
-    if (members["type"].get_string().get(type) != simdjson::SUCCESS) return {};
-    return type;
-}
-
-// The first of `keys` whose value is a non-empty string. Members are looked up by key in any
-// order; of duplicate keys the first counts.
-std::optional<std::string_view> firstText(ondemand::object& members, std::initializer_list<const char*> keys) {
-    for (const char* key : keys) {
-        std::string_view text;
-        if (members[key].get_string().get(text) == simdjson::SUCCESS && !text.empty()) return text;
-    }
-    return std::nullopt;
-}
-
-// Properties that are an object name the geometry; null or anything else names nothing.
-FeatureTexts textsOf(ondemand::object& feature) {
-    FeatureTexts texts;
-    ondemand::object properties;
-    if (feature["properties"].get_object().get(properties) != simdjson::SUCCESS) return texts;
-    // Each key is looked up once: a second look-up would move on to a duplicate of it.
-    const auto name = firstText(properties, {"name"});
-    texts.comment = name ? name : firstText(properties, {"desc", "description", "cmt"});
-    texts.routeName = name ? name : firstText(properties, {"title"});
-    return texts;
-}
-
-// [longitude, latitude, ...]: elements past the second are passed over. False for anything
-// else, and for a position outside -180..180, -90..90.
-bool readPosition(ondemand::value value, Position& position) {
-    ondemand::array numbers;
-    if (value.get_array().get(numbers) != simdjson::SUCCESS) return false;
-    double coordinates[2] = {0.0, 0.0};
-    size_t read = 0;
-    for (auto number : numbers) {
-        if (number.get_double().get(coordinates[read]) != simdjson::SUCCESS) return false;
-        if (++read == 2) break;
-    }
-    if (read < 2) return false;
-    if (!(coordinates[0] >= -180.0 && coordinates[0] <= 180.0 && coordinates[1] >= -90.0 && coordinates[1] <= 90.0))
-        return false;
-    position = {float(coordinates[0]), float(coordinates[1])};
-    return true;
-}
-
-void appendLine(ondemand::value coordinates, GeoJsonReading& reading) {
-    ondemand::array positions;
-    if (coordinates.get_array().get(positions) != simdjson::SUCCESS) return;
-    for (auto item : positions) {
-        ondemand::value value;
-        Position position;
-        if (item.get(value) != simdjson::SUCCESS || !readPosition(value, position)) continue;
-        const int32_t index = reading.line.append();
-        if (index < 0) {
-            reading.failed = true;
-            return;
-        }
-        reading.line.setLongitude(index, position.longitude);
-        reading.line.setLatitude(index, position.latitude);
-    }
-}
-
-void addPoint(ondemand::value coordinates, const FeatureTexts& texts, GeoJsonReading& reading) {
-    NamedPoint point;
-    if (!readPosition(coordinates, point.position)) return;
-    if (texts.comment) point.comment = toValidUtf8(*texts.comment);
-    reading.points.push_back(std::move(point));
-}
-
-// `type` is the geometry's, read once: a second look-up would find the next "type" key.
-void readGeometry(ondemand::object& members, std::string_view type, const FeatureTexts& texts, GeoJsonReading& reading) {
-    if (type == "GeometryCollection") {
-        ondemand::array geometries;
-        if (members["geometries"].get_array().get(geometries) != simdjson::SUCCESS) return;
-        for (auto part : geometries) {
-            ondemand::object geometry;
-            if (part.get_object().get(geometry) == simdjson::SUCCESS) readGeometry(geometry, typeOf(geometry), texts, reading);
-        }
-        return;
-    }
-    const bool isLine = (type == "LineString" || type == "MultiLineString") && !reading.haveLine;
-    if (type != "Point" && type != "MultiPoint" && !isLine) return;
-    ondemand::value coordinates;
-    if (members["coordinates"].get(coordinates) != simdjson::SUCCESS) return;
-    if (type == "Point") {
-        addPoint(coordinates, texts, reading);
-    } else if (type == "MultiPoint") {
-        ondemand::array positions;
-        if (coordinates.get_array().get(positions) != simdjson::SUCCESS) return;
-        for (auto item : positions) {
-            ondemand::value position;
-            if (item.get(position) == simdjson::SUCCESS) addPoint(position, texts, reading);
-        }
-    } else {
-        if (type == "LineString") {
-            appendLine(coordinates, reading);
-        } else {
-            ondemand::array parts;
-            if (coordinates.get_array().get(parts) != simdjson::SUCCESS) return;
-            for (auto item : parts) {
-                ondemand::value part;
-                if (item.get(part) == simdjson::SUCCESS) appendLine(part, reading);
-            }
-        }
-        reading.haveLine = !reading.line.isEmpty();
-        if (reading.haveLine && texts.routeName) reading.routeName = *texts.routeName;
-    }
-}
-
-void readObject(ondemand::object& members, GeoJsonReading& reading) {
-    const std::string_view type = typeOf(members);
-    if (type == "FeatureCollection") {
-        ondemand::array features;
-        if (members["features"].get_array().get(features) != simdjson::SUCCESS) return;
-        for (auto item : features) {
-            ondemand::object feature;
-            if (item.get_object().get(feature) == simdjson::SUCCESS) readObject(feature, reading);
-            if (reading.failed) return;
-        }
-        // A name beside the features (GDAL writes one) names a route whose line has none.
-        if (const auto name = firstText(members, {"name"}); name && reading.routeName.empty()) reading.routeName = *name;
-    } else if (type == "Feature") {
-        const FeatureTexts texts = textsOf(members);
-        ondemand::object geometry;
-        if (members["geometry"].get_object().get(geometry) != simdjson::SUCCESS) return;  // none, or null
-        readGeometry(geometry, typeOf(geometry), texts, reading);
-    } else {
-        readGeometry(members, type, FeatureTexts{}, reading);
-    }
-}
-
-uint64_t positionKey(float longitude, float latitude) {
+uint64_t positionKey(Position position) {
     // Equal floats give equal keys; -0 and 0 are the same position.
     const auto bits = [](float value) {
         if (value == 0.0f) value = 0.0f;
@@ -248,91 +32,159 @@ uint64_t positionKey(float longitude, float latitude) {
         std::memcpy(&word, &value, sizeof word);
         return word;
     };
-    return (uint64_t(bits(longitude)) << 32) | bits(latitude);
+    return (uint64_t(bits(position.longitude)) << 32) | bits(position.latitude);
 }
+
+// A position's slot in the table of named Points: its key mixed with a seed drawn once per
+// process (splitmix64's finaliser), so that a file cannot choose positions that all fall in one
+// run of slots and make every look-up walk them.
+uint64_t slotHash(uint64_t key) {
+    static const uint64_t seed = [] {
+        try {
+            std::random_device source;
+            return (uint64_t(source()) << 32) ^ source();
+        } catch (...) {
+            return uint64_t(0x2545F4914F6CDD1Dull);
+        }
+    }();
+    uint64_t z = key ^ seed;
+    z += 0x9E3779B97F4A7C15ull;
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+// The walk hands back well-formed UTF-8 only (the parser checks the file's, and an escape that
+// gives no character is refused), kept as it is.
+void nameVertex(Itinerary& line, int32_t vertex, const Text& comment) { line.setComment(vertex, comment.data, comment.size); }
 
 // Each named Point names the first unnamed point of the line at its position, Points taken in
-// file order; a Point off the line names nothing. Both lists are sorted by position (then by
-// order) and walked together: within one position the k-th Point names the k-th point of the
-// line, in a pass that reads memory in order instead of a search per Point.
-void nameLinePoints(Itinerary& line, const std::vector<NamedPoint>& points) {
-    std::vector<std::pair<uint64_t, uint32_t>> named;  // position, index in `points`
-    named.reserve(points.size());
-    for (size_t i = 0; i < points.size(); ++i)
-        if (points[i].comment) named.emplace_back(positionKey(points[i].position.longitude, points[i].position.latitude), uint32_t(i));
+// file order; a Point off the line names nothing. The named Points are placed in a hash table by
+// position, those of one position chained in file order; the line is then walked once, each of
+// its points taking the next Point still waiting at its position. A route's Points are few, so
+// the table stays small and the walk reads the line in order, with no sort of either list.
+void nameLinePoints(Itinerary& line, const geojson::WalkResult& found) {
+    std::vector<uint32_t> named;  // indexes in found.points
+    for (size_t i = 0; i < found.pointCount; ++i)
+        if (found.points[i].comment.data) named.push_back(uint32_t(i));
     if (named.empty()) return;
-    std::vector<std::pair<uint64_t, int32_t>> vertices;
-    vertices.reserve(size_t(line.count()));
-    for (int32_t i = 0; i < line.count(); ++i) vertices.emplace_back(positionKey(line.longitudeAt(i), line.latitudeAt(i)), i);
     // Points that are the line's points one for one, in its order (what is written of a route
-    // whose every point is named): the k-th Point at a position is then the k-th point of the
-    // line there, its own, and the sort would pair each with itself.
-    const auto samePosition = [](const auto& point, const auto& vertex) { return point.first == vertex.first; };
-    if (std::equal(named.begin(), named.end(), vertices.begin(), vertices.end(), samePosition)) {
-        for (size_t i = 0; i < named.size(); ++i) {
-            const std::string& comment = *points[named[i].second].comment;
-            line.setComment(vertices[i].second, comment.data(), comment.size());
+    // whose every point is named): each then names its own, with no table.
+    if (named.size() == found.lineCount) {
+        bool inOrder = true;
+        for (size_t i = 0; i < named.size() && inOrder; ++i)
+            inOrder = positionKey(found.points[named[i]].position) == positionKey(found.line[i]);
+        if (inOrder) {
+            for (size_t i = 0; i < named.size(); ++i) nameVertex(line, int32_t(i), found.points[named[i]].comment);
+            return;
         }
-        return;
     }
-    std::sort(named.begin(), named.end());
-    std::sort(vertices.begin(), vertices.end());
-    size_t vertex = 0;
-    for (const auto& [key, index] : named) {
-        while (vertex < vertices.size() && vertices[vertex].first < key) ++vertex;
-        if (vertex == vertices.size()) return;
-        if (vertices[vertex].first != key) continue;  // no unnamed point of the line is there
-        const std::string& comment = *points[index].comment;
-        line.setComment(vertices[vertex].second, comment.data(), comment.size());
-        ++vertex;
+    constexpr uint32_t none = UINT32_MAX;
+    struct Slot {
+        uint64_t key = 0;
+        uint32_t next = none;  // the next Point waiting at this position, in file order
+        uint32_t last = none;  // the last one, where the chain grows
+    };
+    size_t size = 16;
+    while (size < 2 * named.size()) size *= 2;
+    const size_t mask = size - 1;
+    std::vector<Slot> table(size);
+    std::vector<uint32_t> after(named.size(), none);  // the chain, by index in `named`
+    const auto slotOf = [&](uint64_t key) -> Slot& {
+        size_t at = size_t(slotHash(key)) & mask;
+        while (table[at].next != none && table[at].key != key) at = (at + 1) & mask;
+        return table[at];
+    };
+    for (uint32_t i = 0; i < named.size(); ++i) {
+        const uint64_t key = positionKey(found.points[named[i]].position);
+        Slot& slot = slotOf(key);
+        if (slot.next == none) {
+            slot.key = key;
+            slot.next = i;
+        } else {
+            after[slot.last] = i;
+        }
+        slot.last = i;
+    }
+    size_t waiting = named.size();
+    for (size_t vertex = 0; vertex < found.lineCount && waiting > 0; ++vertex) {
+        Slot& slot = slotOf(positionKey(found.line[vertex]));
+        if (slot.next == none || slot.next == none - 1) continue;
+        nameVertex(line, int32_t(vertex), found.points[named[slot.next]].comment);
+        --waiting;
+        // A used-up position keeps its slot (none - 1), so that the probes past it still run on.
+        slot.next = after[slot.next] == none ? none - 1 : after[slot.next];
     }
 }
 
-bool appendPointsAsRoute(Itinerary& itinerary, const std::vector<NamedPoint>& points) {
-    itinerary.reserve(points.size());
-    for (const NamedPoint& point : points) {
-        const int32_t index = itinerary.append();
-        if (index < 0) return false;
-        itinerary.setLongitude(index, point.position.longitude);
-        itinerary.setLatitude(index, point.position.latitude);
-        if (point.comment) itinerary.setComment(index, point.comment->data(), point.comment->size());
+// Builds the itinerary from what the walk found: the line with its points named, or without a
+// line the Points as the route.
+class ItineraryReceiver final : public geojson::WalkReceiver {
+public:
+    explicit ItineraryReceiver(Itinerary& itinerary) : itinerary_(itinerary) {}
+
+    bool take(const geojson::WalkResult& found) override {
+        try {
+            if (found.lineCount > 0) {
+                itinerary_.reserve(found.lineCount);
+                for (size_t i = 0; i < found.lineCount; ++i)
+                    if (!appendAt(found.line[i])) return false;
+                nameLinePoints(itinerary_, found);
+            } else {
+                itinerary_.reserve(found.pointCount);
+                for (size_t i = 0; i < found.pointCount; ++i) {
+                    if (!appendAt(found.points[i].position)) return false;
+                    if (found.points[i].comment.data) nameVertex(itinerary_, itinerary_.lastIndex(), found.points[i].comment);
+                }
+            }
+            if (found.routeName.size > 0) itinerary_.setName(viewOf(found.routeName));
+            return true;
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
     }
-    return true;
-}
+
+private:
+    bool appendAt(Position position) {
+        const int32_t index = itinerary_.append();
+        if (index < 0) return false;
+        itinerary_.setLongitude(index, position.longitude);
+        itinerary_.setLatitude(index, position.latitude);
+        return true;
+    }
+
+    Itinerary& itinerary_;
+};
 
 }  // namespace
 
-int32_t parseGeoJson(std::string_view bytes, Itinerary& itinerary) {
-    try {
-        if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
-        ondemand::parser parser(geoJsonByteLimit);
-        const simdjson::padded_string padded(bytes.data(), bytes.size());
-        ondemand::document document;
-        simdjson::error_code error = parser.iterate(padded).get(document);
-        if (error == simdjson::SUCCESS) error = checkDocument(document);
-        if (error != simdjson::SUCCESS) {
-            setFailureReason(textWith(TextId::jsonError, std::string(simdjson::error_message(error))));
-            return 1;
-        }
-        GeoJsonReading reading{itinerary, false, {}, {}, false};
-        ondemand::object root;
-        if (document.get_object().get(root) == simdjson::SUCCESS) readObject(root, reading);
-        if (reading.failed) {
-            itinerary.clear();
-            return 1;
-        }
-        if (reading.haveLine) {
-            nameLinePoints(itinerary, reading.points);
-        } else if (!appendPointsAsRoute(itinerary, reading.points)) {
-            itinerary.clear();
-            return 1;
-        }
-        if (!reading.routeName.empty()) itinerary.setName(toValidUtf8(reading.routeName));
-        return 0;
-    } catch (const std::bad_alloc&) {
-        itinerary.clear();
+int32_t parseGeoJsonWithRoom(std::string_view bytes, Itinerary& itinerary) {
+    if (bytes.substr(0, 3) == "\xEF\xBB\xBF") bytes.remove_prefix(3);
+    std::string failure;
+    const geojson::WalkFunction walk = geoJsonWalk(&failure);
+    if (!walk) {
+        setFailureReason(textWith(TextId::geoJsonModuleCannotBeLoaded, failure));
         return 1;
     }
+    ItineraryReceiver receiver(itinerary);
+    const char* reason = nullptr;
+    const int32_t status = walk(bytes.data(), bytes.size(), bytes.size() + geoJsonRoom, &receiver, &reason);
+    if (status == geojson::walkTaken) return 0;
+    itinerary.clear();
+    if (status == geojson::walkNotJson) setFailureReason(textWith(TextId::jsonError, reason ? reason : ""));
+    return 1;
+}
+
+int32_t parseGeoJson(std::string_view bytes, Itinerary& itinerary) {
+    std::string padded;
+    try {
+        padded.reserve(bytes.size() + geoJsonRoom);
+        padded.assign(bytes);
+        padded.resize(bytes.size() + geoJsonRoom);
+    } catch (const std::bad_alloc&) {
+        return 1;
+    }
+    return parseGeoJsonWithRoom(std::string_view(padded).substr(0, bytes.size()), itinerary);
 }
 
 namespace {

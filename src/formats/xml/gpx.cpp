@@ -185,9 +185,9 @@ private:
         kind.description.clear();
         if (kind.current < 0) return;
         attributes.forEach([&](std::string_view attribute, std::string_view value) {
-            if (equalsIgnoringCase(attribute, "lat"))
+            if (attribute == "lat" || equalsIgnoringCase(attribute, "lat"))
                 kind.points->setLatitude(kind.current, coordinateOf(value));
-            else if (equalsIgnoringCase(attribute, "lon"))
+            else if (attribute == "lon" || equalsIgnoringCase(attribute, "lon"))
                 kind.points->setLongitude(kind.current, coordinateOf(value));
         });
     }

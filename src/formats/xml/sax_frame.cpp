@@ -248,9 +248,11 @@ private:
 XmlElement elementOf(std::string_view localName, std::span<const XmlWord> vocabulary) {
     if (localName.empty()) return 0;
     const char first = char(localName[0] | 0x20);  // ASCII lower case: a cheap first sieve
+    // Files write the names as the vocabulary does, in lower case: an exact match is tried
+    // first, as it costs a comparison of bytes rather than a loop over folded letters.
     for (const XmlWord& entry : vocabulary)
         if (entry.word.size() == localName.size() && char(entry.word[0] | 0x20) == first &&
-            equalsIgnoringCase(localName, entry.word))
+            (localName == entry.word || equalsIgnoringCase(localName, entry.word)))
             return entry.element;
     return 0;
 }

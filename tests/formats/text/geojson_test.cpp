@@ -9,6 +9,7 @@
 #include "formats/format_test_support.h"
 #include "formats/gpsbabel_support.h"
 #include "formats/text/geojson.h"
+#include "formats/text/geojson_module.h"
 
 namespace mirovan::test {
 namespace {
@@ -48,6 +49,19 @@ TEST(GeoJsonRead, RefusesWhatIsNotJsonAndTakesOddJson) {
         {"trailing comma", lineWith("[3,4],"), false, 0},
         {"leading zero", lineWith("[03,4]"), false, 0},
         {"cut short", lineWith("[3,4]").substr(0, 30), false, 0},
+        {"integer beyond 64 bits in a member no reader uses",
+         "{\"type\":\"Point\",\"coordinates\":[1,2],\"x\":123456789012345678901234567890}", false, 0},
+        {"an exponent past 64 bits is a number, passed over as no position", lineWith("[2e19,2]"), true, 1},
+        {"unknown escape in a member no reader uses", "{\"type\":\"Point\",\"coordinates\":[1,2],\"x\":\"\\q\"}", false, 0},
+        {"lone second half of a surrogate in a member no reader uses",
+         "{\"type\":\"Point\",\"coordinates\":[1,2],\"x\":[\"a\\udc00\"]}", false, 0},
+        {"first half of a surrogate followed by no second half",
+         "{\"type\":\"Point\",\"coordinates\":[1,2],\"x\":\"\\ud83d\\u0041\"}", false, 0},
+        {"short \\u escape in a key", "{\"type\":\"Point\",\"coordinates\":[1,2],\"\\u00e\":1}", false, 0},
+        {"a second value after a document whose type comes last",
+         "{\"coordinates\":[[1,2],[3,4]],\"type\":\"LineString\"} {}", false, 0},
+        {"exponent overflow in a member read once its type is known",
+         "{\"coordinates\":[[1,2],[1e400,4]],\"type\":\"LineString\"}", false, 0},
         {"UTF-8 byte order mark", "\xEF\xBB\xBF" + lineWith("[3,4]"), true, 2},
         {"duplicate keys: the first wins", "{\"type\":\"LineString\",\"type\":\"Point\",\"coordinates\":[[1,2],[3,4]]}", true, 2},
         {"JSON that is no GeoJSON", "[1,2,3]", true, 0},
@@ -130,10 +144,47 @@ TEST(GeoJsonRead, TakesTheLineAndNamesItsPointsFromThePoints) {
         {"a bare LineString",
          R"({"type":"LineString","coordinates":[[-1.5,47.25],[2.25,48.75]]})",
          {{-1.5, 47.25, {}}, {2.25, 48.75, {}}}, ""},
-        {"a lone Feature; UTF-8 names become Windows-1252",
+        {"a lone Feature; UTF-8 names kept as they are",
          "{\"type\":\"Feature\",\"properties\":{\"name\":\"\xC3\xA9t\xC3\xA9 \xE2\x82\xAC\"},"
          "\"geometry\":{\"type\":\"LineString\",\"coordinates\":[[1,2],[3,4]]}}",
          {{1, 2, {}}, {3, 4, {}}}, "\xC3\xA9t\xC3\xA9 \xE2\x82\xAC"},
+        {"keys in sorted order: the type after the members it decides on",
+         R"({"features":[
+             {"geometry":{"coordinates":[[1,2],[3,4]],"type":"LineString"},"properties":{"name":"Sorted"},"type":"Feature"},
+             {"geometry":{"coordinates":[3,4],"type":"Point"},"properties":{"name":"Stop"},"type":"Feature"}],
+            "name":"Outer","type":"FeatureCollection"})",
+         {{1, 2, {}}, {3, 4, "Stop"}}, "Sorted"},
+        {"a Feature's own coordinates, met before its type, are not its geometry",
+         R"({"coordinates":[[5,6],[7,8]],"geometry":{"type":"LineString","coordinates":[[1,2],[3,4]]},"type":"Feature"})",
+         {{1, 2, {}}, {3, 4, {}}}, ""},
+        {"coordinates before their type, each read as its geometry reads them; the later line ignored",
+         R"({"geometries":[
+             {"coordinates":[[[1,2],[3,4]],[5,5],[[5,6],[7]]],"type":"MultiLineString"},
+             {"coordinates":[[9,9],[8,8]],"type":"LineString"}],"type":"GeometryCollection"})",
+         {{1, 2, {}}, {3, 4, {}}, {5, 6, {}}}, ""},
+        {"coordinates before their type, as Points: a MultiPoint's then a Point's",
+         R"({"geometries":[{"coordinates":[[7,8],[[1,2]],[9,10,11]],"type":"MultiPoint"},{"coordinates":[1,2,3],"type":"Point"},
+             {"coordinates":[[1,2],[3,4]],"type":"Point"}],"type":"GeometryCollection"})",
+         {{7, 8, {}}, {9, 10, {}}, {1, 2, {}}}, ""},
+        {"members read before a type that wants none of them count for nothing, and take not the line's place",
+         R"({"features":[{"type":"Feature","properties":{"name":"Not"},"geometry":{"type":"LineString","coordinates":[[9,9],[8,8]]}}],
+             "geometries":[{"type":"Point","coordinates":[7,7]}],"coordinates":[[6,6],[5,5]],
+             "properties":{"name":"Real"},"type":"Feature","geometry":{"type":"LineString","coordinates":[[1,2],[3,4]]}})",
+         {{1, 2, {}}, {3, 4, {}}}, "Real"},
+        {"an object without a type gives nothing of what it holds",
+         R"({"type":"FeatureCollection","features":[
+             {"geometry":{"type":"LineString","coordinates":[[9,9],[8,8]]},"properties":{"name":"Untyped"}},
+             {"type":"Feature","properties":{"name":"Typed"},"geometry":{"type":"LineString","coordinates":[[1,2],[3,4]]}}]})",
+         {{1, 2, {}}, {3, 4, {}}}, "Typed"},
+        {"escaped names unescaped: accents, quotes, a character beyond the Basic Multilingual Plane",
+         R"({"type":"Feature","properties":{"name":"caf\u00e9 \"A\"\/\ud83d\ude00"},"geometry":{"type":"Point","coordinates":[1,2]}})",
+         {{1, 2, "caf\xC3\xA9 \"A\"/\xF0\x9F\x98\x80"}}, ""},
+        {"more Points at a position than the line visits it: the extra one names nothing",
+         R"({"type":"FeatureCollection","features":[
+             {"type":"Feature","properties":{"name":"a"},"geometry":{"type":"Point","coordinates":[1,2]}},
+             {"type":"Feature","properties":{"name":"b"},"geometry":{"type":"Point","coordinates":[1,2]}},
+             {"type":"Feature","properties":{"name":"Line"},"geometry":{"type":"LineString","coordinates":[[3,4],[1,2]]}}]})",
+         {{3, 4, {}}, {1, 2, "a"}}, "Line"},
         {"positions: too short, out of range or not numbers passed over; past the second element ignored",
          R"({"type":"LineString","coordinates":[[1],[200,1],[1,-91],["1","2"],[1,2,3,4],7,[3,4]]})",
          {{1, 2, {}}, {3, 4, {}}}, ""},
@@ -147,6 +198,61 @@ TEST(GeoJsonRead, TakesTheLineAndNamesItsPointsFromThePoints) {
         const char* name = itinerary.getName(&length);
         EXPECT_EQ(std::string(name ? name : "", length), c.routeName);
     }
+}
+
+// Collections within collections, every type after its members, as deep as the parser goes:
+// the line within them all is found.
+TEST(GeoJsonRead, FindsTheLineWithinDeepCollectionsWhoseTypesComeLast) {
+    constexpr int levels = 400;
+    std::string text;
+    for (int i = 0; i < levels; ++i) text += R"({"geometries":[{"coordinates":[1,2],"type":"Point"},)";
+    text += R"({"coordinates":[[1,2],[3,4]],"type":"LineString"})";
+    for (int i = 0; i < levels; ++i) text += R"(],"type":"GeometryCollection"})";
+    Itinerary itinerary;
+    ASSERT_EQ(parseGeoJson(text, itinerary), 0);
+    expectWaypoints(itinerary, {{1, 2, {}}, {3, 4, {}}});
+}
+
+// A name longer than the longest text kept is cut there, at a character boundary, whether the
+// file writes it plainly or with escapes.
+TEST(GeoJsonRead, CutsAHugeNameAtACharacterBoundary) {
+    constexpr size_t accents = geojson::textLimit / 2 + 10;
+    std::string plain = "a", escaped = "a";
+    for (size_t i = 0; i < accents; ++i) {
+        plain += "\xC3\xA9";
+        escaped += "\\u00e9";
+    }
+    // The limit falls within an accent's two bytes: that accent is left out whole.
+    std::string expected = "a";
+    for (size_t i = 0; i + 1 < geojson::textLimit / 2; ++i) expected += "\xC3\xA9";
+    for (const std::string* name : {&plain, &escaped}) {
+        SCOPED_TRACE(name == &plain ? "plain" : "escaped");
+        const std::string text = R"({"type":"Feature","properties":{"name":")" + *name +
+                                 R"("},"geometry":{"type":"Point","coordinates":[1,2]}})";
+        Itinerary itinerary;
+        ASSERT_EQ(parseGeoJson(text, itinerary), 0);
+        ASSERT_EQ(itinerary.count(), 1);
+        ASSERT_EQ(itinerary.commentLengthAt(0), expected.size());
+        EXPECT_TRUE(std::string(itinerary.commentAt(0)) == expected);
+    }
+}
+
+// Without the module of the walk (a broken installation), a GeoJSON file is refused with the
+// loader's reason, and read again once the module is back.
+TEST(GeoJsonRead, WithoutTheModuleTheReadFailsWithTheReason) {
+    static constexpr const char* absent = "mirovan-geojson-absent.so";
+    const std::string text = lineWith("[3,4]");
+    Itinerary itinerary;
+    useGeoJsonModuleForTesting(absent);
+    takeFailureReason();
+    EXPECT_EQ(parseGeoJson(text, itinerary), 1);
+    const std::string reason = takeFailureReason();
+    useGeoJsonModuleForTesting(nullptr);
+    EXPECT_EQ(reason.rfind(textWith(TextId::geoJsonModuleCannotBeLoaded, ""), 0), 0u) << reason;
+    EXPECT_NE(reason.find(absent), std::string::npos) << reason;
+    EXPECT_EQ(itinerary.count(), 0);
+    ASSERT_EQ(parseGeoJson(text, itinerary), 0);
+    EXPECT_EQ(itinerary.count(), 2);
 }
 
 TEST(GeoJsonWrite, WritesTheLineThenAPointPerNamedWaypoint) {
