@@ -211,7 +211,37 @@ enum class Language { English, French };
     X(namesCutToCharacters, 445) \
     X(waypointBeyondLimit, 446) \
     X(waypointsBeyondLimit, 447) \
-    X(gpxRouteLimitReason, 448)  /* "%s": the limit */
+    X(gpxRouteLimitReason, 448)  /* "%s": the limit */ \
+    X(mapFilesLabel, 460) \
+    X(addMapFile, 461) \
+    X(addTileFolder, 462) \
+    X(removeMapFile, 463) \
+    X(moveMapFileUp, 464) \
+    X(moveMapFileDown, 465) \
+    X(mapFileFilter, 466) \
+    X(mapFileRefused, 467)  /* "%s": the file's name, then ": " and the reason */ \
+    X(mapFileUnreadable, 468)  /* "%s": the system's reason */ \
+    X(mapFileNotArchive, 469) \
+    X(mapFileNotMbtiles, 470) \
+    X(mapFileDamaged, 471)  /* "%s": SQLite's words */ \
+    X(mapFileVectorTiles, 472) \
+    X(mapFileUnknownFormat, 473) \
+    X(mapFileBadMetadata, 474) \
+    X(mapFileNoTiles, 475) \
+    X(mapFileUndecodable, 476) \
+    X(tileProviderLabel, 477) \
+    X(ownTileServer, 478) \
+    X(tileKeyLabel, 479) \
+    X(tileTermsLink, 480)  /* "%s": the terms' address */ \
+    X(tileKeyNeeded, 481) \
+    X(tileKeyKept, 482) \
+    X(savePictureMenu, 483) \
+    X(pictureSizeTitle, 484) \
+    X(pictureSizeLabel, 485) \
+    X(pictureViewSize, 486)  /* "%s": width x height */ \
+    X(pictureDoubleSize, 487)  /* "%s": width x height */ \
+    X(pictureFilter, 488) \
+    X(pictureNotWritten, 489)  /* "%s": the system's reason */
 
 enum class TextId : uint32_t {
     none = 0,
