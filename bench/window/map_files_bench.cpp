@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 
 #include "bench_support.h"
+#include "picture_panning.h"
 #include "ui/map/web_mercator.h"
 #include "ui/route_picture.h"
 
@@ -110,13 +111,7 @@ void label(benchmark::State& state, MapFileUnderRoute& fixture) {
 // state.range(0): the zoom; state.range(1): the size.
 void mapFileWithMillionPointRoute(benchmark::State& state) {
     MapFileUnderRoute fixture(zooms[state.range(0)], sizes[state.range(1)]);
-    int step = 0;
-    for (auto _ : state) {
-        const double shift = (++step % 2) / fixture.view.scale;
-        fixture.picture.setView({fixture.view.centreX + shift, fixture.view.centreY}, fixture.view.scale);
-        fixture.picture.render(&fixture.image);
-        benchmark::DoNotOptimize(fixture.image.constBits());
-    }
+    panByOnePixel(state, fixture.picture, fixture.image, fixture.view);
     label(state, fixture);
 }
 
