@@ -13,6 +13,7 @@
 #include <QResource>
 
 #include "bench_support.h"
+#include "picture_panning.h"
 #include "ui/map/basemap.h"
 #include "ui/map/basemap_painter.h"
 #include "ui/map/tile_layer.h"
@@ -78,16 +79,8 @@ struct RouteOverMap {
     map::MapView view;
 };
 
-// Pans the picture by one pixel back and forth, once per iteration: each time the background
-// is composed again under the route.
 void panByOnePixel(benchmark::State& state, RouteOverMap& fixture) {
-    int step = 0;
-    for (auto _ : state) {
-        const double shift = (++step % 2) / fixture.view.scale;
-        fixture.picture.setView({fixture.view.centreX + shift, fixture.view.centreY}, fixture.view.scale);
-        fixture.picture.render(&fixture.image);
-        benchmark::DoNotOptimize(fixture.image.constBits());
-    }
+    mirovan::bench::panByOnePixel(state, fixture.picture, fixture.image, fixture.view);
 }
 
 // A pan by one pixel each time: the background is composed again under the route.

@@ -14,7 +14,9 @@ enum class Language { English, French };
 // window's keys and launch, the route picture and the simplification; 260 to 299: the window's
 // document and the new formats' filters and reasons; 300 to 339: devices and the command line's
 // device, output and standard-input options; 340 to 369: the map; 370 to 419: online tiles and
-// map editing; 420 to 439: the window's Send to device; 600 to 649: elevation tiles and --info). The one list makes both the enum and
+// map editing; 420 to 439: the window's Send to device; 440 to 499: the loss report and the
+// route's parts in the window; 600 to 649: elevation tiles and --info; 700 to 749: map files,
+// tile providers and the saved picture). The one list makes both the enum and
 // allTextIds, against which texts.cpp checks at build time that every id has its row.
 #define MIROVAN_TEXT_IDS(X) \
     X(aboutMenu, 101) \
@@ -260,7 +262,37 @@ enum class Language { English, French };
     X(infoLatitudes, 630) \
     X(infoLongitudes, 631) \
     X(infoNeedsPattern, 632) \
-    X(infoPoints, 633)
+    X(infoPoints, 633) \
+    X(mapFilesLabel, 700) \
+    X(addMapFile, 701) \
+    X(addTileFolder, 702) \
+    X(removeMapFile, 703) \
+    X(moveMapFileUp, 704) \
+    X(moveMapFileDown, 705) \
+    X(mapFileFilter, 706) \
+    X(mapFileRefused, 707)  /* "%s": the file's name, then ": " and the reason */ \
+    X(mapFileUnreadable, 708)  /* "%s": the system's reason */ \
+    X(mapFileNotArchive, 709) \
+    X(mapFileNotMbtiles, 710) \
+    X(mapFileDamaged, 711)  /* "%s": SQLite's words */ \
+    X(mapFileVectorTiles, 712) \
+    X(mapFileUnknownFormat, 713) \
+    X(mapFileBadMetadata, 714) \
+    X(mapFileNoTiles, 715) \
+    X(mapFileUndecodable, 716) \
+    X(tileProviderLabel, 717) \
+    X(ownTileServer, 718) \
+    X(tileKeyLabel, 719) \
+    X(tileTermsLink, 720)  /* "%s": the terms' address */ \
+    X(tileKeyNeeded, 721) \
+    X(tileKeyKept, 722) \
+    X(savePictureMenu, 723) \
+    X(pictureSizeTitle, 724) \
+    X(pictureSizeLabel, 725) \
+    X(pictureViewSize, 726)  /* "%s": width x height */ \
+    X(pictureDoubleSize, 727)  /* "%s": width x height */ \
+    X(pictureFilter, 728) \
+    X(pictureNotWritten, 729)  /* "%s": the system's reason */
 
 enum class TextId : uint32_t {
     none = 0,

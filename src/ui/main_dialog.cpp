@@ -215,7 +215,7 @@ void MainDialog::restoreSettings() {
     const QRect room = seams_.availableArea();
     const bool roomForPicture = !room.isEmpty() && room.width() >= smallest_.width() + pictureWidth_;
     setPictureShown(settings.value(QStringLiteral("picture"), roomForPicture).toBool());
-    picture_->tileLayer().setSettings(map::loadTileSettings(settings));
+    picture_->setMapSettings(map::loadTileSettings(settings));
     placedOnce_ = restoreGeometry(settings.value(QStringLiteral("geometry")).toByteArray());
 }
 
@@ -831,7 +831,7 @@ void MainDialog::showMapDialog() {
     if (!chosen) return;
     QSettings settings = windowSettings();
     map::storeTileSettings(settings, *chosen);
-    tiles.setSettings(*chosen);
+    picture_->setMapSettings(*chosen);
 }
 
 void MainDialog::storeWindowSettings() {

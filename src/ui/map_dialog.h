@@ -1,7 +1,10 @@
-// The Map dialog: where the user sets up an online tile server over the offline base map (its
-// URL template, attribution, maximum zoom, tile size and cache size), switches the tiles on,
-// and clears the tile cache. Tiles can be switched on only with a usable address and an
-// attribution.
+// The Map dialog: where the user sets up an online tile server over the offline base map (one
+// of the built-in providers with the user's key, or an own URL template, its attribution,
+// maximum zoom, tile size and cache size), switches the tiles on, and clears the tile cache;
+// and where the offline map files are added (MBTiles archives, tile folders), shown or hidden,
+// ordered and removed. Tiles can be switched on only with a usable address, an attribution and,
+// where the address takes one, a key. A map file is opened when added: one that is refused
+// says why and is not added.
 #pragma once
 
 #include <QDialog>
@@ -13,6 +16,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QListWidget;
 class QPushButton;
 class QSpinBox;
 
@@ -26,11 +30,29 @@ public:
 
     // The settings as the fields give them now.
     map::TileSettings settings() const;
+    // Asks for the map files to add: archives, or a folder when `folder`. The default asks
+    // with the file dialogs.
+    void setMapFileChooser(std::function<QStringList(bool folder)> choose) { chooseMapFiles_ = std::move(choose); }
 
 private:
+    void providerChosen();
+    void addMapFiles(bool folder);
+    void moveMapFile(int by);
+    void updateMapFileButtons();
     // Enables "Show online tiles" only for settings that may show tiles, and says why not.
     void updateState();
 
+    QComboBox* providerBox_;
+    QLineEdit* keyEdit_;
+    QLabel* termsLine_;
+    QListWidget* mapFileList_;
+    QPushButton* addMapFileButton_;
+    QPushButton* addTileFolderButton_;
+    QPushButton* removeMapFileButton_;
+    QPushButton* upButton_;
+    QPushButton* downButton_;
+    QLabel* mapFileProblem_;
+    std::function<QStringList(bool)> chooseMapFiles_;
     QLineEdit* addressEdit_;
     QLineEdit* attributionEdit_;
     QSpinBox* maxZoomBox_;

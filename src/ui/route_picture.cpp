@@ -4,11 +4,13 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "core/texts.h"
 #include "ui/ui_support.h"
@@ -46,6 +48,9 @@ RoutePicture::RoutePicture(QWidget* parent) : QWidget(parent) {
     removeAction_->setObjectName(QStringLiteral("removeWaypointAction"));
     removeAction_->setEnabled(false);
     connect(removeAction_, &QAction::triggered, &editor_, &RouteEditor::removeSelected);
+    savePictureAction_ = new QAction(uiText(TextId::savePictureMenu), this);
+    savePictureAction_->setObjectName(QStringLiteral("savePictureAction"));
+    connect(savePictureAction_, &QAction::triggered, this, &RoutePicture::savePictureAsked);
 }
 
 QSize RoutePicture::sizeHint() const { return {360, 300}; }
@@ -99,11 +104,15 @@ void RoutePicture::paintEvent(QPaintEvent*) {
     const double ratio = devicePixelRatioF();
     // The background first, from its cache, and the route projected after it: the other way
     // round, a repaint after an edit is much slower (repaintMillionPointsAfterAnEdit).
-    painter.drawImage(QPointF(0, 0), background_.compose(shown, ratio, backgroundLayers_));
-    // The names keep off the route's dots and numbers, and hide under online tiles.
+    paintLayers(painter, shown, ratio, background_.compose(shown, ratio, backgroundLayers_));
+}
+
+void RoutePicture::paintLayers(QPainter& painter, const map::MapView& shown, double ratio, const QImage& background) {
+    painter.drawImage(QPointF(0, 0), background);
+    // The names keep off the route's dots and numbers, and hide under tiles and map files.
     const bool withRoute = !route_.points().empty();
     placeNames_.keepClear(withRoute ? route_.keptClear(shown) : std::vector<QRectF>());
-    if (!tiles_.tilesShown()) placeNames_.paint(painter, shown, ratio);
+    if (!tiles_.tilesShown() && !mapFiles_.tilesShown()) placeNames_.paint(painter, shown, ratio);
     if (withRoute)
         for (map::MapLayer* layer : routeLayers_) layer->paint(painter, shown, ratio);
     attribution_.paint(painter, shown, ratio);
@@ -160,12 +169,50 @@ void RoutePicture::contextMenuEvent(QContextMenuEvent* event) {
     // On a dot, the menu is about that waypoint: it becomes the selection first.
     const int row = dotsShown() ? rowAt(event->pos()) : -1;
     if (row >= 0 && row != route_.selectedRow()) emit rowClicked(row);
-    if (route_.selectedRow() < 0) return event->ignore();
     if (!menu_) {
         menu_ = new QMenu(this);
         menu_->addAction(removeAction_);
+        menu_->addAction(savePictureAction_);
     }
+    removeAction_->setVisible(route_.selectedRow() >= 0);
     menu_->popup(event->globalPos());
+}
+
+void RoutePicture::setMapSettings(const map::TileSettings& settings) {
+    tiles_.setSettings(settings);
+    mapFiles_.setEntries(settings.mapFiles);
+    background_.invalidate();
+    update();
+}
+
+QImage RoutePicture::renderPicture(double factor) {
+    const map::MapView shown = view();
+    map::MapBackground background;
+    const QImage& under = background.compose(shown, factor, backgroundLayers_);
+    QImage picture(under.size(), QImage::Format_ARGB32_Premultiplied);
+    picture.setDevicePixelRatio(factor);
+    QPainter painter(&picture);
+    painter.setFont(font());
+    paintLayers(painter, shown, factor, under);
+    painter.end();
+    // The cached background and the flags of what the layers drew are the view's again.
+    background_.invalidate();
+    update();
+    return picture;
+}
+
+int RoutePicture::savePicture(const QString& path, int factor) {
+    QImage picture = renderPicture(factor);
+    picture.setDevicePixelRatio(1);
+    return writePicturePng(picture, toPath(path));
+}
+
+void RoutePicture::savePictureAsked() {
+    if (!choosePicture_) choosePicture_ = [this](QSize size) { return askForPicture(this, size); };
+    const std::optional<PictureChoice> choice = choosePicture_(size());
+    if (!choice || choice->path.isEmpty()) return;
+    if (const int error = savePicture(choice->path, choice->factor))
+        QMessageBox::warning(this, uiText(TextId::pictureSizeTitle), uiTextWith(TextId::pictureNotWritten, QString::fromLocal8Bit(std::strerror(error))));
 }
 
 }  // namespace mirovan

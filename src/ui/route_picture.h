@@ -11,13 +11,17 @@
 #include <QWidget>
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <optional>
 
 #include "core/itinerary.h"
 #include "core/sphere.h"
 #include "ui/map/basemap_painter.h"
 #include "ui/map/map_background.h"
+#include "ui/map/map_file_layer.h"
 #include "ui/map/scale_layers.h"
 #include "ui/map/tile_layer.h"
+#include "ui/picture_saving.h"
 #include "ui/route_editor.h"
 #include "ui/route_layer.h"
 
@@ -75,6 +79,19 @@ public:
     // The cached background of the current view, and the online tiles (off until set up).
     const map::MapBackground& mapBackground() const { return background_; }
     map::TileLayer& tileLayer() { return tiles_; }
+    // The offline map files, over the online tiles.
+    map::MapFilesLayer& mapFiles() { return mapFiles_; }
+    const map::AttributionLayer& attributionLayer() const { return attribution_; }
+    // The Map dialog's settings: the online tiles and the map files.
+    void setMapSettings(const map::TileSettings& settings);
+    // The picture as shown (the map, the route, the scale bar, the attribution) at `factor`
+    // times the view's size, drawn afresh.
+    QImage renderPicture(double factor);
+    // Asks where the picture goes and at which size ("Save picture..."); the default asks with
+    // the file dialog and a choice of sizes. A null result: cancelled.
+    void setPictureChooser(std::function<std::optional<PictureChoice>(QSize)> choose) { choosePicture_ = std::move(choose); }
+    // Saves the picture as a PNG through the safe writer: 0 or the system's error number.
+    int savePicture(const QString& path, int factor);
     QSize sizeHint() const override;
 
 signals:
@@ -100,21 +117,26 @@ private:
     double scale_ = 256;
     bool fitted_ = true;  // the view still shows the whole route: a resize fits it again
     QAction* removeAction_;
+    QAction* savePictureAction_;
     QMenu* menu_ = nullptr;
+    std::function<std::optional<PictureChoice>(QSize)> choosePicture_;
+    void paintLayers(QPainter& painter, const map::MapView& shown, double ratio, const QImage& background);
+    void savePictureAsked();
 
     // The layers, in paint order: the background's move only with the view and are composed
     // once per view; the place names, unless tiles cover the map, keep off the route's dots;
     // the route's show while there is a route; the attribution over all.
     map::BaseMapPainter baseMap_{map::builtInBaseMap()};
     map::TileLayer tiles_;
+    map::MapFilesLayer mapFiles_;
     map::GraticuleLayer graticule_;
     map::PlaceNamesLayer placeNames_{baseMap_};
     RouteLayer route_;
     RouteEditor editor_{route_};
     map::ScaleBarLayer scaleBar_;
     LengthsLayer lengths_{route_};
-    map::AttributionLayer attribution_{tiles_};
-    const std::array<map::MapLayer*, 3> backgroundLayers_{&baseMap_, &tiles_, &graticule_};
+    map::AttributionLayer attribution_{tiles_, [this] { return mapFiles_.attributions(); }};
+    const std::array<map::MapLayer*, 4> backgroundLayers_{&baseMap_, &tiles_, &mapFiles_, &graticule_};
     const std::array<map::MapLayer*, 4> routeLayers_{&route_, &editor_, &scaleBar_, &lengths_};
     map::MapBackground background_;
 };

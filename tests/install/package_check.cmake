@@ -65,7 +65,9 @@ foreach(package IN LISTS packages)
                     share/doc/mirovan/changelog.Debian.gz)
   elseif(name STREQUAL "mirovan-window")
     string(FIND "${depends}" "mirovan (= ${VERSION}-1)" on_cli)
-    if(on_cli EQUAL -1 OR NOT depends MATCHES "libqt6widgets6")
+    # libsqlite3 reads the map files; the image format plugins decode their WebP tiles.
+    if(on_cli EQUAL -1 OR NOT depends MATCHES "libqt6widgets6" OR NOT depends MATCHES "libsqlite3-0"
+       OR NOT depends MATCHES "qt6-image-formats-plugins")
       message(FATAL_ERROR "mirovan-window depends on: ${depends}")
     endif()
     expect_contents("${package}" bin/mirovan-window share/man/man1/mirovan-window.1.gz

@@ -195,7 +195,9 @@ private slots:
             QCOMPARE(w.f->selectedRow(), 2);
             auto* popup = qobject_cast<QMenu*>(QApplication::activePopupWidget());
             QVERIFY(popup);
-            QCOMPARE(popup->actions().size(), 1);
+            // Removing the dot, then saving the picture.
+            QCOMPARE(popup->actions().size(), 2);
+            QCOMPARE(popup->actions()[1]->text(), QString::fromUtf8(text(TextId::savePictureMenu)));
             QAction* remove = popup->actions().front();
             QCOMPARE(remove->text(), QString::fromUtf8(text(TextId::removeWaypointOnMap)));
             popup->close();

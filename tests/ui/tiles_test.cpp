@@ -241,7 +241,7 @@ private slots:
     void settingsAreKeptAndBroughtIntoRange() {
         QTemporaryDir folder;
         QSettings store(folder.filePath(QStringLiteral("window.ini")), QSettings::IniFormat);
-        TileSettings kept{true, QStringLiteral("https://127.0.0.1/{z}/{x}/{y}.png"), QStringLiteral("© someone"), 17, 512, 300};
+        TileSettings kept{true, QStringLiteral("https://127.0.0.1/{z}/{x}/{y}.png"), QStringLiteral("© someone"), 17, 512, 300, {}, {}, {}};
         storeTileSettings(store, kept);
         QCOMPARE(loadTileSettings(store), kept);
         // Hand-edited values: out of range, a size tiles do not come in, no attribution.
@@ -428,7 +428,7 @@ private slots:
         QImage corner(200, 60, QImage::Format_ARGB32_Premultiplied);
         corner.fill(Qt::black);
         QPainter painter(&corner);
-        l.layer.paintNotes(painter, corner.rect());
+        AttributionLayer(l.layer).paint(painter, MapView{0.5, 0.5, 256, double(corner.width()), double(corner.height())}, 1);
         painter.end();
         QVERIFY(corner.pixelColor(195, 55) != QColor(Qt::black));
     }
@@ -508,7 +508,7 @@ private slots:
             QImage corner(300, 40, QImage::Format_ARGB32_Premultiplied);
             corner.fill(Qt::black);
             QPainter painter(&corner);
-            l.layer.paintNotes(painter, corner.rect());
+            AttributionLayer(l.layer).paint(painter, MapView{0.5, 0.5, 256, double(corner.width()), double(corner.height())}, 1);
             return corner.pixelColor(296, 36) != QColor(Qt::black);
         };
         // Zoom 1, the top left tile under the view's centre.
@@ -602,7 +602,7 @@ private slots:
     // the next window finds it; a cancel changes nothing.
     void theMapCommandKeepsItsSettings() {
         QSettings(QSettings::UserScope, QStringLiteral("mirovan"), QStringLiteral("window")).clear();
-        const TileSettings chosen{true, QStringLiteral("https://127.0.0.1/{z}/{x}/{y}.png"), QStringLiteral("© tiles"), 16, 512, 50};
+        const TileSettings chosen{true, QStringLiteral("https://127.0.0.1/{z}/{x}/{y}.png"), QStringLiteral("© tiles"), 16, 512, 50, {}, {}, {}};
         std::vector<std::optional<TileSettings>> answers{chosen, std::nullopt};
         std::vector<TileSettings> shown;
         DesktopSeams seams;

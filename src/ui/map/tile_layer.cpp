@@ -1,6 +1,7 @@
 #include "ui/map/tile_layer.h"
 
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 #include <algorithm>
 #include <cmath>
@@ -29,7 +30,39 @@ int tileZoomOfScale(double scale, int tileSize, int maxZoom) {
 }
 
 QString tileCacheDirectory() {
-    return QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(QStringLiteral("tiles"));
+    const QString folder = QDir(QStandardPaths::writableLocation(QStandardPaths::CacheLocation)).filePath(QStringLiteral("tiles"));
+    if (QDir().mkpath(folder)) QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    return folder;
+}
+
+QRectF tileTarget(const MapView& view, int zoom, int column, int row) {
+    const double count = std::exp2(double(zoom));
+    const QPointF corner = view.toPixel({double(column) / count, double(row) / count});
+    const double x0 = std::round(corner.x()), y0 = std::round(corner.y());
+    const double side = view.scale / count;
+    return {x0, y0, std::round(x0 + side) - x0, std::round(y0 + side) - y0};
+}
+
+int wrappedColumn(int column, int zoom) {
+    const int64_t count = int64_t(1) << zoom;
+    return int(((int64_t(column) % count) + count) % count);
+}
+
+int drawTileOrParent(QPainter& painter, const QRectF& target, int z, int x, int y, int levels, int lowestZoom,
+                     const std::function<const QImage*(int, int, int)>& held) {
+    if (const QImage* image = held(z, x, y)) {
+        painter.drawImage(target, *image);
+        return 0;
+    }
+    for (int up = 1; up <= std::min(levels, z - lowestZoom); ++up) {
+        const QImage* parent = held(z - up, x >> up, y >> up);
+        if (!parent) continue;
+        const int share = 1 << up;
+        const double side = double(parent->width()) / share, height = double(parent->height()) / share;
+        painter.drawImage(target, *parent, QRectF((x & (share - 1)) * side, (y & (share - 1)) * height, side, height));
+        return up;
+    }
+    return -1;
 }
 
 TileLayer::TileLayer(QObject* parent) : QObject(parent), memory_(memoryKiB) {
@@ -42,7 +75,11 @@ TileLayer::~TileLayer() = default;
 
 void TileLayer::setSettings(const TileSettings& settings) {
     const TileSettings next = sanitized(settings);
-    if (next == settings_) return;
+    // The map files are not this layer's: a change of them alone keeps the tiles.
+    if (next.sameServer(settings_)) {
+        settings_ = next;
+        return;
+    }
     settings_ = next;
     memory_.clear();
     unavailable_.clear();
@@ -122,16 +159,6 @@ std::vector<TilePlace> tilesMiddleFirst(const MapView& view, const TileRange& ra
     return places;
 }
 
-// Where a tile goes in the view: whole pixels at both edges, so that neighbouring tiles leave
-// no seam between them.
-QRectF tileTarget(const MapView& view, int zoom, int column, int row) {
-    const double count = std::exp2(double(zoom));
-    const QPointF corner = view.toPixel({double(column) / count, double(row) / count});
-    const double x0 = std::round(corner.x()), y0 = std::round(corner.y());
-    const double side = view.scale / count;
-    return {x0, y0, std::round(x0 + side) - x0, std::round(y0 + side) - y0};
-}
-
 }  // namespace
 
 void TileLayer::paint(QPainter& painter, const MapView& view, double pixelRatio) {
@@ -146,15 +173,14 @@ void TileLayer::paint(QPainter& painter, const MapView& view, double pixelRatio)
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     std::vector<TileRequest> wanted;
     std::unordered_set<uint64_t> listed;  // the world repeated shows a tile more than once
-    const int64_t count = int64_t(1) << range.zoom;
     for (const TilePlace& place : tilesMiddleFirst(view, range)) {
-        const int x = int(((int64_t(place.column) % count) + count) % count);
+        const int x = wrappedColumn(place.column, range.zoom);
         const int y = place.row;
         const QRectF target = tileTarget(view, range.zoom, place.column, place.row);
         if (drawHeld(painter, target, range.zoom, x, y, doubleResolution)) continue;
         const uint64_t key = tileKey(range.zoom, x, y, doubleResolution);
         if (!unavailable_.count(key) && listed.insert(key).second) {
-            const QUrl url = tileUrl(settings_.urlTemplate, range.zoom, x, y, doubleResolution);
+            const QUrl url = tileUrl(settings_.urlTemplate, range.zoom, x, y, doubleResolution, settings_.key);
             if (url.isValid()) wanted.push_back({key, url});
         }
     }
@@ -163,22 +189,11 @@ void TileLayer::paint(QPainter& painter, const MapView& view, double pixelRatio)
 }
 
 bool TileLayer::drawHeld(QPainter& painter, const QRectF& target, int z, int x, int y, bool doubleResolution) {
-    if (const QImage* image = held(z, x, y, doubleResolution)) {
-        painter.drawImage(target, *image);
-        tilesShown_ = true;
-        return true;
-    }
     // A parent tile held stands in, its share of it scaled up; the tile is still asked for.
-    for (int up = 1; up <= std::min(parentLevelsShown, z); ++up) {
-        const QImage* parent = held(z - up, x >> up, y >> up, doubleResolution);
-        if (!parent) continue;
-        const int share = 1 << up;
-        const double side = double(parent->width()) / share, height = double(parent->height()) / share;
-        painter.drawImage(target, *parent, QRectF((x & (share - 1)) * side, (y & (share - 1)) * height, side, height));
-        tilesShown_ = true;
-        break;
-    }
-    return false;
+    const int drawn = drawTileOrParent(painter, target, z, x, y, parentLevelsShown, 0,
+                                       [&](int zoom, int column, int row) { return held(zoom, column, row, doubleResolution); });
+    tilesShown_ = tilesShown_ || drawn >= 0;
+    return drawn == 0;
 }
 
 void TileLayer::noteWanted(const ViewTiles& tiles, std::vector<TileRequest> wanted) {
@@ -197,28 +212,33 @@ void TileLayer::requestWanted() {
     ensureFetcher().want(wanted_);
 }
 
-void AttributionLayer::paint(QPainter& painter, const MapView& view, double) {
-    tiles_.paintNotes(painter, QRectF(0, 0, view.width, view.height).toRect());
+QString TileLayer::note() const {
+    if (paused_ && active()) return uiText(TextId::tilesRefused);
+    if (tilesShown_) return settings_.attribution;
+    return {};
 }
 
-void TileLayer::paintNotes(QPainter& painter, const QRect& area) const {
-    QString note;
-    if (paused_ && active())
-        note = uiText(TextId::tilesRefused);
-    else if (tilesShown_)
-        note = settings_.attribution;
-    if (note.isEmpty()) return;
+void AttributionLayer::paint(QPainter& painter, const MapView& view, double) {
+    shown_ = others_ ? others_() : QStringList();
+    if (const QString note = tiles_.note(); !note.isEmpty()) shown_.append(note);
+    shown_.removeAll(QString());
+    if (shown_.isEmpty()) return;
+    const QRect area = QRectF(0, 0, view.width, view.height).toRect();
     const QFontMetrics metrics = painter.fontMetrics();
-    const QString shown = metrics.elidedText(note, Qt::ElideRight, std::max(40, area.width() - 16));
-    QRect box = metrics.boundingRect(shown).adjusted(-4, -1, 4, 1);
-    box.moveBottomRight(area.bottomRight() - QPoint(2, 2));
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(noteBackground);
-    painter.drawRect(box);
-    painter.setPen(noteColour);
-    painter.drawText(box, Qt::AlignCenter, shown);
+    QPoint corner = area.bottomRight() - QPoint(2, 2);
+    for (auto line = shown_.crbegin(); line != shown_.crend(); ++line) {
+        const QString shown = metrics.elidedText(*line, Qt::ElideRight, std::max(40, area.width() - 16));
+        QRect box = metrics.boundingRect(shown).adjusted(-4, -1, 4, 1);
+        box.moveBottomRight(corner);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(noteBackground);
+        painter.drawRect(box);
+        painter.setPen(noteColour);
+        painter.drawText(box, Qt::AlignCenter, shown);
+        corner.ry() = box.top() - 1;
+    }
     painter.restore();
 }
 

@@ -11,6 +11,7 @@
 #include <QRect>
 #include <QTimer>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -31,8 +32,19 @@ inline constexpr int mostTilesPerView = 1024;
 uint64_t tileKey(int z, int x, int y, bool doubleResolution);
 // The tile zoom drawn at `scale` pixels a world width.
 int tileZoomOfScale(double scale, int tileSize, int maxZoom);
-// The disk cache's folder: "tiles" under the user's cache location.
+// The disk cache's folder: "tiles" under the user's cache location, made readable by its
+// owner only (a keyed server's addresses carry the key).
 QString tileCacheDirectory();
+// Where tile (zoom, column, row) goes in the view, the column unwrapped: whole pixels at both
+// edges, so that neighbouring tiles leave no seam between them.
+QRectF tileTarget(const MapView& view, int zoom, int column, int row);
+// The world's column that the unwrapped `column` of `zoom` shows.
+int wrappedColumn(int column, int zoom);
+// Draws into `target` the tile (z, x, y) that `held` gives, else the share of the nearest
+// parent it gives, up to `levels` levels up and not above `lowestZoom`. The levels up it drew
+// from (0: the tile itself), or -1 when it drew nothing.
+int drawTileOrParent(QPainter& painter, const QRectF& target, int z, int x, int y, int levels, int lowestZoom,
+                     const std::function<const QImage*(int, int, int)>& held);
 
 class TileLayer : public QObject, public MapLayer {
     Q_OBJECT
@@ -50,9 +62,9 @@ public:
     // Draws the tiles held for `view` over what is painted (tilesShown() then says whether any
     // shows), and notes the ones it lacks.
     void paint(QPainter& painter, const MapView& view, double pixelRatio) override;
-    // The attribution in the bottom right corner while tiles show, and one quiet line when the
-    // server refused them.
-    void paintNotes(QPainter& painter, const QRect& area) const;
+    // The attribution while tiles show, or one quiet line when the server refused them; empty
+    // when there is nothing to say.
+    QString note() const;
     bool tilesShown() const { return tilesShown_; }
     // Holds a decoded tile (named by tileKey) in memory and announces it; the fetcher's tiles
     // come here.
@@ -93,14 +105,20 @@ private:
 };
 
 // The tiles' attribution, and the note when the server refused them, in the bottom right
-// corner: above the route and everything else, as the server's terms ask.
+// corner: above the route and everything else, as the servers' and the map files' terms ask.
+// `others` gives the lines of the other sources shown (the map files'), stacked above.
 class AttributionLayer : public MapLayer {
 public:
-    explicit AttributionLayer(const TileLayer& tiles) : tiles_(tiles) {}
+    explicit AttributionLayer(const TileLayer& tiles, std::function<QStringList()> others = {})
+        : tiles_(tiles), others_(std::move(others)) {}
     void paint(QPainter& painter, const MapView& view, double pixelRatio) override;
+    // The lines the last paint drew, the bottom one last.
+    const QStringList& shownLines() const { return shown_; }
 
 private:
     const TileLayer& tiles_;
+    std::function<QStringList()> others_;
+    QStringList shown_;
 };
 
 }  // namespace mirovan::map
