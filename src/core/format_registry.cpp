@@ -113,6 +113,7 @@ DispatchResult exportFile(const std::string& path, const Itinerary& itinerary, s
     takeReadFailureReason();
     clearLossReport();
     try {
+        reportWhatIsNotCarried(itinerary, table[row].carries);
         result = table[row].writer(path, itinerary, option);
     } catch (const std::bad_alloc&) {
         result = 1;
@@ -128,6 +129,28 @@ DispatchResult exportFile(const std::string& path, const Itinerary& itinerary, s
     std::string reason = takeReadFailureReason();
     if (reason.empty() && result != 1) reason = std::strerror(result);
     return {result, messageWriteFailed, false, std::move(reason)};
+}
+
+void reportWhatIsNotCarried(const Itinerary& itinerary, uint8_t carries) {
+    if (!(carries & carriesParts) && itinerary.partCount() > 1) reportLoss(LossKind::partsJoined, uint64_t(itinerary.partCount()));
+    const bool besideKept = (carries & carriesSideWaypoints) != 0;
+    if (!besideKept && itinerary.sideWaypointCount() > 0)
+        reportLoss(LossKind::sideWaypointsLeftOut, uint64_t(itinerary.sideWaypointCount()));
+    uint64_t heights = 0, times = 0;
+    const bool countHeights = !(carries & carriesHeights) && itinerary.hasHeights();
+    const bool countTimes = !(carries & carriesTimes) && itinerary.hasTimes();
+    for (int32_t i = 0; (countHeights || countTimes) && i < itinerary.count(); ++i) {
+        heights += countHeights && itinerary.heightAt(i) ? 1 : 0;
+        times += countTimes && itinerary.timeAt(i) ? 1 : 0;
+    }
+    if (besideKept) {
+        for (const Waypoint& w : itinerary.sideWaypoints()) {
+            heights += !(carries & carriesHeights) && w.height ? 1 : 0;
+            times += !(carries & carriesTimes) && w.time ? 1 : 0;
+        }
+    }
+    if (heights > 0) reportLoss(LossKind::heightsLeftOut, heights);
+    if (times > 0) reportLoss(LossKind::timesLeftOut, times);
 }
 
 int32_t splitCountFromText(const std::string& text) {

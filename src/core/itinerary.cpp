@@ -58,12 +58,12 @@ std::optional<std::string_view> commentOfValue(const Waypoint& waypoint) {
     return std::string_view(*waypoint.comment);
 }
 
-WaypointView viewOfValue(const Waypoint& waypoint) {
+}  // namespace
+
+WaypointView viewOfWaypoint(const Waypoint& waypoint) {
     return WaypointView{waypoint.longitude, waypoint.latitude, waypoint.kind, commentOfValue(waypoint),
                         waypoint.height,    waypoint.time,     waypoint.pointType};
 }
-
-}  // namespace
 
 int setWaypointComment(Waypoint& waypoint, const char* bytes, size_t length) {
     waypoint.comment.reset();
@@ -316,7 +316,7 @@ int32_t Itinerary::append(Waypoint waypoint) {
 
 int32_t Itinerary::appendCopy(const Waypoint* waypoint) {
     if (!waypoint) return -1;
-    return appendCopy(viewOfValue(*waypoint));
+    return appendCopy(viewOfWaypoint(*waypoint));
 }
 
 int32_t Itinerary::appendCopy(const std::optional<WaypointView>& waypoint) {
@@ -361,7 +361,7 @@ int Itinerary::insertAt(int32_t i, Waypoint waypoint) {
 
 int Itinerary::assignAt(int32_t i, const Waypoint* waypoint) {
     if (!waypoint) return 0;
-    return assignAt(i, viewOfValue(*waypoint));
+    return assignAt(i, viewOfWaypoint(*waypoint));
 }
 
 int Itinerary::assignAt(int32_t i, const std::optional<WaypointView>& waypoint) {

@@ -53,6 +53,8 @@ struct WaypointView {
     CoursePointType pointType = CoursePointType::generic;
 };
 
+// A waypoint value seen as a stored one (for the waypoints beside a route, written as the route's).
+WaypointView viewOfWaypoint(const Waypoint& waypoint);
 // Replaces the comment with `length` bytes. 1, or 0 when memory is exhausted (no comment then).
 int setWaypointComment(Waypoint& waypoint, const char* bytes, size_t length);
 // Copies position, comment (an absent comment arrives as an empty one), height, time and

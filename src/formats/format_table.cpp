@@ -28,7 +28,9 @@ namespace {
 
 constexpr FormatEntry rows[] = {
     // extension, filter text, reader, its parse, writer, command-line key, writer's option, its
-    // text, template, the files the writer creates (none: the path alone)
+    // text, template, the files the writer creates (none: the path alone), what the writer keeps
+    // besides positions and names (none: the dispatch reports heights, times, parts and the
+    // waypoints beside the route as left out)
     {"axe", TextId::autorouteFilter, readJourney, parseJourney, writeJourney, "autoroute", WriterOption::none, TextId::none, true},  // journeys
     {"axg", TextId::autorouteGbFilter, readJourney, parseJourney, nullptr, "autoroute-gb"},
     {"ptm", TextId::mappointFilter, readJourney, parseJourney, nullptr, "mappoint"},
@@ -36,8 +38,10 @@ constexpr FormatEntry rows[] = {
     {"gdb", TextId::mapsourceFilter, readMapSource, parseMapSource, nullptr, "mapsource"},  // MapSource
     {"mps", TextId::none, readMapSource, parseMapSource, nullptr, "mapsource-mps"},
     {"rte", TextId::pcx5Filter, readPcx5, parsePcx5, writePcx5, "pcx5"},  // PCX5
-    {"gpx", TextId::gpxFilter, readGpx, parseGpx, writeGpx, "gpx", WriterOption::checkBox, TextId::removeCommas},
-    {"gpx", TextId::gpx11Filter, nullptr, nullptr, writeGpx11, "gpx11", WriterOption::checkBox, TextId::routeInsteadOfTrack},  // read by the row above
+    {"gpx", TextId::gpxFilter, readGpx, parseGpx, writeGpx, "gpx", WriterOption::checkBox, TextId::removeCommas, false, nullptr,
+     carriesEverything},
+    {"gpx", TextId::gpx11Filter, nullptr, nullptr, writeGpx11, "gpx11", WriterOption::checkBox, TextId::routeInsteadOfTrack, false,
+     nullptr, carriesEverything},  // read by the row above
     {"itn", TextId::tomtomFilter, readTomTom, parseTomTom, writeTomTom, "tomtom", WriterOption::splitCount, TextId::none, false,
      tomTomOutputPaths},
     {"rte", TextId::oziFilter, readOzi, parseOzi, writeOzi, "ozi"},  // OziExplorer
