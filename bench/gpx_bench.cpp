@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "bench_support.h"
+#include "support/test_support.h"
 #include "core/format_registry.h"
 #include "core/numbers.h"
 #include "core/output_file.h"
@@ -22,18 +23,7 @@ constexpr int32_t trackSize = 1000000;
 
 // A track as GPS devices record it: one trkpt a line with an elevation and a time.
 std::string trackDocument(const Itinerary& route) {
-    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                      "<gpx version=\"1.1\" creator=\"bench\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
-                      "<trk><name>Benchmark</name><trkseg>\n";
-    for (int32_t i = 0; i < route.count(); ++i) {
-        out += "<trkpt lat=\"";
-        appendFixed(out, route.latitudeAt(i));
-        out += "\" lon=\"";
-        appendFixed(out, route.longitudeAt(i));
-        out += "\"><ele>123.4</ele><time>2024-05-01T10:00:00Z</time></trkpt>\n";
-    }
-    out += "</trkseg></trk>\n</gpx>\n";
-    return out;
+    return test::gpxTrackDocument(route, "bench", "Benchmark", "<ele>123.4</ele><time>2024-05-01T10:00:00Z</time>");
 }
 
 std::string writeTrack() {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "bench_support.h"
+#include "support/test_support.h"
 #include "formats/journey/journey_reader.h"
 #include "formats/journey/journey_writer.h"
 
@@ -33,7 +34,7 @@ void readJourneyRoute(benchmark::State& state) {
     writeJourneyFromTemplate(path, route, std::nullopt);
     for (auto _ : state) {
         Itinerary loaded;
-        benchmark::DoNotOptimize(readJourney(path, loaded));
+        benchmark::DoNotOptimize(test::readAs("autoroute", path, loaded));
         if (loaded.count() != size) state.SkipWithError("wrong waypoint count");
     }
     state.SetItemsProcessed(state.iterations() * size);

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "bench_support.h"
+#include "support/test_support.h"
 #include "core/format_registry.h"
 #include "formats/text/csv.h"
 #include "formats/text/navigon.h"
@@ -23,16 +24,17 @@ void writeMillion(benchmark::State& state, FormatWriter writer, const char* file
     std::remove(path.c_str());
 }
 
-void readMillion(benchmark::State& state, FormatWriter writer, FormatReader reader, const char* fileName) {
+// readerKey: the row read directly; null: the dispatch over every reader of the extension.
+void readMillion(benchmark::State& state, FormatWriter writer, const char* readerKey, const char* fileName) {
     Itinerary route;
     makeRoute(route, lineCount);
     const std::string path = scratchPath(fileName);
     writer(path, route, 0);
     Itinerary loaded;
     for (auto _ : state) {
-        if (reader) {
+        if (readerKey) {
             loaded.clear();
-            benchmark::DoNotOptimize(reader(path, loaded));
+            benchmark::DoNotOptimize(test::readAs(readerKey, path, loaded));
         } else {
             benchmark::DoNotOptimize(loadFile(path, loaded));
         }
@@ -45,7 +47,7 @@ void readMillion(benchmark::State& state, FormatWriter writer, FormatReader read
 void writeCsvMillion(benchmark::State& state) { writeMillion(state, writeCsv, "write.csv"); }
 void readCsvMillion(benchmark::State& state) { readMillion(state, writeCsv, nullptr, "read.csv"); }
 void writeNavigonMillion(benchmark::State& state) { writeMillion(state, writeNavigon, "write.rte"); }
-void readNavigonMillion(benchmark::State& state) { readMillion(state, writeNavigon, readNavigon, "read-direct.rte"); }
+void readNavigonMillion(benchmark::State& state) { readMillion(state, writeNavigon, "navigon", "read-direct.rte"); }
 void loadNavigonMillionThroughRteReaders(benchmark::State& state) {
     readMillion(state, writeNavigon, nullptr, "read-dispatch.rte");
 }

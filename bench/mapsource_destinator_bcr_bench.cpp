@@ -8,6 +8,7 @@
 
 #include "../tests/formats/binary/gdb_builder.h"
 #include "bench_support.h"
+#include "support/test_support.h"
 #include "core/format_registry.h"
 #include "formats/text/bcr.h"
 #include "formats/binary/destinator.h"
@@ -45,7 +46,7 @@ void readMapSourceRoute(benchmark::State& state) {
     Itinerary loaded;
     for (auto _ : state) {
         loaded.clear();
-        benchmark::DoNotOptimize(readMapSource(path, loaded));
+        benchmark::DoNotOptimize(test::readAs("mapsource", path, loaded));
         if (loaded.count() != waypointCount) state.SkipWithError("wrong waypoint count");
     }
     state.SetItemsProcessed(state.iterations() * waypointCount);
@@ -53,8 +54,7 @@ void readMapSourceRoute(benchmark::State& state) {
 }
 BENCHMARK(readMapSourceRoute)->Unit(benchmark::kMillisecond);
 
-template <FormatWriter writer, FormatReader reader>
-void writeAndRead(benchmark::State& state, const char* name) {
+void writeAndRead(benchmark::State& state, FormatWriter writer, const char* readerKey, const char* name) {
     Itinerary route;
     makeRoute(route, waypointCount);
     const std::string path = scratchPath(name);
@@ -62,17 +62,17 @@ void writeAndRead(benchmark::State& state, const char* name) {
     for (auto _ : state) {
         writer(path, route, 0);
         loaded.clear();
-        benchmark::DoNotOptimize(reader(path, loaded));
+        benchmark::DoNotOptimize(test::readAs(readerKey, path, loaded));
         if (loaded.count() != waypointCount) state.SkipWithError("wrong waypoint count");
     }
     state.SetItemsProcessed(state.iterations() * waypointCount);
     std::remove(path.c_str());
 }
 
-void writeAndReadDestinator(benchmark::State& state) { writeAndRead<writeDestinator, readDestinator>(state, "route.dat"); }
+void writeAndReadDestinator(benchmark::State& state) { writeAndRead(state, writeDestinator, "destinator", "route.dat"); }
 BENCHMARK(writeAndReadDestinator)->Unit(benchmark::kMillisecond);
 
-void writeAndReadBcr(benchmark::State& state) { writeAndRead<writeBcr, readBcr>(state, "route.bcr"); }
+void writeAndReadBcr(benchmark::State& state) { writeAndRead(state, writeBcr, "bcr", "route.bcr"); }
 BENCHMARK(writeAndReadBcr)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -50,12 +50,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
     const auto table = formatTable();
     const FormatEntry& row = table[data[0] % table.size()];
-    if (!row.reader) return 0;
+    if (!row.parse) return 0;
 
     const std::string input = scratchFolder() + "/input." + row.extension;
     if (writeWholeFile(input, std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1)) != 0) return 0;
     Itinerary itinerary;
-    row.reader(input, itinerary);
+    readWithRow(row, input, itinerary);
 
     size_t writerRow = size_t(&row - table.data());
     if (!row.writer) {

@@ -37,7 +37,7 @@ constexpr QSize sizes[] = {{800, 600}, {1920, 1200}};
 map::MapView viewOf(int viewIndex, QSize size) {
     const NamedView& named = views[viewIndex];
     const double scale = named.zoom == fitWorld ? double(size.width()) : map::scaleOfZoom(named.zoom);
-    return {map::mercatorX(named.longitude), map::mercatorY(named.latitude), scale, double(size.width()), double(size.height())};
+    return {webMercatorX(named.longitude), webMercatorY(named.latitude), scale, double(size.width()), double(size.height())};
 }
 
 void label(benchmark::State& state) {
@@ -54,7 +54,7 @@ void baseMapAlone(benchmark::State& state) {
     map::PaintedMap painted;
     for (auto _ : state) {
         QPainter onImage(&image);
-        painted = painter.paint(onImage, view);
+        painted = painter.paintMap(onImage, view);
         onImage.end();
         benchmark::DoNotOptimize(image.constBits());
     }

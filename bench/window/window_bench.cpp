@@ -49,17 +49,29 @@ void loadMillionIntoWindow(benchmark::State& state) {
 }
 BENCHMARK(loadMillionIntoWindow)->Unit(benchmark::kMillisecond);
 
-void refreshMillionRows(benchmark::State& state) {
+// A million-point route handed to the document (a tool's, a test's): the list and the
+// picture take it whole. The route is built outside the timing.
+void replaceMillionRows(benchmark::State& state) {
     MillionWindow fixture;
     fixture.window.loadFile(fixture.path);
     settle(fixture.window);
     for (auto _ : state) {
-        fixture.window.refreshList(-1);
+        state.PauseTiming();
+        Itinerary route;
+        makeRoute(route, routeSize);
+        state.ResumeTiming();
+        fixture.window.document().replace(std::move(route), -1);
         settle(fixture.window);
     }
     state.SetItemsProcessed(state.iterations() * routeSize);
 }
-BENCHMARK(refreshMillionRows)->Unit(benchmark::kMillisecond);
+BENCHMARK(replaceMillionRows)->Unit(benchmark::kMillisecond);
+
+// Selects `row` as a click in the list does.
+void selectRow(MainDialog& window, int row) {
+    list(window)->selectionModel()->select(list(window)->model()->index(row, 0),
+                                           QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
 
 void invertMillionRoute(benchmark::State& state) {
     MillionWindow fixture;
@@ -79,7 +91,7 @@ void removeAndUndoInMillion(benchmark::State& state) {
     fixture.window.loadFile(fixture.path);
     settle(fixture.window);
     for (auto _ : state) {
-        fixture.window.refreshList(500000);
+        selectRow(fixture.window, 500000);
         fixture.window.removeWaypoint();
         fixture.window.document().undoStack().undo();
         settle(fixture.window);
@@ -106,7 +118,7 @@ void removeFirstOfMillion(benchmark::State& state) {
     fixture.window.loadFile(fixture.path);
     settle(fixture.window);
     for (auto _ : state) {
-        fixture.window.refreshList(0);
+        selectRow(fixture.window, 0);
         fixture.window.removeWaypoint();
         settle(fixture.window);
     }

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <new>
 #include <ostream>
 #include <unordered_set>
@@ -24,6 +25,7 @@
 #include "core/removal_on_signal.h"
 #include "core/texts.h"
 #include "devices/device_sending.h"
+#include "formats/content_marks.h"
 
 namespace mirovan {
 
@@ -92,7 +94,7 @@ bool readWriterOption(const FormatEntry& format, const std::string& option, int3
         // Any whole number, as the command line has always taken it (a writer without an option
         // ignores it); the documented values of a check box are 0 and 1.
         if (!isWholeNumber(option)) return false;
-        value = splitCountFromText(option);
+        value = leadingWholeNumber(option);
         return true;
     }
     return false;
@@ -160,16 +162,33 @@ public:
         return failure;
     }
     // Copies everything `input` gives into the file in pieces, so that no more than a piece
-    // is held: 0, or the error number with `reading` telling which side failed.
-    int32_t fillFrom(int input, bool& reading) {
+    // is held: 0, or the error number with `reading` telling which side failed. When given,
+    // `headTaken` is asked once about the first contentMarksSpan bytes (or all of a shorter
+    // input); false stops the copy there with `headRefused`, so that what no reader would take
+    // is never spooled whole.
+    int32_t fillFrom(int input, bool& reading, const std::function<bool(std::string_view head)>& headTaken,
+                     bool& headRefused) {
         reading = false;
+        headRefused = false;
         std::vector<char> piece(size_t(1) << 20);
+        std::string head;
+        bool headAsked = !headTaken;
         for (;;) {
             const ssize_t got = ::read(input, piece.data(), piece.size());
             if (got < 0 && errno == EINTR) continue;
             if (got < 0) {
                 reading = true;
                 return errno;
+            }
+            if (!headAsked) {
+                head.append(piece.data(), std::min(size_t(got), contentMarksSpan - head.size()));
+                if (got == 0 || head.size() == contentMarksSpan) {
+                    headAsked = true;
+                    if (!headTaken(head)) {
+                        headRefused = true;
+                        return 0;
+                    }
+                }
             }
             if (got == 0) break;
             for (size_t done = 0; done < size_t(got);) {
@@ -219,22 +238,161 @@ DispatchResult writeToStandardOutput(const Itinerary& itinerary, size_t row, int
     const FormatEntry& format = formatTable()[row];
     const std::string name = std::string("standard-output.") + format.extension;
     splitRefused = outputPathsOf(row, name, itinerary.count(), option).size() != 1;
-    if (splitRefused) return {1, 0, false, {}};
+    if (splitRefused) return {1, TextId::none, false, {}};
     const WritesToDescriptor toOutput(descriptor);
     DispatchResult exported = exportFile(name, itinerary, row, option);
     readerGone = toOutput.readerGone();
     return exported;
 }
 
-// One line for each loss of a successful write, unless asked to be quiet.
-void reportLosses(std::ostream& errors, const std::string& path, const DispatchResult& written, size_t row,
-                  const BatchRequest& request) {
-    if (request.quiet || written.result != 0) return;
-    for (const std::string& loss : lossTexts(written.losses, row)) report(errors, path, loss);
+// What runBatch works on once the request has been checked.
+struct BatchRun {
+    const BatchRequest& request;
+    std::ostream& errors;
+    const BatchSteps& steps;
+    size_t row = 0;  // the writer's row
+    int32_t writerOption = 0;
+    int32_t fromRow = -1;  // standard input's format; -1: the readers decide
+    bool fromInput = false;
+    bool readerGone = false;  // standard output's reader has gone: nothing more is wanted
+    bool inputRefused = false;  // standard input carries no format's marks: a source that failed
+    std::string inputName;
+    std::unordered_set<std::string> sources, written;  // by sameFileKey
+};
+
+// The files to convert: the matches of the pattern, or a copy of standard input. false, after
+// a message, when there is nothing to convert; `listed` false when the folder could not be
+// listed whole.
+bool collectSources(BatchRun& run, ScratchFile& scratch, std::vector<std::string>& paths, bool& listed) {
+    const BatchRequest& request = run.request;
+    listed = true;
+    if (run.fromInput) {
+        bool reading = false, headRefused = false;
+        // Without --from, a text whose first bytes carry no format's marks is refused at once.
+        std::function<bool(std::string_view)> headTaken;
+        if (run.fromRow < 0) headTaken = [](std::string_view head) { return anyContentMarks(head); };
+        int32_t failure = scratch.create();
+        if (failure == 0) failure = scratch.fillFrom(request.inputDescriptor, reading, headTaken, headRefused);
+        if (failure != 0) {
+            report(run.errors, run.inputName, text(reading ? TextId::readFailed : TextId::writeFailed), std::strerror(failure));
+            return false;
+        }
+        if (headRefused) {
+            report(run.errors, run.inputName, text(TextId::noReaderRecognisesInput));
+            run.inputRefused = true;
+            return false;
+        }
+        paths.push_back(scratch.path());
+        return true;
+    }
+    std::error_code listingError;
+    paths = matchingPaths(request.pattern, &listingError);
+    listed = !listingError;
+    // A folder that is missing or cannot be read is said as such, not as a pattern without match.
+    if (listingError) report(run.errors, request.pattern, textWith(TextId::folderNotListed, listingError.message()));
+    if (paths.empty()) {
+        if (!listingError) report(run.errors, request.pattern, text(TextId::noFileMatches));
+        return false;
+    }
+    if (paths.size() > 1 && request.output == "-") {
+        report(run.errors, request.output, text(TextId::outputStreamNeedsOneSource));
+        return false;
+    }
+    if (paths.size() > 1 && !request.output.empty() && !isFolderTarget(request.output)) {
+        report(run.errors, request.output, text(TextId::outputFileNeedsOneSource));
+        return false;
+    }
+    return true;
 }
 
-void sayWrittenToDevice(std::ostream& errors, const std::string& device, const std::string& path) {
-    errors << "mirovan: " << writtenToDeviceSentence(device, path) << '\n';
+// false, after a message, when one of the targets is a source of this call or a file it has
+// already written (unless forced).
+bool targetsMayBeWritten(const BatchRun& run, const std::vector<std::string>& targets) {
+    if (run.request.force) return true;
+    auto clash = std::find_if(targets.begin(), targets.end(), [&](const std::string& target) {
+        const std::string key = sameFileKey(target);
+        return run.sources.count(key) != 0 || run.written.count(key) != 0;
+    });
+    if (clash == targets.end()) return true;
+    report(run.errors, *clash, text(run.sources.count(sameFileKey(*clash)) ? TextId::targetIsASource : TextId::targetAlreadyWritten));
+    return false;
+}
+
+// Remembers the targets of a write: split parts before a failure may be written; a single
+// file that failed is not.
+void noteWritten(BatchRun& run, const std::vector<std::string>& targets, const DispatchResult& exported) {
+    if (exported.result == 0 || targets.size() > 1)
+        for (const std::string& target : targets) run.written.insert(sameFileKey(target));
+}
+
+// One line for each loss of a successful write, unless asked to be quiet.
+void reportLosses(const BatchRun& run, const std::string& path, const DispatchResult& written, size_t row) {
+    if (run.request.quiet || written.result != 0) return;
+    for (const std::string& loss : lossTexts(written.losses, row)) report(run.errors, path, loss);
+}
+
+// The loaded route onto the request's device, through the sending the window shares.
+bool sendOneToDevice(BatchRun& run, const std::string& path, const std::string& shownPath, const Itinerary& itinerary) {
+    DeviceSending sending;
+    sendRouteToDevice(*run.request.device, itinerary, path, {}, run.request.limits, sending,
+                      [&](const std::vector<std::string>& targets) { return targetsMayBeWritten(run, targets); },
+                      FitSteps{run.steps.choose, run.steps.keep});
+    if (!sending.problem.empty()) {
+        report(run.errors, run.request.device->name, sending.problem);
+        return false;
+    }
+    if (sending.fitFailed) {
+        report(run.errors, shownPath, text(TextId::simplifyFailed));
+        return false;
+    }
+    if (sending.fitted && sending.fitted->namedWaypointsDropped)
+        report(run.errors, shownPath, textWith(TextId::namedWaypointsDropped, deviceLimits(sending.plan, run.request.limits).maxWaypoints));
+    if (sending.refused) return false;
+    noteWritten(run, sending.paths, sending.written);
+    const std::string outputPath = sending.paths.empty() ? std::string() : sending.paths.front();
+    if (sending.written.messageId != TextId::none)
+        report(run.errors, outputPath, text(sending.written.messageId), sending.written.reason);
+    // A file written with losses is sent: they are said, and the status stays 0.
+    reportLosses(run, outputPath, sending.written, sending.plan.row);
+    for (const std::string& sentence : sending.sentences) run.errors << "mirovan: " << sentence << '\n';
+    return sending.written.result == 0;
+}
+
+// One source converted: read, simplified, written where the request says. false when it failed.
+bool convertOne(BatchRun& run, const std::string& path, Itinerary& itinerary) {
+    const BatchRequest& request = run.request;
+    const std::string& shownPath = run.fromInput ? run.inputName : path;
+    DispatchResult loaded = !run.fromInput     ? run.steps.load(path, itinerary)
+                            : run.fromRow >= 0 ? loadFileAs(path, itinerary, size_t(run.fromRow))
+                                               : loadFileByContent(path, itinerary);
+    if (loaded.result != 0) {
+        const bool unclaimed = run.fromInput && run.fromRow < 0;
+        report(run.errors, shownPath, text(unclaimed ? TextId::noReaderRecognisesInput : loaded.messageId), loaded.reason);
+        return false;
+    }
+    if (request.device) return sendOneToDevice(run, path, shownPath, itinerary);
+    if (!simplify(itinerary, request.limits, run.steps, shownPath, run.errors)) return false;
+    const FormatEntry& format = formatTable()[run.row];
+    const std::string outputPath = outputPathFor(path, run.fromInput, format, request);
+    if (outputPath.empty()) {
+        bool splitRefused = false;
+        DispatchResult exported =
+            writeToStandardOutput(itinerary, run.row, run.writerOption, request.outputDescriptor, splitRefused, run.readerGone);
+        // The reader has gone (head -c 10): nothing more is wanted, and nothing is said.
+        if (run.readerGone) return false;
+        if (splitRefused) report(run.errors, text(TextId::standardOutput), text(TextId::splitToStandardOutput));
+        else if (exported.result != 0) report(run.errors, text(TextId::standardOutput), text(exported.messageId), exported.reason);
+        else reportLosses(run, text(TextId::standardOutput), exported, run.row);
+        return !splitRefused && exported.result == 0;
+    }
+    const std::vector<std::string> targets = outputPathsOf(run.row, outputPath, itinerary.count(), run.writerOption);
+    if (!targetsMayBeWritten(run, targets)) return false;
+    DispatchResult exported = exportFile(outputPath, itinerary, run.row, run.writerOption);
+    noteWritten(run, targets, exported);
+    if (exported.messageId != TextId::none) report(run.errors, outputPath, text(exported.messageId), exported.reason);
+    // A file written with losses is converted: they are said, and the status stays 0.
+    reportLosses(run, outputPath, exported, run.row);
+    return exported.result == 0;
 }
 
 }  // namespace
@@ -248,119 +406,38 @@ int runBatch(const BatchRequest& request, std::ostream& errors, const BatchSteps
         errors << '\n';
         return batchNothingDone;
     }
-    const FormatEntry& format = formatTable()[size_t(row)];
-    int32_t writerOption = 0;
-    if (!readWriterOption(format, request.option, writerOption)) {
+    BatchRun run{.request = request, .errors = errors, .steps = steps, .inputName = {}, .sources = {}, .written = {}};
+    run.row = size_t(row);
+    const FormatEntry& format = formatTable()[run.row];
+    if (!readWriterOption(format, request.option, run.writerOption)) {
         report(errors, request.option, optionMessage(format));
         return batchNothingDone;
     }
-    const bool fromInput = request.pattern == "-";
-    int32_t fromRow = -1;
-    if (fromInput && !request.fromKey.empty()) {
-        fromRow = rowForKey(request.fromKey);
-        if (fromRow < 0 || !formatTable()[size_t(fromRow)].reader) {
+    run.fromInput = request.pattern == "-";
+    if (run.fromInput && !request.fromKey.empty()) {
+        run.fromRow = rowForKey(request.fromKey);
+        if (run.fromRow < 0 || !formatTable()[size_t(run.fromRow)].parse) {
             report(errors, request.fromKey, text(TextId::unknownFromKey));
             return batchNothingDone;
         }
     }
-    const std::string inputName = text(TextId::standardInput);
-    if (fromInput && !request.output.empty() && request.output != "-" && isFolderTarget(request.output)) {
-        report(errors, inputName, text(TextId::inputNeedsFileOutput));
+    run.inputName = text(TextId::standardInput);
+    if (run.fromInput && !request.output.empty() && request.output != "-" && isFolderTarget(request.output)) {
+        report(errors, run.inputName, text(TextId::inputNeedsFileOutput));
         return batchNothingDone;
     }
 
     // Standard input is copied into a file of its own, which the readers then take as any file.
     ScratchFile scratch;
-    std::error_code listingError;
     std::vector<std::string> paths;
-    if (fromInput) {
-        bool reading = false;
-        int32_t failure = scratch.create();
-        if (failure == 0) failure = scratch.fillFrom(request.inputDescriptor, reading);
-        if (failure != 0) {
-            report(errors, inputName, text(reading ? TextId::readFailed : TextId::writeFailed), std::strerror(failure));
-            return batchNothingDone;
-        }
-        paths.push_back(scratch.path());
-    } else {
-        paths = matchingPaths(request.pattern, &listingError);
-        // A folder that is missing or cannot be read is said as such, not as a pattern without match.
-        if (listingError) report(errors, request.pattern, textWith(TextId::folderNotListed, listingError.message()));
-        if (paths.empty()) {
-            if (!listingError) report(errors, request.pattern, text(TextId::noFileMatches));
-            return batchNothingDone;
-        }
-        if (paths.size() > 1 && request.output == "-") {
-            report(errors, request.output, text(TextId::outputStreamNeedsOneSource));
-            return batchNothingDone;
-        }
-        if (paths.size() > 1 && !request.output.empty() && !isFolderTarget(request.output)) {
-            report(errors, request.output, text(TextId::outputFileNeedsOneSource));
-            return batchNothingDone;
-        }
-    }
-
-    std::unordered_set<std::string> sources, written;
-    for (const std::string& path : paths) sources.insert(sameFileKey(path));
-    int status = listingError ? batchSomeFailed : batchConverted;  // entries after a listing failure were missed
+    bool listed = true;
+    if (!collectSources(run, scratch, paths, listed)) return run.inputRefused ? batchSomeFailed : batchNothingDone;
+    for (const std::string& path : paths) run.sources.insert(sameFileKey(path));
+    int status = listed ? batchConverted : batchSomeFailed;  // entries after a listing failure were missed
     Itinerary itinerary;
     for (const std::string& path : paths) {
-        const std::string& shownPath = fromInput ? inputName : path;
-        DispatchResult loaded = !fromInput     ? steps.load(path, itinerary)
-                                : fromRow >= 0 ? loadFileAs(path, itinerary, size_t(fromRow))
-                                               : loadFileByContent(path, itinerary);
-        if (loaded.result != 0) {
-            const bool unclaimed = fromInput && fromRow < 0;
-            report(errors, shownPath, text(unclaimed ? TextId::noReaderRecognisesInput : TextId(loaded.messageId)),
-                   loaded.reason);
-            status = batchSomeFailed;
-            continue;
-        }
-        if (!simplify(itinerary, request.limits, steps, shownPath, errors)) {
-            status = batchSomeFailed;
-            continue;
-        }
-        const std::string outputPath = outputPathFor(path, fromInput, format, request);
-        if (outputPath.empty()) {
-            bool splitRefused = false, readerGone = false;
-            DispatchResult exported =
-                writeToStandardOutput(itinerary, size_t(row), writerOption, request.outputDescriptor, splitRefused, readerGone);
-            // The reader has gone (head -c 10): nothing more is wanted, and nothing is said.
-            if (readerGone) return batchSomeFailed;
-            if (splitRefused) report(errors, text(TextId::standardOutput), text(TextId::splitToStandardOutput));
-            else if (exported.result != 0) report(errors, text(TextId::standardOutput), text(exported.messageId), exported.reason);
-            else reportLosses(errors, text(TextId::standardOutput), exported, size_t(row), request);
-            if (splitRefused || exported.result != 0) status = batchSomeFailed;
-            continue;
-        }
-        const std::vector<std::string> targets = outputPathsOf(size_t(row), outputPath, itinerary.count(), writerOption);
-        if (!request.force) {
-            auto clash = std::find_if(targets.begin(), targets.end(), [&](const std::string& target) {
-                const std::string key = sameFileKey(target);
-                return sources.count(key) != 0 || written.count(key) != 0;
-            });
-            if (clash != targets.end()) {
-                report(errors, *clash,
-                       text(sources.count(sameFileKey(*clash)) ? TextId::targetIsASource : TextId::targetAlreadyWritten));
-                status = batchSomeFailed;
-                continue;
-            }
-        }
-        DispatchResult exported =
-            request.devicePlan.formatKey.empty()
-                ? exportFile(outputPath, itinerary, size_t(row), writerOption)
-                : exportToDevice(request.devicePlan, outputPath.substr(folderOf(outputPath).size()), itinerary, writerOption);
-        // Split parts before a failure may be written; a single file that failed is not.
-        if (exported.result == 0 || targets.size() > 1)
-            for (const std::string& target : targets) written.insert(sameFileKey(target));
-        if (exported.messageId != 0) report(errors, outputPath, text(exported.messageId), exported.reason);
-        // A file written with losses is converted: they are said, and the status stays 0.
-        reportLosses(errors, outputPath, exported, size_t(row), request);
-        if (exported.result != 0) {
-            status = batchSomeFailed;
-        } else if (!request.deviceName.empty()) {
-            for (const std::string& target : targets) sayWrittenToDevice(errors, request.deviceName, target);
-        }
+        if (!convertOne(run, path, itinerary)) status = batchSomeFailed;
+        if (run.readerGone) return batchSomeFailed;
     }
     return status;
 }

@@ -10,7 +10,7 @@
 
 #include "core/format_registry.h"
 #include "core/simplify.h"
-#include "devices/device_sending.h"
+#include "devices/devices.h"
 
 namespace mirovan {
 
@@ -29,8 +29,10 @@ struct BatchRequest {
     // source, that file.
     std::string output;
     std::string fromKey;     // the format of standard input (pattern "-"); empty: the readers decide
-    std::string deviceName;  // non-empty: the targets go onto this device, flushed, and each is said
-    DeviceWritePlan devicePlan;  // with a device: where and how (exportToDevice); `output` is its folder
+    // Non-null: each route goes onto this device as sendRouteToDevice sends it (fitted to
+    // `limits` or the device's budget, flushed, each file said); `target` and `output` name
+    // the device's format and folder.
+    const Device* device = nullptr;
     int inputDescriptor = 0;     // standard input
     int outputDescriptor = 1;    // standard output, written as the writer produces it
 };

@@ -39,7 +39,7 @@ void printFormats(std::ostream& out) {
         extension.resize(std::max<size_t>(extension.size(), 4), ' ');
         size_t index = size_t(&row - formatTable().data());
         std::string description = formatDescription(index);
-        out << key << ' ' << extension << ' ' << (row.reader ? "yes " : "no  ") << "  "
+        out << key << ' ' << extension << ' ' << (row.parse ? "yes " : "no  ") << "  "
             << (row.writer ? "yes  " : "no   ") << ' ' << (description.empty() ? text(TextId::sameAsAbove) : description)
             << '\n';
     }

@@ -51,10 +51,8 @@ int sendToDevice(BatchRequest request, const std::vector<Device>& devices, const
     }
     request.target = plan.formatKey;
     request.output = plan.folder + "/";
-    request.deviceName = device.name;
-    request.devicePlan = plan;
+    request.device = &device;
     if (request.option.empty() && plan.writerOption != 0) request.option = std::to_string(plan.writerOption);
-    if (request.limits.maxWaypoints <= 0) request.limits.maxWaypoints = plan.waypointBudget;
     return runBatch(request, errors);
 }
 

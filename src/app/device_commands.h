@@ -12,7 +12,7 @@
 namespace mirovan {
 
 // One line per device: its name, its root, what it takes and where, the preferred target
-// marked; "no device found" and a sentence on MTP devices when there is none.
+// marked; "No device found." and a sentence on MTP devices when there is none.
 void printDevices(const std::vector<Device>& devices, std::ostream& out);
 
 // Converts the request's sources onto the device called `deviceName` (its model's name or its

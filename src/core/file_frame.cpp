@@ -53,7 +53,7 @@ int openRegularFile(const std::string& path, struct stat& status, int* error) {
 // What the frame does once the parse accepted the file.
 void finishRead(const std::string& path, Itinerary& itinerary, AfterParse after, RouteNaming naming) {
     if (naming == RouteNaming::afterFileTitle && !itinerary.isEmpty() && itinerary.nameLength() == 0)
-        itinerary.setName(fileTitleCopy(path));
+        itinerary.setName(routeNameFromPath(path));
     if (after == AfterParse::normalise) itinerary.normalise(false);
     if (after == AfterParse::normaliseDropping) itinerary.normalise(true);
 }
@@ -97,7 +97,7 @@ int32_t readFileWith(const std::string& path, Itinerary& itinerary, ParseBytes p
     std::string bytes;
     int error = 0;
     if (!readWholeFile(path, bytes, &error)) {
-        if (error != 0) setReadFailureReason(std::strerror(error));
+        if (error != 0) setFailureReason(std::strerror(error));
         return 1;
     }
     const int32_t status = parse(bytes, itinerary);
@@ -174,12 +174,12 @@ int32_t readFileInPieces(const std::string& path, Itinerary& itinerary, const Pa
     FileInPieces file(pieceSize);
     int error = 0;
     if (!file.open(path, &error)) {
-        if (error != 0) setReadFailureReason(std::strerror(error));
+        if (error != 0) setFailureReason(std::strerror(error));
         return 1;
     }
     const int32_t status = parse(file, itinerary);
     if (file.error() != 0) {
-        setReadFailureReason(std::strerror(file.error()));
+        setFailureReason(std::strerror(file.error()));
         return 1;
     }
     if (!file.unchanged()) {
@@ -192,13 +192,13 @@ int32_t readFileInPieces(const std::string& path, Itinerary& itinerary, const Pa
     return 0;
 }
 
-void setReadFailureReason(std::string reason) { lastFailureReason = std::move(reason); }
+void setFailureReason(std::string reason) { lastFailureReason = std::move(reason); }
 
-std::string takeReadFailureReason() { return std::exchange(lastFailureReason, std::string()); }
+std::string takeFailureReason() { return std::exchange(lastFailureReason, std::string()); }
 
 void setReasonAtByte(TextId id, size_t offset) {
     const char separator = currentLanguage() == Language::French ? ' ' : ',';
-    setReadFailureReason(textWith(id, groupedDigits(offset, separator)));
+    setFailureReason(textWith(id, groupedDigits(offset, separator)));
 }
 
 }  // namespace mirovan

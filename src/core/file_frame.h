@@ -26,6 +26,11 @@ bool readWholeFile(const std::string& path, std::string& bytes, int* error = nul
 // is shared with other formats.
 using ParseBytes = int32_t (*)(std::string_view bytes, Itinerary& itinerary);
 
+// How a format whose lines are read each on its own takes one line: `terminated` is false for
+// the text after the last line feed, given only when there is some. false refuses the file
+// (memory exhausted). Such a format's file is read in pieces (see readLineFile).
+using ReadLine = bool (*)(std::string_view line, bool terminated, Itinerary& itinerary);
+
 // What the frame does to an accepted itinerary after the parse.
 enum class AfterParse {
     normalise,          // normalise without dropping: first departure, last destination
@@ -107,11 +112,12 @@ int32_t readFileInPieces(const std::string& path, Itinerary& itinerary, const Pa
                          ParseBytes parseWhole, AfterParse after = AfterParse::normalise,
                          RouteNaming naming = RouteNaming::afterFileTitle, size_t pieceSize = defaultPieceSize);
 
-// Why the last read was refused, where the reader knows it ("line 3, column 14: mismatched
-// tag", "truncated record at byte 1,234", the system's reason); empty when it does not. A
-// parse sets it before refusing; the dispatch takes it for its message. One per thread.
-void setReadFailureReason(std::string reason);
-std::string takeReadFailureReason();
+// Why the last read or write failed, where the reader or writer knows it ("line 3, column 14:
+// mismatched tag", "truncated record at byte 1,234", an unusable template, the system's
+// reason); empty when it does not. A parse or a writer sets it before failing; the dispatch
+// takes it for its message. One per thread.
+void setFailureReason(std::string reason);
+std::string takeFailureReason();
 // Tells why a binary file was read no further: the text of `id` with the byte offset, its
 // thousands grouped as the interface language writes them.
 void setReasonAtByte(TextId id, size_t offset);

@@ -18,7 +18,7 @@ std::string fileTitle(std::string_view path) {
     return dot == std::string_view::npos ? std::string() : std::string(name.substr(0, dot));
 }
 
-std::string fileTitleCopy(std::string_view path) { return toValidUtf8(fileTitle(path)); }
+std::string routeNameFromPath(std::string_view path) { return toValidUtf8(fileTitle(path)); }
 
 std::string folderOf(std::string_view path) { return std::string(path.substr(0, afterLastSeparator(path))); }
 

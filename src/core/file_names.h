@@ -11,7 +11,7 @@ namespace mirovan {
 std::string fileTitle(std::string_view path);
 // The file title as a route name: the path's bytes as UTF-8 (a byte that starts no valid
 // sequence becomes U+FFFD).
-std::string fileTitleCopy(std::string_view path);
+std::string routeNameFromPath(std::string_view path);
 // The folder part with its closing separator; "" when there is none.
 std::string folderOf(std::string_view path);
 // The text after the last dot of the whole path (folders included); the whole path without one.

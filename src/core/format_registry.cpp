@@ -65,23 +65,23 @@ template <typename Tried>
 DispatchResult loadWithReaders(const std::string& path, Itinerary& itinerary, Tried tried, bool byContent) {
     itinerary.clear();
     bool readerExists = false;
-    takeReadFailureReason();  // a reason left by an earlier read belongs to another file
+    takeFailureReason();  // a reason left by an earlier read belongs to another file
     try {
         for (const FormatEntry& row : formatTable()) {
-            if (!row.reader || !tried(row)) continue;
+            if (!row.parse || !tried(row)) continue;
             readerExists = true;
             // Each reader of a shared extension speaks for itself: the reason is the last one's.
-            takeReadFailureReason();
-            if (row.reader(path, itinerary) != 0) continue;
-            if (!itinerary.isEmpty() && (!byContent || hasCoordinates(itinerary))) return {0, 0, false, {}};
-            if (!byContent) return {1, messageNoItinerary, true, takeReadFailureReason()};
+            takeFailureReason();
+            if (readWithRow(row, path, itinerary) != 0) continue;
+            if (!itinerary.isEmpty() && (!byContent || hasCoordinates(itinerary))) return {0, TextId::none, false, {}};
+            if (!byContent) return {1, TextId::noItinerary, true, takeFailureReason()};
             itinerary.clear();
         }
     } catch (const std::bad_alloc&) {
         // A reader that ran out of memory refused the file.
     }
-    return {1, readerExists ? uint32_t(messageReadFailed) : uint32_t(messageUnknownFormat), false,
-            byContent ? std::string() : takeReadFailureReason()};
+    return {1, readerExists ? TextId::readFailed : TextId::unknownFormat, false,
+            byContent ? std::string() : takeFailureReason()};
 }
 
 }  // namespace
@@ -96,9 +96,15 @@ DispatchResult loadFileByContent(const std::string& path, Itinerary& itinerary) 
     int error = 0;
     if (!readFileHead(path, contentMarksSpan, head, error)) {
         itinerary.clear();
-        return {1, messageReadFailed, false, std::strerror(error)};
+        return {1, TextId::readFailed, false, std::strerror(error)};
     }
     return loadWithReaders(path, itinerary, [&](const FormatEntry& row) { return hasContentMarks(row.key, head); }, true);
+}
+
+bool anyContentMarks(std::string_view head) {
+    const std::span<const FormatEntry> table = formatTable();
+    return std::any_of(table.begin(), table.end(),
+                       [&](const FormatEntry& row) { return row.parse && hasContentMarks(row.key, head); });
 }
 
 DispatchResult loadFileAs(const std::string& path, Itinerary& itinerary, size_t row) {
@@ -108,15 +114,15 @@ DispatchResult loadFileAs(const std::string& path, Itinerary& itinerary, size_t 
 
 DispatchResult exportFile(const std::string& path, const Itinerary& itinerary, size_t row, int32_t option) {
     std::span<const FormatEntry> table = formatTable();
-    if (row >= table.size() || !table[row].writer) return {1, messageWriteFailed, false, {}};
-    int32_t result = 1;
-    takeReadFailureReason();
+    if (row >= table.size() || !table[row].writer) return {1, TextId::writeFailed, false, {}};
+    int32_t result = writerFailed;
+    takeFailureReason();
     clearLossReport();
     try {
         reportWhatIsNotCarried(itinerary, table[row].carries);
         result = table[row].writer(path, itinerary, option);
     } catch (const std::bad_alloc&) {
-        result = 1;
+        result = writerFailed;
     }
     if (result == 0) {
         DispatchResult written;
@@ -125,10 +131,10 @@ DispatchResult exportFile(const std::string& path, const Itinerary& itinerary, s
     }
     clearLossReport();
     // A writer whose template is unusable says why through the same reason as a reader; else a
-    // result other than the writers' plain failure (1) is the system's error number.
-    std::string reason = takeReadFailureReason();
-    if (reason.empty() && result != 1) reason = std::strerror(result);
-    return {result, messageWriteFailed, false, std::move(reason)};
+    // positive result is the system's error number.
+    std::string reason = takeFailureReason();
+    if (reason.empty() && result > 0) reason = std::strerror(result);
+    return {result, TextId::writeFailed, false, std::move(reason)};
 }
 
 void reportWhatIsNotCarried(const Itinerary& itinerary, uint8_t carries) {
@@ -153,7 +159,7 @@ void reportWhatIsNotCarried(const Itinerary& itinerary, uint8_t carries) {
     if (times > 0) reportLoss(LossKind::timesLeftOut, times);
 }
 
-int32_t splitCountFromText(const std::string& text) {
+int32_t leadingWholeNumber(const std::string& text) {
     // Leading digits only: no blank or sign is taken, as the export panel holds digits only.
     if (text.empty() || text[0] < '0' || text[0] > '9') return 0;
     return readInt(text);
@@ -183,14 +189,14 @@ int32_t writerRowFor(const std::string& name) {
 
 bool hasReaderFor(std::string_view extension) {
     for (const FormatEntry& row : formatTable())
-        if (row.reader && equalsIgnoringCase(row.extension, extension)) return true;
+        if (row.parse && equalsIgnoringCase(row.extension, extension)) return true;
     return false;
 }
 
 std::string openFilter() {
     std::string patterns;
     for (const FormatEntry& row : formatTable()) {
-        if (!row.reader) continue;
+        if (!row.parse) continue;
         std::string filter = filterTextOf(row);
         size_t bar = filter.find('|');
         std::string pattern = bar == std::string::npos ? std::string() : filter.substr(bar + 1);
@@ -203,7 +209,7 @@ std::string openFilter() {
 
     std::string filter = textWith(TextId::allFormatsFilter, patterns);
     for (const FormatEntry& row : formatTable())
-        if (row.reader) filter += filterTextOf(row);
+        if (row.parse) filter += filterTextOf(row);
     filter += text(TextId::allFilesFilter);
     return filter;
 }

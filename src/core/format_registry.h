@@ -16,12 +16,13 @@
 
 namespace mirovan {
 
-// Reads a file into an empty itinerary. 0 accepts the file (even without waypoints); any other
-// value refuses it. A reader of a shared extension refuses a foreign file before adding anything.
-using FormatReader = int32_t (*)(const std::string& path, Itinerary& itinerary);
 // Writes the itinerary; the option is the itn split count or the export check box (0 or 1).
-// 0, or non-zero (mostly the system's error number) on failure.
+// 0; the system's error number (positive); writerFailed or another negative status, with the
+// failure reason set where the writer knows why.
 using FormatWriter = int32_t (*)(const std::string& path, const Itinerary& itinerary, int32_t option);
+// A writer's plain failure: a value no system error number takes, so that EPERM (1) keeps its
+// reason.
+inline constexpr int32_t writerFailed = -1;
 
 // Every file the writer creates for `path`, a route of `waypointCount` waypoints and the
 // writer's option, in the order it writes them. May throw std::bad_alloc.
@@ -46,13 +47,19 @@ enum RouteCarries : uint8_t {
     carriesEverything = carriesHeights | carriesTimes | carriesParts | carriesSideWaypoints,
 };
 
+// A row names each of its parts (designated initializers); what it leaves out is absent.
 struct FormatEntry {
-    const char* extension;  // lower case, no dot
-    TextId filterTextId;    // interface text "description|patterns|", or none
-    FormatReader reader;    // null: not readable
-    ParseBytes parse;       // the reader's parse of a file's bytes (the reader is it in the file frame)
-    FormatWriter writer;    // null: not writable
-    const char* key;        // command-line name of the row
+    const char* extension = "";              // lower case, no dot
+    TextId filterTextId = TextId::none;      // interface text "description|patterns|", or none
+    // The parse of a file's bytes, which the file frame makes the row's reader (readWithRow);
+    // null: not readable. A parse of a shared extension refuses a foreign file before adding
+    // anything.
+    ParseBytes parse = nullptr;
+    AfterParse after = AfterParse::normalise;           // what the frame does after the parse
+    RouteNaming naming = RouteNaming::afterFileTitle;  // whether the frame names the route
+    ReadLine readLine = nullptr;  // a line format's one line: the frame reads the file in pieces
+    FormatWriter writer = nullptr;  // null: not writable
+    const char* key = "";           // command-line name of the row
     WriterOption option = WriterOption::none;
     TextId optionText = TextId::none;  // the check box's text
     bool usesTemplate = false;         // the writer fills a template the user may choose
@@ -63,15 +70,16 @@ struct FormatEntry {
 // Every row, in table order (the order readers are tried and lists are shown).
 std::span<const FormatEntry> formatTable();
 
-// Interface text ids of the dispatch messages (DispatchResult::messageId).
-inline constexpr uint32_t messageReadFailed = uint32_t(TextId::readFailed);
-inline constexpr uint32_t messageWriteFailed = uint32_t(TextId::writeFailed);
-inline constexpr uint32_t messageNoItinerary = uint32_t(TextId::noItinerary);
-inline constexpr uint32_t messageUnknownFormat = uint32_t(TextId::unknownFormat);
+// The row's reader: the file frame with the row's parse, naming and `after` (readFileWith), or
+// for a line format the file read in pieces of about `pieceSize` bytes (readLineFile). 0
+// accepts the file (even without waypoints); any other value refuses it. The row must have a
+// parse.
+int32_t readWithRow(const FormatEntry& row, const std::string& path, Itinerary& itinerary,
+                    size_t pieceSize = defaultPieceSize);
 
 struct DispatchResult {
     int32_t result = 0;      // 0 for success
-    uint32_t messageId = 0;  // the message to show, 0 for none
+    TextId messageId = TextId::none;  // the message to show
     bool isWarning = false;  // 110 is a warning, the others errors
     std::string reason;      // why, where the reader or writer knows it (see file_frame.h); may be empty
     std::vector<Loss> losses = {};  // what a successful write gave up (loss_report.h)
@@ -81,8 +89,11 @@ struct DispatchResult {
 DispatchResult loadFile(const std::string& path, Itinerary& itinerary);
 // Whatever the name, for a text without one such as standard input: the readers whose format's
 // marks its first bytes carry (hasContentMarks), in table order; the first that finds
-// waypoints with coordinates (not all at 0, 0) wins. messageReadFailed when none does.
+// waypoints with coordinates (not all at 0, 0) wins. TextId::readFailed when none does.
 DispatchResult loadFileByContent(const std::string& path, Itinerary& itinerary);
+// Whether the first bytes of a text without a name carry the marks of some reader's format, so
+// that loadFileByContent has a reader to try.
+bool anyContentMarks(std::string_view head);
 // Reads the file with the reader of `row` alone, whatever its name.
 DispatchResult loadFileAs(const std::string& path, Itinerary& itinerary, size_t row);
 // Calls the writer of `row`; the caller passes only rows that have a writer. A successful write
@@ -99,8 +110,9 @@ void reportWhatIsNotCarried(const Itinerary& itinerary, uint8_t carries);
 // the path alone. May throw std::bad_alloc.
 std::vector<std::string> outputPathsOf(size_t row, const std::string& path, int32_t waypointCount, int32_t option);
 
-// The split count typed in the export panel: its leading digits, 0 when there are none.
-int32_t splitCountFromText(const std::string& text);
+// The leading digits of a text as a number, 0 when there are none: the split count typed in
+// the export panel, and the command line's writer option.
+int32_t leadingWholeNumber(const std::string& text);
 
 // The row whose key is `key` (exactly); -1 when none. Rows are found by key, never by position.
 int32_t rowForKey(std::string_view key);

@@ -77,18 +77,6 @@ int setWaypointComment(Waypoint& waypoint, const char* bytes, size_t length) {
     return 1;
 }
 
-int copyWaypoint(const Waypoint* from, Waypoint* to) {
-    if (!from || !to) return 0;
-    to->longitude = from->longitude;
-    to->latitude = from->latitude;
-    to->height = from->height;
-    to->time = from->time;
-    to->pointType = from->pointType;
-    const std::string empty;
-    const std::string& text = from->comment ? *from->comment : empty;
-    return setWaypointComment(*to, text.data(), text.size());
-}
-
 void Itinerary::clear() {
     clearSource();
     name_.reset();

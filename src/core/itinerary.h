@@ -57,14 +57,14 @@ struct WaypointView {
 WaypointView viewOfWaypoint(const Waypoint& waypoint);
 // Replaces the comment with `length` bytes. 1, or 0 when memory is exhausted (no comment then).
 int setWaypointComment(Waypoint& waypoint, const char* bytes, size_t length);
-// Copies position, comment (an absent comment arrives as an empty one), height, time and
-// course-point type, never the kind.
-int copyWaypoint(const Waypoint* from, Waypoint* to);
 
 class Itinerary {
 public:
     Itinerary() = default;
     Itinerary(const Itinerary&) = delete;
+    // Moved whole, as a route built elsewhere is handed over.
+    Itinerary(Itinerary&&) noexcept = default;
+    Itinerary& operator=(Itinerary&&) noexcept = default;
     Itinerary& operator=(const Itinerary&) = delete;
     virtual ~Itinerary() = default;
 

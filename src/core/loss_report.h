@@ -1,5 +1,5 @@
 // What a write gave up. Every writer reports into the report of the write under way (one per
-// thread, as the read failure reason): names that lost characters to the target's encoding,
+// thread, as the failure reason): names that lost characters to the target's encoding,
 // names cut to a field's length, waypoints beyond what a format's readers take. The dispatch
 // clears the report before a write and takes it after a successful one; the command line and
 // the window say each loss as one line. A new kind of loss is one more LossKind and its texts.

@@ -53,33 +53,20 @@ struct Segment {
 
 bool lessUrgent(const Segment& a, const Segment& b) { return a.errorMetres < b.errorMetres; }
 
-// The greedy splits are final, and the farthest waypoint of a segment is not always the split
-// that leaves the smallest errors on both sides (a zig-zag, a spiral with few points). So,
-// once the budget is spent, the kept waypoints on either side of the worst segment are moved
-// along the route, each to where its two segments' errors meet (a binary search: the error
-// of the segment before it grows as it moves on, the one after shrinks), while that lowers
-// the worst error; fixed waypoints (the ends, the named stops) stay. Returns the new largest
-// error.
-double refine(const Itinerary& itinerary, const FarthestPointTree& tree, std::vector<int32_t>& kept,
-              const std::vector<bool>& fixed) {
-    auto errorOf = [&](int32_t first, int32_t last) {
+// What refine works with: the route, its tree and the waypoints that may not move.
+struct Refinement {
+    const Itinerary& itinerary;
+    const FarthestPointTree& tree;
+    const std::vector<bool>& fixed;
+
+    // The error of the segment from `first` to `last`.
+    double errorOf(int32_t first, int32_t last) const {
         if (last - first < 2) return 0.0;
         const FarthestWaypoint far = tree.farthest(makeArc(tree.point(first), tree.point(last)), first, last);
         return shapeErrorMetres(*itinerary.waypointAt(first), *itinerary.waypointAt(last), *itinerary.waypointAt(far.index));
-    };
-    const size_t segments = kept.size() - 1;
-    std::vector<double> error(segments);
-    std::vector<std::pair<double, size_t>> worst;  // a max-heap; entries whose error changed since are skipped
-    for (size_t s = 0; s < segments; ++s) {
-        error[s] = errorOf(kept[s], kept[s + 1]);
-        worst.emplace_back(error[s], s);
     }
-    // Balancing sweeps: every free waypoint moves to where its two errors meet. This spreads
-    // the error along the route; the best set seen is kept. The sweeps stop when nothing moves,
-    // after ten, or when their work budget is spent.
-    const int64_t n = itinerary.count();
-    const int64_t sweepLimit = sweepBudget.limitFrom(tree.work(), n);
-    auto balancePoint = [&](int32_t before, int32_t after) {
+    // Where a waypoint between `before` and `after` makes its two segments' errors meet.
+    int32_t balancePoint(int32_t before, int32_t after) const {
         int32_t lo = before + 1, hi = after - 1;
         while (lo < hi) {
             const int32_t middle = lo + (hi - lo) / 2;
@@ -91,35 +78,47 @@ double refine(const Itinerary& itinerary, const FarthestPointTree& tree, std::ve
         const double atLo = std::max(errorOf(before, lo), errorOf(lo, after));
         const double belowLo = lo - 1 > before ? std::max(errorOf(before, lo - 1), errorOf(lo - 1, after)) : atLo + 1;
         return belowLo < atLo ? lo - 1 : lo;
-    };
-    {
-        std::vector<int32_t> trial = kept;
-        std::vector<double> trialError = error;
-        double bestLargest = *std::max_element(error.begin(), error.end());
-        bool moving = true;
-        for (int sweep = 0; sweep < 10 && moving && tree.work() < sweepLimit; ++sweep) {
-            moving = false;
-            for (size_t v = 1; v < segments && tree.work() < sweepLimit; ++v) {
-                if (fixed[v]) continue;
-                const int32_t place = balancePoint(trial[v - 1], trial[v + 1]);
-                moving = moving || place != trial[v];
-                trial[v] = place;
-                trialError[v - 1] = errorOf(trial[v - 1], trial[v]);
-                trialError[v] = errorOf(trial[v], trial[v + 1]);
-            }
-            const double largest = *std::max_element(trialError.begin(), trialError.end());
-            if (largest < bestLargest) {
-                bestLargest = largest;
-                kept = trial;
-                error = trialError;
-            }
-        }
-        worst.clear();
-        for (size_t s = 0; s < segments; ++s) worst.emplace_back(error[s], s);
     }
+};
+
+// Balancing sweeps: every free waypoint moves to where its two errors meet. This spreads the
+// error along the route; the best set seen is kept. The sweeps stop when nothing moves, after
+// ten, or when their work budget is spent.
+void balanceSweeps(const Refinement& r, std::vector<int32_t>& kept, std::vector<double>& error) {
+    const size_t segments = kept.size() - 1;
+    const int64_t sweepLimit = sweepBudget.limitFrom(r.tree.work(), r.itinerary.count());
+    std::vector<int32_t> trial = kept;
+    std::vector<double> trialError = error;
+    double bestLargest = *std::max_element(error.begin(), error.end());
+    bool moving = true;
+    for (int sweep = 0; sweep < 10 && moving && r.tree.work() < sweepLimit; ++sweep) {
+        moving = false;
+        for (size_t v = 1; v < segments && r.tree.work() < sweepLimit; ++v) {
+            if (r.fixed[v]) continue;
+            const int32_t place = r.balancePoint(trial[v - 1], trial[v + 1]);
+            moving = moving || place != trial[v];
+            trial[v] = place;
+            trialError[v - 1] = r.errorOf(trial[v - 1], trial[v]);
+            trialError[v] = r.errorOf(trial[v], trial[v + 1]);
+        }
+        const double largest = *std::max_element(trialError.begin(), trialError.end());
+        if (largest < bestLargest) {
+            bestLargest = largest;
+            kept = trial;
+            error = trialError;
+        }
+    }
+}
+
+// Then the worst segment, again and again: a kept waypoint at either end moves to its balance
+// point when that lowers the worst error, until neither can, or the work budget is spent.
+void moveAtTheWorstSegments(const Refinement& r, std::vector<int32_t>& kept, std::vector<double>& error) {
+    const size_t segments = kept.size() - 1;
+    std::vector<std::pair<double, size_t>> worst;  // a max-heap; entries whose error changed since are skipped
+    for (size_t s = 0; s < segments; ++s) worst.emplace_back(error[s], s);
     std::make_heap(worst.begin(), worst.end());
-    const int64_t roundLimit = roundBudget.limitFrom(tree.work(), n);
-    for (size_t round = 0; round < 2 * segments && !worst.empty() && tree.work() < roundLimit;) {
+    const int64_t roundLimit = roundBudget.limitFrom(r.tree.work(), r.itinerary.count());
+    for (size_t round = 0; round < 2 * segments && !worst.empty() && r.tree.work() < roundLimit;) {
         std::pop_heap(worst.begin(), worst.end());
         const auto [largest, s] = worst.back();
         worst.pop_back();
@@ -127,11 +126,11 @@ double refine(const Itinerary& itinerary, const FarthestPointTree& tree, std::ve
         ++round;
         bool moved = false;
         for (size_t v : {s, s + 1}) {
-            if (v == 0 || v == segments || fixed[v]) continue;
+            if (v == 0 || v == segments || r.fixed[v]) continue;
             const int32_t before = kept[v - 1], after = kept[v + 1];
-            const int32_t place = balancePoint(before, after);
+            const int32_t place = r.balancePoint(before, after);
             if (place == kept[v]) continue;
-            const double left = errorOf(before, place), right = errorOf(place, after);
+            const double left = r.errorOf(before, place), right = r.errorOf(place, after);
             if (std::max(left, right) >= largest) continue;
             kept[v] = place;
             error[v - 1] = left;
@@ -145,6 +144,22 @@ double refine(const Itinerary& itinerary, const FarthestPointTree& tree, std::ve
         }
         if (!moved) break;  // the worst segment stays as it is, and with it the largest error
     }
+}
+
+// The greedy splits are final, and the farthest waypoint of a segment is not always the split
+// that leaves the smallest errors on both sides (a zig-zag, a spiral with few points). So,
+// once the budget is spent, the kept waypoints on either side of the worst segment are moved
+// along the route, each to where its two segments' errors meet (a binary search: the error
+// of the segment before it grows as it moves on, the one after shrinks), while that lowers
+// the worst error; fixed waypoints (the ends, the named stops) stay. Returns the new largest
+// error.
+double refine(const Itinerary& itinerary, const FarthestPointTree& tree, std::vector<int32_t>& kept,
+              const std::vector<bool>& fixed) {
+    const Refinement r{itinerary, tree, fixed};
+    std::vector<double> error(kept.size() - 1);
+    for (size_t s = 0; s + 1 < kept.size(); ++s) error[s] = r.errorOf(kept[s], kept[s + 1]);
+    balanceSweeps(r, kept, error);
+    moveAtTheWorstSegments(r, kept, error);
     return *std::max_element(error.begin(), error.end());
 }
 

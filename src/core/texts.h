@@ -9,236 +9,244 @@ namespace mirovan {
 
 enum class Language { English, French };
 
-// Every interface text by name; the numbers are the table's ids. 101 to 199: the window's
-// texts and the readers' and the batch's messages; 200 to 259: editing, the window's keys and
-// launch, the route picture and the simplification; 260 to 299: the window's document and the
-// new formats' filters and reasons; 300 to 339: devices and the command line's device, output
-// and standard-input options; 340 to 369: the map; 370 to 419: online tiles and map editing;
-// 420 to 439: the window's Send to device; 440 to 459: what a write gave up.
+// Every interface text by name, with its number (the ids are grouped by number: 101 to 199:
+// the window's texts and the readers' and the batch's messages; 200 to 259: editing, the
+// window's keys and launch, the route picture and the simplification; 260 to 299: the window's
+// document and the new formats' filters and reasons; 300 to 339: devices and the command line's
+// device, output and standard-input options; 340 to 369: the map; 370 to 419: online tiles and
+// map editing; 420 to 439: the window's Send to device). The one list makes both the enum and
+// allTextIds, against which texts.cpp checks at build time that every id has its row.
+#define MIROVAN_TEXT_IDS(X) \
+    X(aboutMenu, 101) \
+    X(longitude, 102) \
+    X(latitude, 103) \
+    X(comment, 104) \
+    X(allFormatsFilter, 105) \
+    X(tomtomFilter, 106) \
+    X(gpxFilter, 107) \
+    X(readFailed, 108) \
+    X(writeFailed, 109) \
+    X(noItinerary, 110) \
+    X(pcx5Filter, 111) \
+    X(exportButton, 112) \
+    X(openButton, 113) \
+    X(exitButton, 114) \
+    X(autorouteFilter, 115) \
+    X(csvFilter, 116) \
+    X(kmlFilter, 117) \
+    X(windowTitle, 118) \
+    X(exportFormatLabel, 119) \
+    X(removeCommas, 120) \
+    X(split, 121) \
+    X(removeAccents, 123) \
+    X(noSplit, 124) \
+    X(tomtom3, 125) \
+    X(tomtom5, 126) \
+    X(manualSplit, 127) \
+    X(options, 128) \
+    X(destinatorFilter, 130) \
+    X(navigonFilter, 131) \
+    X(homeAddress, 132) \
+    X(donationAddress, 133) \
+    X(rdnFilter, 134) \
+    X(bcrFilter, 135) \
+    X(autorouteGbFilter, 136) \
+    X(mappointFilter, 137) \
+    X(streetsTripsFilter, 138) \
+    X(mapsourceFilter, 139) \
+    X(allFilesFilter, 140) \
+    X(up, 141) \
+    X(down, 142) \
+    X(insert, 143) \
+    X(remove, 144) \
+    X(modify, 145) \
+    X(latitudeRange, 146) \
+    X(longitudeRange, 147) \
+    X(waypointCount, 148) \
+    X(oziFilter, 149) \
+    X(oziCeFilter, 150) \
+    X(invert, 151) \
+    X(magellanFilter, 152) \
+    X(explorist, 153) \
+    X(autorouteTemplateFilter, 155) \
+    X(mappointTemplateFilter, 156) \
+    X(streetsTripsTemplateFilter, 157) \
+    X(change, 158) \
+    X(nameLabel, 160) \
+    X(fileLine, 161) \
+    X(internalTemplate, 162) \
+    X(unknownTemplate, 163) \
+    X(unknownFormat, 164) \
+    X(xmlErrorAt, 165) \
+    X(xmlUnreadableEncoding, 166) \
+    X(xmlNestedTooDeep, 167) \
+    X(xmlEntityDeclaration, 168) \
+    X(truncatedRecord, 170)  /* a reader's reason: "... at byte %s" */ \
+    X(unknownDestinationKind, 171)  /* a reader's reason: "... at byte %s" */ \
+    X(noMapSourceSignature, 172)  /* a reader's reason */ \
+    X(notAJourneyFile, 175) \
+    X(noJourneyStream, 176) \
+    X(noJourneyPropertySet, 177) \
+    X(emptyTemplatePropertySet, 178) \
+    X(damagedCompoundFile, 179) \
+    X(noWriterForExtension, 180) \
+    X(targetNamesAFile, 181) \
+    X(splitCountOption, 182) \
+    X(checkBoxOption, 183) \
+    X(noOption, 184) \
+    X(folderNotListed, 185) \
+    X(noFileMatches, 186) \
+    X(targetIsASource, 187) \
+    X(targetAlreadyWritten, 188) \
+    X(namedWaypointsDropped, 189) \
+    X(maxWaypointsValue, 190) \
+    X(toleranceValue, 191) \
+    X(unknownOption, 192) \
+    X(simplifyFailed, 193) \
+    X(usage, 194) \
+    X(sameAsAbove, 195) \
+    X(patternMissing, 196) \
+    X(undoPrefix, 200) \
+    X(redoPrefix, 201) \
+    X(move, 202) \
+    X(rename, 203) \
+    X(simplify, 204) \
+    X(simplifyMenu, 205) \
+    X(routePicture, 206) \
+    X(unexportedQuestion, 207) \
+    X(discard, 208) \
+    X(cancel, 209) \
+    X(ok, 239)  /* the one OK and Cancel pair of every dialog */ \
+    X(othersIgnored, 210) \
+    X(exitKey, 211) \
+    X(openKey, 212) \
+    X(exportKey, 213) \
+    X(changeKey, 214) \
+    X(nameKey, 215) \
+    X(formatKey, 216) \
+    X(tomtom2014, 217) \
+    X(windowMissing, 240) \
+    X(windowNotStarted, 241) \
+    X(noDisplay, 242) \
+    X(gsfCannotBeLoaded, 250) \
+    X(routeLength, 230) \
+    X(selectedLegLength, 231) \
+    X(simplifyTitle, 232) \
+    X(simplifyCountLabel, 233) \
+    X(simplifyToleranceLabel, 234) \
+    X(simplifyKeptCount, 235) \
+    X(simplifyLargestError, 236) \
+    X(simplifyNamedDropped, 238) \
+    X(mapCredit, 340) \
+    X(mapMenu, 370) \
+    X(mapTitle, 371) \
+    X(tileAddressLabel, 372) \
+    X(tileAttributionLabel, 373) \
+    X(tileMaxZoomLabel, 374) \
+    X(tileSizeLabel, 375) \
+    X(tileCacheSizeLabel, 376) \
+    X(clearTileCache, 377) \
+    X(showTiles, 378) \
+    X(tileAddressProblem, 379) \
+    X(tileAttributionNeeded, 380) \
+    X(tilesRefused, 381) \
+    X(tileCacheCleared, 382) \
+    X(tilesOffNote, 383) \
+    X(kmzFilter, 290) \
+    X(geojsonFilter, 291) \
+    X(zipUnreadable, 292)  /* a reader's reason: libzip's "%s" */ \
+    X(zipEntryRefused, 293)  /* a reader's reason: the entry's name "%s" */ \
+    X(jsonError, 294)  /* a reader's reason: the JSON parser's "%s" */ \
+    X(noDeviceFound, 300) \
+    X(mtpNote, 301) \
+    X(deviceTakes, 302) \
+    X(deviceFolderIn, 303) \
+    X(devicePreferred, 304) \
+    X(deviceTakesNothing, 305) \
+    X(deviceUnusable, 306) \
+    X(severalDevices, 307) \
+    X(noSuchDevice, 308) \
+    X(deviceFormatMissing, 309) \
+    X(writtenToDevice, 310) \
+    X(ejectBeforeUnplugging, 311) \
+    X(outputFileNeedsOneSource, 312) \
+    X(inputNeedsFileOutput, 313) \
+    X(noReaderRecognisesInput, 314) \
+    X(unknownFromKey, 315) \
+    X(optionNeedsValue, 316) \
+    X(splitToStandardOutput, 317) \
+    X(standardInput, 318) \
+    X(toDeviceNeedsPattern, 319) \
+    X(standardOutput, 320) \
+    X(gpx11Filter, 280) \
+    X(routeInsteadOfTrack, 281) \
+    X(gpxRouteTooLong, 282)  /* a writer's warning */ \
+    X(tcxFilter, 283) \
+    X(sendToDeviceMenu, 420) \
+    X(sendToDeviceTitle, 421) \
+    X(sendKey, 422) \
+    X(refreshKey, 423) \
+    X(devicesFoundLabel, 424) \
+    X(deviceListFollowsMounts, 425) \
+    X(keepFittedRoute, 426)  /* "%d": the device's waypoint budget */ \
+    X(keepKey, 427) \
+    X(leaveListKey, 428) \
+    X(fitFilter, 295) \
+    X(fitBadFileCrc, 296)  /* a reader's reason: "... at byte %s" */ \
+    X(fitBadHeaderCrc, 297)  /* a reader's reason: "... at byte %s" */ \
+    X(fitUndefinedLocalMessage, 298)  /* a reader's reason: local type, then byte */ \
+    X(fitNoHeader, 299)  /* a reader's reason: "... at byte %s" */ \
+    X(moveWaypointOnMap, 400)  /* a dot dragged; also the command's name in the history */ \
+    X(insertWaypointOnMap, 401)  /* a click on a leg */ \
+    X(removeWaypointOnMap, 402)  /* the picture's context menu entry, and Delete there */ \
+    X(zipCannotBeLoaded, 251)  /* a reader's reason: the loader's "%s" */ \
+    X(deviceFolderOutside, 321)  /* "%s": the folder as the device spells it */ \
+    X(outputStreamNeedsOneSource, 322) \
+    X(devicePathLeaves, 323)  /* a GarminDevice.xml reason: "%s", the Path as written */ \
+    X(nameLostLetters, 440) \
+    X(namesLostLetters, 441) \
+    X(nameCutToBytes, 442) \
+    X(namesCutToBytes, 443) \
+    X(nameCutToCharacters, 444) \
+    X(namesCutToCharacters, 445) \
+    X(waypointBeyondLimit, 446) \
+    X(waypointsBeyondLimit, 447) \
+    X(gpxRouteLimitReason, 448)  /* "%s": the limit */ \
+    X(heightLeftOut, 449) \
+    X(heightsLeftOut, 450) \
+    X(timeLeftOut, 451) \
+    X(timesLeftOut, 452) \
+    X(partJoined, 453) \
+    X(partsJoined, 454) \
+    X(sideWaypointLeftOut, 455) \
+    X(sideWaypointsLeftOut, 456)
+
 enum class TextId : uint32_t {
     none = 0,
-    aboutMenu = 101,
-    longitude = 102,
-    latitude = 103,
-    comment = 104,
-    allFormatsFilter = 105,
-    tomtomFilter = 106,
-    gpxFilter = 107,
-    readFailed = 108,
-    writeFailed = 109,
-    noItinerary = 110,
-    pcx5Filter = 111,
-    exportButton = 112,
-    openButton = 113,
-    exitButton = 114,
-    autorouteFilter = 115,
-    csvFilter = 116,
-    kmlFilter = 117,
-    windowTitle = 118,
-    exportFormatLabel = 119,
-    removeCommas = 120,
-    split = 121,
-    removeAccents = 123,
-    noSplit = 124,
-    tomtom3 = 125,
-    tomtom5 = 126,
-    manualSplit = 127,
-    options = 128,
-    destinatorFilter = 130,
-    navigonFilter = 131,
-    homeAddress = 132,
-    donationAddress = 133,
-    rdnFilter = 134,
-    bcrFilter = 135,
-    autorouteGbFilter = 136,
-    mappointFilter = 137,
-    streetsTripsFilter = 138,
-    mapsourceFilter = 139,
-    allFilesFilter = 140,
-    up = 141,
-    down = 142,
-    insert = 143,
-    remove = 144,
-    modify = 145,
-    latitudeRange = 146,
-    longitudeRange = 147,
-    waypointCount = 148,
-    oziFilter = 149,
-    oziCeFilter = 150,
-    invert = 151,
-    magellanFilter = 152,
-    explorist = 153,
-    autorouteTemplateFilter = 155,
-    mappointTemplateFilter = 156,
-    streetsTripsTemplateFilter = 157,
-    change = 158,
-    nameLabel = 160,
-    fileLine = 161,
-    internalTemplate = 162,
-    unknownTemplate = 163,
-    unknownFormat = 164,
-    xmlErrorAt = 165,
-    xmlUnreadableEncoding = 166,
-    xmlNestedTooDeep = 167,
-    xmlEntityDeclaration = 168,
-    truncatedRecord = 170,         // a reader's reason: "... at byte %s"
-    unknownDestinationKind = 171,  // a reader's reason: "... at byte %s"
-    noMapSourceSignature = 172,    // a reader's reason
-    notAJourneyFile = 175,
-    noJourneyStream = 176,
-    noJourneyPropertySet = 177,
-    emptyTemplatePropertySet = 178,
-    damagedCompoundFile = 179,
-    noWriterForExtension = 180,
-    targetNamesAFile = 181,
-    splitCountOption = 182,
-    checkBoxOption = 183,
-    noOption = 184,
-    folderNotListed = 185,
-    noFileMatches = 186,
-    targetIsASource = 187,
-    targetAlreadyWritten = 188,
-    namedWaypointsDropped = 189,
-    maxWaypointsValue = 190,
-    toleranceValue = 191,
-    unknownOption = 192,
-    simplifyFailed = 193,
-    usage = 194,
-    sameAsAbove = 195,
-    patternMissing = 196,
-    undoPrefix = 200,
-    redoPrefix = 201,
-    move = 202,
-    rename = 203,
-    simplify = 204,
-    simplifyMenu = 205,
-    routePicture = 206,
-    unexportedQuestion = 207,
-    discard = 208,
-    cancel = 209,
-    othersIgnored = 210,
-    exitKey = 211,
-    openKey = 212,
-    exportKey = 213,
-    changeKey = 214,
-    nameKey = 215,
-    formatKey = 216,
-    tomtom2014 = 217,
-    windowMissing = 240,
-    windowNotStarted = 241,
-    noDisplay = 242,
-    gsfCannotBeLoaded = 250,
-    zipCannotBeLoaded = 251,  // a reader's reason: the loader's "%s"
-    routeLength = 230,
-    selectedLegLength = 231,
-    simplifyTitle = 232,
-    simplifyCountLabel = 233,
-    simplifyToleranceLabel = 234,
-    simplifyKeptCount = 235,
-    simplifyLargestError = 236,
-    cancelButton = 237,
-    simplifyNamedDropped = 238,
-    mapCredit = 340,
-    mapMenu = 370,
-    mapTitle = 371,
-    tileAddressLabel = 372,
-    tileAttributionLabel = 373,
-    tileMaxZoomLabel = 374,
-    tileSizeLabel = 375,
-    tileCacheSizeLabel = 376,
-    clearTileCache = 377,
-    showTiles = 378,
-    tileAddressProblem = 379,
-    tileAttributionNeeded = 380,
-    tilesRefused = 381,
-    tileCacheCleared = 382,
-    tilesOffNote = 383,
-    kmzFilter = 290,
-    geojsonFilter = 291,
-    zipUnreadable = 292,    // a reader's reason: libzip's "%s"
-    zipEntryRefused = 293,  // a reader's reason: the entry's name "%s"
-    jsonError = 294,        // a reader's reason: the JSON parser's "%s"
-    noDeviceFound = 300,
-    mtpNote = 301,
-    deviceTakes = 302,
-    deviceFolderIn = 303,
-    devicePreferred = 304,
-    deviceTakesNothing = 305,
-    deviceUnusable = 306,
-    severalDevices = 307,
-    noSuchDevice = 308,
-    deviceFormatMissing = 309,
-    writtenToDevice = 310,
-    ejectBeforeUnplugging = 311,
-    outputFileNeedsOneSource = 312,
-    inputNeedsFileOutput = 313,
-    noReaderRecognisesInput = 314,
-    unknownFromKey = 315,
-    optionNeedsValue = 316,
-    splitToStandardOutput = 317,
-    standardInput = 318,
-    toDeviceNeedsPattern = 319,
-    standardOutput = 320,
-    deviceFolderOutside = 321,       // "%s": the folder as the device spells it
-    outputStreamNeedsOneSource = 322,
-    devicePathLeaves = 323,          // a GarminDevice.xml reason: "%s", the Path as written
-    gpx11Filter = 280,
-    routeInsteadOfTrack = 281,
-    gpxRouteTooLong = 282,  // a writer's warning
-    tcxFilter = 283,
-    sendToDeviceMenu = 420,
-    sendToDeviceTitle = 421,
-    sendKey = 422,
-    refreshKey = 423,
-    devicesFoundLabel = 424,
-    deviceListFollowsMounts = 425,
-    keepFittedRoute = 426,  // "%d": the device's waypoint budget
-    keepKey = 427,
-    leaveListKey = 428,
-    // What a write gave up (loss_report.h): "%1" the count, "%2" the limit, "%3" the format or why.
-    nameLostLetters = 440,
-    namesLostLetters = 441,
-    nameCutToBytes = 442,
-    namesCutToBytes = 443,
-    nameCutToCharacters = 444,
-    namesCutToCharacters = 445,
-    waypointBeyondLimit = 446,
-    waypointsBeyondLimit = 447,
-    gpxRouteLimitReason = 448,  // "%s": the limit
-    heightLeftOut = 449,
-    heightsLeftOut = 450,
-    timeLeftOut = 451,
-    timesLeftOut = 452,
-    partJoined = 453,
-    partsJoined = 454,
-    sideWaypointLeftOut = 455,
-    sideWaypointsLeftOut = 456,
-    fitFilter = 295,
-    fitBadFileCrc = 296,             // a reader's reason: "... at byte %s"
-    fitBadHeaderCrc = 297,           // a reader's reason: "... at byte %s"
-    fitUndefinedLocalMessage = 298,  // a reader's reason: local type, then byte
-    fitNoHeader = 299,               // a reader's reason: "... at byte %s"
-    moveWaypointOnMap = 400,    // a dot dragged; also the command's name in the history
-    insertWaypointOnMap = 401,  // a click on a leg
-    removeWaypointOnMap = 402,  // the picture's context menu entry, and Delete there
+#define MIROVAN_TEXT_ENUMERATOR(name, number) name = number,
+    MIROVAN_TEXT_IDS(MIROVAN_TEXT_ENUMERATOR)
+#undef MIROVAN_TEXT_ENUMERATOR
+};
+
+// Every id but none, in the list's order.
+inline constexpr TextId allTextIds[] = {
+#define MIROVAN_TEXT_ID_ITEM(name, number) TextId::name,
+    MIROVAN_TEXT_IDS(MIROVAN_TEXT_ID_ITEM)
+#undef MIROVAN_TEXT_ID_ITEM
 };
 
 
 void setLanguage(Language language);
 Language currentLanguage();
 
-// The text of `id` in the current language; "" for an id the table lacks.
-const char* text(uint32_t id);
-const char* text(uint32_t id, Language language);
+// The text of `id` in the current language; "" for none.
+const char* text(TextId id);
+const char* text(TextId id, Language language);
 // The text with its one "%s" or "%d" filled in.
-std::string textWith(uint32_t id, const std::string& argument);
-std::string textWith(uint32_t id, long long argument);
-inline const char* text(TextId id) { return text(uint32_t(id)); }
-inline const char* text(TextId id, Language language) { return text(uint32_t(id), language); }
-inline std::string textWith(TextId id, const std::string& argument) { return textWith(uint32_t(id), argument); }
-inline std::string textWith(TextId id, long long argument) { return textWith(uint32_t(id), argument); }
+std::string textWith(TextId id, const std::string& argument);
+std::string textWith(TextId id, long long argument);
 
-// Program version shown in the title (text 118).
+// Program version shown in the title (TextId::windowTitle).
 inline constexpr const char* programVersion = MIROVAN_VERSION;  // the project version, from CMake
 
 }  // namespace mirovan

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <new>
 
+#include "core/file_names.h"
 #include "core/format_registry.h"
 #include "core/output_file.h"
 #include "core/texts.h"
@@ -59,12 +61,60 @@ int32_t planDeviceWrite(const Device& device, DeviceWritePlan& plan, std::string
     return 0;
 }
 
+SimplifyLimits deviceLimits(const DeviceWritePlan& plan, const SimplifyLimits& chosen) {
+    SimplifyLimits limits = chosen;
+    if (limits.maxWaypoints <= 0) limits.maxWaypoints = plan.waypointBudget;
+    return limits;
+}
+
+void sendRouteToDevice(const Device& device, const Itinerary& route, const std::string& source, std::string_view routeName,
+                       const SimplifyLimits& chosen, DeviceSending& sending,
+                       const std::function<bool(const std::vector<std::string>& paths)>& mayWrite,
+                       const FitSteps& steps) {
+    if (planDeviceWrite(device, sending.plan, sending.problem) != 0) return;
+    const DeviceWritePlan& plan = sending.plan;
+    const FormatEntry& format = formatTable()[plan.row];
+
+    const SimplifyLimits limits = deviceLimits(plan, chosen);
+    const bool overCount = limits.maxWaypoints > 0 && route.count() > limits.maxWaypoints;
+    if (overCount || limits.toleranceMetres > 0) {
+        try {
+            SimplifyOutcome outcome = steps.choose(route, limits);
+            if (int32_t(outcome.kept.size()) < route.count()) {
+                uint32_t nameLength = 0;
+                const char* name = route.getName(&nameLength);
+                if (!sending.fittedRoute.copyRange(route, 0, -1) || !steps.keep(sending.fittedRoute, outcome) ||
+                    (name && !sending.fittedRoute.setName(name, int32_t(nameLength))))
+                    throw std::bad_alloc();
+                sending.fitted = std::move(outcome);
+            }
+        } catch (const std::bad_alloc&) {
+            sending.fitFailed = true;
+            return;
+        }
+    }
+    const Itinerary& written = sending.fitted ? sending.fittedRoute : route;
+
+    // Named as the batch names a target: after the file the route was read from, else after the route.
+    const std::string fileName = source.empty() ? deviceFileName(routeName) + "." + format.extension
+                                                : changeExtension(source.substr(folderOf(source).size()), format.extension);
+    const std::string path = plan.folder + "/" + fileName;
+    sending.paths = outputPathsOf(plan.row, path, written.count(), plan.writerOption);
+    if (mayWrite && !mayWrite(sending.paths)) {
+        sending.refused = true;
+        return;
+    }
+    sending.written = exportToDevice(plan, fileName, written, plan.writerOption);
+    if (sending.written.result == 0)
+        for (const std::string& target : sending.paths) sending.sentences.push_back(writtenToDeviceSentence(device.name, target));
+}
+
 DispatchResult exportToDevice(const DeviceWritePlan& plan, const std::string& fileName, const Itinerary& itinerary,
                               int32_t option) {
     int folder = -1;
     if (const int32_t failure = openFolderBeneath(plan.root, plan.relativeFolder, folder); failure != 0) {
         std::string reason = failure == EXDEV ? textWith(TextId::deviceFolderOutside, plan.relativeFolder) : std::strerror(failure);
-        return {failure, messageWriteFailed, false, std::move(reason)};
+        return {failure, TextId::writeFailed, false, std::move(reason)};
     }
     DispatchResult written;
     {

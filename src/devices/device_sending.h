@@ -4,10 +4,15 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <optional>
+#include <vector>
 
 #include "core/format_registry.h"
+#include "core/itinerary.h"
+#include "core/simplify.h"
 #include "devices/devices.h"
 
 namespace mirovan {
@@ -17,7 +22,7 @@ const char* languageColon();
 
 // "NAME (ROOT): takes KEY in FOLDER (preferred), ...", or why nothing can be sent to it.
 std::string deviceSummary(const Device& device);
-// "no device found", then the sentence on the units that connect over MTP.
+// "No device found.", then the sentence on the units that connect over MTP.
 std::string noDeviceSentence();
 // "Written to DEVICE: PATH. Eject the device before unplugging it."
 std::string writtenToDeviceSentence(const std::string& deviceName, const std::string& path);
@@ -47,5 +52,39 @@ DispatchResult exportToDevice(const DeviceWritePlan& plan, const std::string& fi
 // `name` as a file name a FAT volume takes: the characters FAT refuses (controls, / \ : * ? " < > |)
 // become '_', blanks and dots at either end are dropped; "route" when nothing is left.
 std::string deviceFileName(std::string_view name);
+
+// The limits a route goes onto a device with: those chosen (--max-waypoints, --tolerance), the
+// device's waypoint budget standing in for a count not chosen.
+SimplifyLimits deviceLimits(const DeviceWritePlan& plan, const SimplifyLimits& chosen);
+
+// How a route went onto a device.
+struct DeviceSending {
+    DeviceWritePlan plan;
+    std::string problem;     // non-empty: the device cannot take the route (see planDeviceWrite); nothing written
+    bool fitFailed = false;  // memory ran out while the route was fitted to its limits; nothing written
+    std::optional<SimplifyOutcome> fitted;  // set when fewer waypoints were written than the route has
+    Itinerary fittedRoute;                  // the route written when it was fitted
+    std::vector<std::string> paths;         // every file the writer creates, in the order it writes them
+    bool refused = false;    // the caller's check refused the paths; nothing written
+    DispatchResult written;  // the write's result, its warning included
+    std::vector<std::string> sentences;  // once written: "Written to DEVICE: PATH. Eject ...", one a file
+};
+
+// The steps of the fit, which tests may replace.
+struct FitSteps {
+    SimplifyOutcome (*choose)(const Itinerary& itinerary, const SimplifyLimits& limits) = chooseWaypoints;
+    int (*keep)(Itinerary& itinerary, const SimplifyOutcome& outcome) = keepWaypoints;
+};
+
+// Sends a route onto a device as the command line and the window both do: plans the write,
+// fits the route to deviceLimits, names the file after `source` (a path; else after
+// `routeName`, made a FAT name) with the target's extension in the device's folder, asks
+// `mayWrite` (when given) about every path the writer would create, writes the files flushed to
+// the device, and says each into `sending`, which starts empty. The route itself is never
+// changed.
+void sendRouteToDevice(const Device& device, const Itinerary& route, const std::string& source, std::string_view routeName,
+                       const SimplifyLimits& chosen, DeviceSending& sending,
+                       const std::function<bool(const std::vector<std::string>& paths)>& mayWrite = nullptr,
+                       const FitSteps& steps = {});
 
 }  // namespace mirovan

@@ -61,6 +61,13 @@ bool deviceAt(const std::string& root, Device& device);
 // that order.
 std::vector<Device> findDevices(const std::vector<std::string>& extraRoots, const std::string& mountTable);
 
+// Where devices are looked for: these roots first, then the mount points of the mount table.
+struct DeviceSearch {
+    std::vector<std::string> roots;
+    std::string mountTable;
+    std::vector<Device> find() const { return findDevices(roots, mountTable); }
+};
+
 // The mount table read by default; MIROVAN_MOUNT_TABLE in the environment names another (the
 // tests give an empty one, so that no device of the machine they run on is found).
 std::string defaultMountTable();

@@ -22,48 +22,82 @@
 #include "formats/xml/kml.h"
 #include "formats/xml/rdn.h"
 #include "formats/xml/tcx.h"
+#include "formats/text/line_text.h"
 
 namespace mirovan {
 namespace {
 
+// A row without `carries` has a writer that keeps positions and names only: the dispatch
+// reports the heights, times, parts and waypoints beside the route it leaves out.
 constexpr FormatEntry rows[] = {
-    // extension, filter text, reader, its parse, writer, command-line key, writer's option, its
-    // text, template, the files the writer creates (none: the path alone), what the writer keeps
-    // besides positions and names (none: the dispatch reports heights, times, parts and the
-    // waypoints beside the route as left out)
-    {"axe", TextId::autorouteFilter, readJourney, parseJourney, writeJourney, "autoroute", WriterOption::none, TextId::none, true},  // journeys
-    {"axg", TextId::autorouteGbFilter, readJourney, parseJourney, nullptr, "autoroute-gb"},
-    {"ptm", TextId::mappointFilter, readJourney, parseJourney, nullptr, "mappoint"},
-    {"est", TextId::streetsTripsFilter, readJourney, parseJourney, nullptr, "streets-trips"},
-    {"gdb", TextId::mapsourceFilter, readMapSource, parseMapSource, nullptr, "mapsource"},  // MapSource
-    {"mps", TextId::none, readMapSource, parseMapSource, nullptr, "mapsource-mps"},
-    {"rte", TextId::pcx5Filter, readPcx5, parsePcx5, writePcx5, "pcx5"},  // PCX5
-    {"gpx", TextId::gpxFilter, readGpx, parseGpx, writeGpx, "gpx", WriterOption::checkBox, TextId::removeCommas, false, nullptr,
-     carriesEverything},
-    {"gpx", TextId::gpx11Filter, nullptr, nullptr, writeGpx11, "gpx11", WriterOption::checkBox, TextId::routeInsteadOfTrack, false,
-     nullptr, carriesEverything},  // read by the row above
-    {"itn", TextId::tomtomFilter, readTomTom, parseTomTom, writeTomTom, "tomtom", WriterOption::splitCount, TextId::none, false,
-     tomTomOutputPaths},
-    {"rte", TextId::oziFilter, readOzi, parseOzi, writeOzi, "ozi"},  // OziExplorer
-    {"rt2", TextId::oziCeFilter, readOziCe, parseOziCe, writeOziCe, "ozice"},  // OziExplorer CE
-    {"rte", TextId::magellanFilter, readMagellan, parseMagellan, nullptr, "magellan-rte"},  // Magellan, read
-    {"upt", TextId::none, readMagellan, parseMagellan, nullptr, "magellan-upt"},
-    {"mag", TextId::magellanFilter, nullptr, nullptr, writeMagellan, "magellan", WriterOption::checkBox, TextId::explorist},  // Magellan, written
-    {"rte", TextId::navigonFilter, readNavigon, parseNavigon, writeNavigon, "navigon"},  // Navigon and Mio
-    {"dat", TextId::destinatorFilter, readDestinator, parseDestinator, writeDestinator, "destinator"},
-    {"csv", TextId::csvFilter, readCsv, parseCsv, writeCsv, "csv"},
-    {"kml", TextId::kmlFilter, readKml, parseKml, writeKml, "kml", WriterOption::checkBox, TextId::removeAccents},  // Google Earth
-    {"tcx", TextId::tcxFilter, readTcx, parseTcx, writeTcx, "tcx"},  // Garmin Training Center courses
-    {"bcr", TextId::bcrFilter, readBcr, parseBcr, writeBcr, "bcr"},  // Marco Polo and Falk
-    {"rdn", TextId::rdnFilter, readRdn, parseRdn, writeRdn, "rdn"},  // IGN Rando
-    {"kmz", TextId::kmzFilter, readKmz, parseKmz, writeKmz, "kmz", WriterOption::checkBox, TextId::removeAccents},  // zipped KML
-    {"geojson", TextId::geojsonFilter, readGeoJson, parseGeoJson, writeGeoJson, "geojson"},  // GeoJSON
-    {"json", TextId::none, readGeoJson, parseGeoJson, nullptr, "geojson-json"},  // GeoJSON's second extension, read only
-    {"fit", TextId::fitFilter, readFit, parseFit, writeFit, "fit"},  // Garmin FIT courses
+    // Journeys: the stops are normalised as they are read.
+    {.extension = "axe", .filterTextId = TextId::autorouteFilter, .parse = parseJourney, .after = AfterParse::asParsed,
+     .writer = writeJourney, .key = "autoroute", .usesTemplate = true},
+    {.extension = "axg", .filterTextId = TextId::autorouteGbFilter, .parse = parseJourney, .after = AfterParse::asParsed,
+     .key = "autoroute-gb"},
+    {.extension = "ptm", .filterTextId = TextId::mappointFilter, .parse = parseJourney, .after = AfterParse::asParsed,
+     .key = "mappoint"},
+    {.extension = "est", .filterTextId = TextId::streetsTripsFilter, .parse = parseJourney, .after = AfterParse::asParsed,
+     .key = "streets-trips"},
+    // MapSource
+    {.extension = "gdb", .filterTextId = TextId::mapsourceFilter, .parse = parseMapSource, .key = "mapsource"},
+    {.extension = "mps", .parse = parseMapSource, .key = "mapsource-mps"},
+    // PCX5: the parse normalises unless a grid ended the reading, and leaves the route unnamed.
+    {.extension = "rte", .filterTextId = TextId::pcx5Filter, .parse = parsePcx5, .after = AfterParse::asParsed,
+     .naming = RouteNaming::asParsed, .writer = writePcx5, .key = "pcx5"},
+    {.extension = "gpx", .filterTextId = TextId::gpxFilter, .parse = parseGpx, .after = AfterParse::asParsed,
+     .writer = writeGpx, .key = "gpx", .option = WriterOption::checkBox, .optionText = TextId::removeCommas,
+     .carries = carriesEverything},
+    // GPX 1.1, read by the row above.
+    {.extension = "gpx", .filterTextId = TextId::gpx11Filter, .writer = writeGpx11, .key = "gpx11",
+     .option = WriterOption::checkBox, .optionText = TextId::routeInsteadOfTrack, .carries = carriesEverything},
+    // TomTom: the waypoints stay in file order, which has no departure or destination to settle.
+    {.extension = "itn", .filterTextId = TextId::tomtomFilter, .parse = parseTomTom, .after = AfterParse::asParsed,
+     .readLine = readTomTomLine, .writer = writeTomTom, .key = "tomtom", .option = WriterOption::splitCount,
+     .outputPaths = tomTomOutputPaths},
+    {.extension = "rte", .filterTextId = TextId::oziFilter, .parse = parseOzi, .writer = writeOzi, .key = "ozi"},
+    {.extension = "rt2", .filterTextId = TextId::oziCeFilter, .parse = parseOziCe, .writer = writeOziCe, .key = "ozice"},
+    // Magellan: read from rte and upt, written as mag.
+    {.extension = "rte", .filterTextId = TextId::magellanFilter, .parse = parseMagellan, .key = "magellan-rte"},
+    {.extension = "upt", .parse = parseMagellan, .key = "magellan-upt"},
+    {.extension = "mag", .filterTextId = TextId::magellanFilter, .writer = writeMagellan, .key = "magellan",
+     .option = WriterOption::checkBox, .optionText = TextId::explorist},
+    // Navigon and Mio
+    {.extension = "rte", .filterTextId = TextId::navigonFilter, .parse = parseNavigon, .readLine = readNavigonLine,
+     .writer = writeNavigon, .key = "navigon"},
+    {.extension = "dat", .filterTextId = TextId::destinatorFilter, .parse = parseDestinator, .writer = writeDestinator,
+     .key = "destinator"},
+    {.extension = "csv", .filterTextId = TextId::csvFilter, .parse = parseCsv, .readLine = readCsvLine, .writer = writeCsv,
+     .key = "csv"},
+    // Google Earth
+    {.extension = "kml", .filterTextId = TextId::kmlFilter, .parse = parseKml, .after = AfterParse::asParsed,
+     .writer = writeKml, .key = "kml", .option = WriterOption::checkBox, .optionText = TextId::removeAccents},
+    // Garmin Training Center courses
+    {.extension = "tcx", .filterTextId = TextId::tcxFilter, .parse = parseTcx, .after = AfterParse::asParsed,
+     .writer = writeTcx, .key = "tcx"},
+    // Marco Polo and Falk
+    {.extension = "bcr", .filterTextId = TextId::bcrFilter, .parse = parseBcr, .writer = writeBcr, .key = "bcr"},
+    // IGN Rando
+    {.extension = "rdn", .filterTextId = TextId::rdnFilter, .parse = parseRdn, .after = AfterParse::asParsed,
+     .writer = writeRdn, .key = "rdn"},
+    // Zipped KML
+    {.extension = "kmz", .filterTextId = TextId::kmzFilter, .parse = parseKmz, .after = AfterParse::asParsed,
+     .writer = writeKmz, .key = "kmz", .option = WriterOption::checkBox, .optionText = TextId::removeAccents},
+    {.extension = "geojson", .filterTextId = TextId::geojsonFilter, .parse = parseGeoJson, .writer = writeGeoJson,
+     .key = "geojson"},
+    // GeoJSON's second extension, read only
+    {.extension = "json", .parse = parseGeoJson, .key = "geojson-json"},
+    // Garmin FIT courses
+    {.extension = "fit", .filterTextId = TextId::fitFilter, .parse = parseFit, .writer = writeFit, .key = "fit"},
 };
 
 }  // namespace
 
 std::span<const FormatEntry> formatTable() { return rows; }
+
+int32_t readWithRow(const FormatEntry& row, const std::string& path, Itinerary& itinerary, size_t pieceSize) {
+    if (row.readLine) return readLineFile(path, itinerary, row.readLine, row.parse, row.after, pieceSize);
+    return readFileWith(path, itinerary, row.parse, row.after, row.naming);
+}
 
 }  // namespace mirovan

@@ -32,18 +32,12 @@ AboutDialog::AboutDialog(QWidget* owner, std::function<void(const QUrl&)> openUr
     versionLabel_ = makeLabel(QString::fromStdString(textWith(TextId::windowTitle, programVersion)), units.rect(47, 10, 99, 8));
     versionLabel_->setObjectName(QStringLiteral("versionLabel"));
     makeLabel(QStringLiteral("\u00a9 The Mirovan developers"), units.rect(47, 33, 99, 8));
-    okButton_ = new QPushButton(QStringLiteral("OK"), this);
-    okButton_->setObjectName(QStringLiteral("okButton"));
-    okButton_->setGeometry(units.rect(155, 7, 50, 14));
+    okButton_ = namedControl<QPushButton>(this, "okButton", units.rect(155, 7, 50, 14), uiText(TextId::ok));
     makeLabel(QStringLiteral("Road and hiking itineraries"), units.rect(47, 21, 99, 8));
-    homeButton_ = new QPushButton(this);
-    homeButton_->setObjectName(QStringLiteral("homeButton"));
-    homeButton_->setGeometry(units.rect(7, 47, 139, 14));
+    homeButton_ = namedControl<QPushButton>(this, "homeButton", units.rect(7, 47, 139, 14));
     // The address is the label; a "&" in it is no access letter.
     homeButton_->setText(uiText(TextId::homeAddress).replace(QLatin1Char('&'), QLatin1String("&&")));
-    donateButton_ = new QPushButton(this);
-    donateButton_->setObjectName(QStringLiteral("donateButton"));
-    donateButton_->setGeometry(units.rect(155, 38, 50, 23));
+    donateButton_ = namedControl<QPushButton>(this, "donateButton", units.rect(155, 38, 50, 23));
     donateButton_->setIcon(QIcon(donationPicture(currentLanguage())));
     donateButton_->setIconSize(QSize(67, 31));
     donateButton_->setDefault(true);

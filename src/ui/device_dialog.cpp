@@ -29,25 +29,21 @@ DeviceDialog::DeviceDialog(DeviceSearch search, QWidget* parent)
     setWindowTitle(uiText(TextId::sendToDeviceTitle));
     const DialogUnits units(font());
 
-    auto named = [](auto* control, const char* name) {
-        control->setObjectName(QLatin1String(name));
-        return control;
-    };
     auto* layout = new QVBoxLayout(this);
-    headingLine_ = named(new QLabel(uiText(TextId::devicesFoundLabel), this), "headingLine");
-    deviceList_ = named(new QListWidget(this), "deviceList");
+    headingLine_ = namedControl<QLabel>(this, "headingLine", QRect(), uiText(TextId::devicesFoundLabel));
+    deviceList_ = namedControl<QListWidget>(this, "deviceList", QRect());
     deviceList_->setSelectionMode(QAbstractItemView::SingleSelection);
     deviceList_->setMinimumSize(units.x(260), units.y(60));
     headingLine_->setBuddy(deviceList_);
-    noDeviceLine_ = named(new QLabel(this), "noDeviceLine");
+    noDeviceLine_ = namedControl<QLabel>(this, "noDeviceLine", QRect());
     noDeviceLine_->setWordWrap(true);
     noDeviceLine_->setTextFormat(Qt::PlainText);
-    pollLine_ = named(new QLabel(uiText(TextId::deviceListFollowsMounts), this), "pollLine");
+    pollLine_ = namedControl<QLabel>(this, "pollLine", QRect(), uiText(TextId::deviceListFollowsMounts));
     pollLine_->setWordWrap(true);
-    refreshButton_ = named(new QPushButton(uiText(TextId::refreshKey), this), "refreshButton");
-    sendButton_ = named(new QPushButton(uiText(TextId::sendKey), this), "sendButton");
+    refreshButton_ = namedControl<QPushButton>(this, "refreshButton", QRect(), uiText(TextId::refreshKey));
+    sendButton_ = namedControl<QPushButton>(this, "sendButton", QRect(), uiText(TextId::sendKey));
     sendButton_->setDefault(true);
-    cancelButton_ = named(new QPushButton(uiText(TextId::cancelButton), this), "cancelButton");
+    cancelButton_ = namedControl<QPushButton>(this, "cancelButton", QRect(), uiText(TextId::cancel));
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(refreshButton_);
     buttons->addStretch(1);

@@ -18,13 +18,6 @@ class QTimer;
 
 namespace mirovan {
 
-// Where devices are looked for: these roots first, then the mount points of the mount table.
-struct DeviceSearch {
-    std::vector<std::string> roots;
-    std::string mountTable;
-    std::vector<Device> find() const { return findDevices(roots, mountTable); }
-};
-
 class DeviceDialog : public QDialog {
     Q_OBJECT
 public:

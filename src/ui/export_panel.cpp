@@ -123,10 +123,7 @@ ExportPanel::ExportPanel(const DialogUnits& units, std::function<QString(const Q
     templateKindLabel_->setText(templateKind());
     fillFormatList();
 
-    connect(formatList_, &QComboBox::currentIndexChanged, this, [this] {
-        showOptionFor(selectedFormatRow());
-        emit formatChanged(selectedFormatRow());
-    });
+    connect(formatList_, &QComboBox::currentIndexChanged, this, [this] { showOptionFor(selectedFormatRow()); });
     connect(splitPresetList_, &QComboBox::currentIndexChanged, this, &ExportPanel::onSplitPresetChanged);
     connect(changeTemplateButton_, &QPushButton::clicked, this, &ExportPanel::changeTemplate);
 }
@@ -183,7 +180,6 @@ void ExportPanel::changeTemplate() {
     fillFormatList();
 }
 
-QWidget* ExportPanel::firstInTabOrder() const { return optionCheck_; }
 
 int32_t ExportPanel::selectedFormatRow() const {
     const QVariant row = formatList_->currentData();
@@ -201,7 +197,7 @@ void ExportPanel::fillFormatList() {
     TextId templateFormatText = TextId::none;
     if (!templatePath_.empty())
         if (const TemplateEntry* entry = findTemplateEntry(extensionOf(templatePath_), false))
-            templateFormatText = TextId(entry->formatTextId);
+            templateFormatText = entry->formatTextId;
     std::span<const FormatEntry> table = formatTable();
     const bool firstFill = formatList_->currentIndex() < 0;
     int position = formatList_->currentIndex();
@@ -220,7 +216,6 @@ void ExportPanel::fillFormatList() {
         formatList_->setCurrentIndex(position < formatList_->count() ? position : -1);
     }
     showOptionFor(selectedFormatRow());
-    emit formatChanged(selectedFormatRow());
 }
 
 void ExportPanel::setOptionText(const QString& text) {
@@ -264,7 +259,7 @@ void ExportPanel::onSplitPresetChanged() {
 int32_t ExportPanel::writerOption(size_t row) {
     if (row < formatTable().size() && formatTable()[row].option == WriterOption::splitCount) {
         splitCountText_ = splitCountEdit_->text();
-        return splitCountFromText(splitCountText_.toStdString());
+        return leadingWholeNumber(splitCountText_.toStdString());
     }
     return optionCheck_->isChecked() ? 1 : 0;
 }

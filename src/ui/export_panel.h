@@ -62,12 +62,6 @@ public:
     void setExtraWidth(int extraWidth);
 
     QPushButton* changeTemplateButton() const { return changeTemplateButton_; }
-    // The first and last controls in the tab order, for the window's own order.
-    QWidget* firstInTabOrder() const;
-
-signals:
-    void formatChanged(int32_t row);
-
 private:
     QString templateKind() const;
     void widenForSplitPresets();

@@ -113,7 +113,17 @@ MainDialog::MainDialog(DesktopSeams seams, QWidget* parent)
     buildActions();
     setWindowIcon(programIcon());
     setWindowTitle(QString::fromStdString(textWith(TextId::windowTitle, programVersion)));
+    dressControls();
+    keepSmallestPlaces();
+    updateControls();
+    connectControls();
+    restoreSettings();
+    exitButton_->setFocus();
+}
 
+MainDialog::~MainDialog() = default;
+
+void MainDialog::dressControls() {
     const struct {
         QPushButton* button;
         const char* name;
@@ -145,7 +155,9 @@ MainDialog::MainDialog(DesktopSeams seams, QWidget* parent)
         button->setAccessibleName(label->text());
     }
     donateButton_->setToolTip(uiText(TextId::donationAddress));
+}
 
+void MainDialog::keepSmallestPlaces() {
     // Where each control sits now is its place at the smallest size. The right column makes
     // room for the export panel's option group, which may be wider than its place.
     for (Placed& item : placed_) {
@@ -154,8 +166,9 @@ MainDialog::MainDialog(DesktopSeams seams, QWidget* parent)
         if (item.anchor == Anchor::wide || item.anchor == Anchor::columnWide || item.anchor == Anchor::columnWideDown)
             item.at.setWidth(item.at.width() + columnExtra_);
     }
-    updateControls();
+}
 
+void MainDialog::connectControls() {
     connect(exitButton_, &QPushButton::clicked, this, &QDialog::accept);
     connect(openButton_, &QPushButton::clicked, this, &MainDialog::openCommand);
     connect(exportButton_, &QPushButton::clicked, this, &MainDialog::exportCommand);
@@ -193,18 +206,29 @@ MainDialog::MainDialog(DesktopSeams seams, QWidget* parent)
     // The list takes drops for its own rows only; files dropped on it go to the window.
     waypointList_->viewport()->installEventFilter(this);
     setAcceptDrops(true);
-
-    QSettings settings = windowSettings();
-    openFolder_ = settings.value(QStringLiteral("openFolder")).toString();
-    setPictureShown(settings.value(QStringLiteral("picture"), false).toBool());
-    picture_->tileLayer().setSettings(map::loadTileSettings(settings));
-    placedOnce_ = restoreGeometry(settings.value(QStringLiteral("geometry")).toByteArray());
-    exitButton_->setFocus();
 }
 
-MainDialog::~MainDialog() = default;
+void MainDialog::restoreSettings() {
+    QSettings settings = windowSettings();
+    openFolder_ = settings.value(QStringLiteral("openFolder")).toString();
+    // At the first start the picture shows when the screen has room for the window with it.
+    const QRect room = seams_.availableArea();
+    const bool roomForPicture = !room.isEmpty() && room.width() >= smallest_.width() + pictureWidth_;
+    setPictureShown(settings.value(QStringLiteral("picture"), roomForPicture).toBool());
+    picture_->tileLayer().setSettings(map::loadTileSettings(settings));
+    placedOnce_ = restoreGeometry(settings.value(QStringLiteral("geometry")).toByteArray());
+}
 
 void MainDialog::fillInDesktopSeams() {
+    fillInFileSeams();
+    fillInDialogSeams();
+    fillInQuestionSeams();
+    if (!seams_.openUrl) seams_.openUrl = openWebAddress;
+    if (!seams_.availableArea) seams_.availableArea = [this] { return screen() ? screen()->availableGeometry() : QRect(); };
+    if (seams_.mountTable.empty()) seams_.mountTable = defaultMountTable();
+}
+
+void MainDialog::fillInFileSeams() {
     if (!seams_.chooseFileToOpen) seams_.chooseFileToOpen = [this](const QString& filter, const QString& folder) {
         return chooseExistingFile(this, uiText(TextId::openButton), filter, folder);
     };
@@ -222,6 +246,9 @@ void MainDialog::fillInDesktopSeams() {
     if (!seams_.chooseTemplate) seams_.chooseTemplate = [this](const QString& filter) {
         return chooseExistingFile(this, uiText(TextId::change), filter, QString());
     };
+}
+
+void MainDialog::fillInDialogSeams() {
     if (!seams_.editWaypoint) seams_.editWaypoint = [this](Waypoint& waypoint, bool isNew) { return editWaypointInDialog(this, waypoint, isNew); };
     if (!seams_.chooseTileSettings)
         seams_.chooseTileSettings = [this](const map::TileSettings& current, const std::function<void()>& clearCache)
@@ -231,6 +258,10 @@ void MainDialog::fillInDesktopSeams() {
             return dialog.settings();
         };
     if (!seams_.chooseSimplification) seams_.chooseSimplification = [this](const Itinerary& route) { return SimplifyDialog::ask(route, this); };
+    if (!seams_.chooseDevice) seams_.chooseDevice = [this](const DeviceSearch& search) { return DeviceDialog::ask(search, this); };
+}
+
+void MainDialog::fillInQuestionSeams() {
     if (!seams_.showMessage) seams_.showMessage = [this](QMessageBox::Icon icon, const QString& message, const QString& detail) {
         // Before the window is shown (a file given on the command line) the box waits for
         // it, so that it opens over the window rather than in a corner of the screen.
@@ -257,9 +288,6 @@ void MainDialog::fillInDesktopSeams() {
         if (box.clickedButton() == discardChoice) return QMessageBox::Discard;
         return QMessageBox::Cancel;
     };
-    if (!seams_.openUrl) seams_.openUrl = openWebAddress;
-    if (seams_.mountTable.empty()) seams_.mountTable = defaultMountTable();
-    if (!seams_.chooseDevice) seams_.chooseDevice = [this](const DeviceSearch& search) { return DeviceDialog::ask(search, this); };
     if (!seams_.keepFittedRoute) seams_.keepFittedRoute = [this](const QString& question) {
         QMessageBox box(QMessageBox::Question, windowTitle(), question, QMessageBox::NoButton, this);
         QPushButton* keep = box.addButton(uiText(TextId::keepKey), QMessageBox::AcceptRole);
@@ -273,25 +301,19 @@ void MainDialog::fillInDesktopSeams() {
 
 void MainDialog::buildControls() {
     const DialogUnits units(font());
-    content_ = new QWidget(this);
-    content_->setObjectName(QStringLiteral("content"));
     smallest_ = QSize(units.x(312), units.y(261));
     pictureWidth_ = units.x(pictureUnits);
-    content_->setGeometry(QRect(QPoint(0, 0), smallest_));
+    content_ = namedControl<QWidget>(this, "content", QRect(QPoint(0, 0), smallest_));
 
     auto makeButton = [&](const char* name, QRect at, Anchor anchor) {
         // Buttons of a dialog take Enter while they have the focus (auto-default), as push
         // buttons of dialog boxes do; elsewhere Enter presses Open, the default button.
-        auto* button = new QPushButton(content_);
-        button->setObjectName(QLatin1String(name));
-        button->setGeometry(at);
+        auto* button = namedControl<QPushButton>(content_, name, at);
         place(button, anchor);
         return button;
     };
     auto makeLine = [&](const char* name, QRect at, Anchor anchor) {
-        auto* label = new QLabel(content_);
-        label->setObjectName(QLatin1String(name));
-        label->setGeometry(at);
+        auto* label = namedControl<QLabel>(content_, name, at);
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(false);
         place(label, anchor);
@@ -314,9 +336,50 @@ void MainDialog::buildControls() {
     exportButton_ = makeButton("exportButton", units.rect(245, 240, 60, 14), Anchor::columnWideDown);
     fileLine_ = makeLine("fileLine", units.rect(7, 7, 245, 9), Anchor::wide);
 
-    waypointList_ = new QTreeView(content_);
-    waypointList_->setObjectName(QStringLiteral("waypointList"));
-    waypointList_->setGeometry(units.rect(7, 44, 230, 190));
+    buildWaypointList(units);
+
+    exportPanel_ = new ExportPanel(units, seams_.chooseTemplate, content_);
+    place(exportPanel_, Anchor::down);
+    columnExtra_ = exportPanel_->columnExtra();
+    smallest_.rwidth() += columnExtra_;
+    insertButton_ = makePictureButton("insertButton", 127);
+    removeButton_ = makePictureButton("removeButton", 147);
+    upButton_ = makePictureButton("upButton", 86);
+    downButton_ = makePictureButton("downButton", 106);
+    upLabel_ = makeButtonLabel("upLabel", 86);
+    downLabel_ = makeButtonLabel("downLabel", 106);
+    insertLabel_ = makeButtonLabel("insertLabel", 127);
+    removeLabel_ = makeButtonLabel("removeLabel", 147);
+    countLine_ = makeLine("countLine", units.rect(7, 18, 245, 9), Anchor::wide);
+    donateButton_ = makeButton("donateButton", units.rect(255, 7, 50, 23), Anchor::right);
+    invertButton_ = makePictureButton("invertButton", 167);
+    invertLabel_ = makeButtonLabel("invertLabel", 167);
+    nameLabel_ = makeLine("nameLabel", units.rect(7, 30, 23, 9), Anchor::fixed);
+    routeNameEdit_ = namedControl<QLineEdit>(content_, "routeNameEdit", units.rect(34, 28, 203, 12));
+    // The name keeps to the list's width: the picture, when shown, takes the room beside both.
+    place(routeNameEdit_, Anchor::wideAsList);
+    // A name read from a file is shown whole, however long; typing is held to 100 characters
+    // by limitRouteName.
+    routeNameEdit_->setMaxLength(std::numeric_limits<int>::max());
+    picture_ = new RoutePicture(content_);
+    picture_->setObjectName(QStringLiteral("routePicture"));
+    picture_->setItinerary(&document_->itinerary());
+    // A click gives the picture the keys (Escape during a drag, Delete, Home); Tab passes it by.
+    picture_->setFocusPolicy(Qt::ClickFocus);
+
+    // The change-template button keeps its place in the tab order, after Invert.
+    QWidget::setTabOrder(invertButton_, exportPanel_->changeTemplateButton());
+    QWidget::setTabOrder(exportPanel_->changeTemplateButton(), routeNameEdit_);
+    // The panel sits beneath the list where their rectangles meet, so the list keeps its clicks.
+    exportPanel_->lower();
+
+    content_->resize(smallest_);
+    setMinimumSize(smallest_);
+    resize(smallest_);
+}
+
+void MainDialog::buildWaypointList(const DialogUnits& units) {
+    waypointList_ = namedControl<QTreeView>(content_, "waypointList", units.rect(7, 44, 230, 190));
     place(waypointList_, Anchor::list);
     waypointList_->setModel(&document_->model());
     waypointList_->setRootIsDecorated(false);
@@ -342,47 +405,6 @@ void MainDialog::buildControls() {
     waypointList_->setColumnWidth(1, numberWidth);
     waypointList_->setColumnWidth(2, numberWidth);
     commentWidth_ = waypointList_->columnWidth(0);
-
-    exportPanel_ = new ExportPanel(units, seams_.chooseTemplate, content_);
-    place(exportPanel_, Anchor::down);
-    columnExtra_ = exportPanel_->columnExtra();
-    smallest_.rwidth() += columnExtra_;
-    insertButton_ = makePictureButton("insertButton", 127);
-    removeButton_ = makePictureButton("removeButton", 147);
-    upButton_ = makePictureButton("upButton", 86);
-    downButton_ = makePictureButton("downButton", 106);
-    upLabel_ = makeButtonLabel("upLabel", 86);
-    downLabel_ = makeButtonLabel("downLabel", 106);
-    insertLabel_ = makeButtonLabel("insertLabel", 127);
-    removeLabel_ = makeButtonLabel("removeLabel", 147);
-    countLine_ = makeLine("countLine", units.rect(7, 18, 245, 9), Anchor::wide);
-    donateButton_ = makeButton("donateButton", units.rect(255, 7, 50, 23), Anchor::right);
-    invertButton_ = makePictureButton("invertButton", 167);
-    invertLabel_ = makeButtonLabel("invertLabel", 167);
-    nameLabel_ = makeLine("nameLabel", units.rect(7, 30, 23, 9), Anchor::fixed);
-    routeNameEdit_ = new QLineEdit(content_);
-    routeNameEdit_->setObjectName(QStringLiteral("routeNameEdit"));
-    routeNameEdit_->setGeometry(units.rect(34, 28, 203, 12));
-    // The name keeps to the list's width: the picture, when shown, takes the room beside both.
-    place(routeNameEdit_, Anchor::wideAsList);
-    // A name read from a file is shown whole, however long; typing is held to 100 characters
-    // by limitRouteName.
-    routeNameEdit_->setMaxLength(std::numeric_limits<int>::max());
-    picture_ = new RoutePicture(content_);
-    picture_->setObjectName(QStringLiteral("routePicture"));
-    picture_->setItinerary(&document_->itinerary());
-    // A click gives the picture the keys (Escape during a drag, Delete, Home); Tab passes it by.
-    picture_->setFocusPolicy(Qt::ClickFocus);
-
-    // The change-template button keeps its place in the tab order, after Invert.
-    QWidget::setTabOrder(invertButton_, exportPanel_->changeTemplateButton());
-    QWidget::setTabOrder(exportPanel_->changeTemplateButton(), routeNameEdit_);
-    // The panel sits beneath the list where their rectangles meet, so the list keeps its clicks.
-    exportPanel_->lower();
-
-    content_->resize(smallest_);
-    setMinimumSize(smallest_);
-    resize(smallest_);
 }
 
 void MainDialog::place(QWidget* widget, Anchor anchor) {
@@ -404,8 +426,7 @@ void MainDialog::buildActions() {
     // The context menu: About (where the desktop offers no window menu), undo and redo, the
     // picture and Simplify. The keys of the buttons are actions too, so they work anywhere in
     // the window.
-    if (*text(TextId::aboutMenu))
-        command(TextId::aboutMenu, {QKeySequence(Qt::Key_F1)}, &MainDialog::showAbout)->setObjectName("aboutAction");
+    command(TextId::aboutMenu, {QKeySequence(Qt::Key_F1)}, &MainDialog::showAbout)->setObjectName("aboutAction");
     auto* separator = new QAction(this);
     separator->setSeparator(true);
     addAction(separator);
@@ -450,14 +471,6 @@ int32_t MainDialog::selectedRow() const {
     return rows.isEmpty() ? -1 : rows.first().row();
 }
 
-void MainDialog::refreshList(int32_t select) {
-    const QRect shown = waypointList_->viewport()->rect();
-    const QModelIndex first = waypointList_->indexAt(shown.topLeft());
-    const QModelIndex last = waypointList_->indexAt(shown.bottomLeft());
-    document_->matchItinerary(first.isValid() ? first.row() : 0,
-                              last.isValid() ? last.row() : document_->model().rowCount() - 1, select);
-}
-
 void MainDialog::followDocument(RouteDocument::Change what, int32_t select) {
     countNote_.clear();
     if (what != RouteDocument::Change::renamed) {
@@ -500,7 +513,7 @@ void MainDialog::push(QUndoCommand* command) {
     document_->push(command);
 }
 
-void MainDialog::showDispatchMessage(uint32_t messageId, bool isWarning, const std::string& reason) {
+void MainDialog::showDispatchMessage(TextId messageId, bool isWarning, const std::string& reason) {
     // The box is answered with the normal cursor, even in the middle of a command.
     QApplication::setOverrideCursor(Qt::ArrowCursor);
     seams_.showMessage(isWarning ? QMessageBox::Warning : QMessageBox::Critical, uiText(messageId),
@@ -518,7 +531,7 @@ void MainDialog::setFileLine(const QString& text) {
 int32_t MainDialog::loadFile(const std::string& path) {
     BusyFrame busy(*this);
     const DispatchResult loaded = document_->load(path);
-    if (loaded.messageId != 0) showDispatchMessage(loaded.messageId, loaded.isWarning, loaded.reason);
+    if (loaded.messageId != TextId::none) showDispatchMessage(loaded.messageId, loaded.isWarning, loaded.reason);
     if (loaded.result == 0) openFolder_ = QFileInfo(fromPath(path)).absolutePath();
     return loaded.result;
 }
@@ -529,7 +542,7 @@ int32_t MainDialog::exportFile(const std::string& path, size_t row) {
         BusyFrame busy(*this);
         exported = document_->exportTo(path, row, exportPanel_->writerOption(row));
     }
-    if (exported.messageId != 0) showDispatchMessage(exported.messageId, exported.isWarning, exported.reason);
+    if (exported.messageId != TextId::none) showDispatchMessage(exported.messageId, exported.isWarning, exported.reason);
     // A success that lost nothing says nothing; one that lost something says what, as the
     // command line does.
     const QStringList losses = lossLines(path, exported, row);
@@ -550,7 +563,7 @@ void MainDialog::openCommand() {
 bool MainDialog::exportCommand() {
     const int32_t row = exportPanel_->selectedFormatRow();
     if (row < 0) return false;
-    const std::string name = document_->takeNameForExport();
+    const std::string name = document_->nameRouteForExport();
     const QString chosen = seams_.chooseFileToSave(qtFilter(exportFilter(size_t(row))),
                                                    QString::fromLatin1(formatTable()[size_t(row)].extension),
                                                    fromProgramText(name));
@@ -644,57 +657,37 @@ void MainDialog::sendToDevice() {
 }
 
 void MainDialog::sendRouteTo(const Device& device) {
-    DeviceWritePlan plan;
-    std::string problem;
-    if (planDeviceWrite(device, plan, problem) != 0) {
-        seams_.showMessage(QMessageBox::Warning, QString::fromStdString(device.name + languageColon() + problem), QString());
-        return;
-    }
-    const FormatEntry& format = formatTable()[plan.row];
-    const std::string name = document_->takeNameForExport();
-    // Named as the command line names it: after the file the route was read from, else after the route.
-    const std::string& source = document_->currentPath();
-    const std::string fileName = source.empty() ? deviceFileName(toPath(fromProgramText(name))) + "." + format.extension
-                                                : changeExtension(source.substr(folderOf(source).size()), format.extension);
-    const std::string path = plan.folder + "/" + fileName;
-
-    // A route longer than the device's budget is written fitted to it; the list stays as it is.
-    const Itinerary& route = document_->itinerary();
-    std::optional<SimplifyOutcome> fitted;
-    Itinerary fittedRoute;
-    if (plan.waypointBudget > 0 && route.count() > plan.waypointBudget) {
-        try {
-            fitted = chooseWaypoints(route, SimplifyLimits{plan.waypointBudget, 0});
-            if (!fittedRoute.copyRange(route, 0, -1) || !keepWaypoints(fittedRoute, *fitted)) fitted.reset();
-            fittedRoute.setName(name);
-        } catch (const std::bad_alloc&) {
-            fitted.reset();
-        }
-        if (!fitted) {
-            seams_.showMessage(QMessageBox::Critical, uiText(TextId::simplifyFailed), QString());
-            return;
-        }
-    }
-    DispatchResult written;
+    const std::string name = document_->nameRouteForExport();
+    DeviceSending sending;
     {
         BusyFrame busy(*this);
-        written = exportToDevice(plan, fileName, fitted ? fittedRoute : route, plan.writerOption);
+        sendRouteToDevice(device, document_->itinerary(), document_->currentPath(), toPath(fromProgramText(name)), {}, sending);
     }
-    if (written.result != 0) {
-        showDispatchMessage(written.messageId, written.isWarning, written.reason);
+    if (!sending.problem.empty()) {
+        seams_.showMessage(QMessageBox::Warning, QString::fromStdString(device.name + languageColon() + sending.problem), QString());
+        return;
+    }
+    if (sending.fitFailed) {
+        seams_.showMessage(QMessageBox::Critical, uiText(TextId::simplifyFailed), QString());
+        return;
+    }
+    if (sending.written.result != 0) {
+        showDispatchMessage(sending.written.messageId, sending.written.isWarning, sending.written.reason);
         return;
     }
     QStringList said;
-    for (const std::string& target : outputPathsOf(plan.row, path, (fitted ? fittedRoute : route).count(), plan.writerOption))
-        said << QString::fromStdString(writtenToDeviceSentence(device.name, target));
-    said << lossLines(path, written, plan.row);
-    if (!fitted) {
+    for (const std::string& sentence : sending.sentences) said << QString::fromStdString(sentence);
+    if (!sending.paths.empty()) said << lossLines(sending.paths.front(), sending.written, sending.plan.row);
+    if (!sending.fitted) {
         seams_.showMessage(QMessageBox::Information, said.join(QLatin1Char('\n')), QString());
         return;
     }
-    if (fitted->namedWaypointsDropped) said << uiText(TextId::simplifyNamedDropped);
-    said << QString() << uiTextWith(TextId::keepFittedRoute, QString::number(plan.waypointBudget));
-    if (seams_.keepFittedRoute(said.join(QLatin1Char('\n')))) push(makeSimplifyCommand(document_->editTarget(), std::move(*fitted)));
+    // A route longer than the device's budget was written fitted to it; the list stays as it is
+    // unless the user keeps the fitted route, as one edit to undo.
+    if (sending.fitted->namedWaypointsDropped) said << uiText(TextId::simplifyNamedDropped);
+    said << QString() << uiTextWith(TextId::keepFittedRoute, QString::number(sending.plan.waypointBudget));
+    if (seams_.keepFittedRoute(said.join(QLatin1Char('\n'))))
+        push(makeSimplifyCommand(document_->editTarget(), std::move(*sending.fitted)));
 }
 
 void MainDialog::onRouteNameEdited(const QString& edited) {
@@ -718,13 +711,33 @@ void MainDialog::setPictureShown(bool shown) {
         return;
     }
     picture_->setVisible(shown);
-    const QSize least = smallest_ + QSize(shown ? pictureWidth_ : 0, 0);
+    // The window stays within the screen's room: where it cannot grow by the picture's width,
+    // the picture takes less, and the list and the picture share what there is.
+    const QRect room = seams_.availableArea();
+    const int frameExtra = isVisible() ? frameGeometry().width() - width() : 0;
+    const int widest = room.isEmpty() ? std::numeric_limits<int>::max() : room.width() - frameExtra;
+    const int leastPicture = picture_->minimumWidth() + waypointList_->x();
+    const int pictureRoom = shown ? std::max(leastPicture, std::min(pictureWidth_, widest - smallest_.width())) : 0;
+    const QSize least = smallest_ + QSize(pictureRoom, 0);
+    const int before = width();
     setMinimumSize(least);
     // Showing the picture widens the window by the picture's room; hiding it gives it back.
-    if (isVisible() && !isMaximized() && !isFullScreen())
-        resize(std::max(least.width(), width() + (shown ? pictureWidth_ : -pictureWidth_)), height());
-    else if (!isVisible())
+    if (isVisible() && !isMaximized() && !isFullScreen()) {
+        const int wanted = shown ? before + pictureWidth_ : before - grownForPicture_;
+        resize(std::clamp(wanted, least.width(), std::max(least.width(), widest)), height());
+        grownForPicture_ = shown ? width() - before : 0;
+        pictureSharesWidth_ = shown && grownForPicture_ < pictureWidth_;
+        if (!room.isEmpty()) {
+            QRect frame = frameGeometry();
+            if (frame.right() > room.right()) frame.moveRight(room.right());
+            if (frame.left() < room.left()) frame.moveLeft(room.left());
+            move(frame.topLeft());
+        }
+    } else if (!isVisible()) {
         resize(least.width(), std::max(least.height(), height()));
+        grownForPicture_ = shown ? pictureRoom : 0;
+        pictureSharesWidth_ = false;
+    }
     layOut();
     if (shown) picture_->fitToRoute();
 }
@@ -735,7 +748,12 @@ void MainDialog::layOut() {
     const bool pictureShown = pictureAction_->isChecked();
     const int extraWidth = std::max(0, width() - smallest_.width());
     const int extraHeight = std::max(0, height() - smallest_.height());
-    const int listExtra = pictureShown ? 0 : extraWidth;
+    // Beside the picture the list keeps its least width, or half of the extra width when they
+    // share it (the picture keeps at least its room).
+    const int pictureRoom = minimumWidth() - smallest_.width();
+    const int listExtra = !pictureShown          ? extraWidth
+                          : pictureSharesWidth_ ? std::max(0, extraWidth - std::max(pictureRoom, extraWidth / 2))
+                                                : 0;
     content_->setGeometry(0, 0, smallest_.width() + extraWidth, smallest_.height() + extraHeight);
     for (const Placed& item : placed_) {
         QRect at = item.at;
@@ -756,7 +774,7 @@ void MainDialog::layOut() {
     waypointList_->setColumnWidth(0, commentWidth_ + listExtra);
     const QRect list = waypointList_->geometry();
     const int gap = list.x();
-    picture_->setGeometry(list.right() + 1 + gap / 2, list.y(), std::max(0, extraWidth - gap), list.height());
+    picture_->setGeometry(list.right() + 1 + gap / 2, list.y(), std::max(0, extraWidth - listExtra - gap), list.height());
     if (!fileLineText_.isEmpty()) setFileLine(fileLineText_);
 }
 

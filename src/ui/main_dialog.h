@@ -27,6 +27,7 @@ class QUndoCommand;
 
 namespace mirovan {
 
+class DialogUnits;
 class ExportPanel;
 class RoutePicture;
 
@@ -58,6 +59,9 @@ struct DesktopSeams {
     // the tile cache.
     std::function<std::optional<map::TileSettings>(const map::TileSettings& current, const std::function<void()>& clearCache)>
         chooseTileSettings;
+    // The screen's room for the window, its panels and docks left out (empty: no limit);
+    // by default the available area of the window's screen.
+    std::function<QRect()> availableArea;
 };
 
 class MainDialog : public QDialog {
@@ -68,10 +72,6 @@ public:
 
     RouteDocument& document() { return *document_; }
 
-    // The itinerary was changed from outside (a test, a tool): the list, the count line, the
-    // enabled states and the picture follow it, and `select` is selected (-1: no row, and Up,
-    // Down and Remove disabled).
-    void refreshList(int32_t select);
     // Loads and exports through the document, disabled and busy meanwhile, showing the
     // dispatch's message. The results of the core. A load clears the undo history.
     int32_t loadFile(const std::string& path);
@@ -137,16 +137,27 @@ private:
         QRect at;  // its place at the smallest size
     };
 
+    // The seams a test left empty, filled with the desktop's own: files, dialogs, questions.
     void fillInDesktopSeams();
+    void fillInFileSeams();
+    void fillInDialogSeams();
+    void fillInQuestionSeams();
+    // The controls in their places at the smallest size, then their texts and pictures, the
+    // places kept for resizing, the connections and what the settings restore.
     void buildControls();
+    void buildWaypointList(const DialogUnits& units);
     void buildActions();
+    void dressControls();
+    void keepSmallestPlaces();
+    void connectControls();
+    void restoreSettings();
     void place(QWidget* widget, Anchor anchor);
     void followDocument(RouteDocument::Change what, int32_t select);
     // The one place that derives the lines and the enabled states from the document and the
     // selection.
     void updateControls();
     void push(QUndoCommand* command);
-    void showDispatchMessage(uint32_t messageId, bool isWarning, const std::string& reason);
+    void showDispatchMessage(TextId messageId, bool isWarning, const std::string& reason);
     void setFileLine(const QString& text);
     void onRouteNameEdited(const QString& edited);
     void layOut();
@@ -184,6 +195,10 @@ private:
     // What the export panel's option group needs beyond its place (its longest split preset).
     int columnExtra_ = 0;
     int pictureWidth_ = 0;
+    // While the picture shows: the width the window grew by for it, and whether the list and
+    // the picture share the extra width (the screen had no room for the picture's whole width).
+    int grownForPicture_ = 0;
+    bool pictureSharesWidth_ = false;
     int commentWidth_ = 0;
 
     QString openFolder_;

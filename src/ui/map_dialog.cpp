@@ -21,79 +21,69 @@ MapDialog::MapDialog(const map::TileSettings& settings, std::function<void()> cl
 
     auto* note = new QLabel(uiText(TextId::tilesOffNote), this);
     note->setWordWrap(true);
-    addressEdit = new QLineEdit(settings.urlTemplate, this);
-    addressEdit->setObjectName(QStringLiteral("addressEdit"));
-    addressEdit->setPlaceholderText(QStringLiteral("https://tiles.example/{z}/{x}/{y}{r}.png"));
-    addressEdit->setMinimumWidth(fontMetrics().horizontalAdvance(QLatin1Char('x')) * 48);
-    attributionEdit = new QLineEdit(settings.attribution, this);
-    attributionEdit->setObjectName(QStringLiteral("attributionEdit"));
-    maxZoomBox = new QSpinBox(this);
-    maxZoomBox->setObjectName(QStringLiteral("maxZoomBox"));
-    maxZoomBox->setRange(0, map::largestTileZoom);
-    maxZoomBox->setValue(settings.maxZoom);
-    tileSizeBox = new QComboBox(this);
-    tileSizeBox->setObjectName(QStringLiteral("tileSizeBox"));
-    tileSizeBox->addItem(QStringLiteral("256"), 256);
-    tileSizeBox->addItem(QStringLiteral("512"), 512);
-    tileSizeBox->setCurrentIndex(settings.tileSize == 512 ? 1 : 0);
-    cacheSizeBox = new QSpinBox(this);
-    cacheSizeBox->setObjectName(QStringLiteral("cacheSizeBox"));
-    cacheSizeBox->setRange(map::smallestTileCacheMegabytes, map::largestTileCacheMegabytes);
-    cacheSizeBox->setValue(settings.cacheMegabytes);
-    clearCacheButton = new QPushButton(uiText(TextId::clearTileCache), this);
-    clearCacheButton->setObjectName(QStringLiteral("clearCacheButton"));
-    showTilesBox = new QCheckBox(uiText(TextId::showTiles), this);
-    showTilesBox->setObjectName(QStringLiteral("showTilesBox"));
-    showTilesBox->setChecked(settings.enabled);
-    problemLine = new QLabel(this);
-    problemLine->setObjectName(QStringLiteral("problemLine"));
-    problemLine->setWordWrap(true);
-    okButton = new QPushButton(QStringLiteral("OK"), this);
-    okButton->setObjectName(QStringLiteral("okButton"));
-    okButton->setDefault(true);
-    cancelButton = new QPushButton(uiText(TextId::cancelButton), this);
-    cancelButton->setObjectName(QStringLiteral("cancelButton"));
+    addressEdit_ = namedControl<QLineEdit>(this, "addressEdit", QRect(), settings.urlTemplate);
+    addressEdit_->setPlaceholderText(QStringLiteral("https://tiles.example/{z}/{x}/{y}{r}.png"));
+    addressEdit_->setMinimumWidth(fontMetrics().horizontalAdvance(QLatin1Char('x')) * 48);
+    attributionEdit_ = namedControl<QLineEdit>(this, "attributionEdit", QRect(), settings.attribution);
+    maxZoomBox_ = namedControl<QSpinBox>(this, "maxZoomBox", QRect());
+    maxZoomBox_->setRange(0, map::largestTileZoom);
+    maxZoomBox_->setValue(settings.maxZoom);
+    tileSizeBox_ = namedControl<QComboBox>(this, "tileSizeBox", QRect());
+    tileSizeBox_->addItem(QStringLiteral("256"), 256);
+    tileSizeBox_->addItem(QStringLiteral("512"), 512);
+    tileSizeBox_->setCurrentIndex(settings.tileSize == 512 ? 1 : 0);
+    cacheSizeBox_ = namedControl<QSpinBox>(this, "cacheSizeBox", QRect());
+    cacheSizeBox_->setRange(map::smallestTileCacheMegabytes, map::largestTileCacheMegabytes);
+    cacheSizeBox_->setValue(settings.cacheMegabytes);
+    clearCacheButton_ = namedControl<QPushButton>(this, "clearCacheButton", QRect(), uiText(TextId::clearTileCache));
+    showTilesBox_ = namedControl<QCheckBox>(this, "showTilesBox", QRect(), uiText(TextId::showTiles));
+    showTilesBox_->setChecked(settings.enabled);
+    problemLine_ = namedControl<QLabel>(this, "problemLine", QRect());
+    problemLine_->setWordWrap(true);
+    okButton_ = namedControl<QPushButton>(this, "okButton", QRect(), uiText(TextId::ok));
+    okButton_->setDefault(true);
+    cancelButton_ = namedControl<QPushButton>(this, "cancelButton", QRect(), uiText(TextId::cancel));
 
     auto* form = new QFormLayout;
-    form->addRow(uiText(TextId::tileAddressLabel), addressEdit);
-    form->addRow(uiText(TextId::tileAttributionLabel), attributionEdit);
-    form->addRow(uiText(TextId::tileMaxZoomLabel), maxZoomBox);
-    form->addRow(uiText(TextId::tileSizeLabel), tileSizeBox);
+    form->addRow(uiText(TextId::tileAddressLabel), addressEdit_);
+    form->addRow(uiText(TextId::tileAttributionLabel), attributionEdit_);
+    form->addRow(uiText(TextId::tileMaxZoomLabel), maxZoomBox_);
+    form->addRow(uiText(TextId::tileSizeLabel), tileSizeBox_);
     auto* cacheRow = new QHBoxLayout;
-    cacheRow->addWidget(cacheSizeBox);
-    cacheRow->addWidget(clearCacheButton);
+    cacheRow->addWidget(cacheSizeBox_);
+    cacheRow->addWidget(clearCacheButton_);
     cacheRow->addStretch();
     form->addRow(uiText(TextId::tileCacheSizeLabel), cacheRow);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
-    buttons->addWidget(okButton);
-    buttons->addWidget(cancelButton);
+    buttons->addWidget(okButton_);
+    buttons->addWidget(cancelButton_);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(note);
     layout->addLayout(form);
-    layout->addWidget(showTilesBox);
-    layout->addWidget(problemLine);
+    layout->addWidget(showTilesBox_);
+    layout->addWidget(problemLine_);
     layout->addLayout(buttons);
 
-    connect(addressEdit, &QLineEdit::textChanged, this, &MapDialog::updateState);
-    connect(attributionEdit, &QLineEdit::textChanged, this, &MapDialog::updateState);
-    connect(clearCacheButton, &QPushButton::clicked, this, [this, clearCache] {
+    connect(addressEdit_, &QLineEdit::textChanged, this, &MapDialog::updateState);
+    connect(attributionEdit_, &QLineEdit::textChanged, this, &MapDialog::updateState);
+    connect(clearCacheButton_, &QPushButton::clicked, this, [this, clearCache] {
         if (clearCache) clearCache();
-        problemLine->setText(uiText(TextId::tileCacheCleared));
+        problemLine_->setText(uiText(TextId::tileCacheCleared));
     });
-    connect(okButton, &QPushButton::clicked, this, &MapDialog::accept);
-    connect(cancelButton, &QPushButton::clicked, this, &MapDialog::reject);
+    connect(okButton_, &QPushButton::clicked, this, &MapDialog::accept);
+    connect(cancelButton_, &QPushButton::clicked, this, &MapDialog::reject);
     updateState();
 }
 
 map::TileSettings MapDialog::settings() const {
     map::TileSettings settings;
-    settings.urlTemplate = addressEdit->text().trimmed();
-    settings.attribution = attributionEdit->text().trimmed();
-    settings.maxZoom = maxZoomBox->value();
-    settings.tileSize = tileSizeBox->currentData().toInt();
-    settings.cacheMegabytes = cacheSizeBox->value();
-    settings.enabled = showTilesBox->isChecked() && map::canShowTiles(settings);
+    settings.urlTemplate = addressEdit_->text().trimmed();
+    settings.attribution = attributionEdit_->text().trimmed();
+    settings.maxZoom = maxZoomBox_->value();
+    settings.tileSize = tileSizeBox_->currentData().toInt();
+    settings.cacheMegabytes = cacheSizeBox_->value();
+    settings.enabled = showTilesBox_->isChecked() && map::canShowTiles(settings);
     return settings;
 }
 
@@ -102,12 +92,12 @@ void MapDialog::updateState() {
     const bool blank = current.urlTemplate.isEmpty();
     const bool addressUsable = map::checkTemplate(current.urlTemplate) == map::TemplateProblem::none;
     const bool usable = map::canShowTiles(current);
-    showTilesBox->setEnabled(usable);
-    if (!usable) showTilesBox->setChecked(false);
+    showTilesBox_->setEnabled(usable);
+    if (!usable) showTilesBox_->setChecked(false);
     if (blank || usable)
-        problemLine->clear();
+        problemLine_->clear();
     else
-        problemLine->setText(uiText(addressUsable ? TextId::tileAttributionNeeded : TextId::tileAddressProblem));
+        problemLine_->setText(uiText(addressUsable ? TextId::tileAttributionNeeded : TextId::tileAddressProblem));
 }
 
 }  // namespace mirovan

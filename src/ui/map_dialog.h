@@ -27,20 +27,20 @@ public:
     // The settings as the fields give them now.
     map::TileSettings settings() const;
 
-    QLineEdit* addressEdit;
-    QLineEdit* attributionEdit;
-    QSpinBox* maxZoomBox;
-    QComboBox* tileSizeBox;
-    QSpinBox* cacheSizeBox;
-    QCheckBox* showTilesBox;
-    QLabel* problemLine;
-    QPushButton* clearCacheButton;
-    QPushButton* okButton;
-    QPushButton* cancelButton;
-
 private:
     // Enables "Show online tiles" only for settings that may show tiles, and says why not.
     void updateState();
+
+    QLineEdit* addressEdit_;
+    QLineEdit* attributionEdit_;
+    QSpinBox* maxZoomBox_;
+    QComboBox* tileSizeBox_;
+    QSpinBox* cacheSizeBox_;
+    QCheckBox* showTilesBox_;
+    QLabel* problemLine_;
+    QPushButton* clearCacheButton_;
+    QPushButton* okButton_;
+    QPushButton* cancelButton_;
 };
 
 }  // namespace mirovan

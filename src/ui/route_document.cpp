@@ -56,9 +56,9 @@ DispatchResult RouteDocument::exportTo(const std::string& path, size_t row, int3
     return exported;
 }
 
-std::string RouteDocument::takeNameForExport() {
+std::string RouteDocument::nameRouteForExport() {
     std::string name = toProgramText(routeName_);
-    if (name.empty()) name = fileTitleCopy(currentPath_);
+    if (name.empty()) name = routeNameFromPath(currentPath_);
     itinerary_.setName(name);
     return name;
 }
@@ -84,8 +84,9 @@ void RouteDocument::rename(const QString& name) {
     announce(Change::renamed, -1);
 }
 
-void RouteDocument::matchItinerary(int firstShown, int lastShown, int32_t select) {
-    model_->matchItinerary(firstShown, lastShown);
+void RouteDocument::replace(Itinerary&& route, int32_t select) {
+    itinerary_ = std::move(route);
+    model_->reload();
     hasRoute_ = true;
     announce(Change::replaced, select);
 }

@@ -32,8 +32,6 @@ public:
     ~RouteDocument() override;
 
     const Itinerary& itinerary() const { return itinerary_; }
-    // For a change made behind the document's back (a test, a tool): matchItinerary then.
-    Itinerary& itinerary() { return itinerary_; }
     WaypointListModel& model() { return *model_; }
     QUndoStack& undoStack() { return *undoStack_; }
     // What an edit command works on (make it with the makers of edit_commands.h, then push it).
@@ -58,7 +56,7 @@ public:
     DispatchResult exportTo(const std::string& path, size_t row, int32_t option);
     // The route name to write: the typed one, or the file title when none. The itinerary
     // takes it, and keeps it even when the export is then cancelled.
-    std::string takeNameForExport();
+    std::string nameRouteForExport();
     // Empties the document: no route, path, name or history. Announces `replaced`.
     void clear();
 
@@ -67,10 +65,10 @@ public:
     // The route name typed into `name` from the name before: one undoable edit, merged with
     // the typing just before it. Announces `renamed`.
     void rename(const QString& name);
-    // The itinerary was changed behind the document's back: the model catches up, announcing
-    // as changed only rows firstShown .. lastShown (the rows a view shows), and `replaced` is
-    // announced with `select`.
-    void matchItinerary(int firstShown, int lastShown, int32_t select);
+    // Takes a route built elsewhere (a tool, a test) as the document's, beside load: the list
+    // shows it whole and `replaced` is announced with `select`. The path, the typed name and
+    // the history stay.
+    void replace(Itinerary&& route, int32_t select);
 
 signals:
     // `select` is the row to select after the change, -1 for none (for `renamed`, -1 too:

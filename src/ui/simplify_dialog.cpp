@@ -18,15 +18,6 @@ namespace {
 constexpr int smallestCount = 2;
 constexpr double defaultToleranceMetres = 50.0;
 
-// A control made with `arguments` (a text, or none) on `dialog`, named and placed.
-template <typename Control, typename... Arguments>
-Control* placed(QWidget* dialog, const char* name, QRect geometry, const Arguments&... arguments) {
-    auto* control = new Control(arguments..., dialog);
-    control->setObjectName(QLatin1String(name));
-    control->setGeometry(geometry);
-    return control;
-}
-
 }  // namespace
 
 SimplifyDialog::SimplifyDialog(const Itinerary& itinerary, QWidget* parent)
@@ -36,12 +27,12 @@ SimplifyDialog::SimplifyDialog(const Itinerary& itinerary, QWidget* parent)
     const DialogUnits units(font());
 
     // Creation order is the tab order: OK, Cancel, then the two choices with their fields.
-    okButton_ = placed<QPushButton>(this, "okButton", units.rect(150, 7, 50, 14), QStringLiteral("OK"));
+    okButton_ = namedControl<QPushButton>(this, "okButton", units.rect(150, 7, 50, 14), uiText(TextId::ok));
     okButton_->setDefault(true);
-    cancelButton_ = placed<QPushButton>(this, "cancelButton", units.rect(150, 24, 50, 14), uiText(TextId::cancelButton));
+    cancelButton_ = namedControl<QPushButton>(this, "cancelButton", units.rect(150, 24, 50, 14), uiText(TextId::cancel));
 
-    countChoice_ = placed<QRadioButton>(this, "countChoice", units.rect(7, 7, 84, 12), uiText(TextId::simplifyCountLabel));
-    countBox_ = placed<QComboBox>(this, "countBox", units.rect(94, 7, 48, 13));
+    countChoice_ = namedControl<QRadioButton>(this, "countChoice", units.rect(7, 7, 84, 12), uiText(TextId::simplifyCountLabel));
+    countBox_ = namedControl<QComboBox>(this, "countBox", units.rect(94, 7, 48, 13));
     countBox_->setEditable(true);
     countBox_->setInsertPolicy(QComboBox::NoInsert);
     for (int preset : simplifyCountPresets) countBox_->addItem(QString::number(preset));
@@ -49,17 +40,17 @@ SimplifyDialog::SimplifyDialog(const Itinerary& itinerary, QWidget* parent)
     countBox_->lineEdit()->setValidator(new QIntValidator(smallestCount, std::numeric_limits<int32_t>::max(), countBox_));
 
     toleranceChoice_ =
-        placed<QRadioButton>(this, "toleranceChoice", units.rect(7, 24, 84, 12), uiText(TextId::simplifyToleranceLabel));
-    toleranceBox_ = placed<QDoubleSpinBox>(this, "toleranceBox", units.rect(94, 24, 48, 13));
+        namedControl<QRadioButton>(this, "toleranceChoice", units.rect(7, 24, 84, 12), uiText(TextId::simplifyToleranceLabel));
+    toleranceBox_ = namedControl<QDoubleSpinBox>(this, "toleranceBox", units.rect(94, 24, 48, 13));
     toleranceBox_->setLocale(interfaceLocale());
     toleranceBox_->setDecimals(1);
     toleranceBox_->setRange(0.1, 1000000.0);
     toleranceBox_->setValue(defaultToleranceMetres);
 
-    keptLine_ = placed<QLabel>(this, "keptLine", units.rect(7, 43, 193, 10));
-    errorLine_ = placed<QLabel>(this, "errorLine", units.rect(7, 54, 193, 10));
+    keptLine_ = namedControl<QLabel>(this, "keptLine", units.rect(7, 43, 193, 10));
+    errorLine_ = namedControl<QLabel>(this, "errorLine", units.rect(7, 54, 193, 10));
     namedDroppedLine_ =
-        placed<QLabel>(this, "namedDroppedLine", units.rect(7, 65, 193, 10), uiText(TextId::simplifyNamedDropped));
+        namedControl<QLabel>(this, "namedDroppedLine", units.rect(7, 65, 193, 10), uiText(TextId::simplifyNamedDropped));
     setFixedSize(units.x(207), units.y(80));
 
     countChoice_->setChecked(true);

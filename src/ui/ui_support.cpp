@@ -17,9 +17,9 @@ static void registerPictures() { Q_INIT_RESOURCE(mirovan); }
 
 namespace mirovan {
 
-QString uiText(uint32_t id) { return QString::fromUtf8(text(id)); }
+QString uiText(TextId id) { return QString::fromUtf8(text(id)); }
 
-QString uiTextWithRange(uint32_t id, int low, int high) {
+QString uiTextWithRange(TextId id, int low, int high) {
     QString result = uiText(id);
     for (int value : {low, high}) {
         qsizetype at = result.indexOf(QLatin1String("%d"));

@@ -19,13 +19,26 @@
 namespace mirovan {
 
 // Interface text `id` in the current language (the table is UTF-8).
-QString uiText(uint32_t id);
+QString uiText(TextId id);
 // A text with its first "%d" replaced by `low` and its second by `high`.
-QString uiTextWithRange(uint32_t id, int low, int high);
-inline QString uiText(TextId id) { return uiText(uint32_t(id)); }
-inline QString uiTextWithRange(TextId id, int low, int high) { return uiTextWithRange(uint32_t(id), low, high); }
+QString uiTextWithRange(TextId id, int low, int high);
 // Interface text `id` with its "%s" (or "%d") replaced by `argument`.
 QString uiTextWith(TextId id, const QString& argument);
+
+// A control made with `arguments` (a text, or none) on `parent`, named `name` (the window
+// tests find controls by name) and, given a geometry, placed there. Dialog units or Qt
+// layouts: a window that must keep a fixed layout (the main window, the waypoint dialog, the
+// About box, the simplify dialog: controls where the user has always found them, sized from the
+// font by DialogUnits) places each control with its geometry; a new dialog (Send to device,
+// Map) leaves the geometry out and puts its controls in Qt layouts, which follow the texts of
+// both languages.
+template <typename Control, typename... Arguments>
+Control* namedControl(QWidget* parent, const char* name, QRect geometry, const Arguments&... arguments) {
+    auto* control = new Control(arguments..., parent);
+    control->setObjectName(QLatin1String(name));
+    if (geometry.isValid()) control->setGeometry(geometry);
+    return control;
+}
 
 // Numbers in the interface language's way (a decimal comma in French), no group separators.
 QLocale interfaceLocale();

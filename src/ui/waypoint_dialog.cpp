@@ -34,9 +34,7 @@ WaypointDialog::WaypointDialog(Waypoint* existing, QWidget* owner)
     : QDialog(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), existing_(existing) {
     const DialogUnits units(font());
     auto makeEdit = [&](const char* name, int top, int width, int maximum) {
-        auto* edit = new QLineEdit(this);
-        edit->setObjectName(QLatin1String(name));
-        edit->setGeometry(units.rect(63, top, width, 13));
+        auto* edit = namedControl<QLineEdit>(this, name, units.rect(63, top, width, 13));
         // The comment has no limit of its own: a long one must come back whole.
         edit->setMaxLength(maximum > 0 ? maximum : std::numeric_limits<int>::max());
         return edit;
@@ -49,13 +47,9 @@ WaypointDialog::WaypointDialog(Waypoint* existing, QWidget* owner)
     };
 
     // Creation order is the tab order: OK, Cancel, then the three fields.
-    okButton_ = new QPushButton(QStringLiteral("OK"), this);
-    okButton_->setObjectName(QStringLiteral("okButton"));
-    okButton_->setGeometry(units.rect(162, 7, 50, 14));
+    okButton_ = namedControl<QPushButton>(this, "okButton", units.rect(162, 7, 50, 14), uiText(TextId::ok));
     okButton_->setDefault(true);
-    cancelButton_ = new QPushButton(QStringLiteral("Cancel"), this);
-    cancelButton_->setObjectName(QStringLiteral("cancelButton"));
-    cancelButton_->setGeometry(units.rect(162, 24, 50, 14));
+    cancelButton_ = namedControl<QPushButton>(this, "cancelButton", units.rect(162, 24, 50, 14), uiText(TextId::cancel));
     latitudeEdit_ = makeEdit("latitudeEdit", 7, 67, 15);
     longitudeEdit_ = makeEdit("longitudeEdit", 24, 67, 15);
     commentEdit_ = makeEdit("commentEdit", 41, 149, 0);

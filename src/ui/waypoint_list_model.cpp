@@ -91,23 +91,6 @@ void WaypointListModel::reload() {
     endResetModel();
 }
 
-void WaypointListModel::matchItinerary(int firstShown, int lastShown) {
-    const int n = itinerary_.count();
-    if (n < rows_) {
-        beginRemoveRows(QModelIndex(), n, rows_ - 1);
-        rows_ = n;
-        endRemoveRows();
-    }
-    firstShown = std::max(firstShown, 0);
-    lastShown = std::min(lastShown, rows_ - 1);
-    if (firstShown <= lastShown) emit dataChanged(index(firstShown, 0), index(lastShown, 2), {Qt::DisplayRole});
-    if (n > rows_) {
-        beginInsertRows(QModelIndex(), rows_, n - 1);
-        rows_ = n;
-        endInsertRows();
-    }
-}
-
 bool WaypointListModel::moveWaypoint(int32_t from, int32_t to) {
     if (from < 0 || from >= rows_ || to < 0 || to > rows_ || to == from || to == from + 1) return false;
     beginMoveRows(QModelIndex(), from, from, QModelIndex(), to);

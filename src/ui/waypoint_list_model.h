@@ -44,11 +44,6 @@ public:
 
     // The itinerary was replaced (a load): the list starts again from it.
     void reload();
-    // The itinerary was changed behind the model's back (a test, a tool): rows from its count
-    // on are removed, the others rewritten, the missing ones added at the end. Texts are made
-    // on demand, so only the rows the view shows, firstShown .. lastShown, are announced as
-    // changed: announcing a million rows makes the view measure every one of them.
-    void matchItinerary(int firstShown, int lastShown);
 
     // The edits. Each keeps kinds as they are; the caller tidies when the command asks for it.
     // Takes the waypoint at `from` and puts it before position `to` (0 .. count); false when

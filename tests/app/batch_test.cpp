@@ -433,7 +433,7 @@ TEST_F(BatchInProcess, AReadersReasonFollowsTheMessage) {
     for (const auto& [reason, shown] : {std::pair<const char*, const char*>{"line 3, column 14: mismatched tag",
                                                                             " (line 3, column 14: mismatched tag)"},
                                         {"", ""}}) {
-        loadResult = {1, messageReadFailed, false, reason};
+        loadResult = {1, TextId::readFailed, false, reason};
         std::ostringstream errors;
         EXPECT_EQ(runBatch(request(folder.file("x.gpx"), "csv"), errors, steps(fakeLoad)), batchSomeFailed);
         EXPECT_EQ(errors.str(), "mirovan: " + folder.file("x.gpx") + ": The file cannot be read." + shown + "\n");
@@ -715,6 +715,29 @@ TEST(Batch, StandardInputIsTakenOnlyByTheMarksOfItsFormat) {
         EXPECT_FALSE(piped.out.empty());
         EXPECT_EQ(piped.out, byName.out);
     }
+}
+
+// A text without marks is refused on its first bytes: standard input is not spooled whole (a
+// writer that never closes the pipe would otherwise hold the batch forever), while --from waits
+// for the end of its input.
+TEST(Batch, StandardInputWithoutMarksIsRefusedOnItsFirstBytes) {
+    int ends[2];
+    ASSERT_EQ(::pipe2(ends, O_CLOEXEC), 0);
+    ASSERT_GE(::fcntl(ends[1], F_SETPIPE_SZ, 1 << 20), 1 << 17);
+    std::mt19937 noise(7);
+    std::string random(size_t(1) << 17, '\0');  // twice the span the marks are looked for in
+    for (char& byte : random) byte = static_cast<char>(noise());
+    ASSERT_EQ(::write(ends[1], random.data(), random.size()), ssize_t(random.size()));
+    BatchRequest request;
+    request.pattern = "-";
+    request.target = "csv";
+    request.output = "-";
+    request.inputDescriptor = ends[0];
+    std::ostringstream errors;
+    EXPECT_EQ(runBatch(request, errors), batchSomeFailed);  // the write end is still open
+    EXPECT_NE(errors.str().find("give --from KEY"), std::string::npos) << errors.str();
+    ::close(ends[0]);
+    ::close(ends[1]);
 }
 
 }  // namespace mirovan

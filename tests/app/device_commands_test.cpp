@@ -130,7 +130,7 @@ TEST_F(DeviceCommands, DevicesAreListedWithWhatTheyTakeOrTheMtpNote) {
                               edge.path().string() + "): takes gpx11 in Garmin/GPX (preferred), tcx in Garmin/Courses\n");
     const test::ProcessResult none = run({"--devices"}, {});
     EXPECT_EQ(none.status, 0);
-    EXPECT_NE(none.out.find("no device found. Garmin units since about 2020 and Wahoo's connect over MTP"), std::string::npos);
+    EXPECT_NE(none.out.find("No device found. Garmin units since about 2020 and Wahoo's connect over MTP"), std::string::npos);
     const test::ProcessResult french = run({"--devices"}, {&tomtom}, "LANG_FRENCH");
     EXPECT_EQ(french.out, "TomTom (" + tomtom.path().string() + ") : prend tomtom dans itn (préféré)\n");
     // A folder that would leave the device is said, not listed as a folder it takes.
@@ -166,7 +166,7 @@ TEST_F(DeviceCommands, SeveralDevicesWithoutANameAreRefusedWithTheList) {
     EXPECT_FALSE(fs::exists(tomtom.file("itn/ride.itn")));
     const test::ProcessResult none = run({"--to-device", work.file("ride.itn")}, {});
     EXPECT_EQ(none.status, 2);
-    EXPECT_NE(none.errors.find("no device found"), std::string::npos);
+    EXPECT_NE(none.errors.find("mirovan: No device found. "), std::string::npos);
 }
 
 // The seam's write: the volume is full from the first byte.

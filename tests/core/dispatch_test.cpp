@@ -23,8 +23,9 @@ TEST(FormatTable, EveryRowIsCompleteAndFoundByItsKey) {
         const FormatEntry& entry = table[row];
         SCOPED_TRACE(entry.key);
         EXPECT_EQ(rowForKey(entry.key), int32_t(row));  // keys are unique
-        EXPECT_TRUE(entry.reader || entry.writer);
-        EXPECT_EQ(entry.reader != nullptr, entry.parse != nullptr);  // a reader is its parse in the file frame
+        EXPECT_TRUE(entry.parse || entry.writer);
+        // A line format read in pieces falls back on its whole-file parse.
+        EXPECT_TRUE(entry.readLine == nullptr || entry.parse != nullptr);
         const std::string extension = entry.extension;
         EXPECT_FALSE(extension.empty());
         EXPECT_TRUE(std::none_of(extension.begin(), extension.end(), [](char c) { return std::isupper(static_cast<unsigned char>(c)); }));
@@ -32,7 +33,7 @@ TEST(FormatTable, EveryRowIsCompleteAndFoundByItsKey) {
         if (entry.filterTextId != TextId::none) {
             EXPECT_EQ(filter.back(), '|');
         }
-        if (entry.reader) {
+        if (entry.parse) {
             // The open dialog offers the extension (a row may share its neighbour's filter).
             EXPECT_NE(allReadable.find("*." + extension), std::string::npos);
             if (entry.filterTextId != TextId::none) {
@@ -60,7 +61,7 @@ struct LoadCase {
     const char* name;
     const char* content;  // null: nothing created
     int32_t result;
-    uint32_t message;
+    TextId message;
 };
 
 class Dispatch : public ::testing::TestWithParam<LoadCase> {};
@@ -75,44 +76,44 @@ TEST_P(Dispatch, LoadGivesTheResultAndTheMessageToShow) {
     DispatchResult loaded = loadFile(path, route);
     EXPECT_EQ(loaded.result, c.result);
     EXPECT_EQ(loaded.messageId, c.message);
-    EXPECT_EQ(loaded.isWarning, c.message == messageNoItinerary);
+    EXPECT_EQ(loaded.isWarning, c.message == TextId::noItinerary);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, Dispatch,
-    ::testing::Values(LoadCase{"ROUTE_ITN", "ROUTE.ITN", "+235000|+4885660|Paris|4|\n", 0, 0},
-                      LoadCase{"text_itn", "text.itn", "no line feed", 1, messageNoItinerary},
-                      LoadCase{"empty_itn", "empty.itn", "", 1, messageReadFailed},
-                      LoadCase{"missing_itn", "missing.itn", nullptr, 1, messageReadFailed},
-                      LoadCase{"notes_xyz", "notes.xyz", "anything", 1, messageUnknownFormat},
-                      LoadCase{"route_mag", "route.mag", "$PMGNWPL", 1, messageUnknownFormat},
-                      LoadCase{"no_dot", "no-dot", "anything", 1, messageUnknownFormat},
+    ::testing::Values(LoadCase{"ROUTE_ITN", "ROUTE.ITN", "+235000|+4885660|Paris|4|\n", 0, TextId::none},
+                      LoadCase{"text_itn", "text.itn", "no line feed", 1, TextId::noItinerary},
+                      LoadCase{"empty_itn", "empty.itn", "", 1, TextId::readFailed},
+                      LoadCase{"missing_itn", "missing.itn", nullptr, 1, TextId::readFailed},
+                      LoadCase{"notes_xyz", "notes.xyz", "anything", 1, TextId::unknownFormat},
+                      LoadCase{"route_mag", "route.mag", "$PMGNWPL", 1, TextId::unknownFormat},
+                      LoadCase{"no_dot", "no-dot", "anything", 1, TextId::unknownFormat},
                       // The four readers of rte (PCX5, OziExplorer, Magellan, Navigon) each refuse
                       // an empty file; an OziExplorer route without points is read, and holds none.
-                      LoadCase{"empty_rte", "empty.rte", "", 1, messageReadFailed},
+                      LoadCase{"empty_rte", "empty.rte", "", 1, TextId::readFailed},
                       LoadCase{"ozi_rte_without_points", "bare.rte",
                                "OziExplorer Route File Version 1.0\r\nWGS 84\r\nReserved 1\r\nReserved 2\r\nR,0,Bare,,\r\n", 1,
-                               messageNoItinerary}),
+                               TextId::noItinerary}),
     test::caseLabel);
 
 TEST(Dispatch, AFolderNamedLikeARouteIsRefused) {
     test::TemporaryFolder folder;
     std::filesystem::create_directory(folder.file("dir.itn"));
     Itinerary route;
-    EXPECT_EQ(loadFile(folder.file("dir.itn"), route).messageId, messageReadFailed);
+    EXPECT_EQ(loadFile(folder.file("dir.itn"), route).messageId, TextId::readFailed);
 }
 
 TEST(Dispatch, ANamedPipeIsRefusedWithoutWaitingForAWriter) {
     test::TemporaryFolder folder;
     // Every reader is reached: some look at a refused file once more to tell why.
     for (const FormatEntry& row : formatTable()) {
-        if (!row.reader) continue;
+        if (!row.parse) continue;
         const std::string pipe = folder.file(std::string("pipe.") + row.extension);
         if (!std::filesystem::exists(pipe)) {
             ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
         }
         Itinerary route;
-        EXPECT_EQ(loadFile(pipe, route).messageId, messageReadFailed) << row.extension;
+        EXPECT_EQ(loadFile(pipe, route).messageId, TextId::readFailed) << row.extension;
     }
 }
 
@@ -121,12 +122,30 @@ TEST(Dispatch, ExportReportsTheWritersFailure) {
     Itinerary route;
     test::fillItinerary(route, {{1, 2, "a"}});
     const size_t tomtom = size_t(rowForKey("tomtom"));
-    EXPECT_EQ(exportFile(folder.file("ok.itn"), route, tomtom, 0).messageId, 0u);
+    EXPECT_EQ(exportFile(folder.file("ok.itn"), route, tomtom, 0).messageId, TextId::none);
     DispatchResult failed = exportFile(folder.file("no/such/folder.itn"), route, tomtom, 0);
     EXPECT_NE(failed.result, 0);
-    EXPECT_EQ(failed.messageId, messageWriteFailed);
+    EXPECT_EQ(failed.messageId, TextId::writeFailed);
     // The system's reason, which the window's message box and the batch's line both show.
     EXPECT_EQ(failed.reason, std::strerror(ENOENT));
+}
+
+// Every writer tells why a file in a missing folder cannot be written: the system's reason,
+// or (a journey, written through its compound-file layer) its own.
+TEST(Dispatch, EveryWriterSaysWhyItFailed) {
+    test::TemporaryFolder folder;
+    Itinerary route;
+    test::fillItinerary(route, {{1, 2, "a"}, {3, 4, "b"}});
+    const auto table = formatTable();
+    for (size_t row = 0; row < table.size(); ++row) {
+        if (!table[row].writer) continue;
+        SCOPED_TRACE(table[row].key);
+        const DispatchResult failed =
+            exportFile(folder.file(std::string("no/such/folder.") + table[row].extension), route, row, 0);
+        EXPECT_NE(failed.result, 0);
+        EXPECT_EQ(failed.messageId, TextId::writeFailed);
+        EXPECT_FALSE(failed.reason.empty());
+    }
 }
 
 // The batch checks every file a writer will create against its sources before writing: the
@@ -171,7 +190,7 @@ TEST(Dispatch, OutputPathsAreTheFilesTheWriterCreates) {
 
 TEST(Dispatch, SplitCountTextTakesLeadingDigits) {
     const std::pair<const char*, int32_t> cases[] = {{"16", 16}, {"", 0}, {"48x", 48}, {" 5", 0}, {"-3", 0}, {"x1", 0}};
-    for (const auto& [typed, count] : cases) EXPECT_EQ(splitCountFromText(typed), count) << '"' << typed << '"';
+    for (const auto& [typed, count] : cases) EXPECT_EQ(leadingWholeNumber(typed), count) << '"' << typed << '"';
 }
 
 TEST(Dispatch, WriterRowsAreFoundByExtensionThenKey) {
@@ -232,14 +251,15 @@ TEST(Texts, BothLanguagesFillTheirPlaceholders) {
     setLanguage(Language::English);
     EXPECT_EQ(textWith(TextId::fileLine, "/tmp/a.itn"), "File : /tmp/a.itn");
     EXPECT_EQ(textWith(TextId::windowTitle, programVersion), std::string("Mirovan v") + programVersion);
-    EXPECT_STREQ(text(999), "");
+    EXPECT_STREQ(text(TextId::none), "");
 }
 
 // The batch's texts: each in both languages, the French one really French.
 TEST(Texts, BatchTextsHaveBothLanguages) {
-    for (uint32_t id = uint32_t(TextId::noWriterForExtension); id <= uint32_t(TextId::patternMissing); ++id) {
-        EXPECT_STRNE(text(id, Language::English), "") << id;
-        EXPECT_STRNE(text(id, Language::French), text(id, Language::English)) << id;
+    for (TextId id : allTextIds) {
+        if (id < TextId::noWriterForExtension || id > TextId::patternMissing) continue;
+        EXPECT_STRNE(text(id, Language::English), "") << uint32_t(id);
+        EXPECT_STRNE(text(id, Language::French), text(id, Language::English)) << uint32_t(id);
     }
 }
 

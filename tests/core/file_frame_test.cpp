@@ -85,10 +85,10 @@ TEST(ReadWholeFile, RefusesWhatIsNotAFileWithBytes) {
         EXPECT_EQ(error, row.error) << row.path;
 
         // The frame that reads in pieces refuses the same, with the system's reason.
-        takeReadFailureReason();
+        takeFailureReason();
         Itinerary itinerary;
         EXPECT_EQ(readFileInPieces(row.path, itinerary, acceptPieces, acceptWhole), 1) << row.path;
-        EXPECT_EQ(takeReadFailureReason(), row.error ? std::strerror(row.error) : "") << row.path;
+        EXPECT_EQ(takeFailureReason(), row.error ? std::strerror(row.error) : "") << row.path;
         EXPECT_TRUE(itinerary.isEmpty()) << row.path;
     }
 }
@@ -106,10 +106,10 @@ TEST(ReadFileWith, GivesTheSystemsReasonAndNamesAnUnnamedRouteAfterTheFile) {
     ASSERT_EQ(readFileWith(folder.file("Tour de France.itn"), itinerary, acceptAsPoint), 0);
     EXPECT_STREQ(itinerary.getName(), "Tour de France");
 
-    takeReadFailureReason();
+    takeFailureReason();
     Itinerary missing;
     EXPECT_EQ(readFileWith(folder.file("missing.itn"), missing, acceptAsPoint), 1);
-    EXPECT_EQ(takeReadFailureReason(), std::strerror(ENOENT));
+    EXPECT_EQ(takeFailureReason(), std::strerror(ENOENT));
 }
 
 // Pieces end after their last line feed; what follows is carried into the next piece, which

@@ -33,9 +33,9 @@ TEST(FileNames, SplitPathsAtEitherSeparator) {
 }
 
 TEST(FileNames, TitlesBecomeUtf8RouteNames) {
-    EXPECT_EQ(fileTitleCopy("/routes/Cr\xC3\xAAte \xE2\x82\xAC.gpx"), "Cr\xC3\xAAte \xE2\x82\xAC");
-    EXPECT_EQ(fileTitleCopy("/routes/\xE4\xB8\xAD.gpx"), "\xE4\xB8\xAD");  // outside 1252, kept
-    EXPECT_EQ(fileTitleCopy("/routes/a\xE9.gpx"), "a\xEF\xBF\xBD");    // a path byte that is no UTF-8
+    EXPECT_EQ(routeNameFromPath("/routes/Cr\xC3\xAAte \xE2\x82\xAC.gpx"), "Cr\xC3\xAAte \xE2\x82\xAC");
+    EXPECT_EQ(routeNameFromPath("/routes/\xE4\xB8\xAD.gpx"), "\xE4\xB8\xAD");  // outside 1252, kept
+    EXPECT_EQ(routeNameFromPath("/routes/a\xE9.gpx"), "a\xEF\xBF\xBD");    // a path byte that is no UTF-8
     EXPECT_EQ(toWide("\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80"), (std::u16string{0x00E9, 0x20AC, 0xD83D, 0xDE00}));
 }
 

@@ -230,11 +230,7 @@ TEST(RouteParts, AWaypointValueCarriesItsColumnsBothWays) {
     ASSERT_TRUE(d);
     EXPECT_EQ(d->height, 400.0);
     EXPECT_FALSE(d->time);
-    Waypoint copy;
-    ASSERT_EQ(copyWaypoint(&c, &copy), 1);
-    EXPECT_EQ(copy.height, 300.0);
-    EXPECT_EQ(copy.pointType, CoursePointType::summit);
-    EXPECT_EQ(route.appendCopy(&copy), 5);
+    EXPECT_EQ(route.appendCopy(&c), 5);
     EXPECT_EQ(picture(route), std::string(twoDaysPicture) + " Ch300t3*");
     // A height to the centimetre stays so, far up.
     ASSERT_EQ(route.setHeight(0, 8848.86), 1);

@@ -62,20 +62,7 @@ void makeZigZag(Itinerary& route, int32_t n) {
     }
 }
 
-std::string trackDocument(const Itinerary& route) {
-    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                      "<gpx version=\"1.1\" creator=\"mirovan\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
-                      "<trk><name>shape</name><trkseg>\n";
-    for (int32_t i = 0; i < route.count(); ++i) {
-        out += "<trkpt lat=\"";
-        appendFixed(out, route.latitudeAt(i));
-        out += "\" lon=\"";
-        appendFixed(out, route.longitudeAt(i));
-        out += "\"/>\n";
-    }
-    out += "</trkseg></trk>\n</gpx>\n";
-    return out;
-}
+std::string trackDocument(const Itinerary& route) { return test::gpxTrackDocument(route, "mirovan", "shape"); }
 
 std::vector<int32_t> gpsbabelChoice(const Itinerary& route, const std::string& input, const std::string& output,
                                     int32_t count) {

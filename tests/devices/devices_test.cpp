@@ -235,5 +235,77 @@ TEST(Devices, RouteNamesBecomeFileNamesThatFatTakes) {
     for (const auto& c : cases) EXPECT_EQ(deviceFileName(c.name), c.expected) << c.label;
 }
 
+// The one sending the command line and the window share: a chosen count or tolerance wins
+// over the device's budget, which stands in for a count not chosen; a route within its limits
+// goes as it is; the file is named after its source, else after the route.
+TEST(DeviceSending, FitsToTheChosenLimitsElseToTheBudget) {
+    const struct {
+        const char* label;
+        int32_t waypoints;
+        SimplifyLimits chosen;
+        std::string source;
+        int32_t written;  // waypoints in the file
+        const char* file;  // under the root
+    } cases[] = {
+        {"budget", 60, {}, "/rides/ride.gpx", 48, "itn/ride.itn"},
+        {"chosenCount", 60, {10, 0}, "/rides/ride.gpx", 10, "itn/ride.itn"},
+        {"chosenAboveTheBudget", 60, {55, 0}, "/rides/ride.gpx", 55, "itn/ride.itn"},
+        {"withinTheBudget", 20, {}, "", 20, "itn/Tour_ Alps.itn"},
+        {"chosenTolerance", 20, {0, 1e7}, "", 2, "itn/Tour_ Alps.itn"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        test::TemporaryFolder root;
+        build(root, {{"itn", "map"}, {{"ttgo.bif", "[TomTomGo]\nCurrentMap=map\n"}}});
+        Device device;
+        ASSERT_TRUE(deviceAt(root.path().string(), device));
+        Itinerary route;
+        for (int32_t i = 0; i < c.waypoints; ++i) {
+            const int32_t index = route.append();
+            route.setLongitude(index, float(2 + 0.01 * i));
+            route.setLatitude(index, float(45 + 0.013 * (i % 7)));
+        }
+        route.setName("Tour/ Alps");
+        DeviceSending sending;
+        sendRouteToDevice(device, route, c.source, "Tour/ Alps", c.chosen, sending);
+        ASSERT_EQ(sending.written.result, 0) << sending.problem;
+        EXPECT_EQ(sending.fitted.has_value(), c.written < c.waypoints);
+        EXPECT_EQ(route.count(), c.waypoints);  // the route itself is left as it was
+        Itinerary back;
+        ASSERT_EQ(test::readAs("tomtom", root.file(c.file), back), 0);
+        EXPECT_EQ(back.count(), c.written);
+        ASSERT_EQ(sending.sentences.size(), size_t(1));
+        EXPECT_NE(sending.sentences[0].find(root.file(c.file)), std::string::npos) << sending.sentences[0];
+    }
+}
+
+// What the caller refuses is not written, and a device that takes nothing says why.
+TEST(DeviceSending, WritesNothingRefused) {
+    test::TemporaryFolder root;
+    build(root, {{"itn", "map"}, {{"ttgo.bif", "[TomTomGo]\nCurrentMap=map\n"}}});
+    Device device;
+    ASSERT_TRUE(deviceAt(root.path().string(), device));
+    Itinerary route;
+    test::fillItinerary(route, {{1, 2, "a"}, {3, 4, "b"}});
+    DeviceSending refused;
+    std::vector<std::string> asked;
+    sendRouteToDevice(device, route, "/rides/a.gpx", {}, {}, refused, [&](const std::vector<std::string>& paths) {
+        asked = paths;
+        return false;
+    });
+    EXPECT_TRUE(refused.refused);
+    EXPECT_EQ(asked, std::vector<std::string>{root.file("itn/a.itn")});
+    EXPECT_FALSE(fs::exists(root.file("itn/a.itn")));
+    EXPECT_TRUE(refused.sentences.empty());
+
+    test::TemporaryFolder watch;
+    build(watch, {{"GARMIN/ACTIVITY"}, {{"GARMIN/GarminDevice.xml", vivosmart}}});
+    ASSERT_TRUE(deviceAt(watch.path().string(), device));
+    DeviceSending nothing;
+    sendRouteToDevice(device, route, "/rides/a.gpx", {}, {}, nothing);
+    EXPECT_FALSE(nothing.problem.empty());
+    EXPECT_TRUE(nothing.paths.empty());
+}
+
 }  // namespace
 }  // namespace mirovan

@@ -29,7 +29,7 @@ inline void fillSampleRoute(Itinerary& route) {
 }
 
 // Writes `bytes` to a file named `fileName` in `folder` and reads it with `reader`.
-inline int32_t readBytesWith(FormatReader reader, const TemporaryFolder& folder, std::string_view fileName,
+inline int32_t readBytesWith(test::RowReader reader, const TemporaryFolder& folder, std::string_view fileName,
                              std::string_view bytes, Itinerary& itinerary) {
     const std::string path = folder.file(fileName);
     writeBytes(path, bytes);
@@ -37,7 +37,7 @@ inline int32_t readBytesWith(FormatReader reader, const TemporaryFolder& folder,
 }
 
 // Writes the route with `writer` to `fileName` in `folder`, then reads that file into `back`.
-inline void writeThenRead(FormatWriter writer, FormatReader reader, const TemporaryFolder& folder,
+inline void writeThenRead(FormatWriter writer, test::RowReader reader, const TemporaryFolder& folder,
                           std::string_view fileName, const Itinerary& route, Itinerary& back, int32_t option = 0) {
     const std::string path = folder.file(fileName);
     ASSERT_EQ(writer(path, route, option), 0);

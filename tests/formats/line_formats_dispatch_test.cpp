@@ -34,18 +34,18 @@ TEST_P(SharedExtensions, FileLandsWithItsOwnReaderAndEarlierOnesRefuseIt) {
     const int32_t ownRow = rowForKey(GetParam().key);
     ASSERT_GE(ownRow, 0);
     for (size_t row = 0; row < size_t(ownRow); ++row) {
-        if (table[row].extension != extension || !table[row].reader) continue;
+        if (table[row].extension != extension || !table[row].parse) continue;
         Itinerary untouched;
-        EXPECT_NE(table[row].reader(path, untouched), 0) << "row " << row << " took the file";
+        EXPECT_NE(readWithRow(table[row], path, untouched), 0) << "row " << row << " took the file";
         EXPECT_EQ(untouched.count(), 0) << "row " << row;
         EXPECT_EQ(untouched.getName(), nullptr) << "row " << row;
     }
     Itinerary direct, loaded;
-    ASSERT_EQ(table[size_t(ownRow)].reader(path, direct), 0);
+    ASSERT_EQ(readWithRow(table[size_t(ownRow)], path, direct), 0);
     ASSERT_GT(direct.count(), 0);
     DispatchResult result = loadFile(path, loaded);
     EXPECT_EQ(result.result, 0);
-    EXPECT_EQ(result.messageId, 0u);
+    EXPECT_EQ(result.messageId, TextId::none);
     EXPECT_STREQ(loaded.getName(), direct.getName());
     ASSERT_EQ(loaded.count(), direct.count());
     for (int32_t i = 0; i < loaded.count(); ++i) {
@@ -85,7 +85,7 @@ TEST(LineFormatRows, WritersReportAFileThatCannotBeCreated) {
     for (const char* key : {"pcx5", "ozi", "ozice", "magellan", "navigon", "csv"}) {
         DispatchResult result = exportFile(path, route, size_t(rowForKey(key)), 1);
         EXPECT_EQ(result.result, ENOENT) << key;
-        EXPECT_EQ(result.messageId, uint32_t(messageWriteFailed)) << key;
+        EXPECT_EQ(result.messageId, TextId::writeFailed) << key;
     }
 }
 

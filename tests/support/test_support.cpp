@@ -16,9 +16,36 @@
 #include <sstream>
 #include <vector>
 
+#include "core/format_registry.h"
+#include "core/numbers.h"
+
 extern char** environ;
 
 namespace mirovan::test {
+
+std::string gpxTrackDocument(const Itinerary& route, std::string_view creator, std::string_view trackName,
+                             std::string_view inside) {
+    std::string out = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<gpx version=\"1.1\" creator=\"";
+    out.append(creator).append("\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n<trk><name>");
+    out.append(trackName).append("</name><trkseg>\n");
+    for (int32_t i = 0; i < route.count(); ++i) {
+        out += "<trkpt lat=\"";
+        appendFixed(out, route.latitudeAt(i));
+        out += "\" lon=\"";
+        appendFixed(out, route.longitudeAt(i));
+        if (inside.empty()) out += "\"/>\n";
+        else out.append("\">").append(inside).append("</trkpt>\n");
+    }
+    out += "</trkseg></trk>\n</gpx>\n";
+    return out;
+}
+
+int32_t readAs(std::string_view key, const std::string& path, Itinerary& itinerary, size_t pieceSize) {
+    const int32_t row = rowForKey(key);
+    EXPECT_GE(row, 0) << "no row has the key " << key;
+    if (row < 0) return 1;
+    return readWithRow(formatTable()[size_t(row)], path, itinerary, pieceSize);
+}
 
 int32_t runAsUnprivilegedUser(const std::function<int32_t()>& action) {
     if (geteuid() != 0) return action();

@@ -12,10 +12,22 @@
 #include <string_view>
 #include <vector>
 
+#include "core/file_frame.h"
 #include "core/itinerary.h"
 #include "core/output_file.h"
 
 namespace mirovan::test {
+
+// The reader of the format table's row `key` as the dispatch runs it (readWithRow), so that a
+// test reads through the row's own parse, naming and reading in pieces. A key no row has
+// fails the test and refuses the file.
+int32_t readAs(std::string_view key, const std::string& path, Itinerary& itinerary,
+               size_t pieceSize = defaultPieceSize);
+// The same as a value, for the tables of cases.
+struct RowReader {
+    const char* key;
+    int32_t operator()(const std::string& path, Itinerary& itinerary) const { return readAs(key, path, itinerary); }
+};
 
 // A fresh folder under the system's temporary folder, removed with the object.
 class TemporaryFolder {
@@ -138,6 +150,11 @@ struct Point {
 };
 // An itinerary of these points, kinds as given.
 void fillItinerary(Itinerary& itinerary, std::initializer_list<Point> points, const char* name = nullptr);
+
+// A GPX 1.1 track of the route's points, one trkpt a line with six decimals; `inside` is what
+// each trkpt holds (none: an empty element).
+std::string gpxTrackDocument(const Itinerary& route, std::string_view creator, std::string_view trackName,
+                             std::string_view inside = {});
 
 // Result of running a program: exit status and what it printed.
 struct ProcessResult {

@@ -74,7 +74,7 @@ private slots:
 
 }  // namespace
 
-QObject* makeAboutTests() { return new AboutTests; }
+MIROVAN_UI_TEST_CLASS(AboutTests)
 
 }  // namespace mirovan::uitest
 

@@ -7,8 +7,10 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "ui/map/basemap.h"
@@ -37,14 +39,14 @@ DecodeStatus decode(const QByteArray& bytes, BaseMap& map) {
 }
 
 MapView viewAt(double longitude, double latitude, double zoom, double width, double height) {
-    return {mercatorX(longitude), mercatorY(latitude), scaleOfZoom(zoom), width, height};
+    return {webMercatorX(longitude), webMercatorY(latitude), scaleOfZoom(zoom), width, height};
 }
 
 // Where a position shows in the view, in the copy of the world nearest the view's centre.
 QPointF pixelIn(const MapView& view, double longitude, double latitude) {
-    double x = mercatorX(longitude);
+    double x = webMercatorX(longitude);
     x += std::round(view.centreX - x);
-    return {(x - view.centreX) * view.scale + view.width / 2, (mercatorY(latitude) - view.centreY) * view.scale + view.height / 2};
+    return view.toPixel({x, webMercatorY(latitude)});
 }
 
 // A small resource written here: one level of one line layer with one run of `vertices`.
@@ -74,6 +76,14 @@ QByteArray tinyResource(const std::vector<Vertex>& vertices, Box box, uint16_t v
     file.append(char(LayerKind::coastline)).append(char(0));  // coastline, drawn from zoom 0
     little(uint32_t(body.size()), 4);
     return file + body;
+}
+
+void fillRoute(Itinerary& route, const std::vector<std::pair<float, float>>& positions) {
+    for (auto [longitude, latitude] : positions) {
+        const int32_t at = route.append();
+        route.setLongitude(at, longitude);
+        route.setLatitude(at, latitude);
+    }
 }
 
 class BaseMapTests : public QObject {
@@ -211,7 +221,7 @@ private slots:
         QImage image(320, 240, QImage::Format_ARGB32_Premultiplied);
         QPainter painter(&image);
         BaseMapPainter map(builtInBaseMap());
-        const PaintedMap painted = map.paint(painter, view, false);  // no names over the probe
+        const PaintedMap painted = map.paintMap(painter, view, false);  // no names over the probe
         painter.end();
         QCOMPARE(painted.level, levelForView(builtInBaseMap(), view));
         const QPointF at = pixelIn(view, longitude, latitude);
@@ -275,7 +285,7 @@ private slots:
         QImage image(64, 48, QImage::Format_ARGB32_Premultiplied);
         QPainter painter(&image);
         BaseMapPainter map(builtInBaseMap());
-        const PaintedMap painted = map.paint(painter, view);
+        const PaintedMap painted = map.paintMap(painter, view);
         painter.end();
         QCOMPARE(painted.level, -1);
         QCOMPARE(visibleVertices(builtInBaseMap(), 0, view), size_t(0));
@@ -287,45 +297,88 @@ private slots:
         BaseMapPainter painter(map);
         QImage image(1920, 1200, QImage::Format_ARGB32_Premultiplied);
         QPainter onImage(&image);
-        const PaintedMap europe = painter.paint(onImage, viewAt(10.0, 50.0, 6.0, 1920, 1200));
+        const PaintedMap europe = painter.paintMap(onImage, viewAt(10.0, 50.0, 6.0, 1920, 1200));
         QCOMPARE(europe.labels, maxPlaceLabels);
         const std::vector<QRectF>& boxes = painter.labelBoxes();
         QCOMPARE(boxes.size(), size_t(maxPlaceLabels));
         for (size_t i = 0; i < boxes.size(); ++i)
             for (size_t j = i + 1; j < boxes.size(); ++j) QVERIFY(!boxes[i].intersects(boxes[j]));
-        const PaintedMap ocean = painter.paint(onImage, viewAt(-140.0, -40.0, 6.0, 1920, 1200));
+        const PaintedMap ocean = painter.paintMap(onImage, viewAt(-140.0, -40.0, 6.0, 1920, 1200));
         QCOMPARE(ocean.labels, 0);
+    }
+
+    // A name gives way to what the route keeps clear, and comes back once the room is free;
+    // a box away from every name changes none.
+    void placeNamesGiveWayToKeptBoxes() {
+        BaseMapPainter painter(builtInBaseMap());
+        QImage image(800, 600, QImage::Format_ARGB32_Premultiplied);
+        QPainter onImage(&image);
+        const MapView view = viewAt(4.8, 45.76, 7.0, 800, 600);
+        painter.paintMap(onImage, view);
+        const std::vector<QRectF> alone = painter.labelBoxes();
+        QVERIFY(!alone.empty());
+        const QPointF taken = alone.front().center();
+        painter.paintNames(onImage, view, {QRectF(-50, -50, 10, 10)});
+        QCOMPARE(painter.labelBoxes(), alone);
+        painter.paintNames(onImage, view, {QRectF(taken, QSizeF(2, 2))});
+        QVERIFY(!painter.labelBoxes().empty());
+        for (const QRectF& box : painter.labelBoxes()) QVERIFY(!box.contains(taken));
+        painter.paintNames(onImage, view, {});
+        QCOMPARE(painter.labelBoxes(), alone);
+    }
+
+    // In the picture: a waypoint moved onto a name pushes it away, over the same background.
+    void routeDotsPushPlaceNamesAway() {
+        Itinerary route;
+        fillRoute(route, {{4.0f, 45.0f}, {5.6f, 46.5f}});
+        RoutePicture picture;
+        picture.resize(600, 450);
+        picture.setItinerary(&route);
+        QImage image(picture.size(), QImage::Format_ARGB32_Premultiplied);
+        picture.render(&image);
+        const std::vector<QRectF> before = picture.baseMap().labelBoxes();
+        QVERIFY(!before.empty());
+        const QPointF onName = before.back().center();
+        const int composed = picture.mapBackground().compositions();
+        const LonLat moved = picture.positionAt(onName);
+        route.setLongitude(1, float(moved.longitude));
+        route.setLatitude(1, float(moved.latitude));
+        picture.routeChanged();
+        picture.render(&image);
+        QCOMPARE(picture.mapBackground().compositions(), composed);
+        QVERIFY(picture.baseMap().labelBoxes() != before);
+        const std::vector<QRectF> kept = picture.routeLayer().keptClear(picture.view());
+        for (const QRectF& name : picture.baseMap().labelBoxes())
+            for (const QRectF& room : kept) QVERIFY(!name.intersects(room));
     }
 
     void backgroundIsComposedOncePerView() {
         MapBackground background;
-        int overlays = 0;
-        auto overlay = [&overlays](QPainter&) { ++overlays; };
+        struct Counted : MapLayer {
+            void paint(QPainter&, const MapView&, double) override { ++paints; }
+            int paints = 0;
+        } counted;
+        const std::array<MapLayer*, 1> overlay{&counted};
         const MapView view = viewAt(2.35, 48.86, 5.0, 200, 100);
         QCOMPARE(background.compose(view, 1.0, overlay).size(), QSize(200, 100));
         background.compose(view, 1.0, overlay);
         QCOMPARE(background.compositions(), 1);
         QCOMPARE(background.compose(view, 2.0, overlay).size(), QSize(400, 200));
         QCOMPARE(background.compositions(), 2);
-        background.bumpTileGeneration();
+        background.invalidate();
         background.compose(view, 2.0, overlay);
         MapView panned = view;
         panned.centreX += 1e-6;
         background.compose(panned, 2.0, overlay);
         QCOMPARE(background.compositions(), 4);
-        QCOMPARE(overlays, 4);
+        QCOMPARE(counted.paints, 4);
     }
 
     // A route over the antimeridian is drawn on one piece of map: Chukotka and Alaska both
     // show under it, and a route edit reuses the background while a zoom draws it again.
     void routePictureDrawsTheMapUnderTheRoute() {
         Itinerary route;
-        const std::vector<std::pair<float, float>> positions{{171.3f, 67.2f}, {179.6f, 67.6f}, {-179.6f, 67.6f}, {-157.7f, 66.3f}};
-        for (auto [longitude, latitude] : positions) {
-            const int32_t at = route.append();
-            route.setLongitude(at, longitude);
-            route.setLatitude(at, latitude);
-        }
+        fillRoute(route, {{171.3f, 67.2f}, {179.6f, 67.6f}, {-179.6f, 67.6f}, {-157.7f, 66.3f}});
         RoutePicture picture;
         picture.resize(400, 300);
         picture.setItinerary(&route);
@@ -352,7 +405,7 @@ private slots:
 
 }  // namespace
 
-QObject* makeBaseMapTests() { return new BaseMapTests; }
+MIROVAN_UI_TEST_CLASS(BaseMapTests)
 
 }  // namespace mirovan::uitest
 

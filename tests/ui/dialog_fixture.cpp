@@ -24,7 +24,7 @@ QString next(std::deque<QString>& answers) {
 
 }  // namespace
 
-DialogFixture::DialogFixture(Language language, std::vector<std::string> deviceRoots) {
+DialogFixture::DialogFixture(Language language, std::vector<std::string> deviceRoots, QRect availableArea) {
     setLanguage(language);
     // Each window starts as at the first start: no kept size, place, picture or folder.
     QSettings(QSettings::UserScope, QStringLiteral("mirovan"), QStringLiteral("window")).clear();
@@ -101,6 +101,7 @@ DialogFixture::DialogFixture(Language language, std::vector<std::string> deviceR
         setWaypointComment(waypoint, edit.comment, std::strlen(edit.comment));
         return true;
     };
+    seams.availableArea = [availableArea] { return availableArea; };
     window_ = std::make_unique<MainDialog>(std::move(seams));
 }
 
@@ -109,17 +110,18 @@ DialogFixture::~DialogFixture() {
     window_->document().undoStack().setClean();
 }
 
-void DialogFixture::setRoute(std::initializer_list<PlannedPoint> points) {
-    Itinerary& route = window_->document().itinerary();
-    route.clear();
-    for (const PlannedPoint& point : points) {
+void DialogFixture::setRoute(std::initializer_list<Point> points, int32_t select,
+                             const std::function<void(Itinerary&)>& adjust) {
+    Itinerary route;
+    for (const Point& point : points) {
         const int32_t at = route.append();
         route.setLongitude(at, point.longitude);
         route.setLatitude(at, point.latitude);
         if (point.comment) route.setCommentText(at, point.comment);
     }
     route.normalise(false);
-    window_->refreshList(-1);
+    if (adjust) adjust(route);
+    window_->document().replace(std::move(route), select);
 }
 
 std::vector<std::string> DialogFixture::comments() const {

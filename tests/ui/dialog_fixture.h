@@ -2,6 +2,7 @@
 // waypoint dialog are recorded or answered from plans instead of shown.
 #pragma once
 
+#include <QRect>
 #include <QDialog>
 #include <QString>
 #include <deque>
@@ -14,6 +15,7 @@
 #include "core/texts.h"
 #include "ui/export_panel.h"
 #include "ui/main_dialog.h"
+#include "ui_test_support.h"
 
 namespace mirovan::uitest {
 
@@ -41,17 +43,14 @@ struct PlannedEdit {
     const char* comment = "";
 };
 
-struct PlannedPoint {
-    float longitude;
-    float latitude;
-    const char* comment;  // null: no comment
-};
-
 class DialogFixture {
 public:
     // Devices are looked for at `deviceRoots` and at the mount points of MIROVAN_MOUNT_TABLE,
-    // which the test program points at an empty file.
-    explicit DialogFixture(Language language = Language::English, std::vector<std::string> deviceRoots = {});
+    // which the test program points at an empty file. The window's screen has `availableArea`
+    // for it; empty (the default), the screen sets no limit and gives no room for the picture
+    // at the first start.
+    explicit DialogFixture(Language language = Language::English, std::vector<std::string> deviceRoots = {},
+                           QRect availableArea = {});
     ~DialogFixture();
 
     MainDialog& window() { return *window_; }
@@ -61,8 +60,10 @@ public:
         return control<T>(*window_, name);
     }
 
-    // Fills the itinerary (normalised, kinds 4, 1, ..., 3) and refreshes with no selection.
-    void setRoute(std::initializer_list<PlannedPoint> points);
+    // Hands the document a route of these points (normalised, kinds 4, 1, ..., 3), changed by
+    // `adjust` when given, with `select` selected (-1: none).
+    void setRoute(std::initializer_list<Point> points, int32_t select = -1,
+                  const std::function<void(Itinerary&)>& adjust = nullptr);
     // The comments of the itinerary, in order, "-" for an absent one.
     std::vector<std::string> comments() const;
     std::vector<int32_t> kinds() const;

@@ -112,10 +112,11 @@ private slots:
         QFETCH(Edit, edit);
         QFETCH(QString, undoText);
         DialogFixture f;
-        f.setRoute({{1, 1, "A"}, {0, 0, "O"}, {2, 2, "B"}, {3, 3, "C"}, {4, 4, "D"}});
-        f->document().itinerary().setKind(2, 9);
-        const uint8_t journey[] = {1, 2, 3};
-        f->document().itinerary().setSource(journey, 3, 5);
+        f.setRoute({{1, 1, "A"}, {0, 0, "O"}, {2, 2, "B"}, {3, 3, "C"}, {4, 4, "D"}}, -1, [](Itinerary& route) {
+            route.setKind(2, 9);
+            const uint8_t journey[] = {1, 2, 3};
+            route.setSource(journey, 3, 5);
+        });
         const QStringList before = state(f);
         run(f, edit);
         const QStringList after = state(f);
@@ -137,14 +138,14 @@ private slots:
     // What the screen shows follows an edit and its undo, for the rows in sight.
     void theListOnScreenFollowsInvertAndItsUndo() {
         DialogFixture f;
-        Itinerary& route = f->document().itinerary();
+        Itinerary route;
         for (int i = 0; i < 500; ++i) {
             const int32_t at = route.append();
             route.setLongitude(at, float(i + 1) * 0.01f);
             route.setLatitude(at, 45.0f);
             route.setCommentText(at, i < 250 ? "First half" : "Second half");
         }
-        f->refreshList(-1);
+        f->document().replace(std::move(route), -1);
         f->show();
         QVERIFY(QTest::qWaitForWindowExposed(&f.window()));
         QTreeView* list = f.get<QTreeView>("waypointList");
@@ -285,7 +286,7 @@ private slots:
 
 }  // namespace
 
-QObject* makeEditHistoryTests() { return new EditHistoryTests; }
+MIROVAN_UI_TEST_CLASS(EditHistoryTests)
 
 }  // namespace mirovan::uitest
 

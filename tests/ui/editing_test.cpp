@@ -83,9 +83,10 @@ private slots:
         QFETCH(int, selectedAfter);
         QFETCH(bool, changed);
         DialogFixture f;
-        f.setRoute({{1, 1, "A"}, {2, 2, "B"}, {3, 3, "C"}});
-        const uint8_t journey[] = {1, 2, 3};
-        f->document().itinerary().setSource(journey, 3, 7);
+        f.setRoute({{1, 1, "A"}, {2, 2, "B"}, {3, 3, "C"}}, -1, [](Itinerary& route) {
+            const uint8_t journey[] = {1, 2, 3};
+            route.setSource(journey, 3, 7);
+        });
         if (selected >= 0) f.selectRow(selected);
         if (answer == QLatin1String("N")) f.edits.push_back({true, 5.0f, 5.0f, "N"});
         if (answer == QLatin1String("zero")) f.edits.push_back({true, 0.0f, 0.0f, "Z"});
@@ -132,9 +133,10 @@ private slots:
 
     void modifyByDoubleClickKeepsKindsAndNoTidy() {
         DialogFixture f;
-        f.setRoute({{1, 1, "A"}, {2, 2, "B"}, {3, 3, "C"}});
-        const uint8_t journey[] = {9};
-        f->document().itinerary().setSource(journey, 1, 1);
+        f.setRoute({{1, 1, "A"}, {2, 2, "B"}, {3, 3, "C"}}, -1, [](Itinerary& route) {
+            const uint8_t journey[] = {9};
+            route.setSource(journey, 1, 1);
+        });
         f->show();
         QVERIFY(QTest::qWaitForWindowExposed(&f.window()));
         f.edits.push_back({true, 0.0f, 0.0f, "Zero"});
@@ -154,9 +156,10 @@ private slots:
 
     void modifyWithoutSelectionOrCancelledChangesNothing() {
         DialogFixture f;
-        f.setRoute({{1, 1, "A"}, {2, 2, "B"}});
-        const uint8_t journey[] = {9};
-        f->document().itinerary().setSource(journey, 1, 1);
+        f.setRoute({{1, 1, "A"}, {2, 2, "B"}}, -1, [](Itinerary& route) {
+            const uint8_t journey[] = {9};
+            route.setSource(journey, 1, 1);
+        });
         f.edits.push_back({true, 5, 5, "X"});
         f->modifyWaypoint(0);  // no row selected
         QVERIFY(f.editsWereNew.empty());
@@ -173,7 +176,7 @@ private slots:
 
 }  // namespace
 
-QObject* makeEditingTests() { return new EditingTests; }
+MIROVAN_UI_TEST_CLASS(EditingTests)
 
 }  // namespace mirovan::uitest
 

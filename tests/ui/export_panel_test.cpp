@@ -254,7 +254,7 @@ private slots:
 
 }  // namespace
 
-QObject* makeExportPanelTests() { return new ExportPanelTests; }
+MIROVAN_UI_TEST_CLASS(ExportPanelTests)
 
 }  // namespace mirovan::uitest
 

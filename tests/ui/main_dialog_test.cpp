@@ -33,14 +33,17 @@ class MainDialogTests : public QObject {
 private slots:
     void startUpStates_data() {
         QTest::addColumn<Language>("language");
-        QTest::addColumn<QStringList>("texts");  // Exit, Open, Export, format label, name (with access keys), Up .. Invert, split
+        // Exit, Open, Export, format label, name (with access keys), Up .. Invert, split, the
+        // list's first column, the context menu's first entry
+        QTest::addColumn<QStringList>("texts");
         QTest::newRow("English") << Language::English
                                  << QStringList{"E&xit", "&Open", "&Export", "Export file &format :", "&Name :", "Up",
-                                                "Down", "Insert", "Remove", "Invert", "Split", "No", "Comment"};
+                                                "Down", "Insert", "Remove", "Invert", "Split", "No", "Comment",
+                                                "&About Mirovan..."};
         QTest::newRow("French") << Language::French
                                 << QStringList{"&Quitter", "&Ouvrir", "&Exporter", "&Format d'exportation :", "&Nom :",
                                                "Monter", "Descendre", "Ajouter", "Supprimer", "Inverser", "Scinder",
-                                               "Non", "Description"};
+                                               "Non", "Description", "&A propos de Mirovan..."};
     }
     void startUpStates() {
         QFETCH(Language, language);
@@ -53,7 +56,8 @@ private slots:
         for (const char* name : {"formatLabel", "nameLabel", "upLabel", "downLabel", "insertLabel", "removeLabel", "invertLabel"})
             shown << control<QLabel>(w, name)->text();
         shown << control<QGroupBox>(w, "optionPanel")->title() << control<QComboBox>(w, "splitPresetList")->currentText()
-              << control<QTreeView>(w, "waypointList")->model()->headerData(0, Qt::Horizontal).toString();
+              << control<QTreeView>(w, "waypointList")->model()->headerData(0, Qt::Horizontal).toString()
+              << w.actions().first()->text();
         QCOMPARE(shown, texts);
         // The access keys of the window differ from one another.
         QSet<QChar> keys;
@@ -84,9 +88,8 @@ private slots:
         QCOMPARE(w.size(), w.minimumSize());
         QVERIFY(w.maximumSize().width() > w.minimumSize().width());
         QVERIFY(w.windowFlags() & Qt::WindowMaximizeButtonHint);
-        // The About entry sits first in the context menu, under text 101, and F1 opens it.
+        // The About entry sits first in the context menu (its text is checked above), and F1 opens it.
         QCOMPARE(w.contextMenuPolicy(), Qt::ActionsContextMenu);
-        QCOMPARE(w.actions().first()->text(), QString::fromUtf8(text(TextId::aboutMenu)));
         QCOMPARE(w.actions().first()->shortcut(), QKeySequence(Qt::Key_F1));
     }
 
@@ -152,13 +155,11 @@ private slots:
 
     void commentsAreUtf8AndEndAtAZeroByte() {
         DialogFixture f;
-        f.setRoute({{1, 1, nullptr}});
-        f->document().itinerary().setComment(0, "H\xc3\xb4tel\0rest", 11);
-        f->refreshList(-1);
+        f.setRoute({{1, 1, nullptr}}, -1, [](Itinerary& route) { route.setComment(0, "H\xc3\xb4tel\0rest", 11); });
         QCOMPARE(f.cell(0, 0), QString::fromUtf8("Hôtel"));
     }
 
-    void refreshListShrinksAndGrows() {
+    void aReplacedRouteShrinksAndGrowsTheList() {
         DialogFixture f;
         f.setRoute({{1, 1, "A"}, {2, 2, "B"}, {3, 3, "C"}, {4, 4, "D"}, {5, 5, "E"}});
         QCOMPARE(f.listRows(), 5);
@@ -179,16 +180,20 @@ private slots:
         QVERIFY(!f.get<QPushButton>("invertButton")->isEnabled());
     }
 
-    void refreshRepaintsTheRowsOnScreen() {
+    void aReplacedRouteRepaintsTheRowsOnScreen() {
         DialogFixture f;
-        Itinerary& route = f->document().itinerary();
-        for (int i = 0; i < 500; ++i) {
-            const int32_t at = route.append();
-            route.setLongitude(at, float(i) * 0.01f);
-            route.setLatitude(at, 45.0f);
-            route.setCommentText(at, "Same");
-        }
-        f->refreshList(-1);
+        // 500 rows, the first and the last comment as given.
+        auto handOver = [&f](const char* first, const char* last) {
+            Itinerary route;
+            for (int i = 0; i < 500; ++i) {
+                const int32_t at = route.append();
+                route.setLongitude(at, float(i) * 0.01f);
+                route.setLatitude(at, 45.0f);
+                route.setCommentText(at, i == 0 ? first : i == 499 ? last : "Same");
+            }
+            f->document().replace(std::move(route), -1);
+        };
+        handOver("Same", "Same");
         f->show();
         QVERIFY(QTest::qWaitForWindowExposed(&f.window()));
         f.get<QTreeView>("waypointList")->scrollToBottom();
@@ -196,25 +201,24 @@ private slots:
         // What the screen shows, not a fresh rendering: a row that is not repainted stays old.
         auto onScreen = [&f] { return f->screen()->grabWindow(f->winId()).toImage(); };
         const QImage before = onScreen();
-        route.setCommentText(499, "Changed at the end");
-        f->refreshList(-1);
+        // The list starts again at the top; at the bottom, the last row shows its new text.
+        handOver("Same", "Changed at the end");
+        f.get<QTreeView>("waypointList")->scrollToBottom();
         QApplication::processEvents();
         QVERIFY(onScreen() != before);
         // A row off screen shows its new text once it is scrolled to.
-        route.setCommentText(0, "Changed at the start");
-        f->refreshList(-1);
+        handOver("Changed at the start", "Changed at the end");
         f.get<QTreeView>("waypointList")->scrollToTop();
         QCOMPARE(f.cell(0, 0), QStringLiteral("Changed at the start"));
     }
 
-    void refreshListSelectsOnlyARowItHas() {
+    void aReplacedRouteSelectsOnlyARowItHas() {
         DialogFixture f;
-        f.setRoute({{1, 1, "A"}, {2, 2, "B"}});
-        f->refreshList(1);
+        f.setRoute({{1, 1, "A"}, {2, 2, "B"}}, 1);
         QCOMPARE(f->selectedRow(), 1);
         QVERIFY(f.get<QPushButton>("upButton")->isEnabled());
         QVERIFY(!f.get<QPushButton>("downButton")->isEnabled());
-        f->refreshList(2);
+        f.setRoute({{1, 1, "A"}, {2, 2, "B"}}, 2);
         QCOMPARE(f->selectedRow(), -1);
         QVERIFY(!f.get<QPushButton>("removeButton")->isEnabled());
     }
@@ -250,16 +254,16 @@ private slots:
     void loadReportsWhatTheDispatchSays_data() {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QByteArray>("bytes");
-        QTest::addColumn<int>("messageId");
+        QTest::addColumn<TextId>("messageId");
         QTest::addColumn<int>("icon");
-        QTest::newRow("unknown extension") << "notes.xyz" << QByteArray("x") << 164 << int(QMessageBox::Critical);
-        QTest::newRow("empty itn") << "empty.itn" << QByteArray() << 108 << int(QMessageBox::Critical);
-        QTest::newRow("itn without a line") << "short.itn" << QByteArray("text") << 110 << int(QMessageBox::Warning);
+        QTest::newRow("unknown extension") << "notes.xyz" << QByteArray("x") << TextId::unknownFormat << int(QMessageBox::Critical);
+        QTest::newRow("empty itn") << "empty.itn" << QByteArray() << TextId::readFailed << int(QMessageBox::Critical);
+        QTest::newRow("itn without a line") << "short.itn" << QByteArray("text") << TextId::noItinerary << int(QMessageBox::Warning);
     }
     void loadReportsWhatTheDispatchSays() {
         QFETCH(QString, name);
         QFETCH(QByteArray, bytes);
-        QFETCH(int, messageId);
+        QFETCH(TextId, messageId);
         QFETCH(int, icon);
         QTemporaryDir folder;
         const QString path = folder.filePath(name);
@@ -272,7 +276,7 @@ private slots:
         f.selectRow(1);
         QVERIFY(f->loadFile(path.toStdString()) != 0);
         QCOMPARE(f.messages.size(), size_t(1));
-        QCOMPARE(f.messages[0].text, QString::fromUtf8(text(uint32_t(messageId))));
+        QCOMPARE(f.messages[0].text, QString::fromUtf8(text(messageId)));
         QCOMPARE(int(f.messages[0].icon), icon);
         QCOMPARE(f.listRows(), 0);
         QVERIFY(f->document().currentPath().empty());
@@ -494,7 +498,7 @@ private slots:
 
 }  // namespace
 
-QObject* makeMainDialogTests() { return new MainDialogTests; }
+MIROVAN_UI_TEST_CLASS(MainDialogTests)
 
 }  // namespace mirovan::uitest
 

@@ -45,7 +45,7 @@ std::vector<Stored> stored(DialogFixture& f) {
 
 // The window with its picture shown beside the list, holding `points`.
 struct MapWindow {
-    explicit MapWindow(std::initializer_list<PlannedPoint> points, Language language = Language::English) : f(language) {
+    explicit MapWindow(std::initializer_list<Point> points, Language language = Language::English) : f(language) {
         f->show();
         f->resize(f->minimumSize() + QSize(300, 200));
         f->setPictureShown(true);
@@ -303,14 +303,14 @@ private slots:
     void noDragOrInsertWithoutDots() {
         // Every waypoint half a degree from the one before: each on a pixel of its own.
         MapWindow w({});
-        Itinerary& route = w.f->document().itinerary();
+        Itinerary route;
         for (int i = 0; i < 3000; ++i) {
             const int32_t at = route.append();
             route.setLongitude(at, -2.0f + float(i) * 0.002f);
             route.setLatitude(at, 45.0f + float(i % 2) * 0.5f);
         }
         route.normalise(false);
-        w.f->refreshList(-1);
+        w.f->document().replace(std::move(route), -1);
         RoutePicture& picture = *w.picture;
         QVERIFY(!picture.dotsShown());
         const QPointF dot = picture.pixelOf(1500);
@@ -321,13 +321,13 @@ private slots:
         QCOMPARE(picture.ghostRow(), -1);
         w.click(leg);
         QCOMPARE(w.history().count(), 0);
-        QCOMPARE(route.count(), 3000);
+        QCOMPARE(w.f->document().itinerary().count(), 3000);
     }
 };
 
 }  // namespace
 
-QObject* makeMapEditingTests() { return new MapEditingTests; }
+MIROVAN_UI_TEST_CLASS(MapEditingTests)
 
 }  // namespace mirovan::uitest
 

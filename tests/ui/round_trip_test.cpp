@@ -99,7 +99,7 @@ private slots:
     void theSplitCountReachesTheWriter() {
         QTemporaryDir folder;
         const QString source = folder.filePath(QStringLiteral("Long.itn"));
-        std::vector<SamplePoint> points;
+        std::vector<Point> points;
         for (int i = 0; i < 40; ++i) points.push_back({1.0f + float(i), 45.0f, "P"});
         QVERIFY(writeTomTomRoute(source.toStdString(), points));
         DialogFixture f;
@@ -156,7 +156,7 @@ private slots:
 
 }  // namespace
 
-QObject* makeRoundTripTests() { return new RoundTripTests; }
+MIROVAN_UI_TEST_CLASS(RoundTripTests)
 
 }  // namespace mirovan::uitest
 

@@ -78,7 +78,7 @@ private slots:
         QSignalSpy spy(&document, &RouteDocument::changed);
         const DispatchResult failed = document.load(bad.toStdString());
         QCOMPARE(failed.result, 1);
-        QVERIFY(failed.messageId != 0);
+        QVERIFY(failed.messageId != TextId::none);
         QCOMPARE(announced(spy), (std::vector<std::pair<Change, int32_t>>{{Change::replaced, -1}}));
         QCOMPARE(document.itinerary().count(), 0);
         QCOMPARE(document.model().rowCount(), 0);
@@ -134,27 +134,26 @@ private slots:
         document.rename(QString::fromUtf8("Trôs"));  // no change, no edit
         QCOMPARE(announced(spy), (std::vector<std::pair<Change, int32_t>>{{Change::renamed, -1}, {Change::renamed, -1}}));
         QCOMPARE(document.undoStack().count(), 1);
-        QCOMPARE(document.takeNameForExport(), std::string("Tr\xc3\xb4s"));
+        QCOMPARE(document.nameRouteForExport(), std::string("Tr\xc3\xb4s"));
         QCOMPARE(std::string(document.itinerary().getName()), std::string("Tr\xc3\xb4s"));
         document.undoStack().undo();
         QCOMPARE(announced(spy), (std::vector<std::pair<Change, int32_t>>{{Change::renamed, -1}}));
         QCOMPARE(document.routeName(), QStringLiteral("Trip"));
         document.rename(QString());
-        QCOMPARE(document.takeNameForExport(), std::string("Trip"));
+        QCOMPARE(document.nameRouteForExport(), std::string("Trip"));
     }
 
-    // A change behind the document's back makes a route of what the itinerary holds; a
-    // clear takes everything away.
-    void aChangeFromOutsideAndAClear() {
+    // A route handed over makes the document's route; a clear takes everything away.
+    void aReplacedRouteAndAClear() {
         RouteDocument document;
         QSignalSpy spy(&document, &RouteDocument::changed);
-        Itinerary& route = document.itinerary();
+        Itinerary route;
         for (int i = 1; i <= 3; ++i) {
             const int32_t at = route.append();
             route.setLongitude(at, float(i));
             route.setLatitude(at, float(i));
         }
-        document.matchItinerary(0, 2, 1);
+        document.replace(std::move(route), 1);
         QCOMPARE(announced(spy), (std::vector<std::pair<Change, int32_t>>{{Change::replaced, 1}}));
         QCOMPARE(document.model().rowCount(), 3);
         QVERIFY(document.hasRoute());
@@ -170,7 +169,7 @@ private slots:
 
 }  // namespace
 
-QObject* makeRouteDocumentTests() { return new RouteDocumentTests; }
+MIROVAN_UI_TEST_CLASS(RouteDocumentTests)
 
 }  // namespace mirovan::uitest
 

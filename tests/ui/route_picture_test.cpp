@@ -33,7 +33,7 @@ void fill(Itinerary& route, const Positions& positions) {
 
 Positions roadTripPositions() {
     Positions positions;
-    for (const SamplePoint& point : roadTrip()) positions.emplace_back(point.longitude, point.latitude);
+    for (const Point& point : roadTrip()) positions.emplace_back(point.longitude, point.latitude);
     return positions;
 }
 
@@ -292,6 +292,37 @@ private slots:
         QCOMPARE(bluish(image.pixel(x, y)) || bluish(image.pixel(x, y - 1)), crossesCentre);
     }
 
+    // The numbers of the dots: all where the dots stand apart, thinned where they crowd (each
+    // kept number on its own room, the first of the crowd kept), none beyond the limit.
+    void numbersThinOutWhereDotsCrowd_data() {
+        QTest::addColumn<int>("dots");
+        QTest::addColumn<double>("spacing");  // pixels between neighbouring dots
+        QTest::addColumn<bool>("thinned");
+        QTest::newRow("apart") << 12 << 40.0 << false;
+        QTest::newRow("crowded") << 12 << 2.0 << true;
+        QTest::newRow("over the limit") << int(numberLimit) + 1 << 40.0 << true;
+    }
+    void numbersThinOutWhereDotsCrowd() {
+        QFETCH(int, dots);
+        QFETCH(double, spacing);
+        QFETCH(bool, thinned);
+        std::vector<int> rows;
+        std::vector<QPointF> pixels;
+        for (int i = 0; i < dots; ++i) {
+            rows.push_back(i);
+            pixels.push_back(QPointF(10 + i * spacing, 10 + i * spacing));
+        }
+        const std::vector<PlacedNumber> numbers = placeNumbers(rows, pixels, QFontMetricsF(QFont()));
+        if (!thinned) QCOMPARE(numbers.size(), size_t(dots));
+        if (thinned) QVERIFY(numbers.size() < size_t(dots));
+        if (dots <= int(numberLimit)) {
+            QVERIFY(!numbers.empty());
+            QCOMPARE(numbers.front().row, 0);
+        }
+        for (size_t i = 0; i < numbers.size(); ++i)
+            for (size_t j = i + 1; j < numbers.size(); ++j) QVERIFY(!numbers[i].box.intersects(numbers[j].box));
+    }
+
     // A route that jumps about would ink the widget many times over: its points are shown.
     void aScatteredRouteShowsItsPoints() {
         Positions scattered;
@@ -311,7 +342,7 @@ private slots:
 
 }  // namespace
 
-QObject* makeRoutePictureTests() { return new RoutePictureTests; }
+MIROVAN_UI_TEST_CLASS(RoutePictureTests)
 
 }  // namespace mirovan::uitest
 

@@ -8,6 +8,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTreeView>
 #include <QTimer>
 #include <cstdio>
 
@@ -56,7 +57,8 @@ int main(int argc, char** argv) {
     bool saved = true;
     mirovan::MainDialog window;
     window.loadFile(route);
-    window.refreshList(3);
+    QTreeView* list = window.findChild<QTreeView*>(QStringLiteral("waypointList"));
+    list->selectionModel()->select(list->model()->index(3, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
     window.findChild<QComboBox*>(QStringLiteral("splitPresetList"))->setCurrentIndex(3);
     window.setPictureShown(true);
     saved &= save(window, folder + QStringLiteral("/main-%1.png").arg(language));

@@ -42,7 +42,7 @@ const Tree vivosmartTree{{"GARMIN/ACTIVITY"}, {{"GARMIN/GarminDevice.xml", vivos
 bool writeZigzag(const std::string& path, int32_t n, int32_t named) {
     std::vector<std::string> names;
     for (int32_t i = 0; i < n; ++i) names.push_back(i < named ? "P" + std::to_string(i) : std::string());
-    std::vector<SamplePoint> points;
+    std::vector<Point> points;
     for (int32_t i = 0; i < n; ++i)
         points.push_back({2.0f + float(i) * 0.01f, 45.0f + float((i * 7) % 5) * 0.002f, names[size_t(i)].c_str()});
     return writeTomTomRoute(path, points);
@@ -139,10 +139,15 @@ private slots:
             QCOMPARE(line->isVisibleTo(&dialog), c.listed == 0);
             if (c.listed == 0) {
                 QCOMPARE(line->text(), QString::fromStdString(noDeviceSentence()));
-                QVERIFY(line->text().startsWith(QStringLiteral("no device found. Garmin units since about 2020")));
+                QVERIFY(line->text().startsWith(QStringLiteral("No device found. Garmin units since about 2020")));
                 QVERIFY(line->text().contains(QStringLiteral("MTP")));
             }
         }
+        // Both sentences start with a capital in French too.
+        setLanguage(Language::French);
+        DeviceDialog french({{}, defaultMountTable()}, nullptr);
+        QVERIFY(control<QLabel>(french, "noDeviceLine")->text().startsWith(QStringLiteral("Aucun appareil trouvé. Les Garmin")));
+        setLanguage(Language::English);
     }
 
     // Refresh looks at the roots again and keeps the device chosen; a volume mounted while the
@@ -352,7 +357,7 @@ private slots:
 
 }  // namespace
 
-QObject* makeSendToDeviceTests() { return new SendToDeviceTests; }
+MIROVAN_UI_TEST_CLASS(SendToDeviceTests)
 
 }  // namespace mirovan::uitest
 

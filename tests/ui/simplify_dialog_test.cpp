@@ -182,7 +182,7 @@ private slots:
 
 }  // namespace
 
-QObject* makeSimplifyDialogTests() { return new SimplifyDialogTests; }
+MIROVAN_UI_TEST_CLASS(SimplifyDialogTests)
 
 }  // namespace mirovan::uitest
 

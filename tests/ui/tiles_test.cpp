@@ -34,6 +34,7 @@
 #include "ui/main_dialog.h"
 #include "ui/map_dialog.h"
 #include "ui/route_picture.h"
+#include "dialog_fixture.h"
 #include "ui_tests.h"
 
 namespace mirovan::uitest {
@@ -187,7 +188,8 @@ struct Layered {
         image.setDevicePixelRatio(ratio);
         image.fill(Qt::black);
         QPainter painter(&image);
-        return layer.paint(painter, view, ratio);
+        layer.paint(painter, view, ratio);
+        return layer.tilesShown();
     }
     QTemporaryDir folder;
     TileLayer layer;
@@ -195,7 +197,7 @@ struct Layered {
 };
 
 MapView viewAt(double longitude, double latitude, double zoom, double width = 512, double height = 512) {
-    return {mercatorX(longitude), mercatorY(latitude), scaleOfZoom(zoom), width, height};
+    return {webMercatorX(longitude), webMercatorY(latitude), scaleOfZoom(zoom), width, height};
 }
 
 class TilesTests : public QObject {
@@ -557,12 +559,12 @@ private slots:
             picture->resize(tiled.size());
             picture->setItinerary(&route);
             picture->render(&plain);  // the pending resize fits the empty route: the view is set after it
-            picture->setView({mercatorX(2.5), mercatorY(46.5)}, scaleOfZoom(5));
+            picture->setView({webMercatorX(2.5), webMercatorY(46.5)}, scaleOfZoom(5));
         }
         withTiles.tileLayer().setSettings(settingsFor(server));
         withTiles.render(&tiled);
         QTRY_COMPARE(server.open, maxRequestsPerHost);  // requests hang on the server
-        for (RoutePicture* picture : {&withTiles, &without}) picture->setView({mercatorX(2.6), mercatorY(46.5)}, scaleOfZoom(5));
+        for (RoutePicture* picture : {&withTiles, &without}) picture->setView({webMercatorX(2.6), webMercatorY(46.5)}, scaleOfZoom(5));
         // A paint that waited for the hanging requests would never return (the test's time limit
         // ends it); this one returns with the requests still hanging and the base map alone.
         withTiles.render(&tiled);
@@ -632,36 +634,36 @@ private slots:
         QTest::addColumn<QString>("address");
         QTest::addColumn<QString>("attribution");
         QTest::addColumn<bool>("canSwitchOn");
-        QTest::addColumn<int>("problemText");  // 0: none
-        QTest::newRow("both") << "https://127.0.0.1/{z}/{x}/{y}.png" << "© tiles" << true << 0;
-        QTest::newRow("blank") << "" << "" << false << 0;
-        QTest::newRow("no attribution") << "https://127.0.0.1/{z}/{x}/{y}.png" << " " << false << int(TextId::tileAttributionNeeded);
-        QTest::newRow("local file") << "file:///tmp/{z}/{x}/{y}.png" << "© tiles" << false << int(TextId::tileAddressProblem);
-        QTest::newRow("no {x}") << "https://127.0.0.1/{z}/{y}.png" << "© tiles" << false << int(TextId::tileAddressProblem);
+        QTest::addColumn<TextId>("problemText");  // none: no problem
+        QTest::newRow("both") << "https://127.0.0.1/{z}/{x}/{y}.png" << "© tiles" << true << TextId::none;
+        QTest::newRow("blank") << "" << "" << false << TextId::none;
+        QTest::newRow("no attribution") << "https://127.0.0.1/{z}/{x}/{y}.png" << " " << false << TextId::tileAttributionNeeded;
+        QTest::newRow("local file") << "file:///tmp/{z}/{x}/{y}.png" << "© tiles" << false << TextId::tileAddressProblem;
+        QTest::newRow("no {x}") << "https://127.0.0.1/{z}/{y}.png" << "© tiles" << false << TextId::tileAddressProblem;
     }
     void mapDialogNeedsAnAddressAndAnAttribution() {
         QFETCH(QString, address);
         QFETCH(QString, attribution);
         QFETCH(bool, canSwitchOn);
-        QFETCH(int, problemText);
+        QFETCH(TextId, problemText);
         int cleared = 0;
         MapDialog dialog(TileSettings{}, [&cleared] { ++cleared; }, nullptr);
-        QVERIFY(!dialog.showTilesBox->isEnabled());
-        dialog.addressEdit->setText(address);
-        dialog.attributionEdit->setText(attribution);
-        QCOMPARE(dialog.showTilesBox->isEnabled(), canSwitchOn);
-        QCOMPARE(dialog.problemLine->text(), problemText ? QString::fromUtf8(text(uint32_t(problemText))) : QString());
-        dialog.showTilesBox->setChecked(true);
+        QVERIFY(!control<QCheckBox>(dialog, "showTilesBox")->isEnabled());
+        control<QLineEdit>(dialog, "addressEdit")->setText(address);
+        control<QLineEdit>(dialog, "attributionEdit")->setText(attribution);
+        QCOMPARE(control<QCheckBox>(dialog, "showTilesBox")->isEnabled(), canSwitchOn);
+        QCOMPARE(control<QLabel>(dialog, "problemLine")->text(), QString::fromUtf8(text(problemText)));
+        control<QCheckBox>(dialog, "showTilesBox")->setChecked(true);
         QCOMPARE(dialog.settings().enabled, canSwitchOn);
         QCOMPARE(dialog.settings().cacheMegabytes, defaultTileCacheMegabytes);
-        dialog.clearCacheButton->click();
+        control<QPushButton>(dialog, "clearCacheButton")->click();
         QCOMPARE(cleared, 1);
     }
 };
 
 }  // namespace
 
-QObject* makeTilesTests() { return new TilesTests; }
+MIROVAN_UI_TEST_CLASS(TilesTests)
 
 }  // namespace mirovan::uitest
 

@@ -18,22 +18,7 @@
 
 namespace {
 
-struct TestClass {
-    const char* name;  // the class name, checked against the object made
-    QObject* (*make)();
-};
-
 using namespace mirovan::uitest;
-constexpr TestClass testClasses[] = {
-    {"MainDialogTests", makeMainDialogTests},       {"EditingTests", makeEditingTests},
-    {"ExportPanelTests", makeExportPanelTests},     {"WaypointDialogTests", makeWaypointDialogTests},
-    {"AboutTests", makeAboutTests},                 {"RoundTripTests", makeRoundTripTests},
-    {"WindowProgramTests", makeWindowProgramTests}, {"EditHistoryTests", makeEditHistoryTests},
-    {"WindowTests", makeWindowTests},               {"RoutePictureTests", makeRoutePictureTests},
-    {"SimplifyDialogTests", makeSimplifyDialogTests}, {"RouteDocumentTests", makeRouteDocumentTests},
-    {"BaseMapTests", makeBaseMapTests},             {"SendToDeviceTests", makeSendToDeviceTests},
-    {"MapEditingTests", makeMapEditingTests},       {"TilesTests", makeTilesTests},
-};
 
 // The class name without its namespaces.
 std::string_view plainName(const QObject& object) {
@@ -44,13 +29,36 @@ std::string_view plainName(const QObject& object) {
 
 }  // namespace
 
+namespace mirovan::uitest {
+
+namespace {
+std::vector<TestClass>& registry() {
+    static std::vector<TestClass> classes;
+    return classes;
+}
+}  // namespace
+
+bool registerTestClass(const char* name, QObject* (*make)()) {
+    registry().push_back({name, make});
+    return true;
+}
+
+std::vector<TestClass> testClasses() {
+    std::vector<TestClass> sorted = registry();
+    std::sort(sorted.begin(), sorted.end(), [](const TestClass& a, const TestClass& b) { return std::strcmp(a.name, b.name) < 0; });
+    return sorted;
+}
+
+}  // namespace mirovan::uitest
+
 int main(int argc, char** argv) {
+    const std::vector<TestClass> classes = testClasses();
     // "-classes" and "-class NAME" are this program's; Qt Test gets the other arguments.
     const char* chosen = nullptr;
     std::vector<char*> arguments;
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "-classes") == 0) {
-            for (const TestClass& testClass : testClasses) std::printf("%s\n", testClass.name);
+            for (const TestClass& testClass : classes) std::printf("%s\n", testClass.name);
             return 0;
         }
         if (std::strcmp(argv[i], "-class") == 0) {
@@ -63,7 +71,7 @@ int main(int argc, char** argv) {
         }
         arguments.push_back(argv[i]);
     }
-    if (chosen && std::none_of(std::begin(testClasses), std::end(testClasses),
+    if (chosen && std::none_of(classes.begin(), classes.end(),
                                [&](const TestClass& testClass) { return std::strcmp(testClass.name, chosen) == 0; })) {
         std::fprintf(stderr, "no test class %s (-classes lists them)\n", chosen);
         return 2;
@@ -87,11 +95,11 @@ int main(int argc, char** argv) {
     qputenv("MIROVAN_MOUNT_TABLE", emptyMountTable.toLocal8Bit());
     QApplication application(testArgc, testArgv);
     int failures = 0;
-    for (const TestClass& testClass : testClasses) {
+    for (const TestClass& testClass : classes) {
         if (chosen && std::strcmp(testClass.name, chosen) != 0) continue;
         std::unique_ptr<QObject> tests(testClass.make());
         if (plainName(*tests) != testClass.name) {
-            std::fprintf(stderr, "the table names %s, but its function makes %s\n", testClass.name,
+            std::fprintf(stderr, "%s is registered, but its function makes %s\n", testClass.name,
                          tests->metaObject()->className());
             return 2;
         }

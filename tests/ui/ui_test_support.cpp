@@ -4,7 +4,7 @@
 
 namespace mirovan::uitest {
 
-std::vector<SamplePoint> roadTrip() {
+std::vector<Point> roadTrip() {
     return {
         {2.35222f, 48.85661f, "Paris, Notre-Dame"},
         {3.57033f, 47.79860f, "Auxerre"},
@@ -16,9 +16,9 @@ std::vector<SamplePoint> roadTrip() {
     };
 }
 
-bool writeTomTomRoute(const std::string& path, const std::vector<SamplePoint>& points) {
+bool writeTomTomRoute(const std::string& path, const std::vector<Point>& points) {
     Itinerary route;
-    for (const SamplePoint& point : points) {
+    for (const Point& point : points) {
         const int32_t at = route.append();
         route.setLongitude(at, point.longitude);
         route.setLatitude(at, point.latitude);

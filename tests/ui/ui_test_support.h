@@ -5,18 +5,15 @@
 #include <vector>
 
 #include "core/itinerary.h"
+#include "support/test_support.h"
 
 namespace mirovan::uitest {
 
-struct SamplePoint {
-    float longitude;
-    float latitude;
-    const char* comment;  // Windows-1252 bytes
-};
+using test::Point;  // comments in Windows-1252 bytes
 
 // A French road trip: Paris, Auxerre, Beaune, Lyon, Valence, Avignon, Marseille.
-std::vector<SamplePoint> roadTrip();
+std::vector<Point> roadTrip();
 // Writes the points as a TomTom itinerary; true on success.
-bool writeTomTomRoute(const std::string& path, const std::vector<SamplePoint>& points);
+bool writeTomTomRoute(const std::string& path, const std::vector<Point>& points);
 
 }  // namespace mirovan::uitest

@@ -189,7 +189,7 @@ private slots:
 
 }  // namespace
 
-QObject* makeWaypointDialogTests() { return new WaypointDialogTests; }
+MIROVAN_UI_TEST_CLASS(WaypointDialogTests)
 
 }  // namespace mirovan::uitest
 

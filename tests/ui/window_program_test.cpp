@@ -44,7 +44,7 @@ private slots:
 
 }  // namespace
 
-QObject* makeWindowProgramTests() { return new WindowProgramTests; }
+MIROVAN_UI_TEST_CLASS(WindowProgramTests)
 
 }  // namespace mirovan::uitest
 

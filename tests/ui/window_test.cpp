@@ -225,6 +225,70 @@ private slots:
                  exportButton->geometry().right() + 1);
     }
 
+    // F3 keeps the window within the screen's room: a wide window grows only to the screen's
+    // edge, moving left where it must, and the list and the picture share its width; F3 again
+    // gives back what it took.
+    void thePictureKeepsTheWindowOnTheScreen_data() {
+        QTest::addColumn<int>("widthBefore");
+        QTest::addColumn<int>("left");
+        QTest::addColumn<bool>("shared");
+        QTest::newRow("room to grow") << 700 << 0 << false;
+        QTest::newRow("moves left") << 1000 << 300 << false;
+        QTest::newRow("grows to the edge") << 1200 << 0 << true;
+        QTest::newRow("already screen-wide") << 1350 << 30 << true;
+    }
+    void thePictureKeepsTheWindowOnTheScreen() {
+        QFETCH(int, widthBefore);
+        QFETCH(int, left);
+        QFETCH(bool, shared);
+        const QRect screen(0, 0, 1400, 900);
+        DialogFixture f(Language::English, {}, screen);
+        MainDialog& w = f.window();
+        QTreeView* list = f.get<QTreeView>("waypointList");
+        QVERIFY(w.isPictureShown());  // a first start with room for it
+        w.setPictureShown(false);
+        const int leastList = list->width();
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.resize(widthBefore, w.height());
+        w.move(left, 20);
+        QTest::keyClick(f.get<QPushButton>("exitButton"), Qt::Key_F3);
+        auto* picture = f.get<RoutePicture>("routePicture");
+        QVERIFY(picture->isVisible());
+        QVERIFY2(screen.contains(w.frameGeometry()), qPrintable(QStringLiteral("%1 wide at %2").arg(w.frameGeometry().width()).arg(w.frameGeometry().left())));
+        QVERIFY(w.width() > widthBefore);
+        QVERIFY(picture->width() >= picture->minimumWidth());
+        QVERIFY(picture->geometry().right() < f.get<QPushButton>("openButton")->geometry().left());
+        QCOMPARE(list->width() > leastList, shared);
+        QTest::keyClick(f.get<QPushButton>("exitButton"), Qt::Key_F3);
+        QCOMPARE(w.width(), widthBefore);
+    }
+
+    // The picture shows at the first start where the screen has room for the window with it,
+    // and the choice is kept for the next start.
+    void thePictureShowsAtTheFirstStartWhenThereIsRoom_data() {
+        QTest::addColumn<int>("screenWidth");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("wide screen") << 1920 << true;
+        QTest::newRow("narrow screen") << 640 << false;
+    }
+    void thePictureShowsAtTheFirstStartWhenThereIsRoom() {
+        QFETCH(int, screenWidth);
+        QFETCH(bool, shown);
+        {
+            DialogFixture f(Language::English, {}, QRect(0, 0, screenWidth, 1000));
+            QCOMPARE(f->isPictureShown(), shown);
+            f->show();
+            QVERIFY(QTest::qWaitForWindowExposed(&f.window()));
+            QVERIFY(f->width() <= screenWidth || !shown);
+            f->setPictureShown(!shown);
+            f.get<QPushButton>("exitButton")->click();
+        }
+        MainDialog again;
+        QCOMPARE(again.isPictureShown(), !shown);
+        QSettings(QSettings::UserScope, QStringLiteral("mirovan"), QStringLiteral("window")).clear();
+    }
+
     // Size, place and the picture are the user's, from one start to the next.
     void sizeAndPictureAreKept() {
         QSize grown;
@@ -387,7 +451,7 @@ private slots:
 
 }  // namespace
 
-QObject* makeWindowTests() { return new WindowTests; }
+MIROVAN_UI_TEST_CLASS(WindowTests)
 
 }  // namespace mirovan::uitest
 

@@ -1,10 +1,13 @@
 #include "formats/archive/kmz.h"
 
+#include <cerrno>
+#include <cstring>
 #include <new>
 
 #include "core/clock.h"
 #include "core/file_frame.h"
 #include "core/file_names.h"
+#include "core/format_registry.h"
 #include "core/output_file.h"
 #include "formats/archive/zip_archive.h"
 #include "formats/xml/kml.h"
@@ -38,10 +41,6 @@ int32_t parseKmz(std::string_view bytes, Itinerary& itinerary) {
         bytes, kmlEntryOf, [&](const ZipEntryPieces& pieces) { return parseKmlPieces(pieces, itinerary); }, found);
 }
 
-int32_t readKmz(const std::string& path, Itinerary& itinerary) {
-    return readFileWith(path, itinerary, parseKmz, AfterParse::asParsed);
-}
-
 std::string kmzBytes(const Itinerary& itinerary, int32_t option) {
     try {
         const std::string document = kmlText(itinerary, option);
@@ -50,14 +49,16 @@ std::string kmzBytes(const Itinerary& itinerary, int32_t option) {
         buildZipArchive(members, currentTime(), archive);
         return archive;
     } catch (const std::bad_alloc&) {
+        setFailureReason(std::strerror(ENOMEM));
         return {};
     }
 }
 
 int32_t writeKmz(const std::string& path, const Itinerary& itinerary, int32_t option) {
     const std::string archive = kmzBytes(itinerary, option);
-    if (archive.empty()) return 1;
-    return writeWholeFile(path, archive) == 0 ? 0 : 1;
+    // Why is said already: libzip could not be loaded (zipCannotBeLoaded), or memory ran out.
+    if (archive.empty()) return writerFailed;
+    return writeWholeFile(path, archive);
 }
 
 }  // namespace mirovan

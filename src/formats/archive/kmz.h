@@ -21,11 +21,10 @@ int64_t kmlEntryOf(const std::vector<std::string>& names);
 // archive, a damaged one and an entry it will not inflate; an archive without a KML document
 // is accepted with no waypoints.
 int32_t parseKmz(std::string_view bytes, Itinerary& itinerary);
-int32_t readKmz(const std::string& path, Itinerary& itinerary);
 // The KML document of writeKml (the same option), as the archive's doc.kml, dated now (see
 // clock.h). Empty when memory runs out.
 std::string kmzBytes(const Itinerary& itinerary, int32_t option);
-// 1 when the file cannot be written.
+// 0, or the system's error number (ENOMEM when the archive cannot be built).
 int32_t writeKmz(const std::string& path, const Itinerary& itinerary, int32_t option);
 
 }  // namespace mirovan

@@ -41,19 +41,19 @@ using HeldSource = Held<zip_source_t, &ZipLibrary::sourceFree>;
 constexpr zip_uint32_t deflateLevel = 6;
 
 int32_t refuseArchive(const char* why) {
-    setReadFailureReason(textWith(TextId::zipUnreadable, std::string(why ? why : "")));
+    setFailureReason(textWith(TextId::zipUnreadable, std::string(why ? why : "")));
     return 1;
 }
 
 int32_t refuseEntry(const std::string& name) {
-    setReadFailureReason(textWith(TextId::zipEntryRefused, name));
+    setFailureReason(textWith(TextId::zipEntryRefused, name));
     return 1;
 }
 
 const ZipLibrary* loadedZip() {
     std::string failure;
     const ZipLibrary* zip = zipLibrary(&failure);
-    if (!zip) setReadFailureReason(textWith(TextId::zipCannotBeLoaded, failure));
+    if (!zip) setFailureReason(textWith(TextId::zipCannotBeLoaded, failure));
     return zip;
 }
 

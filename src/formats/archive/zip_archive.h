@@ -37,14 +37,14 @@ using ZipEntryChoice = std::function<int64_t(const std::vector<std::string>& nam
 // The chosen entry's bytes as they inflate: the pieces source calls `feed` with each piece in
 // order (nothing of a piece is kept once feed returns), and no more once feed returns false;
 // it returns 0 when the entry inflated whole and sound, 1 when it proves damaged or larger than
-// it declares (the read failure reason then says which), also after feed stopped.
+// it declares (the failure reason then says which), also after feed stopped.
 using ZipPieceFeed = std::function<bool(std::string_view piece)>;
 using ZipEntryPieces = std::function<int32_t(const ZipPieceFeed& feed)>;
 
 // Opens the archive's bytes, lets `choose` pick an entry and hands its pieces to `consume`,
 // whose status it returns. 0 with `found` false when `choose` picked none; 1 when the archive
 // is damaged, lists more than zipEntryCountLimit entries, or the entry is encrypted or declares
-// more than the guards allow (the read failure reason then says which). Bytes after the
+// more than the guards allow (the failure reason then says which). Bytes after the
 // archive's end record are ignored, as the field's readers do.
 int32_t readZipEntry(std::string_view archive, const ZipEntryChoice& choose,
                      const std::function<int32_t(const ZipEntryPieces& pieces)>& consume, bool& found);

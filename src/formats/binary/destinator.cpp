@@ -77,10 +77,6 @@ int32_t parseDestinator(std::string_view bytes, Itinerary& itinerary) {
     return 0;
 }
 
-int32_t readDestinator(const std::string& path, Itinerary& itinerary) {
-    return readFileWith(path, itinerary, parseDestinator);
-}
-
 namespace {
 
 void putDestinator(TextSink& sink, const Itinerary& itinerary) {

@@ -10,11 +10,10 @@
 
 namespace mirovan {
 
-// 0 when the file could be read (whatever it held), 1 otherwise. Reading stops at the first
-// record of an unknown kind and after the last record that the file holds whole.
-int32_t readDestinator(const std::string& path, Itinerary& itinerary);
+// Reading stops at the first record of an unknown kind and after the last record that the
+// file holds whole.
 // The file's bytes into an empty itinerary: 0, or 1 when memory runs out. When no record
-// could be read, the read's failure reason says where and why the data stopped.
+// could be read, the failure reason says where and why the data stopped.
 int32_t parseDestinator(std::string_view bytes, Itinerary& itinerary);
 // Every waypoint as a "City->Street" record. 0, or the system's error number.
 int32_t writeDestinator(const std::string& path, const Itinerary& itinerary, int32_t option);

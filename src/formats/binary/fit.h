@@ -1,6 +1,7 @@
-// Garmin FIT courses (.fit), what Edge units and watches take as a course. A file is a header
-// (".FIT" at byte 8), data records and a CRC-16 of everything before it; several such files
-// may follow one another. Data records are definitions (the layout of a local message type:
+// Garmin FIT courses (.fit), what Edge units and watches take as a course: read in
+// fit_reader.cpp, written in fit_writer.cpp, over the profile's numbers in fit_profile.h. A file
+// is a header (".FIT" at byte 8), data records and a CRC-16 of everything before it; several
+// such files may follow one another. Data records are definitions (the layout of a local message type:
 // byte order, global message number, fields) and messages laid out as their definition says.
 // Positions are 32-bit semicircles (degrees * 2^31 / 180), texts UTF-8.
 #pragma once
@@ -14,8 +15,6 @@
 
 namespace mirovan {
 
-// 0 when the file could be read, 1 otherwise (the read's failure reason says why).
-int32_t readFit(const std::string& path, Itinerary& itinerary);
 // The file's bytes into an empty itinerary: the route from the record positions, its name from
 // the course message, comments from the course points, each at the record of its distance (or,
 // when the distance does not match the point's position, at the record nearest to it). A file

@@ -1,8 +1,5 @@
 #include "formats/binary/mapsource.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -248,21 +245,12 @@ bool buildItinerary(const MapSourceRead& read, Itinerary& itinerary) {
     return true;
 }
 
-// Tells a file that cannot be opened from one that opens but holds nothing to read (empty
-// files, folders).
-int32_t refusalOf(const std::string& path) {
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);  // a named pipe must not block
-    if (descriptor < 0) return mapSourceCannotOpen;
-    ::close(descriptor);
-    return mapSourceCannotMap;
-}
-
 }  // namespace
 
 int32_t parseMapSource(std::string_view bytes, Itinerary& itinerary) {
     const bool routeFile = bytes.starts_with(routesSignature);
     if (!routeFile && !bytes.starts_with(waypointsSignature)) {
-        setReadFailureReason(text(TextId::noMapSourceSignature));
+        setFailureReason(text(TextId::noMapSourceSignature));
         return mapSourceNotRecognised;
     }
     try {
@@ -283,11 +271,6 @@ int32_t parseMapSource(std::string_view bytes, Itinerary& itinerary) {
         return mapSourceOutOfMemory;
     }
     return 0;
-}
-
-int32_t readMapSource(const std::string& path, Itinerary& itinerary) {
-    const int32_t result = readFileWith(path, itinerary, parseMapSource);
-    return result == 1 ? refusalOf(path) : result;  // the frame could not read it; the parse never gives 1
 }
 
 }  // namespace mirovan

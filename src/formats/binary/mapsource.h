@@ -12,18 +12,16 @@
 
 namespace mirovan {
 
-// Statuses of a refused file, negative as the system's failure codes are.
-inline constexpr int32_t mapSourceCannotOpen = int32_t(0x80070006);      // invalid handle
-inline constexpr int32_t mapSourceCannotMap = int32_t(0x80004005);       // general failure
+// Statuses of a refused file, negative as the system's failure codes are (a file that cannot be
+// read at all is the frame's refusal, 1).
 inline constexpr int32_t mapSourceNotRecognised = int32_t(0x80070057);   // invalid argument
 inline constexpr int32_t mapSourceOutOfMemory = int32_t(0x8007000E);     // out of memory
 
-// 0, or one of the statuses above. Records and the fields inside them are checked against the
-// file: reading ends at the last record that the file holds whole.
-int32_t readMapSource(const std::string& path, Itinerary& itinerary);
 // The file's bytes into an empty itinerary: 0, mapSourceNotRecognised or mapSourceOutOfMemory.
+// Records and the fields inside them are checked against the file: reading ends at the last
+// record that the file holds whole.
 // A refused file, and one whose records gave no waypoint because they stop making sense, get
-// a read failure reason.
+// a failure reason.
 int32_t parseMapSource(std::string_view bytes, Itinerary& itinerary);
 
 }  // namespace mirovan

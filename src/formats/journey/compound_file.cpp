@@ -155,7 +155,7 @@ int32_t CompoundFile::openBytes(std::string_view bytes) {
     std::string failure;
     const GsfLibrary* gsf = gsfLibrary(&failure);
     if (!gsf) {
-        setReadFailureReason(textWith(TextId::gsfCannotBeLoaded, failure));
+        setFailureReason(textWith(TextId::gsfCannotBeLoaded, failure));
         return compoundLibraryMissing;
     }
     Owned<GsfInput> source(*gsf, gsf->inputMemoryNew(start, gsf_off_t(bytes.size()), FALSE));

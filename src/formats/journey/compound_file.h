@@ -24,7 +24,7 @@ enum : int32_t {
     compoundDamaged = -3,          // signature present, structure unusable
     compoundOutOfMemory = -4,
     compoundWriteFailed = -5,
-    compoundLibraryMissing = -6,   // libgsf-1 cannot be loaded; the read failure reason says why
+    compoundLibraryMissing = -6,   // libgsf-1 cannot be loaded; the failure reason says why
 };
 
 struct CompoundElement {

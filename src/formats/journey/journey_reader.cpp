@@ -140,10 +140,10 @@ int32_t readFlatJourney(std::span<const uint8_t> file, Itinerary& itinerary) {
 }
 
 void explainJourneyFailure(int32_t status, std::string_view stream) {
-    if (status == compoundNotCompoundFile) setReadFailureReason(text(TextId::notAJourneyFile));
-    if (status == compoundDamaged) setReadFailureReason(text(TextId::damagedCompoundFile));
+    if (status == compoundNotCompoundFile) setFailureReason(text(TextId::notAJourneyFile));
+    if (status == compoundDamaged) setFailureReason(text(TextId::damagedCompoundFile));
     if (status == compoundNoSuchStream)
-        setReadFailureReason(text(stream == journeyStreamName ? TextId::noJourneyStream : TextId::noJourneyPropertySet));
+        setFailureReason(text(stream == journeyStreamName ? TextId::noJourneyStream : TextId::noJourneyPropertySet));
 }
 
 int32_t parseJourney(std::string_view bytes, Itinerary& itinerary) {
@@ -174,11 +174,6 @@ int32_t parseJourney(std::string_view bytes, Itinerary& itinerary) {
         itinerary.clear();
         return compoundOutOfMemory;
     }
-}
-
-int32_t readJourney(const std::string& path, Itinerary& itinerary) {
-    // The stops are normalised as they are read (readJourneyStream, readFlatJourney).
-    return readFileWith(path, itinerary, parseJourney, AfterParse::asParsed);
 }
 
 }  // namespace mirovan

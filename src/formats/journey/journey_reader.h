@@ -28,12 +28,9 @@ inline constexpr size_t journeyHeaderSize = 32;
 // with no stops), 1 for a compound file without the two streams or a flat file without "MASM",
 // or a negative compound-file result; the reason is set where it is known.
 int32_t parseJourney(std::string_view bytes, Itinerary& itinerary);
-// Sets the read failure reason that a compound-file result of a journey document gives; for
+// Sets the failure reason that a compound-file result of a journey document gives; for
 // compoundNoSuchStream, `stream` names the missing stream. Other results set nothing.
 void explainJourneyFailure(int32_t status, std::string_view stream);
-// Reader of the rows axe, axg, ptm and est: parseJourney behind the shared file frame (an
-// unreadable or empty file gives 1), the route named after the file title.
-int32_t readJourney(const std::string& path, Itinerary& itinerary);
 
 // The document version in a property-set stream: the 32-bit integer of property 0x60002 in the
 // first section; 0 when it is missing or of another type.

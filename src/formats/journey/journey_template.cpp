@@ -13,9 +13,9 @@ constexpr std::string_view settingSection = "Software\\Mirovan";
 constexpr std::string_view settingKey = "Template";
 
 constexpr TemplateEntry templateRows[] = {
-    {"axt", 115, 155, "Autoroute"},
-    {"ptt", 137, 156, "MapPoint"},
-    {"stt", 138, 157, "Streets && Trips"},
+    {"axt", TextId::autorouteFilter, TextId::autorouteTemplateFilter, "Autoroute"},
+    {"ptt", TextId::mappointFilter, TextId::mappointTemplateFilter, "MapPoint"},
+    {"stt", TextId::streetsTripsFilter, TextId::streetsTripsTemplateFilter, "Streets && Trips"},
 };
 
 std::string configurationFolder() {

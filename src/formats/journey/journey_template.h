@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/texts.h"
+
 namespace mirovan {
 
 // The embedded template: a complete compound file.
@@ -34,8 +36,8 @@ bool clearTemplateSetting();
 // as one ampersand).
 struct TemplateEntry {
     const char* extension;
-    uint32_t formatTextId;
-    uint32_t filterTextId;
+    TextId formatTextId;
+    TextId filterTextId;
     const char* label;
 };
 

@@ -7,6 +7,7 @@
 
 #include "core/code_page.h"
 #include "core/file_frame.h"
+#include "core/format_registry.h"
 #include "core/loss_report.h"
 #include "core/byte_cursor.h"
 #include "core/output_file.h"
@@ -125,8 +126,8 @@ int32_t writeJourneyFromTemplate(const std::string& path, const Itinerary& itine
             int error = 0;
             if (!readWholeFile(*templatePath, templateBytes, &error)) {
                 if (error != 0) {
-                    setReadFailureReason(std::strerror(error));
-                    return 1;
+                    setFailureReason(std::strerror(error));
+                    return writerFailed;
                 }
                 explainJourneyFailure(compoundNotCompoundFile, {});
                 return compoundNotCompoundFile;  // empty, or not a regular file
@@ -144,19 +145,20 @@ int32_t writeJourneyFromTemplate(const std::string& path, const Itinerary& itine
         } else {
             explainJourneyFailure(status, {});
         }
-        if (status != 0) return status;
+        // A missing stream (compoundNoSuchStream, 1) is the writer's plain failure, not EPERM.
+        if (status != 0) return status == compoundNoSuchStream ? writerFailed : status;
         // Without a version a journey written here could not be read back: refuse the template.
         if (propertySet.empty()) {
-            setReadFailureReason(text(TextId::emptyTemplatePropertySet));
-            return 1;
+            setFailureReason(text(TextId::emptyTemplatePropertySet));
+            return writerFailed;
         }
         const uint32_t templateVersion = journeyDocumentVersion(propertySet);
         status = document.readStream(journeyStreamName, templateStream);
         explainJourneyFailure(status, journeyStreamName);
-        if (status != 0) return status;
+        if (status != 0) return status == compoundNoSuchStream ? writerFailed : status;
         if (templateStream.size() < journeyHeaderSize) {
             explainJourneyFailure(compoundDamaged, {});
-            return 1;
+            return writerFailed;
         }
 
         uint32_t sourceSize = 0;
@@ -173,7 +175,11 @@ int32_t writeJourneyFromTemplate(const std::string& path, const Itinerary& itine
         std::string journey;
         status = document.withStreamReplaced(journeyStreamName, stream, journey);
         if (status != 0) return status;
-        return writeWholeFile(path, journey) == 0 ? 0 : compoundWriteFailed;
+        if (const int32_t error = writeWholeFile(path, journey); error != 0) {
+            setFailureReason(std::strerror(error));  // the status alone would lose the system's reason
+            return compoundWriteFailed;
+        }
+        return 0;
     } catch (const std::bad_alloc&) {
         return compoundOutOfMemory;
     }

@@ -16,8 +16,8 @@
 namespace mirovan {
 
 // Writer of the row axe; the option is not used. Takes the template named by the template
-// setting, else the embedded one. 0, 1 (template unusable), or a negative compound-file result
-// (compoundWriteFailed when the target cannot be written); the read failure reason says why a
+// setting, else the embedded one. 0, writerFailed (template unusable), or a negative compound-file result
+// (compoundWriteFailed when the target cannot be written); the failure reason says why a
 // template is unusable. Nothing is created or changed unless the template is usable.
 int32_t writeJourney(const std::string& path, const Itinerary& itinerary, int32_t option);
 // The same with the template given: a template file, or nothing for the embedded template.

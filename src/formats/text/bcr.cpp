@@ -101,11 +101,6 @@ int32_t parseBcr(std::string_view bytes, Itinerary& itinerary) {
     }
 }
 
-int32_t readBcr(const std::string& path, Itinerary& itinerary) {
-    const int32_t result = readFileWith(path, itinerary, parseBcr);
-    return result == 1 ? ENOENT : result;  // the frame could not read the file; the parse never gives 1
-}
-
 std::string bcrText(const Itinerary& itinerary) {
     ProfileDocument document;
     const std::string request = "TRUE";

@@ -11,10 +11,8 @@
 
 namespace mirovan {
 
-// 0, or non-zero when CLIENT has no non-empty REQUEST (ENOENT when the file, the section or
-// the key is missing).
-int32_t readBcr(const std::string& path, Itinerary& itinerary);
-// The file's bytes into an empty itinerary: 0, ENOENT, EINVAL or ENOMEM as above.
+// The file's bytes into an empty itinerary: 0, or non-zero when CLIENT has no non-empty
+// REQUEST (ENOENT when the section or the key is missing), EINVAL or ENOMEM.
 int32_t parseBcr(std::string_view bytes, Itinerary& itinerary);
 // Replaces any file at the path. 0, or the system's error number.
 int32_t writeBcr(const std::string& path, const Itinerary& itinerary, int32_t option);

@@ -14,8 +14,10 @@ std::string_view trimComment(std::string_view text) {
     return text;
 }
 
+}  // namespace
+
 // `terminated`: the line had its line feed, which counts as something after a second comma.
-bool readLine(std::string_view line, bool terminated, Itinerary& itinerary) {
+bool readCsvLine(std::string_view line, bool terminated, Itinerary& itinerary) {
     std::string_view rest = line;
     std::string_view field;
     if (!nextField(rest, ',', field)) return true;  // no comma: not a waypoint
@@ -30,15 +32,7 @@ bool readLine(std::string_view line, bool terminated, Itinerary& itinerary) {
     return itinerary.setComment(index, comment.data(), comment.size()) != 0;
 }
 
-}  // namespace
-
-int32_t parseCsv(std::string_view bytes, Itinerary& itinerary) { return parseLines(bytes, itinerary, readLine); }
-
-int32_t readCsv(const std::string& path, Itinerary& itinerary, size_t pieceSize) {
-    return readLineFile(path, itinerary, readLine, parseCsv, AfterParse::normalise, pieceSize);
-}
-
-int32_t readCsv(const std::string& path, Itinerary& itinerary) { return readCsv(path, itinerary, defaultPieceSize); }
+int32_t parseCsv(std::string_view bytes, Itinerary& itinerary) { return parseLines(bytes, itinerary, readCsvLine); }
 
 namespace {
 

@@ -11,9 +11,8 @@
 
 namespace mirovan {
 
-int32_t readCsv(const std::string& path, Itinerary& itinerary);
-// The same, the file read in pieces of about `pieceSize` bytes (the reader above uses 1 MiB).
-int32_t readCsv(const std::string& path, Itinerary& itinerary, size_t pieceSize);
+// One line of the file (a ReadLine): the frame reads the file in pieces through it.
+bool readCsvLine(std::string_view line, bool terminated, Itinerary& itinerary);
 // The file's bytes (Windows-1252, or UTF-8 which is converted) into an empty itinerary.
 int32_t parseCsv(std::string_view bytes, Itinerary& itinerary);
 // The option is not used.

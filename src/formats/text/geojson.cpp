@@ -311,7 +311,7 @@ int32_t parseGeoJson(std::string_view bytes, Itinerary& itinerary) {
         simdjson::error_code error = parser.iterate(padded).get(document);
         if (error == simdjson::SUCCESS) error = checkDocument(document);
         if (error != simdjson::SUCCESS) {
-            setReadFailureReason(textWith(TextId::jsonError, std::string(simdjson::error_message(error))));
+            setFailureReason(textWith(TextId::jsonError, std::string(simdjson::error_message(error))));
             return 1;
         }
         GeoJsonReading reading{itinerary, false, {}, {}, false};
@@ -333,10 +333,6 @@ int32_t parseGeoJson(std::string_view bytes, Itinerary& itinerary) {
         itinerary.clear();
         return 1;
     }
-}
-
-int32_t readGeoJson(const std::string& path, Itinerary& itinerary) {
-    return readFileWith(path, itinerary, parseGeoJson);
 }
 
 namespace {

@@ -22,7 +22,6 @@ inline constexpr size_t geoJsonByteLimit = size_t(256) << 20;
 // numbers out of range, nesting deeper than 1024 levels. JSON without a geometry is accepted
 // with no waypoints.
 int32_t parseGeoJson(std::string_view bytes, Itinerary& itinerary);
-int32_t readGeoJson(const std::string& path, Itinerary& itinerary);
 std::string geoJsonText(const Itinerary& itinerary);
 // 0, or the system's error number.
 int32_t writeGeoJson(const std::string& path, const Itinerary& itinerary, int32_t option);

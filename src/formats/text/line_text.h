@@ -40,11 +40,6 @@ private:
     std::string_view rest_;
 };
 
-// How a format whose lines are read each on its own takes one line: `terminated` is false for
-// the text after the last line feed, given only when there is some. false refuses the file
-// (memory exhausted).
-using ReadLine = bool (*)(std::string_view line, bool terminated, Itinerary& itinerary);
-
 // Such a format's parse of a whole file's bytes: the code page settled (utf8LineText), room
 // reserved for one waypoint a line, then every line in order.
 int32_t parseLines(std::string_view bytes, Itinerary& itinerary, ReadLine readLine);

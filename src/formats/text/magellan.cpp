@@ -169,10 +169,6 @@ int32_t parseMagellan(std::string_view bytes, Itinerary& itinerary) {
     }
 }
 
-int32_t readMagellan(const std::string& path, Itinerary& itinerary) {
-    return readFileWith(path, itinerary, parseMagellan);
-}
-
 namespace {
 
 void putMagellan(TextSink& sink, const Itinerary& itinerary, std::string_view routeName, bool withRouteName) {
@@ -221,7 +217,7 @@ std::string magellanText(const Itinerary& itinerary, std::string_view routeName,
 int32_t writeMagellan(const std::string& path, const Itinerary& itinerary, int32_t option) {
     return writeStreamedFile(path, [&](TextSink& sink) {
         const bool withRouteName = option != 0;
-        putMagellan(sink, itinerary, withRouteName ? cleanText(fileTitleCopy(path)) : std::string(), withRouteName);
+        putMagellan(sink, itinerary, withRouteName ? cleanText(routeNameFromPath(path)) : std::string(), withRouteName);
     });
 }
 

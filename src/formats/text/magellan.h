@@ -12,7 +12,6 @@
 namespace mirovan {
 
 // Refuses (1) a file that holds no sentence of either kind, before adding anything.
-int32_t readMagellan(const std::string& path, Itinerary& itinerary);
 // The file's bytes (Windows-1252, or UTF-8 which is converted) into an empty itinerary.
 int32_t parseMagellan(std::string_view bytes, Itinerary& itinerary);
 // option non-zero (the "eXplorist" box): every route sentence carries the output file's title

@@ -12,7 +12,9 @@ constexpr int commentField = 6;
 constexpr int longitudeField = 12;
 constexpr int latitudeField = 13;
 
-bool readLine(std::string_view line, bool terminated, Itinerary& itinerary) {
+}  // namespace
+
+bool readNavigonLine(std::string_view line, bool terminated, Itinerary& itinerary) {
     if (!terminated) return true;  // text after the last line feed is not a line
     int32_t index = itinerary.append();
     if (index < 0) return false;
@@ -25,17 +27,7 @@ bool readLine(std::string_view line, bool terminated, Itinerary& itinerary) {
     return true;
 }
 
-}  // namespace
-
-int32_t parseNavigon(std::string_view bytes, Itinerary& itinerary) { return parseLines(bytes, itinerary, readLine); }
-
-int32_t readNavigon(const std::string& path, Itinerary& itinerary, size_t pieceSize) {
-    return readLineFile(path, itinerary, readLine, parseNavigon, AfterParse::normalise, pieceSize);
-}
-
-int32_t readNavigon(const std::string& path, Itinerary& itinerary) {
-    return readNavigon(path, itinerary, defaultPieceSize);
-}
+int32_t parseNavigon(std::string_view bytes, Itinerary& itinerary) { return parseLines(bytes, itinerary, readNavigonLine); }
 
 namespace {
 

@@ -75,8 +75,6 @@ int32_t parseOzi(std::string_view bytes, Itinerary& itinerary) {
     return read.headerSeen ? 0 : 1;
 }
 
-int32_t readOzi(const std::string& path, Itinerary& itinerary) { return readFileWith(path, itinerary, parseOzi); }
-
 namespace {
 
 void putOzi(TextSink& sink, const Itinerary& itinerary) {

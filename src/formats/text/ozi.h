@@ -11,7 +11,6 @@
 namespace mirovan {
 
 // Refuses (1) a file without the header line, before adding anything.
-int32_t readOzi(const std::string& path, Itinerary& itinerary);
 // The file's bytes (Windows-1252, or UTF-8 which is converted) into an empty itinerary.
 int32_t parseOzi(std::string_view bytes, Itinerary& itinerary);
 // The option is not used.

@@ -38,8 +38,6 @@ int32_t parseOziCe(std::string_view bytes, Itinerary& itinerary) {
     return headerSeen ? 0 : 1;
 }
 
-int32_t readOziCe(const std::string& path, Itinerary& itinerary) { return readFileWith(path, itinerary, parseOziCe); }
-
 namespace {
 
 void putOziCe(TextSink& sink, const Itinerary& itinerary) {

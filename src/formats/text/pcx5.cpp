@@ -178,10 +178,6 @@ int32_t parsePcx5(std::string_view bytes, Itinerary& itinerary) {
     return 0;
 }
 
-int32_t readPcx5(const std::string& path, Itinerary& itinerary) {
-    return readFileWith(path, itinerary, parsePcx5, AfterParse::asParsed, RouteNaming::asParsed);
-}
-
 namespace {
 
 void putPcx5(TextSink& sink, const Itinerary& itinerary, const std::tm& now) {

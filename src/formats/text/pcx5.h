@@ -14,7 +14,6 @@
 namespace mirovan {
 
 // Refuses (1) a file without the software header line, before adding anything.
-int32_t readPcx5(const std::string& path, Itinerary& itinerary);
 // The file's bytes into an empty itinerary; normalises it unless a grid ended the reading.
 int32_t parsePcx5(std::string_view bytes, Itinerary& itinerary);
 // Decimal degrees on WGS 84, dated with the current UTC time. The option is not used.

@@ -14,7 +14,9 @@ namespace {
 
 constexpr float unitDegrees = 0.00001f;
 
-bool readLine(std::string_view line, bool terminated, Itinerary& itinerary) {
+}  // namespace
+
+bool readTomTomLine(std::string_view line, bool terminated, Itinerary& itinerary) {
     if (!terminated) return true;  // text after the last line feed is not a line
     const int32_t index = itinerary.append();
     if (index < 0) return false;
@@ -30,20 +32,13 @@ bool readLine(std::string_view line, bool terminated, Itinerary& itinerary) {
     return true;
 }
 
+namespace {
+
 int32_t toUnits(float degrees) { return floorToInt32(double(degrees) * 100000.0 + 0.5); }
 
 }  // namespace
 
-int32_t parseTomTom(std::string_view bytes, Itinerary& itinerary) { return parseLines(bytes, itinerary, readLine); }
-
-// The waypoints stay in file order: the file has no departure or destination to settle.
-int32_t readTomTom(const std::string& path, Itinerary& itinerary, size_t pieceSize) {
-    return readLineFile(path, itinerary, readLine, parseTomTom, AfterParse::asParsed, pieceSize);
-}
-
-int32_t readTomTom(const std::string& path, Itinerary& itinerary) {
-    return readTomTom(path, itinerary, defaultPieceSize);
-}
+int32_t parseTomTom(std::string_view bytes, Itinerary& itinerary) { return parseLines(bytes, itinerary, readTomTomLine); }
 
 namespace {
 

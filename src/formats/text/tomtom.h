@@ -12,9 +12,8 @@
 
 namespace mirovan {
 
-int32_t readTomTom(const std::string& path, Itinerary& itinerary);
-// The same, the file read in pieces of about `pieceSize` bytes (the reader above uses 1 MiB).
-int32_t readTomTom(const std::string& path, Itinerary& itinerary, size_t pieceSize);
+// One line of the file (a ReadLine): the frame reads the file in pieces through it.
+bool readTomTomLine(std::string_view line, bool terminated, Itinerary& itinerary);
 // The file's bytes (Windows-1252, or UTF-8 which is converted) into an empty itinerary.
 int32_t parseTomTom(std::string_view bytes, Itinerary& itinerary);
 // option: the split count; 0 (or a count of at least the route's length) writes one file,

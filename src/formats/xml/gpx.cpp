@@ -415,11 +415,7 @@ int32_t parseGpxInChunks(std::string_view bytes, Itinerary& itinerary, size_t ch
 }
 
 int32_t parseGpx(std::string_view bytes, Itinerary& itinerary) {
-    return parseGpxInChunks(bytes, itinerary, size_t(1) << 24);
-}
-
-int32_t readGpx(const std::string& path, Itinerary& itinerary) {
-    return readFileWith(path, itinerary, parseGpx, AfterParse::asParsed);
+    return parseGpxInChunks(bytes, itinerary, xmlChunkSize);
 }
 
 namespace {

@@ -19,7 +19,6 @@ namespace mirovan {
 int32_t parseGpx(std::string_view bytes, Itinerary& itinerary);
 // The same, with the document handed to the parser `chunkSize` bytes at a time.
 int32_t parseGpxInChunks(std::string_view bytes, Itinerary& itinerary, size_t chunkSize);
-int32_t readGpx(const std::string& path, Itinerary& itinerary);
 // option non-zero: commas are removed from the waypoint names (not from the route name).
 int32_t writeGpx(const std::string& path, const Itinerary& itinerary, int32_t option);
 // The document writeGpx writes, stamped with the given UTC time.

@@ -224,11 +224,7 @@ int32_t parseKmlInChunks(std::string_view bytes, Itinerary& itinerary, size_t ch
 }
 
 int32_t parseKml(std::string_view bytes, Itinerary& itinerary) {
-    return parseKmlInChunks(bytes, itinerary, size_t(1) << 24);
-}
-
-int32_t readKml(const std::string& path, Itinerary& itinerary) {
-    return readFileWith(path, itinerary, parseKml, AfterParse::asParsed);
+    return parseKmlInChunks(bytes, itinerary, xmlChunkSize);
 }
 
 namespace {
@@ -288,7 +284,7 @@ std::string kmlText(const Itinerary& itinerary, int32_t option) {
 }
 
 int32_t writeKml(const std::string& path, const Itinerary& itinerary, int32_t option) {
-    return writeStreamedFile(path, [&](TextSink& sink) { putKml(sink, itinerary, option); }) == 0 ? 0 : 1;
+    return writeStreamedFile(path, [&](TextSink& sink) { putKml(sink, itinerary, option); });
 }
 
 }  // namespace mirovan

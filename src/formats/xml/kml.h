@@ -23,9 +23,8 @@ int32_t parseKml(std::string_view bytes, Itinerary& itinerary);
 int32_t parseKmlPieces(const XmlPieceSource& produce, Itinerary& itinerary);
 // The same, with the document handed to the parser `chunkSize` bytes at a time.
 int32_t parseKmlInChunks(std::string_view bytes, Itinerary& itinerary, size_t chunkSize);
-int32_t readKml(const std::string& path, Itinerary& itinerary);
 // option non-zero: names in the plain form of the character table (accents removed), else
-// in its entity form. 1 when the file cannot be written.
+// in its entity form. 0, or the system's error number.
 int32_t writeKml(const std::string& path, const Itinerary& itinerary, int32_t option);
 std::string kmlText(const Itinerary& itinerary, int32_t option);
 

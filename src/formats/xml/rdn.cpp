@@ -96,11 +96,7 @@ int32_t parseRdnInChunks(std::string_view bytes, Itinerary& itinerary, size_t ch
 }
 
 int32_t parseRdn(std::string_view bytes, Itinerary& itinerary) {
-    return parseRdnInChunks(bytes, itinerary, size_t(1) << 24);
-}
-
-int32_t readRdn(const std::string& path, Itinerary& itinerary) {
-    return readFileWith(path, itinerary, parseRdn, AfterParse::asParsed);
+    return parseRdnInChunks(bytes, itinerary, xmlChunkSize);
 }
 
 namespace {

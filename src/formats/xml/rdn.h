@@ -17,7 +17,6 @@ namespace mirovan {
 int32_t parseRdn(std::string_view bytes, Itinerary& itinerary);
 // The same, with the document handed to the parser `chunkSize` bytes at a time.
 int32_t parseRdnInChunks(std::string_view bytes, Itinerary& itinerary, size_t chunkSize);
-int32_t readRdn(const std::string& path, Itinerary& itinerary);
 // The option is not used.
 int32_t writeRdn(const std::string& path, const Itinerary& itinerary, int32_t option);
 // The document writeRdn writes, dated with the given local time.

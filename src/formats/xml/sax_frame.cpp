@@ -227,7 +227,7 @@ private:
             if (why.empty()) why = XML_ErrorString(XML_Error(status));
             const std::string line = std::to_string(XML_GetCurrentLineNumber(parser_));
             const std::string column = std::to_string(XML_GetCurrentColumnNumber(parser_) + 1);
-            setReadFailureReason(filled(text(TextId::xmlErrorAt), {line, column, why}));
+            setFailureReason(filled(text(TextId::xmlErrorAt), {line, column, why}));
         } catch (const std::bad_alloc&) {
         }
     }

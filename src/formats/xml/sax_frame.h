@@ -71,24 +71,27 @@ int32_t appendXmlWaypoint(Itinerary& points, int32_t& failure);
 // exhausted, with `failure` set.
 bool replaceWaypoints(Itinerary& target, Itinerary& source, int32_t& failure);
 
+// The bytes a document is handed to the parser in: large enough that a file's parse never
+// waits on the calls, small enough for expat's int lengths.
+inline constexpr size_t xmlChunkSize = size_t(1) << 24;
 // A document handed over in pieces: the source calls `feed` with each piece in order, hands no
 // more once feed returns false (the parse has failed), and returns 0 once it has handed the
-// whole document, else its own non-zero status with the read failure reason set. Nothing is
+// whole document, else its own non-zero status with the failure reason set. Nothing is
 // kept of a piece once feed returns.
 using XmlPieceFeed = std::function<bool(std::string_view piece)>;
 using XmlPieceSource = std::function<int32_t(const XmlPieceFeed& feed)>;
 
 // Parses the pieces of `produce` with one parser. 0 when the whole document was read, else the
 // source's failure status (which explains a parse failure it caused), expat's error code or the
-// handler's failure status; then the read failure reason says why, with the line and column
+// handler's failure status; then the failure reason says why, with the line and column
 // for the parser's own failures.
 int32_t parseXmlPieces(const XmlPieceSource& produce, XmlContentHandler& handler);
 
 // Feeds a whole document to one parser, `chunkSize` bytes at a time (tests feed small chunks).
 // 0 when the whole document was read, else expat's error code (or the handler's failure
-// status); then the read failure reason says why, with the line and column.
+// status); then the failure reason says why, with the line and column.
 int32_t parseXmlDocument(std::string_view document, XmlContentHandler& handler,
-                         size_t chunkSize = size_t(1) << 24);
+                         size_t chunkSize = xmlChunkSize);
 
 // A document nested deeper than this ends with an error: no format read here nests more than
 // a dozen elements, and expat's stack of open tags would otherwise grow with the file.

@@ -4,7 +4,6 @@
 #include <bit>
 #include <cmath>
 #include <limits>
-#include <numbers>
 #include <unordered_map>
 #include <vector>
 
@@ -12,6 +11,7 @@
 #include "core/file_frame.h"
 #include "core/loss_report.h"
 #include "core/numbers.h"
+#include "core/sphere.h"
 #include "core/output_file.h"
 #include "core/simplify.h"
 #include "formats/xml/sax_frame.h"
@@ -332,7 +332,7 @@ private:
     // great circle does, at the cost of a multiplication.
     int32_t nearestTrackpoint(const CoursePoint& point, int64_t& budget) const {
         budget -= course_.count();
-        const double shrink = std::cos(double(point.latitude) * std::numbers::pi / 180.0);
+        const double shrink = std::cos(double(point.latitude) * radiansPerDegree);
         int32_t nearest = -1;
         double nearestSquare = std::numeric_limits<double>::infinity();
         for (int32_t i = 0; i < course_.count(); ++i) {
@@ -370,11 +370,7 @@ int32_t parseTcxInChunks(std::string_view bytes, Itinerary& itinerary, size_t ch
     return handler.failure;
 }
 
-int32_t parseTcx(std::string_view bytes, Itinerary& itinerary) { return parseTcxInChunks(bytes, itinerary, size_t(1) << 24); }
-
-int32_t readTcx(const std::string& path, Itinerary& itinerary) {
-    return readFileWith(path, itinerary, parseTcx, AfterParse::asParsed);
-}
+int32_t parseTcx(std::string_view bytes, Itinerary& itinerary) { return parseTcxInChunks(bytes, itinerary, xmlChunkSize); }
 
 namespace {
 
@@ -429,22 +425,11 @@ void appendPosition(std::string& out, std::string_view indent, std::string_view 
     appendEndTag(out, tag);
 }
 
-void putTcx(TextSink& sink, const Itinerary& itinerary, std::time_t start) {
-    std::string& out = sink.text;
+// The document's start and the course's lap: its name, time, distance and ends.
+void putTcxLap(std::string& out, const Itinerary& itinerary, const std::string& name) {
     const int32_t count = itinerary.count();
     CourseClock totals;
     for (int32_t i = 0; i < count; ++i) totals.advance(itinerary, i);
-
-    uint32_t nameLength = 0;
-    const char* nameBytes = itinerary.getName(&nameLength);
-    const std::string_view wholeName = nameBytes ? std::string_view(nameBytes, nameLength) : std::string_view();
-    std::string name = tcxToken(wholeName, tcxCourseNameLimit);
-    if (name.empty()) name = "Route";
-    // A name cut to fit is kept whole beside the course, where the reader finds it.
-    const std::string wholeToken = tcxToken(wholeName, wholeName.size());
-    if (!wholeToken.empty() && wholeToken != name)
-        reportLoss(LossKind::namesCut, 1, tcxCourseNameLimit, LengthUnit::characters);
-
     out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     out += "<TrainingCenterDatabase xmlns=\"";
     out += tcxNamespace;
@@ -467,28 +452,35 @@ void putTcx(TextSink& sink, const Itinerary& itinerary, std::time_t start) {
     }
     out += "        <Intensity>Active</Intensity>\n";
     out += "      </Lap>\n";
+}
 
-    if (count > 0) {
-        out += "      <Track>\n";
-        CourseClock clock;
-        for (int32_t i = 0; i < count; ++i) {
-            clock.advance(itinerary, i);
-            const WaypointView w = *itinerary.waypointAt(i);
-            out += "        <Trackpoint>\n";
-            appendTimeElement(out, "          ", start, clock.seconds);
-            appendPosition(out, "          ", "Position", w);
-            out += "          <DistanceMeters>";
-            appendFixed(out, clock.metres, 2);
-            out += "</DistanceMeters>\n";
-            out += "        </Trackpoint>\n";
-            if (!sink.flushIfFull()) return;
-        }
-        out += "      </Track>\n";
-    }
-    if (!wholeToken.empty() && wholeToken != name) appendTextElement(out, "      ", "Notes", wholeName);
-
+// One trackpoint a waypoint; false when the sink failed.
+bool putTcxTrack(TextSink& sink, const Itinerary& itinerary, std::time_t start) {
+    std::string& out = sink.text;
+    if (itinerary.count() == 0) return true;
+    out += "      <Track>\n";
     CourseClock clock;
-    for (int32_t i = 0; i < count; ++i) {
+    for (int32_t i = 0; i < itinerary.count(); ++i) {
+        clock.advance(itinerary, i);
+        const WaypointView w = *itinerary.waypointAt(i);
+        out += "        <Trackpoint>\n";
+        appendTimeElement(out, "          ", start, clock.seconds);
+        appendPosition(out, "          ", "Position", w);
+        out += "          <DistanceMeters>";
+        appendFixed(out, clock.metres, 2);
+        out += "</DistanceMeters>\n";
+        out += "        </Trackpoint>\n";
+        if (!sink.flushIfFull()) return false;
+    }
+    out += "      </Track>\n";
+    return true;
+}
+
+// A course point for every named waypoint; false when the sink failed.
+bool putTcxCoursePoints(TextSink& sink, const Itinerary& itinerary, std::time_t start) {
+    std::string& out = sink.text;
+    CourseClock clock;
+    for (int32_t i = 0; i < itinerary.count(); ++i) {
         clock.advance(itinerary, i);
         const WaypointView w = *itinerary.waypointAt(i);
         const std::string_view comment = w.comment.value_or(std::string_view());
@@ -504,11 +496,30 @@ void putTcx(TextSink& sink, const Itinerary& itinerary, std::time_t start) {
             reportLoss(LossKind::namesCut, 1, tcxCoursePointNameLimit, LengthUnit::characters);
         }
         out += "      </CoursePoint>\n";
-        if (!sink.flushIfFull()) return;
+        if (!sink.flushIfFull()) return false;
     }
-    out += "    </Course>\n";
-    out += "  </Courses>\n";
-    out += "</TrainingCenterDatabase>\n";
+    return true;
+}
+
+void putTcx(TextSink& sink, const Itinerary& itinerary, std::time_t start) {
+    uint32_t nameLength = 0;
+    const char* nameBytes = itinerary.getName(&nameLength);
+    const std::string_view wholeName = nameBytes ? std::string_view(nameBytes, nameLength) : std::string_view();
+    std::string name = tcxToken(wholeName, tcxCourseNameLimit);
+    if (name.empty()) name = "Route";
+
+    putTcxLap(sink.text, itinerary, name);
+    if (!putTcxTrack(sink, itinerary, start)) return;
+    // A name cut to fit is kept whole beside the course, where the reader finds it.
+    const std::string wholeToken = tcxToken(wholeName, wholeName.size());
+    if (!wholeToken.empty() && wholeToken != name) {
+        appendTextElement(sink.text, "      ", "Notes", wholeName);
+        reportLoss(LossKind::namesCut, 1, tcxCourseNameLimit, LengthUnit::characters);
+    }
+    if (!putTcxCoursePoints(sink, itinerary, start)) return;
+    sink.text += "    </Course>\n";
+    sink.text += "  </Courses>\n";
+    sink.text += "</TrainingCenterDatabase>\n";
 }
 
 }  // namespace

@@ -20,7 +20,6 @@ namespace mirovan {
 int32_t parseTcx(std::string_view bytes, Itinerary& itinerary);
 // The same, with the document handed to the parser `chunkSize` bytes at a time.
 int32_t parseTcxInChunks(std::string_view bytes, Itinerary& itinerary, size_t chunkSize);
-int32_t readTcx(const std::string& path, Itinerary& itinerary);
 // The option is not used.
 int32_t writeTcx(const std::string& path, const Itinerary& itinerary, int32_t option);
 // The document writeTcx writes, its first trackpoint at `start`.

@@ -178,20 +178,6 @@ const BaseMap& builtInBaseMap() {
     return decoded;
 }
 
-double MapView::zoom() const { return zoomOfScale(scale); }
-double MapView::leftUnits() const { return (centreX - width / 2 / scale) * world; }
-double MapView::rightUnits() const { return (centreX + width / 2 / scale) * world; }
-double MapView::topUnits() const { return (centreY - height / 2 / scale) * world; }
-double MapView::bottomUnits() const { return (centreY + height / 2 / scale) * world; }
-
-bool viewIsDrawable(const MapView& view) {
-    constexpr double farUnits = 1e15;  // about 6e7 worlds, well inside a long long's range
-    const double left = view.leftUnits(), right = view.rightUnits();
-    const double top = view.topUnits(), bottom = view.bottomUnits();
-    return std::abs(left) < farUnits && std::abs(right) < farUnits && std::abs(top) < farUnits &&
-           std::abs(bottom) < farUnits && right - left < 1e4 * double(world) && view.scale > 0 && std::isfinite(view.scale);
-}
-
 int levelOfZoom(const BaseMap& map, double zoom) {
     int level = map.levels.empty() ? -1 : 0;
     for (size_t i = 1; i < map.levels.size(); ++i)

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/map/map_view.h"
+
 namespace mirovan::map {
 
 enum class LayerKind : uint8_t { land = 0, lakes = 1, countryBorders = 2, stateBorders = 3, coastline = 4, places = 5 };
@@ -73,26 +75,6 @@ DecodeStatus decodeBaseMap(const unsigned char* bytes, size_t size, BaseMap& map
 // decoded on first use; empty when it could not be decoded.
 const BaseMap& builtInBaseMap();
 
-// A view of the Web Mercator world (one unit wide): the world point at the centre, pixels
-// per world width, and the size in logical pixels.
-struct MapView {
-    double centreX = 0.5;
-    double centreY = 0.5;
-    double scale = 256;
-    double width = 0;
-    double height = 0;
-    double zoom() const;
-    // The view in base map units, unwrapped (x may lie outside 0 .. 2^24: the world repeats).
-    double leftUnits() const;
-    double rightUnits() const;
-    double topUnits() const;
-    double bottomUnits() const;
-};
-
-// Whether the view is finite, near enough the world for its copies to be counted in integers,
-// and wide by fewer than 10,000 worlds; any other view shows only the sea.
-bool viewIsDrawable(const MapView& view);
-
 // Calls visit(piece, copy) for every piece of `layer` whose box meets the view, once per
 // copy of the world it shows in (copy: the world offset, ... -1, 0, 1 ...).
 template <typename Visit>
@@ -111,7 +93,7 @@ inline bool layerShown(const Layer& layer, double zoom) { return layer.firstZoom
 
 template <typename Visit>
 void forEachVisiblePiece(const Layer& layer, const MapView& view, Visit&& visit) {
-    constexpr double world = double(1 << 24);
+    constexpr double world = double(worldUnits);
     const double left = view.leftUnits(), right = view.rightUnits();
     const double top = view.topUnits(), bottom = view.bottomUnits();
     if (!viewIsDrawable(view)) return;

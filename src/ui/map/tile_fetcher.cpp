@@ -18,7 +18,6 @@
 namespace mirovan::map {
 namespace {
 
-constexpr uint32_t homeUrlText = 132;
 constexpr int64_t longestRetryAfterMs = int64_t(24) * 3600 * 1000;
 
 QString hostOf(const QUrl& url) { return url.host() + QLatin1Char(':') + QString::number(url.port(-1)); }
@@ -26,7 +25,7 @@ QString hostOf(const QUrl& url) { return url.host() + QLatin1Char(':') + QString
 }  // namespace
 
 QString tileUserAgent() {
-    return QStringLiteral("Mirovan/%1 (+%2)").arg(QLatin1String(programVersion), QString::fromUtf8(text(homeUrlText)));
+    return QStringLiteral("Mirovan/%1 (+%2)").arg(QLatin1String(programVersion), QString::fromUtf8(text(TextId::homeAddress)));
 }
 
 int64_t backOffMs(int failures, double jitter) {

@@ -17,6 +17,8 @@
 #include <functional>
 #include <vector>
 
+#include "ui/map/tile_settings.h"
+
 class QNetworkAccessManager;
 class QNetworkDiskCache;
 class QNetworkReply;
@@ -49,7 +51,7 @@ class TileFetcher : public QObject {
 public:
     struct Options {
         QString cacheDirectory;  // empty: no disk cache
-        int64_t cacheBytes = int64_t(200) << 20;
+        int64_t cacheBytes = int64_t(defaultTileCacheMegabytes) << 20;
         int transferTimeoutMs = tileTransferTimeoutMs;
         std::function<int64_t()> clockMs;  // monotonic milliseconds; null: the steady clock
         std::function<double()> jitter;    // [0, 1); null: random

@@ -101,81 +101,94 @@ const QImage* TileLayer::held(int z, int x, int y, bool doubleResolution) {
     return memory_.object(tileKey(z, x, y, doubleResolution));
 }
 
-bool TileLayer::paint(QPainter& painter, const MapView& view, double devicePixelRatio) {
-    tilesShown_ = false;
-    if (!active() || paused_ || !(view.scale > 0) || view.width <= 0 || view.height <= 0) return false;
-    const bool doubleResolution =
-        devicePixelRatio >= doubleResolutionRatio && settings_.urlTemplate.contains(QLatin1String("{r}"));
-    const int z = tileZoomOfScale(view.scale, settings_.tileSize, settings_.maxZoom);
-    const int64_t count = int64_t(1) << z;
-    const double tilePixels = view.scale / double(count);
-    const double left = view.centreX - view.width / 2 / view.scale, top = view.centreY - view.height / 2 / view.scale;
-    const double right = view.centreX + view.width / 2 / view.scale, bottom = view.centreY + view.height / 2 / view.scale;
-    // The last column and row are those the view's edge reaches into, not one it only touches.
-    const double far = 1e9;  // keeps the conversions defined however far the view lies
-    auto cell = [far](double v) { return std::clamp(v, -far, far); };
-    ViewTiles tiles{z, int(cell(std::floor(left * double(count)))), int(cell(std::ceil(right * double(count)) - 1)),
-                    int(std::max(0.0, cell(std::floor(top * double(count))))),
-                    int(std::min(double(count - 1), cell(std::ceil(bottom * double(count)) - 1))), doubleResolution};
-    if (int64_t(tiles.right - tiles.left + 1) * (tiles.bottom - tiles.top + 1) > mostTilesPerView) return false;
+namespace {
 
-    struct Slot {
-        int column, row;
-        double distance;
-    };
-    std::vector<Slot> places;
-    for (int row = tiles.top; row <= tiles.bottom; ++row)
-        for (int column = tiles.left; column <= tiles.right; ++column) {
-            const double dx = (column + 0.5) / double(count) - view.centreX, dy = (row + 0.5) / double(count) - view.centreY;
+struct TilePlace {
+    int column, row;  // the column unwrapped
+    double distance;  // from the view's centre, squared, in worlds
+};
+
+// The tiles of `range`, the middle of the view first: it is what the user looks at, and what
+// is asked for first.
+std::vector<TilePlace> tilesMiddleFirst(const MapView& view, const TileRange& range) {
+    const double count = std::exp2(double(range.zoom));
+    std::vector<TilePlace> places;
+    for (int row = range.top; row <= range.bottom; ++row)
+        for (int column = range.left; column <= range.right; ++column) {
+            const double dx = (column + 0.5) / count - view.centreX, dy = (row + 0.5) / count - view.centreY;
             places.push_back({column, row, dx * dx + dy * dy});
         }
-    // The middle of the view first: it is what the user looks at, and what is asked for first.
-    std::stable_sort(places.begin(), places.end(), [](const Slot& a, const Slot& b) { return a.distance < b.distance; });
+    std::stable_sort(places.begin(), places.end(), [](const TilePlace& a, const TilePlace& b) { return a.distance < b.distance; });
+    return places;
+}
+
+// Where a tile goes in the view: whole pixels at both edges, so that neighbouring tiles leave
+// no seam between them.
+QRectF tileTarget(const MapView& view, int zoom, int column, int row) {
+    const double count = std::exp2(double(zoom));
+    const QPointF corner = view.toPixel({double(column) / count, double(row) / count});
+    const double x0 = std::round(corner.x()), y0 = std::round(corner.y());
+    const double side = view.scale / count;
+    return {x0, y0, std::round(x0 + side) - x0, std::round(y0 + side) - y0};
+}
+
+}  // namespace
+
+void TileLayer::paint(QPainter& painter, const MapView& view, double pixelRatio) {
+    tilesShown_ = false;
+    if (!active() || paused_ || !(view.scale > 0) || view.width <= 0 || view.height <= 0) return;
+    const bool doubleResolution =
+        pixelRatio >= doubleResolutionRatio && settings_.urlTemplate.contains(QLatin1String("{r}"));
+    const TileRange range = view.tileRange(tileZoomOfScale(view.scale, settings_.tileSize, settings_.maxZoom));
+    if (range.tileCount() > mostTilesPerView) return;
 
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     std::vector<TileRequest> wanted;
     std::unordered_set<uint64_t> listed;  // the world repeated shows a tile more than once
-    for (const Slot& place : places) {
+    const int64_t count = int64_t(1) << range.zoom;
+    for (const TilePlace& place : tilesMiddleFirst(view, range)) {
         const int x = int(((int64_t(place.column) % count) + count) % count);
         const int y = place.row;
-        // Whole pixels at both edges, so that neighbouring tiles leave no seam between them.
-        const double x0 = std::round((double(place.column) / double(count) - view.centreX) * view.scale + view.width / 2);
-        const double y0 = std::round((double(place.row) / double(count) - view.centreY) * view.scale + view.height / 2);
-        const QRectF target(x0, y0, std::round(x0 + tilePixels) - x0, std::round(y0 + tilePixels) - y0);
-        if (const QImage* image = held(z, x, y, doubleResolution)) {
-            painter.drawImage(target, *image);
-            tilesShown_ = true;
-            continue;
-        }
-        const uint64_t key = tileKey(z, x, y, doubleResolution);
+        const QRectF target = tileTarget(view, range.zoom, place.column, place.row);
+        if (drawHeld(painter, target, range.zoom, x, y, doubleResolution)) continue;
+        const uint64_t key = tileKey(range.zoom, x, y, doubleResolution);
         if (!unavailable_.count(key) && listed.insert(key).second) {
-            const QUrl url = tileUrl(settings_.urlTemplate, z, x, y, doubleResolution);
+            const QUrl url = tileUrl(settings_.urlTemplate, range.zoom, x, y, doubleResolution);
             if (url.isValid()) wanted.push_back({key, url});
-        }
-        for (int up = 1; up <= std::min(parentLevelsShown, z); ++up) {
-            const QImage* parent = held(z - up, x >> up, y >> up, doubleResolution);
-            if (!parent) continue;
-            const int share = 1 << up;
-            const double side = double(parent->width()) / share, height = double(parent->height()) / share;
-            painter.drawImage(target, *parent, QRectF((x & (share - 1)) * side, (y & (share - 1)) * height, side, height));
-            tilesShown_ = true;
-            break;
         }
     }
     painter.restore();
+    noteWanted({range, doubleResolution}, std::move(wanted));
+}
 
-    // A view that moved restarts the wait; one that is only drawn again (a tile came) does not.
-    if (!(tiles == lastView_)) {
-        lastView_ = tiles;
-        wanted_ = std::move(wanted);
-        // Replies for tiles that left the view are aborted now; the rest waits for stillness.
-        if (fetcher_) fetcher_->keepOnly(wanted_);
-        stillTimer_.start();
-    } else {
-        wanted_ = std::move(wanted);
+bool TileLayer::drawHeld(QPainter& painter, const QRectF& target, int z, int x, int y, bool doubleResolution) {
+    if (const QImage* image = held(z, x, y, doubleResolution)) {
+        painter.drawImage(target, *image);
+        tilesShown_ = true;
+        return true;
     }
-    return tilesShown_;
+    // A parent tile held stands in, its share of it scaled up; the tile is still asked for.
+    for (int up = 1; up <= std::min(parentLevelsShown, z); ++up) {
+        const QImage* parent = held(z - up, x >> up, y >> up, doubleResolution);
+        if (!parent) continue;
+        const int share = 1 << up;
+        const double side = double(parent->width()) / share, height = double(parent->height()) / share;
+        painter.drawImage(target, *parent, QRectF((x & (share - 1)) * side, (y & (share - 1)) * height, side, height));
+        tilesShown_ = true;
+        break;
+    }
+    return false;
+}
+
+void TileLayer::noteWanted(const ViewTiles& tiles, std::vector<TileRequest> wanted) {
+    wanted_ = std::move(wanted);
+    // A view that moved restarts the wait; one that is only drawn again (a tile came) does not.
+    if (tiles == lastView_) return;
+    lastView_ = tiles;
+    // Replies for tiles that left the view are aborted now; the rest waits for stillness.
+    if (fetcher_) fetcher_->keepOnly(wanted_);
+    stillTimer_.start();
 }
 
 void TileLayer::requestWanted() {
@@ -184,10 +197,14 @@ void TileLayer::requestWanted() {
     ensureFetcher().want(wanted_);
 }
 
+void AttributionLayer::paint(QPainter& painter, const MapView& view, double) {
+    tiles_.paintNotes(painter, QRectF(0, 0, view.width, view.height).toRect());
+}
+
 void TileLayer::paintNotes(QPainter& painter, const QRect& area) const {
     QString note;
     if (paused_ && active())
-        note = uiText(uint32_t(TextId::tilesRefused));
+        note = uiText(TextId::tilesRefused);
     else if (tilesShown_)
         note = settings_.attribution;
     if (note.isEmpty()) return;

@@ -15,7 +15,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "ui/map/basemap.h"
+#include "ui/map/map_layer.h"
 #include "ui/map/tile_fetcher.h"
 #include "ui/map/tile_settings.h"
 
@@ -34,7 +34,7 @@ int tileZoomOfScale(double scale, int tileSize, int maxZoom);
 // The disk cache's folder: "tiles" under the user's cache location.
 QString tileCacheDirectory();
 
-class TileLayer : public QObject {
+class TileLayer : public QObject, public MapLayer {
     Q_OBJECT
 public:
     explicit TileLayer(QObject* parent = nullptr);
@@ -47,9 +47,9 @@ public:
     void setFetcherOptions(TileFetcher::Options options);
     bool active() const { return settings_.enabled && canShowTiles(settings_); }
 
-    // Draws the tiles held for `view` (logical pixels) at `devicePixelRatio` over what is
-    // painted; true when any tile shows.
-    bool paint(QPainter& painter, const MapView& view, double devicePixelRatio);
+    // Draws the tiles held for `view` over what is painted (tilesShown() then says whether any
+    // shows), and notes the ones it lacks.
+    void paint(QPainter& painter, const MapView& view, double pixelRatio) override;
     // The attribution in the bottom right corner while tiles show, and one quiet line when the
     // server refused them.
     void paintNotes(QPainter& painter, const QRect& area) const;
@@ -68,10 +68,14 @@ signals:
 
 private:
     struct ViewTiles {
-        int z = -1, left = 0, right = -1, top = 0, bottom = -1;
+        TileRange range;
         bool doubleResolution = false;
         bool operator==(const ViewTiles&) const = default;
     };
+    // Draws the tile held, else a parent's share of it; true only for the tile itself.
+    bool drawHeld(QPainter& painter, const QRectF& target, int z, int x, int y, bool doubleResolution);
+    // What the view lacks; a new view asks for it once still.
+    void noteWanted(const ViewTiles& tiles, std::vector<TileRequest> wanted);
     void requestWanted();
     TileFetcher& ensureFetcher();
     const QImage* held(int z, int x, int y, bool doubleResolution);
@@ -86,6 +90,17 @@ private:
     QTimer stillTimer_;
     bool tilesShown_ = false;
     bool paused_ = false;
+};
+
+// The tiles' attribution, and the note when the server refused them, in the bottom right
+// corner: above the route and everything else, as the server's terms ask.
+class AttributionLayer : public MapLayer {
+public:
+    explicit AttributionLayer(const TileLayer& tiles) : tiles_(tiles) {}
+    void paint(QPainter& painter, const MapView& view, double pixelRatio) override;
+
+private:
+    const TileLayer& tiles_;
 };
 
 }  // namespace mirovan::map

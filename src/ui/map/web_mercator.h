@@ -9,13 +9,8 @@
 
 namespace mirovan::map {
 
-inline constexpr double mercatorLatitudeLimit = webMercatorLatitudeLimit;
 // The base map's vertices: this many units per world width.
 inline constexpr int worldUnits = 1 << 24;
-
-// x unwrapped (a longitude beyond 180 lands beyond 1), y with the latitude clamped.
-inline double mercatorX(double longitude) { return webMercatorX(longitude); }
-inline double mercatorY(double latitude) { return webMercatorY(latitude); }
 
 // The zoom of tiled maps: at zoom z the world is 256 * 2^z pixels wide.
 inline double zoomOfScale(double pixelsPerWorld) { return std::log2(pixelsPerWorld / 256.0); }

@@ -114,7 +114,7 @@ TEST(KmzRead, FindsTheKmlDocumentAndRefusesHostileArchives) {
         Itinerary itinerary;
         const DispatchResult result = loadFile(path, itinerary);
         if (c.accepted && !c.readName) {
-            EXPECT_EQ(result.messageId, messageNoItinerary);
+            EXPECT_EQ(result.messageId, TextId::noItinerary);
             continue;
         }
         ASSERT_EQ(result.result == 0, c.accepted) << result.reason;
@@ -162,7 +162,7 @@ TEST(KmzRead, WithoutLibzipAKmzIsRefusedWithTheReason) {
     EXPECT_NE(refused.result, 0);
     EXPECT_EQ(refused.reason.rfind(textWith(TextId::zipCannotBeLoaded, ""), 0), 0u) << refused.reason;
     EXPECT_NE(refused.reason.find(absent), std::string::npos) << refused.reason;
-    EXPECT_EQ(written, 1);
+    EXPECT_EQ(written, writerFailed);
     EXPECT_FALSE(std::filesystem::exists(folder.file("written.kmz")));
     EXPECT_EQ(plain.result, 0);
     Itinerary again;

@@ -16,7 +16,7 @@ namespace mirovan::test {
 
 // Calls `check(prefixLength, result, itinerary)` for every prefix of `bytes` from one byte
 // up to the whole, each read from a file of its own.
-inline void readEveryPrefix(std::string_view bytes, FormatReader reader, std::string_view extension,
+inline void readEveryPrefix(std::string_view bytes, test::RowReader reader, std::string_view extension,
                             const std::function<void(size_t, int32_t, const Itinerary&)>& check) {
     TemporaryFolder folder;
     const std::string path = folder.file("prefix." + std::string(extension));

@@ -62,7 +62,7 @@ TEST(Destinator, RoundTripKeepsCommentsAndFloatPositions) {
     // Empty and absent comments are both two empty texts: 98 bytes each.
     EXPECT_EQ(test::readBytes(path).size(), 98u + 4 * 15 + 98 + 98);
     Itinerary read;
-    ASSERT_EQ(readDestinator(path, read), 0);
+    ASSERT_EQ(test::readAs("destinator", path, read), 0);
     ASSERT_EQ(read.count(), 3);
     EXPECT_STREQ(read.getName(), "Trip");
     const char* comments[] = {"Caf\xC3\xA9 \xE2\x82\xAC de Flore", "", ""};
@@ -85,7 +85,7 @@ TEST(Destinator, ReadsTheFiveKindsAndStopsAtAnyOther) {
     for (const char16_t* ender : enders) {
         test::writeBytes(path, known + record(ender, u"six", 6, 60) + record(u"Poi...", u"seven", 7, 70));
         Itinerary itinerary;
-        ASSERT_EQ(readDestinator(path, itinerary), 0);
+        ASSERT_EQ(test::readAs("destinator", path, itinerary), 0);
         ASSERT_EQ(itinerary.count(), 5);
         EXPECT_STREQ(itinerary.commentAt(3), "four");
         EXPECT_EQ(itinerary.longitudeAt(4), 5.0f);
@@ -94,19 +94,19 @@ TEST(Destinator, ReadsTheFiveKindsAndStopsAtAnyOther) {
     // A file whose first record is of no known kind holds no destination and is accepted.
     test::writeBytes(path, record(u"Home", u"x", 1, 1));
     Itinerary none;
-    EXPECT_EQ(readDestinator(path, none), 0);
+    EXPECT_EQ(test::readAs("destinator", path, none), 0);
     EXPECT_EQ(none.count(), 0);
     EXPECT_EQ(none.getName(), nullptr);
-    EXPECT_NE(readDestinator(folder.file("missing.dat"), none), 0);
+    EXPECT_NE(test::readAs("destinator", folder.file("missing.dat"), none), 0);
     test::writeBytes(path, "");
-    EXPECT_NE(readDestinator(path, none), 0);
+    EXPECT_NE(test::readAs("destinator", path, none), 0);
 }
 
 TEST(Destinator, ACutRecordEndsTheReadingAfterTheLastWholeOne) {
     const std::string first = record(u"City->Street", u"first", 1, 10);
     const std::string second = record(u"Poi...", u"second", 2, 20);
     const std::string bytes = first + second + record(u"Zip->Street", u"third", 3, 30);
-    test::readEveryPrefix(bytes, readDestinator, "dat", [&](size_t length, int32_t result, const Itinerary& itinerary) {
+    test::readEveryPrefix(bytes, test::RowReader{"destinator"}, "dat", [&](size_t length, int32_t result, const Itinerary& itinerary) {
         const int32_t whole = length < first.size() ? 0 : length < first.size() + second.size() ? 1 : length < bytes.size() ? 2 : 3;
         EXPECT_EQ(result, 0);
         ASSERT_EQ(itinerary.count(), whole);
@@ -128,17 +128,17 @@ TEST(Destinator, SaysWhyNoRecordCouldBeRead) {
         {home + home.substr(0, 10), ""},
     };
     for (const auto& c : cases) {
-        takeReadFailureReason();
+        takeFailureReason();
         Itinerary itinerary;
         EXPECT_EQ(parseDestinator(c.bytes, itinerary), 0);
-        EXPECT_EQ(takeReadFailureReason(), c.reason);
+        EXPECT_EQ(takeFailureReason(), c.reason);
     }
 }
 
 TEST(Destinator, ReadsAFileOfGpsBabelAndEveryPrefixOfIt) {
     const std::string path = test::fixturePath("binary/gpsbabel-route.dat");
     Itinerary itinerary;
-    ASSERT_EQ(readDestinator(path, itinerary), 0);
+    ASSERT_EQ(test::readAs("destinator", path, itinerary), 0);
     ASSERT_EQ(itinerary.count(), 3);
     EXPECT_STREQ(itinerary.getName(), "gpsbabel-route");
     const char* names[] = {"PARIS", "LYON", "MONACO"};
@@ -149,7 +149,7 @@ TEST(Destinator, ReadsAFileOfGpsBabelAndEveryPrefixOfIt) {
         EXPECT_NEAR(itinerary.latitudeAt(i), positions[i][1], 1e-6);
     }
     const std::string bytes = test::readBytes(path);
-    test::readEveryPrefix(bytes, readDestinator, "dat", [&](size_t length, int32_t result, const Itinerary& prefix) {
+    test::readEveryPrefix(bytes, test::RowReader{"destinator"}, "dat", [&](size_t length, int32_t result, const Itinerary& prefix) {
         EXPECT_EQ(result, 0);
         EXPECT_EQ(prefix.count() == 3, length == bytes.size());
         for (int32_t i = 0; i < prefix.count(); ++i) EXPECT_STREQ(prefix.commentAt(i), names[i]);
@@ -187,7 +187,7 @@ TEST(Destinator, ExchangesFilesWithGpsBabel) {
         test::runProgram(test::gpsbabelPath(), {"-i", "unicsv", "-f", csv, "-x", "transform,rte=wpt,del", "-o", "destinator_itn", "-F", theirs});
     ASSERT_EQ(in.status, 0) << in.errors;
     Itinerary read;
-    ASSERT_EQ(readDestinator(theirs, read), 0);
+    ASSERT_EQ(test::readAs("destinator", theirs, read), 0);
     ASSERT_EQ(read.count(), 2);
     EXPECT_STREQ(read.commentAt(0), "Caf\xC3\xA9");
     EXPECT_NEAR(read.latitudeAt(0), 48.8566f, 1e-6);

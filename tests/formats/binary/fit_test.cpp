@@ -17,6 +17,7 @@
 #include "core/code_page.h"
 #include "core/file_frame.h"
 #include "core/byte_cursor.h"
+#include "formats/gpsbabel_support.h"
 #include "support/test_support.h"
 
 namespace mirovan {
@@ -186,10 +187,10 @@ TEST(FitRead, ReadsEveryLayoutAndRefusesDamage) {
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.what);
         Itinerary itinerary;
-        takeReadFailureReason();
+        takeFailureReason();
         EXPECT_EQ(parseFit(c.bytes, itinerary), c.result);
         EXPECT_EQ(itinerary.count(), c.count);
-        const std::string reason = takeReadFailureReason();
+        const std::string reason = takeFailureReason();
         if (*c.reason == '\0') EXPECT_EQ(reason, "");
         else EXPECT_NE(reason.find(c.reason), std::string::npos) << reason;
         if (c.count > 0) {
@@ -300,10 +301,10 @@ TEST(FitRead, RefusesDamagedRealFiles) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Itinerary itinerary;
-        takeReadFailureReason();
+        takeFailureReason();
         EXPECT_EQ(parseFit(test::readBytes(test::fixturePath(std::string("binary/") + c.name)), itinerary), 1);
         EXPECT_EQ(itinerary.count(), 0);
-        EXPECT_EQ(takeReadFailureReason(), c.reason);
+        EXPECT_EQ(takeFailureReason(), c.reason);
     }
 }
 
@@ -357,7 +358,7 @@ TEST(FitWrite, ReadsBackWhatItWrites) {
         EXPECT_EQ(fitCrc(bytes.substr(0, 14)), 0);
         EXPECT_EQ(u32le(reinterpret_cast<const uint8_t*>(bytes.data()) + 4), bytes.size() - 16);
         Itinerary read;
-        ASSERT_EQ(parseFit(bytes, read), 0) << takeReadFailureReason();
+        ASSERT_EQ(parseFit(bytes, read), 0) << takeFailureReason();
         ASSERT_EQ(read.count(), written.count());
         for (int32_t i = 0; i < read.count(); ++i) {
             EXPECT_NEAR(read.latitudeAt(i), degrees(expectedSemicircles(written.latitudeAt(i), false)), 1e-5);
@@ -398,15 +399,14 @@ TEST(FitWrite, WritesThroughTheSafeWriter) {
     test::fillItinerary(itinerary, {{2.35f, 48.85f, "Paris"}, {4.83f, 45.76f, "Lyon"}}, "Tour");
     ASSERT_EQ(writeFit(path, itinerary, 0), 0);
     Itinerary read;
-    ASSERT_EQ(readFit(path, read), 0);
+    ASSERT_EQ(test::readAs("fit", path, read), 0);
     EXPECT_EQ(read.count(), 2);
     EXPECT_EQ(writeFit(folder.file("missing/route.fit"), itinerary, 0), ENOENT);
 }
 
 // GPSBabel, a peer reader of record positions (it keeps no course point name).
 TEST(FitPeer, GpsbabelReadsTheWrittenPositions) {
-    constexpr const char* gpsbabel = "/usr/bin/gpsbabel";
-    if (!std::filesystem::exists(gpsbabel)) GTEST_SKIP() << "gpsbabel is not installed";
+    if (!test::hasGpsbabel()) GTEST_SKIP() << "gpsbabel is not installed";
     test::TemporaryFolder folder;
     for (const WriteCase& c : writeCases()) {
         if (c.points.empty()) continue;
@@ -416,24 +416,16 @@ TEST(FitPeer, GpsbabelReadsTheWrittenPositions) {
         const std::string in = folder.file("course.fit"), out = folder.file("peer.csv");
         test::writeBytes(in, fitBytes(itinerary, created));
         const test::ProcessResult run =
-            test::runProgram(gpsbabel, {"-t", "-i", "garmin_fit", "-f", in, "-o", "unicsv", "-F", out});
+            test::runProgram(test::gpsbabelPath(), {"-t", "-i", "garmin_fit", "-f", in, "-o", "unicsv", "-F", out});
         ASSERT_EQ(run.status, 0) << run.errors;
-        std::istringstream lines(test::readBytes(out));
-        std::string line;
-        std::getline(lines, line);  // the header: No,Latitude,Longitude,...
-        ASSERT_EQ(line.rfind("No,Latitude,Longitude,", 0), 0u) << line;
-        size_t i = 0;
-        for (; std::getline(lines, line); ++i) {
-            ASSERT_LT(i, c.points.size()) << line;
-            std::istringstream fields(line);
-            std::string number, latitude, longitude;
-            std::getline(fields, number, ',');
-            std::getline(fields, latitude, ',');
-            std::getline(fields, longitude, ',');
-            EXPECT_NEAR(std::stod(latitude), degrees(expectedSemicircles(c.points[i].latitude, false)), 1e-6) << i;
-            EXPECT_NEAR(std::stod(longitude), degrees(expectedSemicircles(c.points[i].longitude, true)), 1e-6) << i;
+        const std::vector<test::Record> records = test::parseUnicsv(test::readBytes(out));
+        ASSERT_EQ(records.size(), c.points.size());
+        for (size_t i = 0; i < records.size(); ++i) {
+            const test::Record& record = records[i];
+            ASSERT_TRUE(record.count("Latitude") && record.count("Longitude")) << i;
+            EXPECT_NEAR(std::stod(record.at("Latitude")), degrees(expectedSemicircles(c.points[i].latitude, false)), 1e-6) << i;
+            EXPECT_NEAR(std::stod(record.at("Longitude")), degrees(expectedSemicircles(c.points[i].longitude, true)), 1e-6) << i;
         }
-        EXPECT_EQ(i, c.points.size());
     }
 }
 
@@ -618,7 +610,7 @@ TEST_F(FitDecoder, FindsTheRoutesOfRealFiles) {
             if (p.count("name")) names.insert(std::string(p.at("name")));
 
         Itinerary itinerary;
-        ASSERT_EQ(readFit(path, itinerary), 0);
+        ASSERT_EQ(test::readAs("fit", path, itinerary), 0);
         ASSERT_EQ(size_t(itinerary.count()), positions.size());
         for (size_t i = 0; i < positions.size(); ++i) {
             EXPECT_EQ(itinerary.latitudeAt(int32_t(i)), float(degrees(int32_t(positions[i].first)))) << i;

@@ -43,7 +43,7 @@ int32_t readBytes(const std::string& bytes, Itinerary& itinerary, const std::str
     test::TemporaryFolder folder;
     const std::string path = folder.file(name);
     test::writeBytes(path, bytes);
-    return readMapSource(path, itinerary);
+    return test::readAs("mapsource", path, itinerary);
 }
 
 const GdbPosition paris{48.8566, 2.3547, 35.0};
@@ -221,11 +221,11 @@ TEST(MapSource, SaysWhyNothingCouldBeRead) {
     };
     for (const Case& c : cases) {
         setLanguage(c.language);
-        takeReadFailureReason();
+        takeFailureReason();
         Itinerary itinerary;
         EXPECT_EQ(parseMapSource(c.bytes, itinerary), c.result);
         EXPECT_EQ(itinerary.count(), 0);
-        EXPECT_EQ(takeReadFailureReason(), c.reason);
+        EXPECT_EQ(takeFailureReason(), c.reason);
     }
     setLanguage(Language::English);
     // A file that gave waypoints before its data stopped is no failure and has no reason.
@@ -233,19 +233,23 @@ TEST(MapSource, SaysWhyNothingCouldBeRead) {
     gdb.waypoint("L", lyon, "Lyon");
     ASSERT_EQ(parseMapSource(gdb.bytes().substr(0, gdb.bytes().size() - 30), itinerary), 0);
     EXPECT_EQ(itinerary.count(), 1);
-    EXPECT_EQ(takeReadFailureReason(), "");
+    EXPECT_EQ(takeFailureReason(), "");
 }
 
 TEST(MapSource, RefusesWhatItCannotRead) {
     Itinerary itinerary;
     EXPECT_EQ(readBytes(std::string("MsRcg\0\2\0\0\0Dk\0", 13), itinerary), mapSourceNotRecognised);
     EXPECT_EQ(readBytes("MsRc", itinerary), mapSourceNotRecognised);
-    EXPECT_EQ(readBytes("", itinerary), mapSourceCannotMap);
+    EXPECT_EQ(readBytes("", itinerary), 1);  // the frame refuses an empty file
     EXPECT_EQ(itinerary.count(), 0);
     EXPECT_EQ(itinerary.getName(), nullptr);
     test::TemporaryFolder folder;
-    EXPECT_EQ(readMapSource(folder.file("missing.gdb"), itinerary), mapSourceCannotOpen);
-    EXPECT_EQ(readMapSource(folder.path().string(), itinerary), mapSourceCannotMap);
+    // The frame refuses what it cannot read (1), with the system's reason where there is one.
+    takeFailureReason();
+    EXPECT_EQ(test::readAs("mapsource", folder.file("missing.gdb"), itinerary), 1);
+    EXPECT_EQ(takeFailureReason(), std::strerror(ENOENT));
+    EXPECT_EQ(test::readAs("mapsource", folder.path().string(), itinerary), 1);
+    EXPECT_EQ(takeFailureReason(), std::strerror(EISDIR));
 }
 
 TEST(MapSource, LengthsAndCountsAreCheckedAgainstTheFile) {
@@ -280,7 +284,7 @@ TEST(MapSource, EveryPrefixReadsTheWholeRecordsBeforeIt) {
     gdb.route("R", {{"L", {lyon, road1, paris}, true}, {"P", {}}});
     const size_t afterRoute = gdb.bytes().size();
     gdb.waypoint("M", monaco, "Monaco");
-    test::readEveryPrefix(gdb.bytes(), readMapSource, "gdb", [&](size_t length, int32_t result, const Itinerary& itinerary) {
+    test::readEveryPrefix(gdb.bytes(), test::RowReader{"mapsource"}, "gdb", [&](size_t length, int32_t result, const Itinerary& itinerary) {
         if (length < 6) {
             EXPECT_EQ(result, mapSourceNotRecognised);
             return;
@@ -314,10 +318,10 @@ TEST_P(MapSourceFixture, ReadsTheFixtureAndEveryPrefixOfIt) {
     const std::string bytes = test::readBytes(test::fixturePath(c.file));
     ASSERT_FALSE(bytes.empty());
     Itinerary itinerary;
-    ASSERT_EQ(readMapSource(test::fixturePath(c.file), itinerary), 0);
+    ASSERT_EQ(test::readAs("mapsource", test::fixturePath(c.file), itinerary), 0);
     EXPECT_STREQ(itinerary.getName(), c.name);
     expectWaypoints(itinerary, c.waypoints);
-    test::readEveryPrefix(bytes, readMapSource, "gdb", [&](size_t length, int32_t result, const Itinerary& prefix) {
+    test::readEveryPrefix(bytes, test::RowReader{"mapsource"}, "gdb", [&](size_t length, int32_t result, const Itinerary& prefix) {
         EXPECT_EQ(result, length < 6 ? mapSourceNotRecognised : 0);
         EXPECT_LE(prefix.count(), int32_t(c.waypoints.size()));
     });
@@ -390,7 +394,7 @@ TEST_P(MapSourceFromGpsBabel, ReadsWhatGpsBabelWrites) {
         test::gpsbabelPath(), {"-i", "gpx", "-f", gpx, "-o", "gdb,ver=" + std::to_string(c.version), "-F", gdb});
     ASSERT_EQ(run.status, 0) << run.errors;
     Itinerary itinerary;
-    ASSERT_EQ(readMapSource(gdb, itinerary), 0);
+    ASSERT_EQ(test::readAs("mapsource", gdb, itinerary), 0);
     const Expected atParis{48.8566, 2.3547, "Paris centre"}, atLyon{45.764, 4.8357, "Lyon"},
         atMonaco{43.7384, 7.4246, "Caf\xC3\xA9 du port"};
     if (c.route) {

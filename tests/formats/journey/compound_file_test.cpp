@@ -201,11 +201,11 @@ TEST(CompoundFile, WithoutTheLibraryJourneysFailWithTheReasonAndFlatOnesStillRea
         CompoundFile file;
         EXPECT_EQ(file.open(journey), compoundLibraryMissing);
         EXPECT_TRUE(file.elements().empty());
-        expectLoaderReason(takeReadFailureReason(), "open");
+        expectLoaderReason(takeFailureReason(), "open");
 
         const DispatchResult read = loadFile(journey, itinerary);
         EXPECT_EQ(read.result, 1);
-        EXPECT_EQ(read.messageId, uint32_t(messageReadFailed));
+        EXPECT_EQ(read.messageId, TextId::readFailed);
         expectLoaderReason(read.reason, "read");
         EXPECT_TRUE(itinerary.isEmpty());
 

@@ -167,7 +167,7 @@ TEST_F(JourneyReaderFile, ReadsAWrittenJourneyWithItsSourceAndTitle) {
     ASSERT_EQ(writeJourney(path, written, 0), 0);
 
     Itinerary itinerary;
-    ASSERT_EQ(readJourney(path, itinerary), 0);
+    ASSERT_EQ(test::readAs("autoroute", path, itinerary), 0);
     ASSERT_EQ(itinerary.count(), 2);
     EXPECT_STREQ(itinerary.getName(), "Tour");
     EXPECT_EQ(itinerary.kindAt(0), kindDeparture);
@@ -208,9 +208,9 @@ TEST_F(JourneyReaderFile, ResultsFollowTheFailureTable) {
     };
     for (const auto& row : cases) {
         Itinerary itinerary;
-        takeReadFailureReason();
-        EXPECT_EQ(readJourney(folder.file(row.name), itinerary), row.result) << row.name;
-        const std::string reason = takeReadFailureReason();
+        takeFailureReason();
+        EXPECT_EQ(test::readAs("autoroute", folder.file(row.name), itinerary), row.result) << row.name;
+        const std::string reason = takeFailureReason();
         if (row.reason != TextId::none) {
             EXPECT_EQ(reason, text(row.reason)) << row.name;
         }
@@ -225,7 +225,7 @@ TEST_F(JourneyReaderFile, ResultsFollowTheFailureTable) {
 
 TEST_F(JourneyReaderFile, ReadsFlatJourneyFiles) {
     Itinerary itinerary;
-    ASSERT_EQ(readJourney(test::fixturePath("journey/flat-two-stops.axg"), itinerary), 0);
+    ASSERT_EQ(test::readAs("autoroute", test::fixturePath("journey/flat-two-stops.axg"), itinerary), 0);
     ASSERT_EQ(itinerary.count(), 2);
     EXPECT_STREQ(itinerary.commentAt(0), "Paris");
     EXPECT_STREQ(itinerary.commentAt(1), "London");
@@ -239,7 +239,7 @@ TEST_F(JourneyReaderFile, ReadsFlatJourneyFiles) {
     empty.replace(4, 4, "MASM");
     test::writeBytes(folder.file("empty.ptm"), empty);
     Itinerary none;
-    EXPECT_EQ(readJourney(folder.file("empty.ptm"), none), 0);
+    EXPECT_EQ(test::readAs("autoroute", folder.file("empty.ptm"), none), 0);
     EXPECT_EQ(none.count(), 0);
 }
 
@@ -254,7 +254,7 @@ TEST_F(JourneyReaderFile, TruncatedFilesAreReadCleanly) {
         for (size_t size = 0; size < whole.size(); size += row.step) {
             test::writeBytes(path, whole.substr(0, size));
             Itinerary itinerary;
-            const int32_t result = readJourney(path, itinerary);
+            const int32_t result = test::readAs("autoroute", path, itinerary);
             EXPECT_LE(itinerary.count(), 2) << row.fixture << " cut to " << size;
             if (result != 0) {
                 EXPECT_EQ(itinerary.count(), 0) << row.fixture << " cut to " << size;

@@ -11,6 +11,7 @@
 #include <limits>
 
 #include "core/file_frame.h"
+#include "core/format_registry.h"
 #include "core/texts.h"
 #include "formats/journey/compound_file.h"
 #include "formats/journey/journey_reader.h"
@@ -114,7 +115,7 @@ TEST_F(JourneyWriter, WrittenJourneysReadBackWithinOneAngleUnit) {
     const std::string path = folder.file("round.axe");
     ASSERT_EQ(writeJourney(path, written, 0), 0);
     Itinerary read;
-    ASSERT_EQ(readJourney(path, read), 0);
+    ASSERT_EQ(test::readAs("autoroute", path, read), 0);
     ASSERT_EQ(read.count(), written.count());
     for (int32_t i = 0; i < read.count(); ++i) {
         EXPECT_EQ(std::string(read.commentAt(i)), std::string(written.commentAt(i)));
@@ -138,7 +139,7 @@ TEST_F(JourneyWriter, CommentsOverTheLimitAreCutTo255BytesEverywhere) {
     const std::string path = folder.file("long.axe");
     ASSERT_EQ(writeJourney(path, written, 0), 0);
     Itinerary read;
-    ASSERT_EQ(readJourney(path, read), 0);
+    ASSERT_EQ(test::readAs("autoroute", path, read), 0);
     ASSERT_EQ(read.count(), 2);
     EXPECT_EQ(std::string(read.commentAt(0)), longComment.substr(0, 255));
     EXPECT_STREQ(read.commentAt(1), "next");
@@ -164,7 +165,7 @@ TEST_F(JourneyWriter, KeptStreamsAreWrittenBackWhenTheTemplateReadsThemTheSameWa
         const std::string document = folder.file("v" + std::to_string(row.version) + ".axe");
         test::writeJourneyDocument(document, row.version, row.stream);
         Itinerary itinerary;
-        ASSERT_EQ(readJourney(document, itinerary), 0);
+        ASSERT_EQ(test::readAs("autoroute", document, itinerary), 0);
         ASSERT_EQ(itinerary.count(), 2);
         const std::string target = folder.file("out" + std::to_string(row.version) + ".axe");
         ASSERT_EQ(writeJourney(target, itinerary, 0), 0);
@@ -193,7 +194,7 @@ TEST_F(JourneyWriter, ALongHeaderTemplateGetsLongRecords) {
     ASSERT_EQ(stream.size(), templateJourneySize + (129 + 12) + 129);
     EXPECT_EQ(stream.substr(32 + 40, 13), std::string("\x04\0\0\0\0\0\0\0\x04Lyon", 13));
     Itinerary read;
-    ASSERT_EQ(readJourney(target, read), 0);
+    ASSERT_EQ(test::readAs("autoroute", target, read), 0);
     ASSERT_EQ(read.count(), 2);
     EXPECT_STREQ(read.commentAt(0), "Lyon");
     EXPECT_EQ(read.latitudeAt(1), degreesFromAngleUnits(angleUnitsFromDegrees(43.7f)));
@@ -266,22 +267,22 @@ TEST_F(JourneyWriter, UnusableTemplatesFail) {
         int32_t result;
         std::string reason;
     } cases[] = {
-        {folder.file("missing.axt"), folder.file("a.axe"), 1, std::strerror(ENOENT)},
-        {folder.file("no-set.axt"), folder.file("b.axe"), 1, text(TextId::noJourneyPropertySet)},
-        {folder.file("no-journey.axt"), folder.file("c.axe"), 1, text(TextId::noJourneyStream)},
+        {folder.file("missing.axt"), folder.file("a.axe"), writerFailed, std::strerror(ENOENT)},
+        {folder.file("no-set.axt"), folder.file("b.axe"), writerFailed, text(TextId::noJourneyPropertySet)},
+        {folder.file("no-journey.axt"), folder.file("c.axe"), writerFailed, text(TextId::noJourneyStream)},
         // would write a journey without version
-        {folder.file("empty-set.axt"), folder.file("d.axe"), 1, text(TextId::emptyTemplatePropertySet)},
-        {folder.file("short.axt"), folder.file("e.axe"), 1, text(TextId::damagedCompoundFile)},
+        {folder.file("empty-set.axt"), folder.file("d.axe"), writerFailed, text(TextId::emptyTemplatePropertySet)},
+        {folder.file("short.axt"), folder.file("e.axe"), writerFailed, text(TextId::damagedCompoundFile)},
         {folder.file("flat.axt"), folder.file("f.axe"), compoundNotCompoundFile, text(TextId::notAJourneyFile)},
-        {folder.file("no-set.axt"), folder.file("no/folder/g.axe"), 1, text(TextId::noJourneyPropertySet)},
+        {folder.file("no-set.axt"), folder.file("no/folder/g.axe"), writerFailed, text(TextId::noJourneyPropertySet)},
     };
     Itinerary itinerary;
     test::fillItinerary(itinerary, {{1.0f, 1.0f, "a"}});
     for (const auto& row : cases) {
         ASSERT_TRUE(storeTemplateSetting(row.templatePath));
-        takeReadFailureReason();
+        takeFailureReason();
         EXPECT_EQ(writeJourney(row.target, itinerary, 0), row.result) << row.templatePath;
-        EXPECT_EQ(takeReadFailureReason(), row.reason) << row.templatePath;
+        EXPECT_EQ(takeFailureReason(), row.reason) << row.templatePath;
         // The template is checked before anything is created.
         EXPECT_FALSE(std::filesystem::exists(row.target)) << row.templatePath;
     }

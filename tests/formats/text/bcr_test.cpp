@@ -50,7 +50,7 @@ TEST(Bcr, RoundTripKeepsNameCommentsAndPositions) {
                         "Grand tour");
     ASSERT_EQ(writeBcr(path, written, 0), 0);
     Itinerary read;
-    ASSERT_EQ(readBcr(path, read), 0);
+    ASSERT_EQ(test::readAs("bcr", path, read), 0);
     ASSERT_EQ(read.count(), 3);
     EXPECT_STREQ(read.getName(), "Grand tour");
     for (int32_t i = 0; i < 3; ++i) {
@@ -71,7 +71,7 @@ TEST(Bcr, AnUnnamedRouteTakesTheFileTitle) {
         const std::string path = folder.file("Alps.bcr");
         test::writeBytes(path, text);
         Itinerary itinerary;
-        ASSERT_EQ(readBcr(path, itinerary), 0) << text;
+        ASSERT_EQ(test::readAs("bcr", path, itinerary), 0) << text;
         EXPECT_STREQ(itinerary.getName(), "Alps") << text;
         EXPECT_EQ(itinerary.count(), 1) << text;
     }
@@ -84,7 +84,7 @@ TEST(Bcr, StationsThatAreNotTwoIntegersReadAsZero) {
                      "[CLIENT]\nREQUEST=TRUE\n[COORDINATES]\nSTATION1=abc\nSTATION2=12\nSTATION3=12;34\nSTATION4= -261831, "
                      "6243570xyz\nSTATION5=99999999999,-99999999999\n");
     Itinerary itinerary;
-    ASSERT_EQ(readBcr(path, itinerary), 0);
+    ASSERT_EQ(test::readAs("bcr", path, itinerary), 0);
     ASSERT_EQ(itinerary.count(), 5);
     // The planners' quarter pi is a little short: northing 0 reads as 1e-7 degree.
     for (int32_t i = 0; i < 3; ++i) {
@@ -108,11 +108,11 @@ TEST(Bcr, RefusesFilesWithoutARequest) {
         const std::string path = folder.file("refused.bcr");
         test::writeBytes(path, text);
         Itinerary itinerary;
-        EXPECT_NE(readBcr(path, itinerary), 0) << text;
+        EXPECT_NE(test::readAs("bcr", path, itinerary), 0) << text;
         EXPECT_EQ(itinerary.count(), 0) << text;
     }
     Itinerary itinerary;
-    EXPECT_NE(readBcr(folder.file("missing.bcr"), itinerary), 0);
+    EXPECT_NE(test::readAs("bcr", folder.file("missing.bcr"), itinerary), 0);
 }
 
 TEST(Bcr, WritingReplacesTheWholeFile) {
@@ -126,7 +126,7 @@ TEST(Bcr, WritingReplacesTheWholeFile) {
     ASSERT_EQ(writeBcr(path, shorter, 0), 0);
     EXPECT_EQ(test::readBytes(path), bcrText(shorter));
     Itinerary read;
-    ASSERT_EQ(readBcr(path, read), 0);
+    ASSERT_EQ(test::readAs("bcr", path, read), 0);
     EXPECT_EQ(read.count(), 1);
 }
 

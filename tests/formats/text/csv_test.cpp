@@ -19,7 +19,7 @@ TEST(CsvWriter, WritesSixDecimalsAndQuotedCommentsOnOneLine) {
 
 TEST(CsvReader, ReadsHeaderQuotesAndShortLinesOfFixture) {
     Itinerary route;
-    ASSERT_EQ(readCsv(fixturePath("text/header-quotes.csv"), route), 0);
+    ASSERT_EQ(test::readAs("csv", fixturePath("text/header-quotes.csv"), route), 0);
     expectWaypoints(route, {
                                {0.0, 0.0, "Comment"},  // the header line, kept: no drop
                                {2.35, 48.8566, "Paris, France"},

@@ -57,12 +57,12 @@ TEST(GeoJsonRead, RefusesWhatIsNotJsonAndTakesOddJson) {
     for (const HostileCase& c : cases) {
         SCOPED_TRACE(c.name);
         Itinerary itinerary;
-        takeReadFailureReason();
+        takeFailureReason();
         const int32_t result = parseGeoJson(c.text, itinerary);
         EXPECT_EQ(result == 0, c.accepted);
         EXPECT_EQ(itinerary.count(), c.count);
         if (!c.accepted) {
-            EXPECT_EQ(takeReadFailureReason().rfind("JSON: ", 0), 0u);
+            EXPECT_EQ(takeFailureReason().rfind("JSON: ", 0), 0u);
         }
     }
 }

@@ -148,7 +148,7 @@ TEST(LineReaders, RefuseAnEmptyOrMissingFile) {
         SCOPED_TRACE(key);
         const int32_t row = rowForKey(key);
         ASSERT_GE(row, 0);
-        const FormatReader reader = formatTable()[size_t(row)].reader;
+        const test::RowReader reader{key};
         Itinerary route;
         EXPECT_EQ(readBytesWith(reader, folder, "empty.txt", "", route), 1);
         EXPECT_EQ(reader(folder.file("missing.txt"), route), 1);

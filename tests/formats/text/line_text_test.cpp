@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "core/file_frame.h"
+#include "core/format_registry.h"
 #include "formats/text/csv.h"
 #include "formats/text/magellan.h"
 #include "formats/text/navigon.h"
@@ -103,23 +104,18 @@ bool lineAsWaypoint(std::string_view line, bool terminated, Itinerary& itinerary
     return index >= 0 && itinerary.setComment(index, line.data(), line.size()) && itinerary.setKind(index, terminated);
 }
 int32_t parseRawLines(std::string_view bytes, Itinerary& itinerary) { return parseLines(bytes, itinerary, lineAsWaypoint); }
-int32_t readRawLines(const std::string& path, Itinerary& itinerary, size_t pieceSize) {
-    return readLineFile(path, itinerary, lineAsWaypoint, parseRawLines, AfterParse::asParsed, pieceSize);
-}
 
-// The three readers whose lines are read each on its own, in pieces and whole.
-struct PiecewiseFormat {
+const FormatEntry& rowOf(const char* key) { return formatTable()[size_t(rowForKey(key))]; }
+
+// The three rows whose lines are read each on its own, in pieces and whole, and the raw lines.
+const struct {
     const char* label;
-    int32_t (*readInPieces)(const std::string& path, Itinerary& itinerary, size_t pieceSize);
-    ParseBytes parse;
-    AfterParse after;  // what the reader's frame does after the parse
-};
-
-const PiecewiseFormat piecewiseFormats[] = {
-    {"lines", readRawLines, parseRawLines, AfterParse::asParsed},
-    {"tomtom", readTomTom, parseTomTom, AfterParse::asParsed},
-    {"csv", readCsv, parseCsv, AfterParse::normalise},
-    {"navigon", readNavigon, parseNavigon, AfterParse::normalise},
+    FormatEntry row;  // its reading parts
+} piecewiseFormats[] = {
+    {"lines", {.parse = parseRawLines, .after = AfterParse::asParsed, .readLine = lineAsWaypoint}},
+    {"tomtom", rowOf("tomtom")},
+    {"csv", rowOf("csv")},
+    {"navigon", rowOf("navigon")},
 };
 
 // Lines that each format makes something of: bars for TomTom and Navigon, commas for CSV.
@@ -160,13 +156,13 @@ TEST(LineFilesInPieces, GiveWhatTheWholeFileParseGives) {
     const std::string path = folder.file("Tour.txt");
     for (const auto& input : piecewiseInputs) {
         test::writeBytes(path, input.bytes);
-        for (const PiecewiseFormat& format : piecewiseFormats) {
+        for (const auto& format : piecewiseFormats) {
             Itinerary whole;
-            const int32_t wholeResult = readFileWith(path, whole, format.parse, format.after);
+            const int32_t wholeResult = readFileWith(path, whole, format.row.parse, format.row.after);
             for (size_t pieceSize : {size_t(1), size_t(2), size_t(7), defaultPieceSize}) {
                 SCOPED_TRACE(std::string(input.label) + " " + format.label + " pieces of " + std::to_string(pieceSize));
                 Itinerary pieces;
-                EXPECT_EQ(format.readInPieces(path, pieces, pieceSize), wholeResult);
+                EXPECT_EQ(readWithRow(format.row, path, pieces, pieceSize), wholeResult);
                 EXPECT_EQ(exactly(pieces), exactly(whole));
             }
         }
@@ -191,7 +187,7 @@ TEST(LineFilesInPieces, AFileShortenedWhileItIsReadGivesWholeLinesOrARefusal) {
         });
         while (!started) std::this_thread::yield();
         Itinerary route;
-        const int32_t result = readTomTom(path, route, 4096);
+        const int32_t result = test::readAs("tomtom", path, route, 4096);
         truncating.join();
         if (result != 0) {
             EXPECT_EQ(result, 1);

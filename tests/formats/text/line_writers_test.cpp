@@ -23,7 +23,7 @@ namespace {
 struct RoundTripCase {
     const char* label;
     FormatWriter writer;
-    FormatReader reader;
+    const char* readerKey;  // the row that reads the file back
     int32_t option;
     const char* written;  // the file name the writer is given
     const char* read;     // the name the reader finds it under
@@ -45,7 +45,7 @@ const std::vector<ExpectedPoint> magellanPoints = {
 };
 
 const RoundTripCase roundTripCases[] = {
-    {"Csv", writeCsv, readCsv, 0, "Loire.csv", "Loire.csv", "Loire",
+    {"Csv", writeCsv, "csv", 0, "Loire.csv", "Loire.csv", "Loire",
      {
          {2.3522, 48.8566, "Paris, France"},
          {-1.5536, 47.2184, "Nantes \xC3\xA9t\xC3\xA9 \"Loire"},  // its closing quote is trimmed
@@ -54,13 +54,13 @@ const RoundTripCase roundTripCases[] = {
          {-70.25, -33.4489, "A comment much longer than forty bytes, cut by PCX5"},
      },
      1e-6, true},
-    {"Navigon", writeNavigon, readNavigon, 0, "Loire.rte", "Loire.rte", "Loire",
+    {"Navigon", writeNavigon, "navigon", 0, "Loire.rte", "Loire.rte", "Loire",
      {{2.3522, 48.8566, "-"}, {-1.5536, 47.2184, "-"}, {0.6848, 47.3941, "-"}, {-0.5, -5.5, "-"}, {-70.25, -33.4489, "-"}},
      1e-5, false},
     // The Magellan writer's .mag is read back as a route file (.rte), with either option.
-    {"Magellan", writeMagellan, readMagellan, 0, "Loire.mag", "Loire.rte", "Loire", magellanPoints, 2e-5, true},
-    {"MagellanExplorist", writeMagellan, readMagellan, 1, "Loire.mag", "Loire.rte", "Loire", magellanPoints, 2e-5, true},
-    {"Pcx5", writePcx5, readPcx5, 0, "round.rte", "round.rte", "Loire, tour",
+    {"Magellan", writeMagellan, "magellan-rte", 0, "Loire.mag", "Loire.rte", "Loire", magellanPoints, 2e-5, true},
+    {"MagellanExplorist", writeMagellan, "magellan-rte", 1, "Loire.mag", "Loire.rte", "Loire", magellanPoints, 2e-5, true},
+    {"Pcx5", writePcx5, "pcx5", 0, "round.rte", "round.rte", "Loire, tour",
      {
          {2.3522, 48.8566, padded("Paris, France")},
          {-1.5536, 47.2184, padded("Nantes \xC3\xA9t\xC3\xA9 \"Loire\"")},
@@ -82,7 +82,7 @@ TEST_P(LineRoundTrip, GivesTheSampleRouteBackAsTheFormatKeepsIt) {
     fillSampleRoute(route);
     ASSERT_EQ(c.writer(folder.file(c.written), route, c.option), 0);
     if (std::string_view(c.written) != c.read) std::filesystem::rename(folder.file(c.written), folder.file(c.read));
-    ASSERT_EQ(c.reader(folder.file(c.read), back), 0);
+    ASSERT_EQ(readAs(c.readerKey, folder.file(c.read), back), 0);
     EXPECT_STREQ(back.getName(), c.name);
     expectWaypoints(back, c.points, c.tolerance);
     if (c.kindsNormalised) expectNormalisedKinds(back);

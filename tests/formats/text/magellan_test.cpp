@@ -102,7 +102,7 @@ TEST(MagellanWriter, RouteNameIsTheCleanedTitleOfTheOutputFile) {
 
 TEST(MagellanReader, FollowsRouteOrderWithRepeatsAndFirstOfSameName) {
     Itinerary route;
-    ASSERT_EQ(readMagellan(fixturePath("text/route-order.rte"), route), 0);
+    ASSERT_EQ(test::readAs("magellan-rte", fixturePath("text/route-order.rte"), route), 0);
     const ExpectedPoint grenoble{5 + 43.47 / 60, 45 + 11.31 / 60, "Grenoble"};
     expectWaypoints(route,
                     {
@@ -118,7 +118,7 @@ TEST(MagellanReader, FollowsRouteOrderWithRepeatsAndFirstOfSameName) {
 
 TEST(MagellanReader, WaypointFileGivesAllWaypointsInOrder) {
     Itinerary route;
-    ASSERT_EQ(readMagellan(fixturePath("text/waypoints.upt"), route), 0);
+    ASSERT_EQ(test::readAs("magellan-rte", fixturePath("text/waypoints.upt"), route), 0);
     expectWaypoints(route,
                     {
                         {2 + 17.67 / 60, 48 + 51.498 / 60, "Tour Eiffel"},
@@ -132,7 +132,7 @@ TEST(MagellanReader, WaypointFileGivesAllWaypointsInOrder) {
 
 TEST(MagellanReader, RefusesFilesWithoutSentences) {
     Itinerary route;
-    EXPECT_EQ(readMagellan(fixturePath("text/fields.rte"), route), 1);
+    EXPECT_EQ(test::readAs("magellan-rte", fixturePath("text/fields.rte"), route), 1);
     EXPECT_EQ(route.count(), 0);
     EXPECT_EQ(route.getName(), nullptr);
 }

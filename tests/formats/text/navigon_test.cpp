@@ -18,7 +18,7 @@ TEST(NavigonWriter, WritesPositionsWithFiveDecimalsAndDashes) {
 
 TEST(NavigonReader, ReadsFieldsSixTwelveAndThirteen) {
     Itinerary route;
-    ASSERT_EQ(readNavigon(fixturePath("text/fields.rte"), route), 0);
+    ASSERT_EQ(test::readAs("navigon", fixturePath("text/fields.rte"), route), 0);
     expectWaypoints(route, {
                                {0.0, 0.0, std::nullopt},  // a header line is a point too
                                {2.35, 48.8566, "Paris"},

@@ -101,14 +101,14 @@ TEST_F(GpsbabelInterop, ReadsMagellanFilesWrittenByMirovan) {
 
 TEST_F(GpsbabelInterop, MirovanReadsOziRouteWrittenByGpsbabel) {
     Itinerary route;
-    ASSERT_EQ(readOzi(writtenByGpsbabel("ozi", "gpsbabel.rte"), route), 0);
+    ASSERT_EQ(test::readAs("ozi", writtenByGpsbabel("ozi", "gpsbabel.rte"), route), 0);
     EXPECT_STREQ(route.getName(), "Loire");
     expectWaypoints(route, routeGpxPoints, 1e-6);
 }
 
 TEST_F(GpsbabelInterop, MirovanReadsMagellanRouteWrittenByGpsbabel) {
     Itinerary route;
-    ASSERT_EQ(readMagellan(writtenByGpsbabel("magellan", "gpsbabel.rte"), route), 0);
+    ASSERT_EQ(test::readAs("magellan-rte", writtenByGpsbabel("magellan", "gpsbabel.rte"), route), 0);
     EXPECT_STREQ(route.getName(), "gpsbabel");  // route sentences without a name: the file title
     expectWaypoints(route, routeGpxPoints, 1e-5);
 }

@@ -23,7 +23,7 @@ TEST(OziWriter, WritesHeaderRouteAndPointLines) {
 
 TEST(OziReader, ReadsFirstRouteOnlyAndSkipsForeignPoints) {
     Itinerary route;
-    ASSERT_EQ(readOzi(fixturePath("text/two-routes.rte"), route), 0);
+    ASSERT_EQ(test::readAs("ozi", fixturePath("text/two-routes.rte"), route), 0);
     expectWaypoints(route, {
                                {5.7245, 45.1885, "Grenoble"},
                                {6.4046, 45.0336, "Col du Lautaret"},
@@ -37,7 +37,7 @@ TEST(OziReader, ReadsFirstRouteOnlyAndSkipsForeignPoints) {
 TEST(OziReader, ANameWithoutClosingCommaGivesTheFileTitle) {
     TemporaryFolder folder;
     Itinerary route;
-    EXPECT_EQ(readBytesWith(readOzi, folder, "title.rte",
+    EXPECT_EQ(readBytesWith(test::RowReader{"ozi"}, folder, "title.rte",
                             "OziExplorer Route File Version 1.0\nR,1,Alps tour\nW,1,1,1,A,45,6,\n", route),
               0);
     EXPECT_EQ(route.count(), 1);
@@ -55,7 +55,7 @@ TEST(OziCeWriter, WritesHeaderNameAndShortPointLines) {
 
 TEST(OziCeReader, KeepsLastRouteNameAndPartialPointLines) {
     Itinerary route;
-    ASSERT_EQ(readOziCe(fixturePath("text/two-names.rt2"), route), 0);
+    ASSERT_EQ(test::readAs("ozice", fixturePath("text/two-names.rt2"), route), 0);
     expectWaypoints(route, {
                                {5.7245, 45.1885, "Grenoble"},
                                {0.0, 45.064, "Col du Galibier"},
@@ -68,7 +68,7 @@ TEST(OziCeReader, KeepsLastRouteNameAndPartialPointLines) {
 struct OziForm {
     const char* label;
     FormatWriter writer;
-    FormatReader reader;
+    test::RowReader reader;
     const char* fileName;
 };
 
@@ -93,8 +93,8 @@ TEST_P(OziRoundTrip, KeepsNameCommentsWithoutCommasAndSevenDecimals) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Forms, OziRoundTrip,
-                         testing::Values(OziForm{"Desktop", writeOzi, readOzi, "round.rte"},
-                                         OziForm{"Pocket", writeOziCe, readOziCe, "round.rt2"}),
+                         testing::Values(OziForm{"Desktop", writeOzi, test::RowReader{"ozi"}, "round.rte"},
+                                         OziForm{"Pocket", writeOziCe, test::RowReader{"ozice"}, "round.rt2"}),
                          caseLabel);
 
 }  // namespace

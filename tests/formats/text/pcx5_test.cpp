@@ -75,7 +75,7 @@ TEST(Pcx5Writer, ThousandthWaypointIsOneColumnWiderAndReadsBack) {
     const std::string text = readBytes(path);
     EXPECT_NE(text.find("\r\nW  WPT999 S29.4062500 E004.7500000 "), std::string::npos);
     EXPECT_NE(text.find("\r\nW  WPT1000 S29.3906250 E004.8750000 "), std::string::npos);
-    ASSERT_EQ(readPcx5(path, back), 0);
+    ASSERT_EQ(test::readAs("pcx5", path, back), 0);
     ASSERT_EQ(back.count(), 1001);
     for (int32_t i = 0; i < back.count(); ++i) {
         EXPECT_NEAR(back.latitudeAt(i), route.latitudeAt(i), 1e-5) << i;
@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Pcx5Reader, ReadsColumnsFromHeaderAndDmsNotation) {
     Itinerary route;
-    ASSERT_EQ(readPcx5(fixturePath("text/dms-columns.rte"), route), 0);
+    ASSERT_EQ(test::readAs("pcx5", fixturePath("text/dms-columns.rte"), route), 0);
     expectWaypoints(route,
                     {
                         {2 + 17 / 60.0 + 40.2 / 3600, 48 + 41 / 60.0 + 29.6 / 3600, "Tour Eiffel          "},
@@ -141,7 +141,7 @@ TEST(Pcx5Reader, ARouteWithoutRouteLineStaysUnnamed) {
         const std::string path = folder.file("tour.rte");
         writeBytes(path, std::string(softwareLine) + "U  LAT LON DEG\r\n" + body + "W  WPT001 N48.0 E002.0\r\n");
         Itinerary route;
-        ASSERT_EQ(readPcx5(path, route), 0);
+        ASSERT_EQ(test::readAs("pcx5", path, route), 0);
         EXPECT_EQ(route.count(), 1);
         EXPECT_STREQ(route.getName() ? route.getName() : "", name);
     }

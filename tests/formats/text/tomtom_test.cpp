@@ -26,7 +26,7 @@ TEST(TomTomWriter, WritesSignedZeroPaddedUnitsAndALineFeedOnly) {
 
 TEST(TomTomReader, ReadsFieldsAsFarAsTheirBarsGo) {
     Itinerary route;
-    ASSERT_EQ(readTomTom(test::fixturePath("text/mixed-lines.itn"), route), 0);
+    ASSERT_EQ(test::readAs("tomtom", test::fixturePath("text/mixed-lines.itn"), route), 0);
     ASSERT_EQ(route.count(), 5);
     EXPECT_EQ(route.longitudeAt(0), 2.35f);
     EXPECT_FLOAT_EQ(route.latitudeAt(0), 48.8566f);
@@ -51,7 +51,7 @@ TEST(TomTomReader, ReadsFieldsAsFarAsTheirBarsGo) {
 // An empty or missing file: LineReaders.RefuseAnEmptyOrMissingFile.
 TEST(TomTomReader, TextWithoutLineFeedIsAcceptedEmpty) {
     Itinerary route;
-    EXPECT_EQ(readTomTom(test::fixturePath("text/no-line-feed.itn"), route), 0);
+    EXPECT_EQ(test::readAs("tomtom", test::fixturePath("text/no-line-feed.itn"), route), 0);
     EXPECT_EQ(route.count(), 0);
     EXPECT_EQ(route.getName(), nullptr);
 }
@@ -62,7 +62,7 @@ TEST(TomTomRoundTrip, KeepsDigitsBelow64DegreesAndKinds) {
     const std::string original = "+235000|+4885660|Paris|4|\n-6399999|-6300001|b|0|\n+100000|-0000001|c|2|\n";
     test::writeBytes(path, original);
     Itinerary route;
-    ASSERT_EQ(readTomTom(path, route), 0);
+    ASSERT_EQ(test::readAs("tomtom", path, route), 0);
     ASSERT_EQ(writeTomTom(folder.file("again.itn"), route, 0), 0);
     EXPECT_EQ(test::readBytes(folder.file("again.itn")), original);
 }
@@ -93,7 +93,7 @@ TEST_P(TomTomSplit, WritesOverlappingPartsOrOneFile) {
     if (c.parts.empty()) {
         EXPECT_EQ(files, 1u);
         Itinerary back;
-        ASSERT_EQ(readTomTom(target, back), 0);
+        ASSERT_EQ(test::readAs("tomtom", target, back), 0);
         EXPECT_EQ(back.count(), c.total);
         EXPECT_EQ(back.kindAt(0), 7);  // a single file keeps the kinds
         return;
@@ -102,7 +102,7 @@ TEST_P(TomTomSplit, WritesOverlappingPartsOrOneFile) {
     EXPECT_FALSE(std::filesystem::exists(target));
     for (size_t p = 0; p < c.parts.size(); ++p) {
         Itinerary part;
-        ASSERT_EQ(readTomTom(tomTomPartPath(target, int(p + 1)), part), 0) << p;
+        ASSERT_EQ(test::readAs("tomtom", tomTomPartPath(target, int(p + 1)), part), 0) << p;
         const auto [first, last] = c.parts[p];
         ASSERT_EQ(part.count(), last - first + 1) << p;
         EXPECT_EQ(part.longitudeAt(0), float(first + 1)) << p;

@@ -27,7 +27,6 @@
 namespace mirovan::test {
 namespace {
 
-constexpr const char* gpsbabel = "/usr/bin/gpsbabel";
 constexpr const char* xmllint = "/usr/bin/xmllint";
 
 // Markup, accents, the euro sign, control characters, names past both TCX limits, blanks to
@@ -105,10 +104,10 @@ INSTANTIATE_TEST_SUITE_P(Writers, SchemaTest, testing::ValuesIn(schemaCases), ca
 class CourseGpsbabelTest : public testing::Test {
 protected:
     void SetUp() override {
-        if (!std::filesystem::exists(gpsbabel)) GTEST_SKIP() << "gpsbabel is not installed";
+        if (!hasGpsbabel()) GTEST_SKIP() << "gpsbabel is not installed";
     }
     std::vector<CsvPoint> pointsOf(const std::string& kind, const std::string& format, const std::string& file) {
-        const ProcessResult run = runProgram(gpsbabel, {kind, "-i", format, "-f", file, "-o", "unicsv", "-F", "-"});
+        const ProcessResult run = runProgram(gpsbabelPath(), {kind, "-i", format, "-f", file, "-o", "unicsv", "-F", "-"});
         EXPECT_EQ(run.status, 0) << run.errors;
         return readUnicsv(run.out);
     }
@@ -343,14 +342,14 @@ TEST(Gpx11Notice, ARouteLongerThanGarminsLimitIsWrittenWithAWarning) {
         }
         const DispatchResult exported = exportFile(folder.file("long.gpx"), itinerary, size_t(row), c.option);
         EXPECT_EQ(exported.result, 0);
-        EXPECT_EQ(exported.messageId, 0u);
+        EXPECT_EQ(exported.messageId, TextId::none);
         const std::vector<Loss> expected =
             c.warns ? std::vector<Loss>{{LossKind::waypointsBeyondLimit, uint64_t(c.points - gpxRoutePointLimit),
                                          uint64_t(gpxRoutePointLimit), LengthUnit::none, TextId::gpxRouteLimitReason}}
                     : std::vector<Loss>{};
         EXPECT_EQ(exported.losses, expected) << c.points << " " << c.option;
         Itinerary back;
-        EXPECT_EQ(readGpx(folder.file("long.gpx"), back), 0);
+        EXPECT_EQ(test::readAs("gpx", folder.file("long.gpx"), back), 0);
         EXPECT_EQ(back.count(), c.points);
     }
 }
@@ -367,7 +366,7 @@ TEST(Gpx11Notice, TheBatchPrintsTheWarningAndSucceeds) {
                               ": 1 waypoint beyond 250: Garmin handhelds and car units take at most 250 points in a route "
                               "(write a track, or simplify the route)\n");
     Itinerary back;
-    EXPECT_EQ(readGpx(folder.file("long.gpx"), back), 0);
+    EXPECT_EQ(test::readAs("gpx", folder.file("long.gpx"), back), 0);
     EXPECT_EQ(back.count(), 251);
 }
 

@@ -83,13 +83,13 @@ INSTANTIATE_TEST_SUITE_P(Formats, GpsbabelReadsTest, testing::ValuesIn(writtenCa
 struct ReadCase {
     const char* label;
     const char* extension;
-    FormatReader reader;
+    test::RowReader reader;
     const char* routeName;  // gpx: the first name outside a route point, the first waypoint's; kml: the file title
 };
 
 const ReadCase readCases[] = {
-    {"gpx", "gpx", readGpx, "Les Praz"},
-    {"kml", "kml", readKml, "theirs"},
+    {"gpx", "gpx", test::RowReader{"gpx"}, "Les Praz"},
+    {"kml", "kml", test::RowReader{"kml"}, "theirs"},
 };
 
 class ReadsGpsbabelTest : public GpsbabelTest, public testing::WithParamInterface<ReadCase> {};

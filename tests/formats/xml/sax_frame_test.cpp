@@ -21,19 +21,19 @@ namespace {
 struct ReaderCase {
     const char* label;
     const char* extension;
-    FormatReader reader;
+    test::RowReader reader;
     const char* twoPointsThenBroken;  // a fault after two complete points
     const char* foreignVocabulary;    // well-formed, nothing the format knows
 };
 
 const ReaderCase readerCases[] = {
-    {"gpx", "gpx", readGpx, "<gpx><rte><rtept lat='1' lon='2'/><rtept lat='3' lon='4'/>&bad;</rte></gpx>",
+    {"gpx", "gpx", test::RowReader{"gpx"}, "<gpx><rte><rtept lat='1' lon='2'/><rtept lat='3' lon='4'/>&bad;</rte></gpx>",
      "<osm><node lat='1' lon='2'/></osm>"},
-    {"kml", "kml", readKml,
+    {"kml", "kml", test::RowReader{"kml"},
      "<kml><Placemark><Point><coordinates>2,1</coordinates></Point></Placemark>"
      "<Placemark><Point><coordinates>4,3</coordinates></Point></Placemark>&bad;</kml>",
      "<kml><Document><name>only a name</name></Document></kml>"},
-    {"rdn", "rdn", readRdn, "<RANDONNEE><ETAPE><POSITION>1,2</POSITION></ETAPE><ETAPE><POSITION>3,4</POSITION></ETAPE>&bad;",
+    {"rdn", "rdn", test::RowReader{"rdn"}, "<RANDONNEE><ETAPE><POSITION>1,2</POSITION></ETAPE><ETAPE><POSITION>3,4</POSITION></ETAPE>&bad;",
      "<RANDONNEE><INFORMATIONS><NB_ETAPES>0</NB_ETAPES></INFORMATIONS></RANDONNEE>"},
 };
 
@@ -49,11 +49,11 @@ protected:
 
 TEST_P(XmlReaderFrameTest, AFaultFailsTheReadWithItsPlaceAndKeepsThePointsBeforeIt) {
     Itinerary itinerary;
-    takeReadFailureReason();
+    takeFailureReason();
     EXPECT_NE(GetParam().reader(write("Broken", GetParam().twoPointsThenBroken), itinerary), 0);
     ASSERT_EQ(itinerary.count(), 2);
     EXPECT_EQ(itinerary.latitudeAt(1), 3.0f);
-    EXPECT_THAT(takeReadFailureReason(), testing::MatchesRegex("line 1, column [0-9]+: undefined entity"));
+    EXPECT_THAT(takeFailureReason(), testing::MatchesRegex("line 1, column [0-9]+: undefined entity"));
 }
 
 TEST_P(XmlReaderFrameTest, AForeignDocumentIsAcceptedWithoutPointsOrName) {
@@ -130,11 +130,11 @@ class XmlEncodingTest : public testing::TestWithParam<EncodingCase> {};
 
 TEST_P(XmlEncodingTest, TextArrivesInUtf8OrTheReadSaysWhyNot) {
     Itinerary itinerary;
-    takeReadFailureReason();
+    takeFailureReason();
     int32_t result = parseAs("kml", GetParam().document, itinerary);
     if (!GetParam().name) {
         EXPECT_NE(result, 0);
-        EXPECT_THAT(takeReadFailureReason(),
+        EXPECT_THAT(takeFailureReason(),
                     testing::MatchesRegex(std::string("line 1, column [0-9]+: ") + GetParam().reason + ".*"));
         return;
     }
@@ -170,9 +170,9 @@ TEST(XmlFrameTest, AFaultIsPlacedByLineAndColumnInTheInterfaceLanguage) {
     for (const auto& each : cases) {
         ScopedLanguage language(each.language);
         Itinerary itinerary;
-        takeReadFailureReason();
+        takeFailureReason();
         EXPECT_NE(parseAs("gpx", broken, itinerary), 0);
-        EXPECT_EQ(takeReadFailureReason(), each.reason);
+        EXPECT_EQ(takeFailureReason(), each.reason);
     }
 }
 
@@ -211,10 +211,10 @@ class XmlHostileTest : public testing::TestWithParam<HostileCase> {};
 
 TEST_P(XmlHostileTest, EndsWithAnErrorThatSaysWhyAndNoPoint) {
     Itinerary itinerary;
-    takeReadFailureReason();
+    takeFailureReason();
     EXPECT_NE(parseAs("gpx", GetParam().document, itinerary), 0);
     EXPECT_EQ(itinerary.count(), 0);
-    EXPECT_THAT(takeReadFailureReason(),
+    EXPECT_THAT(takeFailureReason(),
                 testing::MatchesRegex(std::string("line 1, column [0-9]+: ") + GetParam().reason));
 }
 

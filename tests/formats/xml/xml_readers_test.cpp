@@ -16,27 +16,27 @@ namespace {
 struct FixtureCase {
     const char* label;
     const char* file;
-    FormatReader reader;
+    test::RowReader reader;
     const char* expected;  // describeItinerary of what the reader gives
 };
 
 const FixtureCase fixtureCases[] = {
     // The route wins over the track, and its name names it, not the waypoint before it.
-    {"route_and_track_gpx", "route-and-track.gpx", readGpx,
+    {"route_and_track_gpx", "route-and-track.gpx", test::RowReader{"gpx"},
      "name: Tour\n"
      "6.200000 45.200001 4 [Col]\n"
      "6.300000 45.299999 1 -\n"
      "6.400000 45.400002 3 -\n"},
     // No route: the track, both segments; the metadata name, whole across its entity and line
     // break; names joined across entities, CDATA and character references.
-    {"track_and_waypoints_gpx", "track-and-waypoints.gpx", readGpx,
+    {"track_and_waypoints_gpx", "track-and-waypoints.gpx", test::RowReader{"gpx"},
      "name: Fish & Chips\n ride\n"
      "-0.100000 51.500000 4 [Fish & Chips]\n"
      "-0.200000 51.599998 1 [A <b> \xE2\x82\xAC 5]\n"
      "-0.300000 51.700001 3 [Caf\xC3\xA9\nterrace]\n"},
     // No route, no track: the waypoints; prefixed and upper-case names, LAT and Lon, a decimal comma
     // read as 48, missing or unreadable coordinates left at 0.
-    {"waypoints_only_gpx", "waypoints-only.gpx", readGpx,
+    {"waypoints_only_gpx", "waypoints-only.gpx", test::RowReader{"gpx"},
      "name: Tour Eiffel\n"
      "2.294500 48.858299 4 [Tour Eiffel]\n"
      "2.500000 48.000000 1 [Decimal comma]\n"
@@ -44,7 +44,7 @@ const FixtureCase fixtureCases[] = {
      "1.500000 0.000000 3 -\n"},
     // Placemarks with a Point only (the LineString one, the one without geometry and the one at
     // 0,0 dropped); a Point inside MultiGeometry; a second coordinates element not read.
-    {"placemarks_kml", "placemarks.kml", readKml,
+    {"placemarks_kml", "placemarks.kml", test::RowReader{"kml"},
      "name: placemarks\n"
      "2.352200 48.856602 4 [Gare & Buffet]\n"
      "-3.703800 40.416801 1 [Multi]\n"
@@ -52,12 +52,12 @@ const FixtureCase fixtureCases[] = {
      "0.000000 51.477901 3 -\n"},
     // A recorder's gx:MultiTrack (GPSBabel's reference/track/opentracks.kml): the empty
     // gx:coord of its first and last moment passed over, the Placemark's name.
-    {"opentracks_kml", "opentracks.kml", readKml,
+    {"opentracks_kml", "opentracks.kml", test::RowReader{"kml"},
      "name: Wurmlinger Kapelle\n"
      "8.970803 48.503536 4 -\n"
      "8.970829 48.503624 3 -\n"},
     // KML 2.3's Track, without a name: the file title.
-    {"Placemark_Track_1_kml", "Placemark-Track-1.kml", readKml,
+    {"Placemark_Track_1_kml", "Placemark-Track-1.kml", test::RowReader{"kml"},
      "name: Placemark-Track-1\n"
      "-122.207878 37.371914 4 -\n"
      "-122.205711 37.373287 1 -\n"
@@ -68,7 +68,7 @@ const FixtureCase fixtureCases[] = {
      "-122.203209 37.374859 3 -\n"},
     // A Garmin Training Center course whose CoursePoints, one of each type, sit at trackpoints
     // (GPSBabel's reference/track/gtrnctr-readcp.tcx): their Names, not their Notes.
-    {"gtrnctr_readcp_tcx", "gtrnctr-readcp.tcx", readTcx,
+    {"gtrnctr_readcp_tcx", "gtrnctr-readcp.tcx", test::RowReader{"tcx"},
      "name: Test CP Reading\n"
      "-16.581524 28.389956 4 [Tp Gen]\n"
      "-16.581551 28.389950 1 -\n"
@@ -89,14 +89,14 @@ const FixtureCase fixtureCases[] = {
      "-16.582199 28.389769 1 [Tp Hor]\n"
      "-16.582048 28.389776 3 [Tp Spr]\n"},
     // An activity (GPSBabel's reference/track/tcxdata.tcx): its track, named after the file.
-    {"tcxdata_tcx", "tcxdata.tcx", readTcx,
+    {"tcxdata_tcx", "tcxdata.tcx", test::RowReader{"tcx"},
      "name: tcxdata\n"
      "-105.000000 40.000000 4 -\n"
      "-105.000008 40.000099 1 -\n"
      "-105.000023 40.000198 1 -\n"
      "-105.000031 40.000301 3 -\n"},
     // windows-1252 bytes; latitude first; POSITION and DESCRIPTION_ETAPE outside a stage ignored.
-    {"hike_rdn", "hike.rdn", readRdn,
+    {"hike_rdn", "hike.rdn", test::RowReader{"rdn"},
      "name: hike\n"
      "2.350000 48.849998 4 [Ch\xC3\xA2teau & \xE2\x82\xAC 5]\n"
      "2.400000 48.900002 1 -\n"

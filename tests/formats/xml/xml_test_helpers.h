@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/itinerary.h"
+#include "formats/xml/sax_frame.h"
 
 namespace mirovan::test {
 
@@ -19,7 +20,7 @@ std::string describeItinerary(const Itinerary& itinerary);
 // Parses `document` as the format named by `extension` (gpx, kml, rdn, tcx), fed `chunkSize` bytes
 // at a time; no file, so no file-title fallback.
 int32_t parseAs(std::string_view extension, std::string_view document, Itinerary& itinerary,
-                size_t chunkSize = size_t(1) << 24);
+                size_t chunkSize = xmlChunkSize);
 
 // A point of GPSBabel's unicsv output (plain comma-separated UTF-8), as written.
 struct CsvPoint {

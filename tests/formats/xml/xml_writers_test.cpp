@@ -107,7 +107,7 @@ INSTANTIATE_TEST_SUITE_P(Documents, XmlWriterTest, testing::ValuesIn(writerCases
 struct RoundTripCase {
     const char* label;
     const char* extension;
-    FormatReader reader;
+    test::RowReader reader;
     FormatWriter writer;
     int32_t option;
     const char* expected;  // describeItinerary of what the written file reads back as
@@ -115,13 +115,13 @@ struct RoundTripCase {
 
 const RoundTripCase roundTripCases[] = {
     // The bytes 0x80 to 0x9F come back through their character references.
-    {"gpx_option0", "gpx", readGpx, writeGpx, 0,
+    {"gpx_option0", "gpx", test::RowReader{"gpx"}, writeGpx, 0,
      "name: Tour & <D\xC3\xA9tours>, \xE2\x82\xAC\n"
      "2.294500 48.858299 4 [Tour Eiffel, Paris]\n"
      "2.337600 48.860600 1 [Louvre  mus\xC3\xA9" "e  ]\n"
      "7.262000 43.710201 1 -\n"
      "-0.579200 44.837799 3 [Bordeaux \xE2\x82\xAC \xE2\x80\x9Cquoted\xE2\x80\x9D \xC5\x93 \xC3\xBE \xC2\xA0 a]]>b & c]\n"},
-    {"gpx_option1", "gpx", readGpx, writeGpx, 1,
+    {"gpx_option1", "gpx", test::RowReader{"gpx"}, writeGpx, 1,
      "name: Tour & <D\xC3\xA9tours>, \xE2\x82\xAC\n"
      "2.294500 48.858299 4 [Tour Eiffel Paris]\n"
      "2.337600 48.860600 1 [Louvre  mus\xC3\xA9" "e  ]\n"
@@ -129,19 +129,19 @@ const RoundTripCase roundTripCases[] = {
      "-0.579200 44.837799 3 [Bordeaux \xE2\x82\xAC \xE2\x80\x9Cquoted\xE2\x80\x9D \xC5\x93 \xC3\xBE \xC2\xA0 a]]>b & c]\n"},
     // Names come back as they were (CDATA holds them as they are, a "]]>" split over two
     // sections); the route line is dropped; the route name is the file title.
-    {"kml_option0", "kml", readKml, writeKml, 0,
+    {"kml_option0", "kml", test::RowReader{"kml"}, writeKml, 0,
      "name: trip\n"
      "2.294500 48.858299 4 [Tour Eiffel, Paris]\n"
      "2.337600 48.860600 1 [Louvre  mus\xC3\xA9" "e  ]\n"
      "7.262000 43.710201 1 -\n"
      "-0.579200 44.837799 3 [Bordeaux \xE2\x82\xAC \xE2\x80\x9Cquoted\xE2\x80\x9D \xC5\x93 \xC3\xBE \xC2\xA0 a]]>b & c]\n"},
-    {"kml_option1", "kml", readKml, writeKml, 1,
+    {"kml_option1", "kml", test::RowReader{"kml"}, writeKml, 1,
      "name: trip\n"
      "2.294500 48.858299 4 [Tour Eiffel, Paris]\n"
      "2.337600 48.860600 1 [Louvre  musee  ]\n"
      "7.262000 43.710201 1 -\n"
      "-0.579200 44.837799 3 [Bordeaux \xE2\x82\xAC \xE2\x80\x9Cquoted\xE2\x80\x9D \xC5\x93 \xC3\xBE \xC2\xA0 a]]b  c]\n"},
-    {"rdn_option0", "rdn", readRdn, writeRdn, 0,
+    {"rdn_option0", "rdn", test::RowReader{"rdn"}, writeRdn, 0,
      "name: trip\n"
      "2.294500 48.858299 4 [Tour Eiffel, Paris]\n"
      "2.337600 48.860600 1 [Louvre  mus\xC3\xA9" "e  ]\n"
@@ -149,20 +149,20 @@ const RoundTripCase roundTripCases[] = {
      "-0.579200 44.837799 3 [Bordeaux \xE2\x82\xAC \xE2\x80\x9Cquoted\xE2\x80\x9D \xC5\x93 \xC3\xBE \xC2\xA0 a]]>b & c]\n"},
     // UTF-8, so the bytes 0x80 to 0x9F come back as the characters they stand for; the track
     // and the route alike carry the names.
-    {"gpx11_option0", "gpx", readGpx, writeGpx11, 0,
+    {"gpx11_option0", "gpx", test::RowReader{"gpx"}, writeGpx11, 0,
      "name: Tour & <D\xC3\xA9tours>, \xE2\x82\xAC\n"
      "2.294500 48.858299 4 [Tour Eiffel, Paris]\n"
      "2.337600 48.860600 1 [Louvre  mus\xC3\xA9" "e  ]\n"
      "7.262000 43.710201 1 -\n"
      "-0.579200 44.837799 3 [Bordeaux \xE2\x82\xAC \xE2\x80\x9Cquoted\xE2\x80\x9D \xC5\x93 \xC3\xBE \xC2\xA0 a]]>b & c]\n"},
-    {"gpx11_option1", "gpx", readGpx, writeGpx11, 1,
+    {"gpx11_option1", "gpx", test::RowReader{"gpx"}, writeGpx11, 1,
      "name: Tour & <D\xC3\xA9tours>, \xE2\x82\xAC\n"
      "2.294500 48.858299 4 [Tour Eiffel, Paris]\n"
      "2.337600 48.860600 1 [Louvre  mus\xC3\xA9" "e  ]\n"
      "7.262000 43.710201 1 -\n"
      "-0.579200 44.837799 3 [Bordeaux \xE2\x82\xAC \xE2\x80\x9Cquoted\xE2\x80\x9D \xC5\x93 \xC3\xBE \xC2\xA0 a]]>b & c]\n"},
     // Names cut to the schema's limits come back whole from the Notes, with their blanks collapsed.
-    {"tcx_option0", "tcx", readTcx, writeTcx, 0,
+    {"tcx_option0", "tcx", test::RowReader{"tcx"}, writeTcx, 0,
      "name: Tour & <D\xC3\xA9tours>, \xE2\x82\xAC\n"
      "2.294500 48.858299 4 [Tour Eiffel, Paris]\n"
      "2.337600 48.860600 1 [Louvre mus\xC3\xA9" "e]\n"
@@ -190,7 +190,7 @@ TEST(XmlWriterFailureTest, AFileThatCannotBeCreatedIsReported) {
     fillSample(itinerary);
     const std::string path = "/nonexistent-folder/trip";
     EXPECT_NE(writeGpx(path + ".gpx", itinerary, 0), 0);
-    EXPECT_EQ(writeKml(path + ".kml", itinerary, 0), 1);
+    EXPECT_EQ(writeKml(path + ".kml", itinerary, 0), ENOENT);
     EXPECT_NE(writeRdn(path + ".rdn", itinerary, 0), 0);
     EXPECT_NE(writeGpx11(path + ".gpx", itinerary, 0), 0);
     EXPECT_NE(writeTcx(path + ".tcx", itinerary, 0), 0);
