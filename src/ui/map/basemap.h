@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "ui/map/map_view.h"
+#include "ui/map/web_mercator.h"
 
 namespace mirovan::map {
 
