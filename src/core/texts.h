@@ -219,7 +219,10 @@ enum class Language { English, French };
     X(partJoined, 453) \
     X(partsJoined, 454) \
     X(sideWaypointLeftOut, 455) \
-    X(sideWaypointsLeftOut, 456)
+    X(sideWaypointsLeftOut, 456) \
+    X(routeValue, 457) \
+    X(noSuchPart, 458)  /* a batch message: "%s", the part's number */ \
+    X(routeOrParts, 459)
 
 enum class TextId : uint32_t {
     none = 0,
