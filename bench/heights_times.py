@@ -9,25 +9,12 @@ track is cut into --parts tracks (default 2), each named, with two waypoints bes
 """
 import argparse
 import os
-import statistics
-import subprocess
 import sys
 import tempfile
 import time
 
-
-def run(command, runs):
-    """Median wall time in seconds and the largest peak RSS in bytes of `runs` runs."""
-    times, peaks = [], []
-    for _ in range(runs):
-        start = time.perf_counter()
-        child = subprocess.Popen(command, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        _, status, usage = os.wait4(child.pid, 0)
-        times.append(time.perf_counter() - start)
-        peaks.append(usage.ru_maxrss * 1024)
-        if os.waitstatus_to_exitcode(status) != 0:
-            sys.exit(f"heights_times: {' '.join(command)} failed")
-    return statistics.median(times), max(peaks)
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from speed_goals import run  # noqa: E402  (median time and largest peak of N runs)
 
 
 def write_track(path, points, parts):
