@@ -83,14 +83,15 @@ enum GpxElement : XmlElement {
     gpxType,
 };
 
+// The words of every point first: the look-up goes through the list in order.
 constexpr XmlWord gpxVocabulary[] = {
-    {"trkpt", gpxTrackPoint}, {"rtept", gpxRoutePoint}, {"wpt", gpxWaypoint},
+    {"trkpt", gpxTrackPoint}, {"ele", gpxHeight},       {"time", gpxTime},
+    {"rtept", gpxRoutePoint}, {"wpt", gpxWaypoint},
     {"name", gpxName},        {"cmt", gpxComment},      {"desc", gpxDescription},
     {"gpx", gpxRoot},         {"author", gpxAboutTheFile}, {"person", gpxAboutTheFile},
     {"link", gpxAboutTheFile}, {"email", gpxAboutTheFile}, {"copyright", gpxAboutTheFile},
     {"metadata", gpxMetadata}, {"rte", gpxRoute},       {"trk", gpxTrack},
-    {"trkseg", gpxSegment},   {"ele", gpxHeight},       {"time", gpxTime},
-    {"type", gpxType},
+    {"trkseg", gpxSegment},   {"type", gpxType},
 };
 
 constexpr int pointKinds = 3;  // route points, track points, waypoints
@@ -129,34 +130,32 @@ std::array<size_t, pointKinds> countPointMarks(std::string_view document) {
 // the track writers that repeat the named points as waypoints write it); the others, unnamed
 // points' positions included, are beside the route: the route stays as the file gives it.
 void keepBesideTheRoute(Itinerary& route, const std::vector<Waypoint>& waypoints) {
-    std::vector<int32_t> byPosition;  // the route's indexes in (latitude, longitude) order
-    auto before = [&](int32_t a, int32_t b) {
-        const float la = route.latitudeAt(a), lb = route.latitudeAt(b);
-        return la < lb || (la == lb && route.longitudeAt(a) < route.longitudeAt(b));
+    // One pass over the route, each of its points looked up among the waypoints sorted by
+    // position: linear in the route, however long.
+    std::vector<size_t> byPosition(waypoints.size());
+    for (size_t k = 0; k < byPosition.size(); ++k) byPosition[k] = k;
+    auto before = [&](size_t a, size_t b) {
+        const Waypoint &x = waypoints[a], &y = waypoints[b];
+        return x.latitude < y.latitude || (x.latitude == y.latitude && x.longitude < y.longitude);
     };
-    try {
-        byPosition.resize(size_t(route.count()));
-        for (int32_t i = 0; i < route.count(); ++i) byPosition[size_t(i)] = i;
-        std::sort(byPosition.begin(), byPosition.end(), before);
-    } catch (const std::bad_alloc&) {
-        byPosition.clear();  // every waypoint is then kept beside the route
-    }
-    for (const Waypoint& w : waypoints) {
-        auto first = std::partition_point(byPosition.begin(), byPosition.end(), [&](int32_t i) {
-            const float la = route.latitudeAt(i);
-            return la < w.latitude || (la == w.latitude && route.longitudeAt(i) < w.longitude);
+    std::sort(byPosition.begin(), byPosition.end(), before);
+    std::vector<bool> standsForAPoint(waypoints.size(), false);
+    for (int32_t i = 0; i < route.count(); ++i) {
+        const float latitude = route.latitudeAt(i), longitude = route.longitudeAt(i);
+        auto at = std::partition_point(byPosition.begin(), byPosition.end(), [&](size_t k) {
+            const Waypoint& w = waypoints[k];
+            return w.latitude < latitude || (w.latitude == latitude && w.longitude < longitude);
         });
-        bool standsForOne = false;
-        for (auto at = first; at != byPosition.end() && !standsForOne; ++at) {
-            const int32_t i = *at;
-            if (route.latitudeAt(i) != w.latitude || route.longitudeAt(i) != w.longitude) break;
-            const std::string_view name = w.comment ? std::string_view(*w.comment) : std::string_view();
+        for (; at != byPosition.end() && waypoints[*at].latitude == latitude && waypoints[*at].longitude == longitude; ++at) {
             uint32_t length = 0;
             const char* own = route.commentAt(i, &length);
-            standsForOne = own && std::string_view(own, length) == name;
+            const std::optional<std::string>& name = waypoints[*at].comment;
+            if (own && name && std::string_view(own, length) == *name) standsForAPoint[*at] = true;
         }
-        if (standsForOne) continue;
-        Waypoint beside = w;
+    }
+    for (size_t k = 0; k < waypoints.size(); ++k) {
+        if (standsForAPoint[k]) continue;
+        Waypoint beside = waypoints[k];
         beside.kind = kindOrdinary;
         route.addSideWaypoint(std::move(beside));
     }
@@ -286,7 +285,11 @@ public:
         if (name.empty() && chosen < waypointKind) name = !pathNames_[chosen].empty() ? pathNames_[chosen] : firstPathName_;
         if (name.empty() && chosen >= waypointKind) name = routeName_;
         if (!name.empty() && itinerary_.nameLength() == 0) itinerary_.setName(name);
-        if (!beside.empty()) keepBesideTheRoute(itinerary_, beside);
+        try {
+            if (!beside.empty()) keepBesideTheRoute(itinerary_, beside);
+        } catch (const std::bad_alloc&) {
+            failure = XML_ERROR_NO_MEMORY;
+        }
     }
 
 private:
