@@ -190,6 +190,7 @@ public:
         case gpxMetadata: ++metadataDepth_; return;
         case gpxRoute:
             inRoute_ = true;
+            routeNamed_ = false;
             routeFirst_ = -1;
             kinds_[routeKind].points->beginPart();
             return;
@@ -322,8 +323,12 @@ private:
         const int k = inRoute_ ? routeKind : trackKind;
         if (pathNames_[k].empty()) pathNames_[k] = text;
         if (firstPathName_.empty()) firstPathName_ = text;
+        // A route's or a track's first name names it: a second would only rename its parts
+        // again (and a file of many would cost the square of its parts).
+        if (inRoute_ ? routeNamed_ : trackName_.has_value()) return;
         Itinerary& points = *kinds_[k].points;
         if (inRoute_) {
+            routeNamed_ = true;
             // Named before its points (as the schema has it) or, in a lax file, after some.
             if (routeFirst_ < 0)
                 points.beginPart(text);
@@ -381,6 +386,7 @@ private:
     int32_t metadataDepth_ = 0;
     XmlElement pointValue_ = gpxOther;  // ele, time or type of the current point, whose text is awaited
     bool inRoute_ = false;
+    bool routeNamed_ = false;  // the route being read has had its name
     bool inTrack_ = false;
     bool inComment_ = false;
     bool inDescription_ = false;
