@@ -46,10 +46,10 @@ struct BatchSteps {
     int (*keep)(Itinerary& itinerary, const SimplifyOutcome& outcome) = keepWaypoints;
 };
 
-// Converts every file matching the pattern (letters compared without regard to case, entries
-// taken in name order), or standard input for the pattern "-", into the target format, beside
-// the original or where `output` says, simplifying each route first when limits are set. Messages go to `errors` as "mirovan: PATH: TEXT" in the
-// interface language.
+// Converts every file matching the pattern (letters compared without regard to case, entries taken
+// in name order), or standard input for the pattern "-", into the target format, beside the
+// original or where `output` says, simplifying each route first when limits are set. Messages go to
+// `errors` as "mirovan: PATH: TEXT" in the interface language.
 int runBatch(const BatchRequest& request, std::ostream& errors, const BatchSteps& steps = {});
 
 // Entries of a folder whose names match a wildcard pattern, as full paths, sorted by name.

@@ -1,6 +1,7 @@
-// The frame every reader shares: the whole file read into memory, then handed to the format's
-// parse of bytes (or, for the line formats, read in pieces that the parse takes one by one). The parse knows nothing of paths; the frame names a route that got points
-// but no name after the file title, and normalises.
+// The frame every reader shares: the whole file read into memory, then handed to the format's parse
+// of bytes (or, for the line formats, read in pieces that the parse takes one by one). The parse
+// knows nothing of paths; the frame names a route that got points but no name after the file title,
+// and normalises.
 #pragma once
 
 #include <cstddef>

@@ -13,8 +13,8 @@ namespace mirovan {
 namespace {
 
 // Every character the table names (each 1252 character, in UTF-8) is replaced by a well-formed
-// entity of its own and by plain ASCII; all others stay. Replacing a text is replacing each of its characters on its own: no
-// row's output is taken up again by another row.
+// entity of its own and by plain ASCII; all others stay. Replacing a text is replacing each of its
+// characters on its own: no row's output is taken up again by another row.
 TEST(CharacterTable, EachCharacterIsReplacedOnItsOwn) {
     auto isReplaced = [](unsigned char b) {
         return b == '&' || b == '"' || b == '<' || b == '>' || (b >= 0xA1 && b != 0xFE);  // thorn has no plain form

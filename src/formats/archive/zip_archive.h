@@ -55,8 +55,9 @@ struct ZipMember {
     bool stored = false;    // kept as they are instead of deflated
 };
 
-// The bytes of an archive holding the members in the given order, names marked as UTF-8, each
-// dated `modified`, deflated at zlib's level 6 (9 takes three times as long for 5 % fewer bytes). False when libzip fails or memory runs out (`archive` is then empty).
+// The bytes of an archive holding the members in the given order, names marked as UTF-8, each dated
+// `modified`, deflated at zlib's level 6 (9 takes three times as long for 5 % fewer bytes). False
+// when libzip fails or memory runs out (`archive` is then empty).
 bool buildZipArchive(std::span<const ZipMember> members, std::time_t modified, std::string& archive);
 
 }  // namespace mirovan

@@ -1,6 +1,6 @@
-// Pieces shared by the line-based formats: the code page of a file's texts, walking its lines
-// (of a whole text, or of a file read in pieces), cutting fields at a separator, keeping written texts on their line, and the padded number
-// form of printf.
+// Pieces shared by the line-based formats: the code page of a file's texts, walking its lines (of a
+// whole text, or of a file read in pieces), cutting fields at a separator, keeping written texts on
+// their line, and the padded number form of printf.
 #pragma once
 
 #include <cstddef>

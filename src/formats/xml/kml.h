@@ -1,8 +1,9 @@
-// Google Earth KML (.kml), 2.0 to 2.2 and the Google extensions alike: every Placemark whose
-// first Point holds a longitude and a latitude is a waypoint named by the Placemark's name, the route name coming from the
-// file title; a file without a Point gives the route drawn by its first LineString or recorded
-// track (gx:Track, the tracks of a gx:MultiTrack joined in order, KML 2.3 Track). Written as
-// KML 2.0 in UTF-8: the route drawn as one line, then a folder with a Placemark per waypoint.
+// Google Earth KML (.kml), 2.0 to 2.2 and the Google extensions alike: every Placemark whose first
+// Point holds a longitude and a latitude is a waypoint named by the Placemark's name, the route
+// name coming from the file title; a file without a Point gives the route drawn by its first
+// LineString or recorded track (gx:Track, the tracks of a gx:MultiTrack joined in order, KML 2.3
+// Track). Written as KML 2.0 in UTF-8: the route drawn as one line, then a folder with a Placemark
+// per waypoint.
 #pragma once
 
 #include <cstddef>
