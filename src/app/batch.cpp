@@ -389,7 +389,8 @@ bool takePart(const BatchRun& run, const std::string& shownPath, Itinerary& itin
 
 // --parts: each part to NAME_1.EXT, NAME_2.EXT ..., with the waypoints beside the route that
 // lie nearest to it. false when one failed (the others are written all the same).
-bool writeEachPart(BatchRun& run, const std::string& outputPath, const std::string& shownPath, const Itinerary& itinerary) {
+bool writeEachPart(BatchRun& run, const std::string& outputPath, const std::string& shownPath,
+                   const Itinerary& itinerary) {
     const std::vector<int32_t> nearest = nearestPartOfSideWaypoints(itinerary);
     bool all = true;
     for (int32_t p = 0; p < itinerary.partCount(); ++p) {

@@ -65,8 +65,8 @@ bool takeBatchOptions(std::vector<std::string>& arguments, BatchRequest& request
         const std::string name = argument.substr(0, equals);
         const bool isNumber = name == "--max-waypoints" || name == "--tolerance" || name == "--route";
         const bool isText = name == "--output" || name == "--from" || name == "--device" || name == "--device-root";
-        if (equals == std::string::npos &&
-            (name == "--force" || name == "--quiet" || name == "--devices" || name == "--to-device" || name == "--parts")) {
+        if (equals == std::string::npos && (name == "--force" || name == "--quiet" || name == "--devices" ||
+                                            name == "--to-device" || name == "--parts")) {
             (name == "--force"     ? request.force
              : name == "--quiet"   ? request.quiet
              : name == "--devices" ? devices.list

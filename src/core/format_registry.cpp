@@ -138,7 +138,8 @@ DispatchResult exportFile(const std::string& path, const Itinerary& itinerary, s
 }
 
 void reportWhatIsNotCarried(const Itinerary& itinerary, uint8_t carries) {
-    if (!(carries & carriesParts) && itinerary.partCount() > 1) reportLoss(LossKind::partsJoined, uint64_t(itinerary.partCount()));
+    if (!(carries & carriesParts) && itinerary.partCount() > 1)
+        reportLoss(LossKind::partsJoined, uint64_t(itinerary.partCount()));
     const bool besideKept = (carries & carriesSideWaypoints) != 0;
     if (!besideKept && itinerary.sideWaypointCount() > 0)
         reportLoss(LossKind::sideWaypointsLeftOut, uint64_t(itinerary.sideWaypointCount()));

@@ -217,17 +217,25 @@ TEST(Batch, RouteAndPartsTakeTheDaysOfAHike) {
         const char* key;
         int status;
         std::vector<std::pair<const char*, const char*>> files;  // each file written, and a line it holds
-        const char* said;                                         // a message on standard error, or ""
+        const char* said;                                        // a message on standard error, or ""
     };
     const Case cases[] = {
         {{"--route", "2"}, "gpx11", 0, {{"out.gpx", "<name>Day 2</name>"}, {"out.gpx", "<name>Spring</name>"}}, ""},
         {{"--route", "1"}, "itn", 0, {{"hike.itn", "+688765|+4587821||4|"}}, "4 heights left out"},
         {{"--route", "3"}, "itn", 1, {}, "hike.gpx: the route has no part 3"},
-        {{"--parts"}, "gpx11", 0,
-         {{"out_1.gpx", "<name>Day 1</name>"}, {"out_1.gpx", "<name>Refuge</name>"},
-          {"out_2.gpx", "<name>Day 2</name>"}, {"out_2.gpx", "<name>Spring</name>"}},
+        {{"--parts"},
+         "gpx11",
+         0,
+         {{"out_1.gpx", "<name>Day 1</name>"},
+          {"out_1.gpx", "<name>Refuge</name>"},
+          {"out_2.gpx", "<name>Day 2</name>"},
+          {"out_2.gpx", "<name>Spring</name>"}},
          ""},
-        {{"--parts"}, "itn", 0, {{"hike_1.itn", "+688765|+4587821||4|"}, {"hike_2.itn", "+696250|+4594530||3|"}}, "3 times left out"},
+        {{"--parts"},
+         "itn",
+         0,
+         {{"hike_1.itn", "+688765|+4587821||4|"}, {"hike_2.itn", "+696250|+4594530||3|"}},
+         "3 times left out"},
         {{}, "gpx11", 0, {{"out.gpx", "<name>Day 2</name>"}, {"out.gpx", "<name>Spring</name>"}}, ""},
         {{}, "itn", 0, {{"hike.itn", "+696250|+4594530||3|"}}, "2 parts joined into one route"},
     };
@@ -271,7 +279,8 @@ TEST(Batch, NothingToDoExitsWithTwo) {
         {{folder.file("*.itn"), "itn", "1.5"}, "1.5: the option must be a whole number"},
         {{folder.file("*.itn"), "gpx", "yes"}, "yes: the option must be 0 or 1 (Remove commas)"},
         {{folder.file("*.itn"), "csv", "one"}, "one: this format takes no option"},
-        {{"--max-waypoints", "1", folder.file("*.itn"), "csv"}, "--max-waypoints 1: --max-waypoints takes a whole number"},
+        {{"--max-waypoints", "1", folder.file("*.itn"), "csv"},
+         "--max-waypoints 1: --max-waypoints takes a whole number"},
         {{"--max-waypoints=x", folder.file("*.itn"), "csv"}, "--max-waypoints x: --max-waypoints takes"},
         {{"--force", "--max-waypoints"}, "--max-waypoints: --max-waypoints takes"},
         {{"--tolerance", "-5", folder.file("*.itn"), "csv"}, "--tolerance -5: --tolerance takes a distance"},

@@ -6,11 +6,11 @@
 #include <array>
 #include <cerrno>
 #include <iterator>
-#include <optional>
-#include <vector>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/clock.h"
 #include "core/file_frame.h"
@@ -146,7 +146,8 @@ void keepBesideTheRoute(Itinerary& route, const std::vector<Waypoint>& waypoints
             const Waypoint& w = waypoints[k];
             return w.latitude < latitude || (w.latitude == latitude && w.longitude < longitude);
         });
-        for (; at != byPosition.end() && waypoints[*at].latitude == latitude && waypoints[*at].longitude == longitude; ++at) {
+        for (; at != byPosition.end() && waypoints[*at].latitude == latitude && waypoints[*at].longitude == longitude;
+             ++at) {
             uint32_t length = 0;
             const char* own = route.commentAt(i, &length);
             const std::optional<std::string>& name = waypoints[*at].comment;
@@ -202,7 +203,8 @@ public:
             return;
         case gpxSegment:
             segmentFirst_ = -1;
-            kinds_[trackKind].points->beginPart(trackName_ ? std::optional<std::string_view>(*trackName_) : std::nullopt);
+            kinds_[trackKind].points->beginPart(trackName_ ? std::optional<std::string_view>(*trackName_)
+                                                           : std::nullopt);
             return;
         default: return;
         }
@@ -283,7 +285,8 @@ public:
         // The metadata's name, else the first name of a route or a track (of the kind read
         // first); only waypoints are named as before, by the first name outside a route point.
         std::string_view name = metadataName_;
-        if (name.empty() && chosen < waypointKind) name = !pathNames_[chosen].empty() ? pathNames_[chosen] : firstPathName_;
+        if (name.empty() && chosen < waypointKind)
+            name = !pathNames_[chosen].empty() ? pathNames_[chosen] : firstPathName_;
         if (name.empty() && chosen >= waypointKind) name = routeName_;
         if (!name.empty() && itinerary_.nameLength() == 0) itinerary_.setName(name);
         try {
@@ -338,7 +341,8 @@ private:
         }
         trackName_ = std::string(text);
         if (trackFirst_ >= 0)
-            for (int32_t p = points.partOf(trackFirst_); p >= 0 && p < points.partCount(); ++p) points.setPartName(p, text);
+            for (int32_t p = points.partOf(trackFirst_); p >= 0 && p < points.partCount(); ++p)
+                points.setPartName(p, text);
         if (trackFirst_ < 0 || segmentFirst_ < 0) points.beginPart(text);
     }
 
@@ -496,7 +500,8 @@ void putGpx(TextSink& sink, const Itinerary& itinerary, int32_t option, const st
     appendTime(out, utc);
     appendBounds(out, itinerary);
     std::string withoutCommas;
-    for (const Waypoint& w : itinerary.sideWaypoints()) appendPoint10(out, "wpt", viewOfWaypoint(w), option, withoutCommas);
+    for (const Waypoint& w : itinerary.sideWaypoints())
+        appendPoint10(out, "wpt", viewOfWaypoint(w), option, withoutCommas);
     for (int32_t p = 0; p < std::max(itinerary.partCount(), 1); ++p) {
         out += "<rte>\r\n";
         out += "  <name>";

@@ -102,7 +102,8 @@ void putGpx11(TextSink& sink, const Itinerary& itinerary, int32_t option, const 
         for (int32_t p = 0; p < itinerary.partCount(); ++p)
             beyond += uint64_t(std::max(itinerary.partEnd(p) - itinerary.partStart(p) - gpxRoutePointLimit, 0));
         if (beyond > 0)
-            reportLoss(LossKind::waypointsBeyondLimit, beyond, gpxRoutePointLimit, LengthUnit::none, TextId::gpxRouteLimitReason);
+            reportLoss(LossKind::waypointsBeyondLimit, beyond, gpxRoutePointLimit, LengthUnit::none,
+                       TextId::gpxRouteLimitReason);
     }
     uint32_t nameLength = 0;
     const char* nameBytes = itinerary.getName(&nameLength);

@@ -39,7 +39,8 @@ std::string wholeRoute(const Itinerary& route) {
     std::string out = "name: " + std::string(route.getName() ? route.getName() : "-") + "\n";
     for (int32_t p = 0; p < route.partCount(); ++p) {
         out += "part " + std::string(route.partName(p).value_or("-")) + "\n";
-        for (int32_t i = route.partStart(p); i < route.partEnd(p); ++i) out += "  " + valuesOf(*route.waypointAt(i)) + "\n";
+        for (int32_t i = route.partStart(p); i < route.partEnd(p); ++i)
+            out += "  " + valuesOf(*route.waypointAt(i)) + "\n";
     }
     for (const Waypoint& w : route.sideWaypoints()) out += "beside " + valuesOf(viewOfWaypoint(w)) + "\n";
     return out;
@@ -93,19 +94,21 @@ TEST(GpxRoute, EveryGpxWriterKeepsTheWholeRoute) {
 
 TEST(GpxRoute, TheTrackWriterGroupsATracksSegments) {
     Itinerary route;
-    ASSERT_EQ(parseAs("gpx",
-                      "<gpx><trk><name>Loop</name><trkseg><trkpt lat='1' lon='1'/></trkseg><trkseg><trkpt lat='2' lon='2'/>"
-                      "<trkpt lat='3' lon='3'/></trkseg></trk><trk><trkseg><trkpt lat='4' lon='4'/></trkseg></trk></gpx>",
-                      route),
-              0);
+    ASSERT_EQ(
+        parseAs("gpx",
+                "<gpx><trk><name>Loop</name><trkseg><trkpt lat='1' lon='1'/></trkseg><trkseg><trkpt lat='2' lon='2'/>"
+                "<trkpt lat='3' lon='3'/></trkseg></trk><trk><trkseg><trkpt lat='4' lon='4'/></trkseg></trk></gpx>",
+                route),
+        0);
     ASSERT_EQ(route.partCount(), 3);
     EXPECT_EQ(route.partName(1), "Loop");
     EXPECT_FALSE(route.partName(2));
     std::tm utc{};
     const std::string text = gpx11Text(route, 0, utc);
-    EXPECT_NE(text.find("  <trk>\n    <name>Loop</name>\n    <trkseg>\n      <trkpt lat=\"1.000000\" lon=\"1.000000\"/>\n"
-                        "    </trkseg>\n    <trkseg>\n"),
-              std::string::npos)
+    EXPECT_NE(
+        text.find("  <trk>\n    <name>Loop</name>\n    <trkseg>\n      <trkpt lat=\"1.000000\" lon=\"1.000000\"/>\n"
+                  "    </trkseg>\n    <trkseg>\n"),
+        std::string::npos)
         << text;
     EXPECT_NE(text.find("  </trk>\n  <trk>\n    <trkseg>\n      <trkpt lat=\"4.000000\""), std::string::npos) << text;
 }
@@ -119,17 +122,28 @@ TEST(GpxRoute, TheRouteIsNamedByTheFileOrItsFirstRouteOrTrack) {
         const char* name;
     };
     const Case cases[] = {
-        {"a waypoint before the track", "<gpx><wpt lat='1' lon='1'><name>W</name></wpt><trk><name>T</name><trkseg>"
-                                        "<trkpt lat='2' lon='2'/></trkseg></trk></gpx>", "T"},
-        {"the metadata's name first", "<gpx><metadata><name>M</name></metadata><wpt lat='1' lon='1'><name>W</name></wpt>"
-                                      "<rte><name>R</name><rtept lat='2' lon='2'/></rte></gpx>", "M"},
-        {"GPX 1.0's document name", "<gpx version='1.0'><name>D</name><wpt lat='1' lon='1'><name>W</name></wpt>"
-                                    "<rte><name>R</name><rtept lat='2' lon='2'/></rte></gpx>", "D"},
-        {"the route's name when the route wins", "<gpx><trk><name>T</name><trkseg><trkpt lat='2' lon='2'/></trkseg></trk>"
-                                                 "<rte><name>R</name><rtept lat='2' lon='2'/></rte></gpx>", "R"},
-        {"an unnamed track and a named waypoint", "<gpx><wpt lat='1' lon='1'><name>W</name></wpt><trk><trkseg>"
-                                                  "<trkpt lat='2' lon='2'/></trkseg></trk></gpx>", "-"},
-        {"waypoints only", "<gpx><wpt lat='1' lon='1'><name>W</name></wpt><wpt lat='2' lon='2'><name>V</name></wpt></gpx>", "W"},
+        {"a waypoint before the track",
+         "<gpx><wpt lat='1' lon='1'><name>W</name></wpt><trk><name>T</name><trkseg>"
+         "<trkpt lat='2' lon='2'/></trkseg></trk></gpx>",
+         "T"},
+        {"the metadata's name first",
+         "<gpx><metadata><name>M</name></metadata><wpt lat='1' lon='1'><name>W</name></wpt>"
+         "<rte><name>R</name><rtept lat='2' lon='2'/></rte></gpx>",
+         "M"},
+        {"GPX 1.0's document name",
+         "<gpx version='1.0'><name>D</name><wpt lat='1' lon='1'><name>W</name></wpt>"
+         "<rte><name>R</name><rtept lat='2' lon='2'/></rte></gpx>",
+         "D"},
+        {"the route's name when the route wins",
+         "<gpx><trk><name>T</name><trkseg><trkpt lat='2' lon='2'/></trkseg></trk>"
+         "<rte><name>R</name><rtept lat='2' lon='2'/></rte></gpx>",
+         "R"},
+        {"an unnamed track and a named waypoint",
+         "<gpx><wpt lat='1' lon='1'><name>W</name></wpt><trk><trkseg>"
+         "<trkpt lat='2' lon='2'/></trkseg></trk></gpx>",
+         "-"},
+        {"waypoints only",
+         "<gpx><wpt lat='1' lon='1'><name>W</name></wpt><wpt lat='2' lon='2'><name>V</name></wpt></gpx>", "W"},
         {"a route named after its points", "<gpx><rte><rtept lat='2' lon='2'/><name>Late</name></rte></gpx>", "Late"},
     };
     for (const Case& c : cases) {
@@ -141,14 +155,16 @@ TEST(GpxRoute, TheRouteIsNamedByTheFileOrItsFirstRouteOrTrack) {
 
 TEST(GpxRoute, PointValuesAreTakenOnlyWhereTheyAreWhole) {
     Itinerary route;
-    ASSERT_EQ(parseAs("gpx",
-                      "<gpx><trk><trkseg>"
-                      "<trkpt lat='1' lon='1'><ele> -12.5 </ele><time>2024-07-12T08:00:00+02:00</time><type>summit</type></trkpt>"
-                      "<trkpt lat='2' lon='2'><ele>12 m</ele><time>yesterday</time><type>Viewpoint</type></trkpt>"
-                      "<trkpt lat='3' lon='3'><ele></ele><time>2024-07-12T06:00:00.5Z</time><type>first_aid</type></trkpt>"
-                      "</trkseg></trk><metadata><time>2020-01-01T00:00:00Z</time></metadata></gpx>",
-                      route),
-              0);
+    ASSERT_EQ(
+        parseAs(
+            "gpx",
+            "<gpx><trk><trkseg>"
+            "<trkpt lat='1' lon='1'><ele> -12.5 </ele><time>2024-07-12T08:00:00+02:00</time><type>summit</type></trkpt>"
+            "<trkpt lat='2' lon='2'><ele>12 m</ele><time>yesterday</time><type>Viewpoint</type></trkpt>"
+            "<trkpt lat='3' lon='3'><ele></ele><time>2024-07-12T06:00:00.5Z</time><type>first_aid</type></trkpt>"
+            "</trkseg></trk><metadata><time>2020-01-01T00:00:00Z</time></metadata></gpx>",
+            route),
+        0);
     EXPECT_EQ(wholeRoute(route),
               "name: -\npart -\n"
               "  [] h=-12.50 t=2024-07-12T06:00:00Z type=Summit\n"
@@ -164,10 +180,13 @@ TEST(GpxRoute, WritersOfOneRouteReportWhatTheyDrop) {
     TemporaryFolder folder;
     const DispatchResult written = exportFile(folder.file("hike.itn"), source, size_t(rowForKey("tomtom")), 0);
     ASSERT_EQ(written.result, 0);
-    const std::vector<Loss> expected = {
-        {LossKind::partsJoined, 2}, {LossKind::sideWaypointsLeftOut, 2}, {LossKind::heightsLeftOut, 7}, {LossKind::timesLeftOut, 7}};
+    const std::vector<Loss> expected = {{LossKind::partsJoined, 2},
+                                        {LossKind::sideWaypointsLeftOut, 2},
+                                        {LossKind::heightsLeftOut, 7},
+                                        {LossKind::timesLeftOut, 7}};
     EXPECT_EQ(written.losses, expected);
-    EXPECT_EQ(lossTexts(written.losses, size_t(rowForKey("tomtom")))[0].find("2 parts joined into one route: TomTom"), 0u);
+    EXPECT_EQ(lossTexts(written.losses, size_t(rowForKey("tomtom")))[0].find("2 parts joined into one route: TomTom"),
+              0u);
     Itinerary back;
     ASSERT_EQ(loadFile(folder.file("hike.itn"), back).result, 0);
     EXPECT_EQ(back.count(), 7);
@@ -188,7 +207,8 @@ TEST(GpxRoute, GpsbabelReadsTheHeightsAndTimes) {
     for (const Case& c : cases) {
         const std::string path = folder.file(std::string(c.key) + ".gpx");
         ASSERT_EQ(exportFile(path, source, size_t(rowForKey(c.key)), c.option).result, 0);
-        const ProcessResult run = runProgram(gpsbabelPath(), {c.kind, "-i", "gpx", "-f", path, "-o", "unicsv,utc=0", "-F", "-"});
+        const ProcessResult run =
+            runProgram(gpsbabelPath(), {c.kind, "-i", "gpx", "-f", path, "-o", "unicsv,utc=0", "-F", "-"});
         ASSERT_EQ(run.status, 0) << run.errors;
         const std::vector<Record> points = parseUnicsv(run.out);
         ASSERT_EQ(points.size(), size_t(source.count())) << c.key;
