@@ -144,12 +144,8 @@ void reportWhatIsNotCarried(const Itinerary& itinerary, uint8_t carries) {
     if (!besideKept && itinerary.sideWaypointCount() > 0)
         reportLoss(LossKind::sideWaypointsLeftOut, uint64_t(itinerary.sideWaypointCount()));
     uint64_t heights = 0, times = 0;
-    const bool countHeights = !(carries & carriesHeights) && itinerary.hasHeights();
-    const bool countTimes = !(carries & carriesTimes) && itinerary.hasTimes();
-    for (int32_t i = 0; (countHeights || countTimes) && i < itinerary.count(); ++i) {
-        heights += countHeights && itinerary.heightAt(i) ? 1 : 0;
-        times += countTimes && itinerary.timeAt(i) ? 1 : 0;
-    }
+    if (!(carries & carriesHeights)) heights = uint64_t(itinerary.heightCount());
+    if (!(carries & carriesTimes)) times = uint64_t(itinerary.timeCount());
     if (besideKept) {
         for (const Waypoint& w : itinerary.sideWaypoints()) {
             heights += !(carries & carriesHeights) && w.height ? 1 : 0;

@@ -644,6 +644,14 @@ bool Itinerary::hasTimes() const {
     return std::any_of(times_.begin(), times_.end(), [](int64_t t) { return !isAbsent(t); });
 }
 
+int32_t Itinerary::heightCount() const {
+    return int32_t(std::count_if(heights_.begin(), heights_.end(), [](float h) { return !isAbsent(h); }));
+}
+
+int32_t Itinerary::timeCount() const {
+    return int32_t(std::count_if(times_.begin(), times_.end(), [](int64_t t) { return !isAbsent(t); }));
+}
+
 bool Itinerary::hasPointTypes() const {
     return std::any_of(pointTypes_.begin(), pointTypes_.end(), [](CoursePointType t) { return !isAbsent(t); });
 }

@@ -131,6 +131,9 @@ public:
     bool hasHeights() const;
     bool hasTimes() const;
     bool hasPointTypes() const;
+    // How many waypoints have a height, a time.
+    int32_t heightCount() const;
+    int32_t timeCount() const;
     // Drops the column (every waypoint's value).
     void clearHeights();
     void clearTimes();

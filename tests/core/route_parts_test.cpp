@@ -279,6 +279,8 @@ TEST(RouteParts, ARouteWithoutValuesHasNone) {
     route.setTime(1, 0);  // 1970-01-01T00:00:00Z is a time
     EXPECT_FALSE(route.hasHeights());
     EXPECT_TRUE(route.hasTimes());
+    EXPECT_EQ(route.timeCount(), 1);
+    EXPECT_EQ(route.heightCount(), 0);
     EXPECT_FALSE(route.hasPointTypes());
     route.clearTime(1);
     EXPECT_FALSE(route.hasTimes());
