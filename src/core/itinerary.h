@@ -154,7 +154,6 @@ public:
     // Makes waypoint i the first of a new part, with that name (1 .. count-1, not already a
     // part's start; else 0). The part it cuts keeps its own name.
     int splitPartAt(int32_t i, std::optional<std::string_view> name = std::nullopt);
-    int addPartBoundary(int32_t i, std::optional<std::string_view> name = std::nullopt) { return splitPartAt(i, name); }
     // Joins part p (1 .. partCount-1) to the part before it, which keeps its name. 0 otherwise.
     int joinPartToPrevious(int32_t p);
     // One part again, unnamed.
