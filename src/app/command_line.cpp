@@ -162,7 +162,7 @@ int runCommandLine(std::vector<std::string> arguments, std::ostream& out, std::o
     bool anyOption = false;
     if (!takeBatchOptions(arguments, request, devices, anyOption, errors)) return batchNothingDone;
     if (devices.list || devices.send) {
-        const std::vector<Device> found = findDevices(devices.roots, defaultMountTable());
+        const std::vector<Device> found = DeviceSearch{devices.roots, defaultMountTable()}.find();
         if (devices.list) {
             printDevices(found, out);
             return 0;

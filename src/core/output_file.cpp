@@ -1,6 +1,8 @@
 #include "core/output_file.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -32,11 +34,15 @@ std::string folderPartOf(const std::string& path) {
     return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
+// A file system that has no flush (some FUSE folders) says so with these: what it holds is then
+// as durable as it can make it.
+bool cannotFlush(int error) { return error == EINVAL || error == ENOSYS || error == EOPNOTSUPP; }
+
 // Flushes a folder's entries (a rename in it) to the device: 0 or the error number.
 int32_t syncFolderOf(int base, const std::string& path) {
     const int descriptor = calls->openat(base, folderPartOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
     if (descriptor < 0) return errno;
-    const int32_t result = calls->fsync(descriptor) == 0 ? 0 : errno;
+    const int32_t result = calls->fsync(descriptor) == 0 || cannotFlush(errno) ? 0 : errno;
     ::close(descriptor);
     return result;
 }
@@ -235,15 +241,18 @@ int32_t OutputFile::commit() {
         return 0;
     }
     if (descriptor_ >= 0) {
-        if (durableWrites && failure_ == 0 && !temporary_.empty() && calls->fsync(descriptor_) != 0) failure_ = errno;
+        if (durableWrites && failure_ == 0 && !temporary_.empty() && calls->fsync(descriptor_) != 0 && !cannotFlush(errno))
+            failure_ = errno;
         // close() reports the failures that a file system defers to it (quotas, NFS).
         if (::close(descriptor_) != 0 && failure_ == 0) failure_ = errno;
         descriptor_ = -1;
     } else if (failure_ == 0) {
         failure_ = EBADF;
     }
-    if (failure_ == 0 && !temporary_.empty() && calls->renameat(folder_, temporary_.c_str(), folder_, target_.c_str()) != 0)
-        failure_ = errno;
+    if (failure_ == 0 && !temporary_.empty() && calls->renameat(folder_, temporary_.c_str(), folder_, target_.c_str()) != 0) {
+        const int refusal = errno;
+        failure_ = renameRefusedOverFile(refusal) ? replaceThroughAside(refusal) : refusal;
+    }
     if (failure_ != 0) {
         discard();
         return failure_;
@@ -254,6 +263,47 @@ int32_t OutputFile::commit() {
     committed_ = true;
     // The file is in place; a folder that cannot be flushed is said all the same.
     if (durableWrites) return syncFolderOf(folder_, target_);
+    return 0;
+}
+
+bool OutputFile::renameRefusedOverFile(int error) const {
+    struct stat old {};
+    const bool refusal = error == EEXIST || error == EOPNOTSUPP || error == ENOSYS || error == EPERM || error == EBUSY;
+    return refusal && ::fstatat(folder_, target_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(old.st_mode);
+}
+
+int32_t OutputFile::replaceThroughAside(int refusal) {
+    try {
+        const size_t slash = target_.rfind('/');
+        const std::string folder = slash == std::string::npos ? std::string() : target_.substr(0, slash + 1);
+        const std::string aside = folder + "." + target_.substr(folder.size()).substr(0, longestKeptName) + "." + randomSuffix();
+        // An interruption between the renames would leave the old file under its hidden name
+        // only: the signals that end the program wait until both are done.
+        sigset_t ending, previous;
+        sigemptyset(&ending);
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&ending, signal);
+        pthread_sigmask(SIG_BLOCK, &ending, &previous);
+        const int32_t result = replaceAside({
+            [&] { return calls->renameat(folder_, target_.c_str(), folder_, aside.c_str()) == 0 ? 0 : refusal; },
+            [&] { return calls->renameat(folder_, temporary_.c_str(), folder_, target_.c_str()) == 0 ? 0 : errno; },
+            [&] { return calls->renameat(folder_, aside.c_str(), folder_, target_.c_str()) == 0 ? 0 : errno; },
+            [&] { return calls->unlinkat(folder_, aside.c_str(), 0) == 0 ? 0 : errno; },
+        });
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+        return result;
+    } catch (const std::bad_alloc&) {
+        return refusal;
+    }
+}
+
+int32_t replaceAside(const AsideReplacement& steps) {
+    if (const int32_t failure = steps.oldAside(); failure != 0) return failure;
+    if (const int32_t failure = steps.newIn(); failure != 0) {
+        steps.oldBack();
+        return failure;
+    }
+    // The new file is in place; an old one the system keeps stays under its hidden name.
+    steps.removeOld();
     return 0;
 }
 

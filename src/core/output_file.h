@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <new>
 #include <string>
 #include <string_view>
@@ -52,6 +53,12 @@ public:
 
 private:
     int32_t flush();
+    // Whether the rename over the target failed because the folder refuses to replace a file
+    // (some FUSE folders, such as a desktop's MTP service, give EEXIST, EOPNOTSUPP or ENOSYS).
+    bool renameRefusedOverFile(int error) const;
+    // The old target renamed aside, the new file renamed in, the old one removed: 0 or the
+    // failure, the old target back in place.
+    int32_t replaceThroughAside(int refusal);
     int32_t writeOut(std::string_view bytes);
     void discard();
 
@@ -65,6 +72,19 @@ private:
     bool committed_ = false;
     std::string buffer_;
 };
+
+// Where a file system (or a device) cannot rename a new file over an old one, the old one goes
+// aside first, so that one of the two is always under the target's name. Each step gives 0 or
+// an error number.
+struct AsideReplacement {
+    std::function<int32_t()> oldAside;   // the old file under a hidden name
+    std::function<int32_t()> newIn;      // the new file under the target's name
+    std::function<int32_t()> oldBack;    // the old file under the target's name again
+    std::function<int32_t()> removeOld;  // the old file, from its hidden name
+};
+// Runs the steps: 0 once the new file is in (the old one removed where it can be), else the
+// failure of the first two steps, the old file then under its own name as before.
+int32_t replaceAside(const AsideReplacement& steps);
 
 // Replaces the file at `path` with `bytes` through an OutputFile.
 int32_t writeWholeFile(const std::string& path, std::string_view bytes);

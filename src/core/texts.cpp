@@ -160,8 +160,8 @@ constexpr TextEntry textTable[] = {
      "  --from KEY           the format of standard input (see --formats); without it\n"
      "                       only a reader that finds its format's marks takes it\n"
      "  --devices            list the devices plugged in (a Garmin with\n"
-     "                       Garmin/GarminDevice.xml, a TomTom with ttgo.bif), what each\n"
-     "                       takes and in which folder\n"
+     "                       Garmin/GarminDevice.xml, a TomTom with ttgo.bif, a Garmin\n"
+     "                       over MTP), what each takes and in which folder\n"
      "  --to-device          convert into what the device prefers (FIT course, else\n"
      "                       GPX 1.1, else TCX; itn for a TomTom, at most 48 waypoints\n"
      "                       unless --max-waypoints says otherwise), in its folder\n"
@@ -218,8 +218,8 @@ constexpr TextEntry textTable[] = {
      "                       elle, seul un lecteur qui y trouve les marques de son format\n"
      "                       la prend\n"
      "  --devices            lister les appareils branchés (un Garmin avec\n"
-     "                       Garmin/GarminDevice.xml, un TomTom avec ttgo.bif), ce que\n"
-     "                       chacun prend et dans quel dossier\n"
+     "                       Garmin/GarminDevice.xml, un TomTom avec ttgo.bif, un Garmin\n"
+     "                       en MTP), ce que chacun prend et dans quel dossier\n"
      "  --to-device          convertir dans ce que l'appareil préfère (parcours FIT,\n"
      "                       sinon GPX 1.1, sinon TCX ; itn pour un TomTom, 48 étapes au\n"
      "                       plus sauf autre --max-waypoints), dans son dossier\n"
@@ -297,8 +297,8 @@ constexpr TextEntry textTable[] = {
      "l'entrée zip %s est chiffrée, endommagée, dépasse 2 Gio ou se décompresse à plus de 200 fois sa taille"},
     {TextId::jsonError, "JSON: %s", "JSON : %s"},
     {TextId::noDeviceFound, "No device found", "Aucun appareil trouvé"},
-    {TextId::mtpNote, "Garmin units since about 2020 and Wahoo's connect over MTP and are not mounted folders: copy the file with the file manager.",
-     "Les Garmin depuis 2020 environ et les Wahoo se connectent en MTP et ne sont pas des dossiers montés : copiez le fichier avec le gestionnaire de fichiers."},
+    {TextId::mtpNote, "Garmin units that connect over MTP are found switched on and plugged in, through the desktop's MTP service (gvfs) or directly; a unit KDE's service holds, and Wahoo's, take the file through the file manager.",
+     "Les Garmin qui se connectent en MTP sont trouvés allumés et branchés, par le service MTP du bureau (gvfs) ou directement ; un appareil que tient le service de KDE, et les Wahoo, prennent le fichier par le gestionnaire de fichiers."},
     {TextId::deviceTakes, "takes", "prend"},
     {TextId::deviceFolderIn, "in", "dans"},
     {TextId::devicePreferred, "preferred", "préféré"},
@@ -343,6 +343,13 @@ constexpr TextEntry textTable[] = {
     {TextId::deviceFolderOutside, "the device's folder %s leads outside the device", "le dossier %s de l'appareil mène hors de l'appareil"},
     {TextId::outputStreamNeedsOneSource, "--output - writes one route to standard output: give one source", "--output - écrit un seul itinéraire sur la sortie standard : donnez une seule source"},
     {TextId::devicePathLeaves, "the folder %s leaves the device", "le dossier %s sort de l'appareil"},
+    {TextId::overMtp, "over MTP", "en MTP"},
+    {TextId::mtpDeviceHeld, "another program holds it (%s): the desktop's MTP service (KDE's kiod) or a file manager; close the device there and look again, or copy the file with the file manager",
+     "un autre programme le tient (%s) : le service MTP du bureau (kiod de KDE) ou un gestionnaire de fichiers ; fermez-y l'appareil et cherchez à nouveau, ou copiez le fichier avec le gestionnaire de fichiers"},
+    {TextId::mtpNoDescription, "no storage of it holds GARMIN/GarminDevice.xml", "aucun de ses stockages ne contient GARMIN/GarminDevice.xml"},
+    {TextId::mtpFolderMissing, "the device has no folder %s (none is created on it)", "l'appareil n'a pas de dossier %s (aucun n'y est créé)"},
+    {TextId::mtpStorageFull, "no room left on the device's storage %s", "plus de place sur le stockage %s de l'appareil"},
+    {TextId::mtpDeviceGone, "the device is no longer plugged in", "l'appareil n'est plus branché"},
     {TextId::nameLostLetters, "%1 name lost letters: %3 holds Windows-1252 only", "%1 nom a perdu des lettres : %3 ne contient que du Windows-1252"},
     {TextId::namesLostLetters, "%1 names lost letters: %3 holds Windows-1252 only", "%1 noms ont perdu des lettres : %3 ne contient que du Windows-1252"},
     {TextId::nameCutToBytes, "%1 name cut to %2 bytes: %3 holds no more", "%1 nom coupé à %2 octets : %3 n'en contient pas plus"},

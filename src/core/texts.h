@@ -203,6 +203,12 @@ enum class Language { English, French };
     X(deviceFolderOutside, 321)  /* "%s": the folder as the device spells it */ \
     X(outputStreamNeedsOneSource, 322) \
     X(devicePathLeaves, 323)  /* a GarminDevice.xml reason: "%s", the Path as written */ \
+    X(overMtp, 324)  /* in a device's line, after its root */ \
+    X(mtpDeviceHeld, 325)  /* "%s": libmtp's reason */ \
+    X(mtpNoDescription, 326) \
+    X(mtpFolderMissing, 327)  /* "%s": the folder of the description */ \
+    X(mtpStorageFull, 328)  /* "%s": the storage's name */ \
+    X(mtpDeviceGone, 329) \
     X(nameLostLetters, 440) \
     X(namesLostLetters, 441) \
     X(nameCutToBytes, 442) \

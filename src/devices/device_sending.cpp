@@ -1,5 +1,6 @@
 #include "devices/device_sending.h"
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -7,17 +8,20 @@
 #include <cstring>
 #include <new>
 
+#include "core/file_frame.h"
 #include "core/file_names.h"
 #include "core/format_registry.h"
 #include "core/output_file.h"
 #include "core/texts.h"
+#include "devices/mtp.h"
 
 namespace mirovan {
 
 const char* languageColon() { return currentLanguage() == Language::French ? " : " : ": "; }
 
 std::string deviceSummary(const Device& device) {
-    std::string line = device.name + " (" + device.root + ")" + languageColon();
+    std::string line = device.name + " (" + device.root + (device.overMtp ? std::string(", ") + text(TextId::overMtp) : "") + ")" +
+                       languageColon();
     if (!device.problem.empty()) return line + textWith(TextId::deviceUnusable, device.problem);
     const DeviceTarget* preferred = preferredTarget(device);
     if (!preferred) return line + text(TextId::deviceTakesNothing);
@@ -51,7 +55,9 @@ int32_t planDeviceWrite(const Device& device, DeviceWritePlan& plan, std::string
     }
     plan.formatKey = target->formatKey;
     plan.row = size_t(row);
-    plan.folder = pathOnDevice(device.root, target->folder);
+    // A device reached through libmtp is no folder here: its folders are as the device spells them.
+    plan.folder = device.mtp ? device.root + "/" + target->folder : pathOnDevice(device.root, target->folder);
+    plan.mtp = device.mtp;
     plan.root = device.root;
     const std::string prefix = device.root.ends_with('/') ? device.root : device.root + "/";
     plan.relativeFolder = plan.folder.substr(std::min(plan.folder.size(), prefix.size()));
@@ -109,8 +115,36 @@ void sendRouteToDevice(const Device& device, const Itinerary& route, const std::
         for (const std::string& target : sending.paths) sending.sentences.push_back(writtenToDeviceSentence(device.name, target));
 }
 
+namespace {
+
+// Through libmtp a file is written into memory, then sent whole to the device.
+DispatchResult exportThroughMtp(const DeviceWritePlan& plan, const std::string& fileName, const Itinerary& itinerary,
+                                int32_t option) {
+    const int memory = ::memfd_create("mirovan-device-file", MFD_CLOEXEC);
+    if (memory < 0) return {errno, TextId::writeFailed, false, std::strerror(errno)};
+    DispatchResult written;
+    {
+        const WritesToDescriptor intoMemory(memory);
+        written = exportFile(fileName, itinerary, plan.row, option);
+    }
+    std::string bytes;
+    int error = 0;
+    // Read back from its start through a descriptor of its own.
+    if (written.result == 0 && !readWholeFile("/proc/self/fd/" + std::to_string(memory), bytes, &error))
+        written = {error ? error : EIO, TextId::writeFailed, false, std::strerror(error ? error : EIO)};
+    ::close(memory);
+    if (written.result != 0) return written;
+    std::string reason;
+    if (const int32_t failure = sendToMtpDevice(*plan.mtp, plan.relativeFolder, fileName, bytes, reason); failure != 0)
+        return {failure, TextId::writeFailed, false, std::move(reason)};
+    return written;
+}
+
+}  // namespace
+
 DispatchResult exportToDevice(const DeviceWritePlan& plan, const std::string& fileName, const Itinerary& itinerary,
                               int32_t option) {
+    if (plan.mtp) return exportThroughMtp(plan, fileName, itinerary, option);
     int folder = -1;
     if (const int32_t failure = openFolderBeneath(plan.root, plan.relativeFolder, folder); failure != 0) {
         std::string reason = failure == EXDEV ? textWith(TextId::deviceFolderOutside, plan.relativeFolder) : std::strerror(failure);

@@ -37,6 +37,7 @@ struct DeviceWritePlan {
     std::string relativeFolder; // the folder under the root, as the device spells it
     int32_t writerOption = 0;   // the GPX 1.1 writer's check box writes a track
     int32_t waypointBudget = 0; // 0: none
+    std::shared_ptr<const MtpPlace> mtp;  // set: written through libmtp into relativeFolder
 };
 // 0 with the plan; 1 with `problem` saying why nothing is written: the device's description
 // cannot be used, it takes nothing this program sends, or this build lacks the writer.

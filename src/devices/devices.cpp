@@ -17,11 +17,13 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <new>
 
 #include "core/file_frame.h"
 #include "core/file_names.h"
 #include "core/texts.h"
+#include "devices/mtp.h"
 
 namespace mirovan {
 namespace {
@@ -258,29 +260,14 @@ std::string joined(const std::string& root, std::string_view relative) {
 bool garminAt(const std::string& root, Device& device) {
     const std::string descriptionPath = pathOnDevice(root, "Garmin/GarminDevice.xml");
     if (!isKind(descriptionPath, S_IFREG)) return false;
-    device = {};
-    device.kind = DeviceKind::garmin;
-    device.root = root;
-    device.name = "Garmin";
     std::string bytes;
     int error = 0;
-    if (!readWholeFile(descriptionPath, bytes, &error)) {
-        device.problem = "GarminDevice.xml: " + std::string(error ? std::strerror(error) : "empty");
-        return true;
-    }
-    GarminDescription description;
-    if (parseGarminDevice(bytes, description, device.problem) != 0) {
-        device.problem = "GarminDevice.xml: " + device.problem;
-        return true;
-    }
-    if (!description.model.empty()) device.name = description.model;
-    device.handheldOrAutomotive = description.handheldOrAutomotive;
-    for (DeviceTarget& target : description.takes) {
-        const std::string onDevice = pathOnDevice(root, target.folder);
+    const bool read = readWholeFile(descriptionPath, bytes, &error);
+    device = garminFromDescription(root, bytes, read ? "" : error ? std::strerror(error) : "empty", [&](const std::string& folder) {
+        const std::string onDevice = pathOnDevice(root, folder);
         const std::string prefix = root.back() == '/' ? root : root + "/";
-        target.folder = onDevice.substr(std::min(onDevice.size(), prefix.size()));
-        device.takes.push_back(std::move(target));
-    }
+        return onDevice.substr(std::min(onDevice.size(), prefix.size()));
+    });
     return true;
 }
 
@@ -297,6 +284,30 @@ bool tomTomAt(const std::string& root, Device& device) {
 }
 
 }  // namespace
+
+Device garminFromDescription(const std::string& root, std::string_view bytes, const std::string& readFailure,
+                             const std::function<std::string(const std::string&)>& spelling) {
+    Device device;
+    device.kind = DeviceKind::garmin;
+    device.root = root;
+    device.name = "Garmin";
+    if (!readFailure.empty()) {
+        device.problem = "GarminDevice.xml: " + readFailure;
+        return device;
+    }
+    GarminDescription description;
+    if (parseGarminDevice(bytes, description, device.problem) != 0) {
+        device.problem = "GarminDevice.xml: " + device.problem;
+        return device;
+    }
+    if (!description.model.empty()) device.name = description.model;
+    device.handheldOrAutomotive = description.handheldOrAutomotive;
+    for (DeviceTarget& target : description.takes) {
+        target.folder = spelling(target.folder);
+        device.takes.push_back(std::move(target));
+    }
+    return device;
+}
 
 int32_t parseGarminDevice(std::string_view bytes, GarminDescription& description, std::string& reason) {
     description = {};
@@ -359,6 +370,43 @@ std::vector<Device> findDevices(const std::vector<std::string>& extraRoots, cons
         Device device;
         if (deviceAt(root, device)) devices.push_back(std::move(device));
     }
+    return devices;
+}
+
+std::vector<std::string> gvfsRoots(const std::string& gvfsFolder) {
+    std::vector<std::string> roots;
+    if (gvfsFolder.empty()) return roots;
+    std::error_code error;
+    std::vector<std::filesystem::path> hosts;
+    for (const auto& entry : std::filesystem::directory_iterator(gvfsFolder, error))
+        if (entry.path().filename().string().starts_with("mtp:host=") && entry.is_directory(error)) hosts.push_back(entry.path());
+    std::sort(hosts.begin(), hosts.end());
+    for (const std::filesystem::path& host : hosts) {
+        std::vector<std::string> storages;
+        for (const auto& entry : std::filesystem::directory_iterator(host, error))
+            if (entry.is_directory(error)) storages.push_back(entry.path().string());
+        std::sort(storages.begin(), storages.end());
+        roots.insert(roots.end(), storages.begin(), storages.end());
+    }
+    return roots;
+}
+
+std::string defaultGvfsFolder() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    return runtime && *runtime ? joined(runtime, "gvfs") : std::string();
+}
+
+std::vector<Device> DeviceSearch::find() const {
+    std::vector<Device> devices = findDevices(roots, mountTable);
+    for (const std::string& root : gvfsRoots(gvfsFolder)) {
+        Device device;
+        const bool known = std::any_of(devices.begin(), devices.end(), [&](const Device& d) { return d.root == root; });
+        if (known || !deviceAt(root, device)) continue;
+        device.overMtp = true;
+        devices.push_back(std::move(device));
+    }
+    if (mtp)
+        for (Device& device : findMtpDevices(mtp, gvfsRoots(gvfsFolder))) devices.push_back(std::move(device));
     return devices;
 }
 

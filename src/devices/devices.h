@@ -1,11 +1,13 @@
 // Navigation devices plugged in as mounted folders: a Garmin, which describes itself in
 // Garmin/GarminDevice.xml (the files each kind of data goes into, and which way), and a
 // TomTom, which has ttgo.bif at its root and takes itineraries in itn/. No Qt: the command
-// line finds devices too. Units that connect over MTP are not mounted folders and are not
-// found here.
+// line finds devices too. Units that connect over MTP are found as the folders the desktop's
+// MTP service shows (gvfs), else through libmtp (devices/mtp.h).
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,6 +24,8 @@ struct DeviceTarget {
 
 enum class DeviceKind { garmin, tomtom };
 
+struct MtpPlace;
+
 struct Device {
     DeviceKind kind = DeviceKind::garmin;
     std::string name;  // the model's description, or "TomTom"
@@ -29,6 +33,10 @@ struct Device {
     std::vector<DeviceTarget> takes;  // what it takes, in the order it lists them
     bool handheldOrAutomotive = false;  // a Garmin that follows routes, not courses
     std::string problem;  // why its description cannot be used; nothing is written then
+    bool overMtp = false;  // connected over MTP: a folder of the desktop's MTP service, or `mtp`
+    // Set for a device reached through libmtp, which is written through it and not as a folder:
+    // `root` then names it ("mtp:host=VENDOR_PRODUCT_SERIAL/STORAGE").
+    std::shared_ptr<const MtpPlace> mtp;
 };
 
 // What the device prefers: a FIT course where FIT_TYPE_6 is taken, else GPX 1.1, else TCX;
@@ -50,6 +58,12 @@ struct GarminDescription {
 // or one that is not a Garmin device description.
 int32_t parseGarminDevice(std::string_view bytes, GarminDescription& description, std::string& reason);
 
+// A Garmin at `root` from the bytes of its GarminDevice.xml, or with `readFailure` (non-empty:
+// why they could not be read) as its problem; `spelling` gives a folder of the description as
+// the device spells it.
+Device garminFromDescription(const std::string& root, std::string_view bytes, const std::string& readFailure,
+                             const std::function<std::string(const std::string&)>& spelling);
+
 // The mount points listed in a mount table (/proc/self/mounts in its format), leaving out the
 // kernel's own file systems (proc, sysfs, cgroups ...), in table order.
 std::vector<std::string> mountedRoots(const std::string& mountTable);
@@ -61,11 +75,24 @@ bool deviceAt(const std::string& root, Device& device);
 // that order.
 std::vector<Device> findDevices(const std::vector<std::string>& extraRoots, const std::string& mountTable);
 
-// Where devices are looked for: these roots first, then the mount points of the mount table.
+class MtpBackend;
+
+// The storage folders of the MTP devices that the desktop's MTP service (gvfs) shows under
+// `gvfsFolder`: each `mtp:host=...` folder's subfolders ("Internal Storage", "Primary"), sorted.
+std::vector<std::string> gvfsRoots(const std::string& gvfsFolder);
+// $XDG_RUNTIME_DIR/gvfs, "" when XDG_RUNTIME_DIR is not set.
+std::string defaultGvfsFolder();
+// The libmtp backend, or null when MIROVAN_MTP=0 in the environment says to leave USB alone.
+std::shared_ptr<MtpBackend> defaultMtpBackend();
+
+// Where devices are looked for: these roots first, then the mount points of the mount table,
+// then the storages gvfs shows, then the Garmin units on the bus that no program holds.
 struct DeviceSearch {
     std::vector<std::string> roots;
     std::string mountTable;
-    std::vector<Device> find() const { return findDevices(roots, mountTable); }
+    std::string gvfsFolder = defaultGvfsFolder();
+    std::shared_ptr<MtpBackend> mtp = defaultMtpBackend();
+    std::vector<Device> find() const;
 };
 
 // The mount table read by default; MIROVAN_MOUNT_TABLE in the environment names another (the

@@ -80,7 +80,7 @@ std::optional<Device> DeviceDialog::chosen() const {
 
 void DeviceDialog::refresh() {
     const std::optional<Device> before = chosen();
-    mountedRoots_ = mountedRoots(search_.mountTable);
+    mountedRoots_ = lookedAt();
     devices_ = search_.find();
     deviceList_->clear();
     int firstUsable = -1;
@@ -98,8 +98,14 @@ void DeviceDialog::refresh() {
     updateSendButton();
 }
 
+std::vector<std::string> DeviceDialog::lookedAt() const {
+    std::vector<std::string> roots = mountedRoots(search_.mountTable);
+    for (std::string& root : gvfsRoots(search_.gvfsFolder)) roots.push_back(std::move(root));
+    return roots;
+}
+
 void DeviceDialog::lookAtMountTable() {
-    if (mountedRoots(search_.mountTable) != mountedRoots_) refresh();
+    if (lookedAt() != mountedRoots_) refresh();
 }
 
 void DeviceDialog::updateSendButton() { sendButton_->setEnabled(chosen().has_value()); }

@@ -1,7 +1,8 @@
 // The Send to device dialog: the devices plugged in, each with what it takes and where, one to
-// choose. Refresh looks again; while the dialog is open it also reads the mount table every two
-// seconds and looks again when the table has changed, as the kernel's mount table gives no
-// notice to a file watcher (it signals through poll(2) only).
+// choose. Refresh looks again; while the dialog is open it also reads the mount table and the
+// folders of the desktop's MTP service every two seconds and looks again when they have changed,
+// as the kernel's mount table gives no notice to a file watcher (it signals through poll(2)
+// only). A unit on the bus that no service holds is looked for at Refresh.
 #pragma once
 
 #include <QDialog>
@@ -38,11 +39,13 @@ public:
 
 private:
     void lookAtMountTable();
+    // The mount points and the storages gvfs shows, as the poll compares them.
+    std::vector<std::string> lookedAt() const;
     void updateSendButton();
 
     DeviceSearch search_;
     std::vector<Device> devices_;
-    std::vector<std::string> mountedRoots_;  // at the last look
+    std::vector<std::string> mountedRoots_;  // and gvfs's storages, at the last look
 
     // Each control carries its member's name as its object name, by which tests find it.
     QLabel* headingLine_;

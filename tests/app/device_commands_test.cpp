@@ -1,6 +1,6 @@
 // --devices and --to-device through the real executable, on device trees built in temporary
 // folders; the executable is given an empty mount table, so that no device of the machine the
-// tests run on is found. A full volume is shown in the process, through the output seam.
+// tests run on is found (nor any the desktop's MTP service or libmtp would find). A full volume is shown in the process, through the output seam.
 #include "app/device_commands.h"
 
 #include <gtest/gtest.h>
@@ -43,7 +43,9 @@ protected:
         for (auto root = roots.rbegin(); root != roots.rend(); ++root)
             arguments.insert(arguments.begin(), {"--device-root", (*root)->path().string()});
         arguments.insert(arguments.begin(), language);
-        return test::runProgram(MIROVAN_EXECUTABLE, arguments, {"MIROVAN_MOUNT_TABLE=" + work.file("mounts")});
+        // No device of the machine: an empty mount table, no gvfs folder, libmtp left alone.
+        return test::runProgram(MIROVAN_EXECUTABLE, arguments,
+                                {"MIROVAN_MOUNT_TABLE=" + work.file("mounts"), "XDG_RUNTIME_DIR=" + work.path().string(), "MIROVAN_MTP=0"});
     }
 
     test::TemporaryFolder work;
@@ -130,7 +132,8 @@ TEST_F(DeviceCommands, DevicesAreListedWithWhatTheyTakeOrTheMtpNote) {
                               edge.path().string() + "): takes gpx11 in Garmin/GPX (preferred), tcx in Garmin/Courses\n");
     const test::ProcessResult none = run({"--devices"}, {});
     EXPECT_EQ(none.status, 0);
-    EXPECT_NE(none.out.find("No device found. Garmin units since about 2020 and Wahoo's connect over MTP"), std::string::npos);
+    EXPECT_NE(none.out.find("No device found. Garmin units that connect over MTP are found switched on and plugged in"),
+              std::string::npos) << none.out;
     const test::ProcessResult french = run({"--devices"}, {&tomtom}, "LANG_FRENCH");
     EXPECT_EQ(french.out, "TomTom (" + tomtom.path().string() + ") : prend tomtom dans itn (préféré)\n");
     // A folder that would leave the device is said, not listed as a folder it takes.

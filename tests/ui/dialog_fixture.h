@@ -46,7 +46,7 @@ struct PlannedEdit {
 class DialogFixture {
 public:
     // Devices are looked for at `deviceRoots` and at the mount points of MIROVAN_MOUNT_TABLE,
-    // which the test program points at an empty file. The window's screen has `availableArea`
+    // which the test program points at an empty file (and at no gvfs folder, no USB bus). The window's screen has `availableArea`
     // for it; empty (the default), the screen sets no limit and gives no room for the picture
     // at the first start.
     explicit DialogFixture(Language language = Language::English, std::vector<std::string> deviceRoots = {},

@@ -121,6 +121,32 @@ private slots:
         QCOMPARE(dialog.chosen()->name, std::string("Forerunner 935"));
     }
 
+    // A unit the desktop's MTP service shows is listed beside a mounted one, said to be over
+    // MTP, and chosen as any other; a storage that appears while the dialog is open is listed
+    // at the next reading.
+    void theDialogListsMtpUnitsBesideMountedOnes() {
+        setLanguage(Language::English);
+        TemporaryFolder tomtom, runtime;
+        build(tomtom, tomtomTree);
+        test::writeBytes(runtime.file("mounts"), "");
+        const std::string storage = runtime.file("gvfs/mtp:host=091e_4b48_0000c0ffee/Internal Storage");
+        DeviceDialog dialog({{tomtom.path().string()}, runtime.file("mounts"), runtime.file("gvfs"), nullptr}, nullptr);
+        auto* list = control<QListWidget>(dialog, "deviceList");
+        QCOMPARE(list->count(), 1);
+        // The storage comes whole, as the service shows it.
+        const std::string staging = runtime.file("staging");
+        fs::create_directories(staging + "/GARMIN/NEWFILES");
+        test::writeBytes(staging + "/GARMIN/GarminDevice.xml", forerunner935);
+        fs::create_directories(fs::path(storage).parent_path());
+        fs::rename(staging, storage);
+        QTRY_COMPARE_WITH_TIMEOUT(list->count(), 2, 3 * DeviceDialog::mountTablePollInterval);
+        QVERIFY(!list->item(0)->text().contains(QStringLiteral("MTP")));
+        QCOMPARE(list->item(1)->text(), QStringLiteral("Forerunner 935 (%1, over MTP): takes fit in GARMIN/NEWFILES (preferred), "
+                                                       "gpx11 in GARMIN/NEWFILES").arg(QString::fromStdString(storage)));
+        list->setCurrentRow(1, QItemSelectionModel::ClearAndSelect);
+        QCOMPARE(dialog.chosen()->root, storage);
+    }
+
     void withoutADeviceTheDialogSaysSoAndTellsOfMtp() {
         setLanguage(Language::English);
         TemporaryFolder vivo;
@@ -139,7 +165,7 @@ private slots:
             QCOMPARE(line->isVisibleTo(&dialog), c.listed == 0);
             if (c.listed == 0) {
                 QCOMPARE(line->text(), QString::fromStdString(noDeviceSentence()));
-                QVERIFY(line->text().startsWith(QStringLiteral("No device found. Garmin units since about 2020")));
+                QVERIFY(line->text().startsWith(QStringLiteral("No device found. Garmin units that connect over MTP")));
                 QVERIFY(line->text().contains(QStringLiteral("MTP")));
             }
         }

@@ -93,6 +93,9 @@ int main(int argc, char** argv) {
     if (!mounts.open(QIODevice::WriteOnly)) return 1;
     mounts.close();
     qputenv("MIROVAN_MOUNT_TABLE", emptyMountTable.toLocal8Bit());
+    // Nor among the storages of the desktop's MTP service, nor on the USB bus.
+    qputenv("XDG_RUNTIME_DIR", home.path().toLocal8Bit());
+    qputenv("MIROVAN_MTP", "0");
     QApplication application(testArgc, testArgv);
     int failures = 0;
     for (const TestClass& testClass : classes) {
