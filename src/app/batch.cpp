@@ -25,6 +25,7 @@
 #include "core/numbers.h"
 #include "core/output_file.h"
 #include "core/removal_on_signal.h"
+#include "core/route_parts.h"
 #include "core/texts.h"
 #include "devices/device_sending.h"
 #include "formats/content_marks.h"
@@ -361,6 +362,52 @@ bool sendOneToDevice(BatchRun& run, const std::string& path, const std::string& 
     return sending.written.result == 0;
 }
 
+// The route written to a file (or the files of a split). false when it failed.
+bool writeOne(BatchRun& run, const std::string& outputPath, const Itinerary& itinerary) {
+    const std::vector<std::string> targets = outputPathsOf(run.row, outputPath, itinerary.count(), run.writerOption);
+    if (!targetsMayBeWritten(run, targets)) return false;
+    DispatchResult exported = exportFile(outputPath, itinerary, run.row, run.writerOption);
+    noteWritten(run, targets, exported);
+    if (exported.messageId != TextId::none) report(run.errors, outputPath, text(exported.messageId), exported.reason);
+    // A file written with losses is converted: they are said, and the status stays 0.
+    reportLosses(run, outputPath, exported, run.row);
+    return exported.result == 0;
+}
+
+// --route N: the route becomes its part N alone. false, after a message, when it has none.
+bool takePart(const BatchRun& run, const std::string& shownPath, Itinerary& itinerary) {
+    const int32_t p = run.request.route - 1;
+    if (p >= itinerary.partCount()) {
+        report(run.errors, shownPath, textWith(TextId::noSuchPart, run.request.route));
+        return false;
+    }
+    Itinerary part;
+    if (!copyPartAlone(itinerary, p, nearestPartOfSideWaypoints(itinerary), part)) {
+        report(run.errors, shownPath, text(TextId::readFailed));
+        return false;
+    }
+    itinerary = std::move(part);
+    return true;
+}
+
+// --parts: each part to NAME_1.EXT, NAME_2.EXT ..., with the waypoints beside the route that
+// lie nearest to it. false when one failed (the others are written all the same).
+bool writeEachPart(BatchRun& run, const std::string& outputPath, const std::string& shownPath,
+                   const Itinerary& itinerary) {
+    const std::vector<int32_t> nearest = nearestPartOfSideWaypoints(itinerary);
+    bool all = true;
+    for (int32_t p = 0; p < itinerary.partCount(); ++p) {
+        Itinerary part;
+        if (!copyPartAlone(itinerary, p, nearest, part)) {
+            report(run.errors, shownPath, text(TextId::writeFailed));
+            all = false;
+            continue;
+        }
+        all = writeOne(run, numberedPath(outputPath, p + 1), part) && all;
+    }
+    return all;
+}
+
 // One source converted: read, simplified, written where the request says. false when it failed.
 bool convertOne(BatchRun& run, const std::string& path, Itinerary& itinerary) {
     const BatchRequest& request = run.request;
@@ -373,11 +420,18 @@ bool convertOne(BatchRun& run, const std::string& path, Itinerary& itinerary) {
         report(run.errors, shownPath, text(unclaimed ? TextId::noReaderRecognisesInput : loaded.messageId), loaded.reason);
         return false;
     }
+    if (request.route > 0 && !takePart(run, shownPath, itinerary)) return false;
     if (run.tiles) fillHeightsFromTiles(itinerary, *run.tiles, request.elevationReplace, request.quiet, shownPath, run.errors);
     if (request.device) return sendOneToDevice(run, path, shownPath, itinerary);
     if (!simplify(itinerary, request.limits, run.steps, shownPath, run.errors)) return false;
     const FormatEntry& format = formatTable()[run.row];
     const std::string outputPath = outputPathFor(path, run.fromInput, format, request);
+    const bool eachPart = request.eachPart && itinerary.partCount() > 1;
+    if (outputPath.empty() && eachPart) {
+        report(run.errors, text(TextId::standardOutput), text(TextId::splitToStandardOutput));
+        return false;
+    }
+    if (eachPart) return writeEachPart(run, outputPath, shownPath, itinerary);
     if (outputPath.empty()) {
         bool splitRefused = false;
         DispatchResult exported =
@@ -389,14 +443,7 @@ bool convertOne(BatchRun& run, const std::string& path, Itinerary& itinerary) {
         else reportLosses(run, text(TextId::standardOutput), exported, run.row);
         return !splitRefused && exported.result == 0;
     }
-    const std::vector<std::string> targets = outputPathsOf(run.row, outputPath, itinerary.count(), run.writerOption);
-    if (!targetsMayBeWritten(run, targets)) return false;
-    DispatchResult exported = exportFile(outputPath, itinerary, run.row, run.writerOption);
-    noteWritten(run, targets, exported);
-    if (exported.messageId != TextId::none) report(run.errors, outputPath, text(exported.messageId), exported.reason);
-    // A file written with losses is converted: they are said, and the status stays 0.
-    reportLosses(run, outputPath, exported, run.row);
-    return exported.result == 0;
+    return writeOne(run, outputPath, itinerary);
 }
 
 }  // namespace

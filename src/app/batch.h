@@ -24,6 +24,8 @@ struct BatchRequest {
     bool force = false;   // write targets that are sources of this call or that it already wrote
     bool quiet = false;   // say nothing of what a successful write gave up
     SimplifyLimits limits;  // both 0: the routes are written as read
+    int32_t route = 0;      // N >= 1: part N of each route alone (--route N); 0: the whole route
+    bool eachPart = false;  // each part to a file of its own, NAME_1.EXT ... (--parts)
     // Where the targets go: empty, beside each source; a folder (one that exists, or a path
     // ending in '/'), into it under the source's name; "-", to standard output; else, for one
     // source, that file.

@@ -66,18 +66,19 @@ bool takeBatchOptions(std::vector<std::string>& arguments, BatchRequest& request
         const std::string& argument = arguments[next];
         const size_t equals = argument.find('=');
         const std::string name = argument.substr(0, equals);
-        const bool isNumber = name == "--max-waypoints" || name == "--tolerance";
+        const bool isNumber = name == "--max-waypoints" || name == "--tolerance" || name == "--route";
         const bool isText = name == "--output" || name == "--from" || name == "--device" || name == "--device-root" ||
                             name == "--elevation";
         if (equals == std::string::npos && (name == "--elevation-replace" || name == "--info" || name == "--json")) {
             (name == "--elevation-replace" ? request.elevationReplace : name == "--info" ? devices.info : devices.json) = true;
             continue;
         }
-        if (equals == std::string::npos &&
-            (name == "--force" || name == "--quiet" || name == "--devices" || name == "--to-device")) {
+        if (equals == std::string::npos && (name == "--force" || name == "--quiet" || name == "--devices" ||
+                                            name == "--to-device" || name == "--parts")) {
             (name == "--force"     ? request.force
              : name == "--quiet"   ? request.quiet
              : name == "--devices" ? devices.list
+             : name == "--parts"   ? request.eachPart
                                    : devices.send) = true;
             continue;
         }
@@ -103,14 +104,31 @@ bool takeBatchOptions(std::vector<std::string>& arguments, BatchRequest& request
             continue;
         }
         const bool fits = name == "--max-waypoints" ? readWaypointBudget(value, request.limits.maxWaypoints)
+                          : name == "--route"       ? readPartNumber(value, request.route)
                                                     : readTolerance(value, request.limits.toleranceMetres);
         if (!fits) {
             errors << "mirovan: " << name << (value.empty() ? "" : " ") << value << ": "
-                   << text(name == "--max-waypoints" ? TextId::maxWaypointsValue : TextId::toleranceValue) << '\n';
+                   << text(name == "--max-waypoints" ? TextId::maxWaypointsValue
+                           : name == "--route"       ? TextId::routeValue
+                                                     : TextId::toleranceValue)
+                   << '\n';
             return false;
         }
     }
+    if (request.route > 0 && request.eachPart) {
+        errors << "mirovan: " << text(TextId::routeOrParts) << '\n';
+        return false;
+    }
     arguments.erase(arguments.begin(), arguments.begin() + std::ptrdiff_t(next));
+    return true;
+}
+
+// A whole number of at least `least`, the whole text.
+bool readWholeNumberFrom(std::string_view typed, int32_t least, int32_t& number) {
+    int32_t value = 0;
+    const auto [end, error] = std::from_chars(typed.data(), typed.data() + typed.size(), value);
+    if (error != std::errc() || end != typed.data() + typed.size() || value < least) return false;
+    number = value;
     return true;
 }
 
@@ -118,13 +136,9 @@ bool takeBatchOptions(std::vector<std::string>& arguments, BatchRequest& request
 
 void printUsage(std::ostream& out) { out << text(TextId::usage); }
 
-bool readWaypointBudget(std::string_view typed, int32_t& budget) {
-    int32_t value = 0;
-    const auto [end, error] = std::from_chars(typed.data(), typed.data() + typed.size(), value);
-    if (error != std::errc() || end != typed.data() + typed.size() || value < 2) return false;
-    budget = value;
-    return true;
-}
+bool readWaypointBudget(std::string_view typed, int32_t& budget) { return readWholeNumberFrom(typed, 2, budget); }
+
+bool readPartNumber(std::string_view typed, int32_t& part) { return readWholeNumberFrom(typed, 1, part); }
 
 bool readTolerance(std::string_view typed, double& metres) {
     double value = 0;

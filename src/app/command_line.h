@@ -30,5 +30,7 @@ void printUsage(std::ostream& out);
 // finite number above 0, C notation); false, leaving the value alone, when the text does not fit.
 bool readWaypointBudget(std::string_view typed, int32_t& budget);
 bool readTolerance(std::string_view typed, double& metres);
+// --route: a part's number, 1 for the first. false (unchanged) for anything else.
+bool readPartNumber(std::string_view typed, int32_t& part);
 
 }  // namespace mirovan

@@ -77,9 +77,12 @@ const TypeNames* namesOf(CoursePointType type) {
 std::string folded(std::string_view text) {
     std::string out;
     for (char c : text) {
-        if (c >= 'A' && c <= 'Z') out += char(c - 'A' + 'a');
-        else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) out += c;
-        else if (c != ' ' && c != '_' && c != '-' && c != '\t') return {};  // another text
+        if (c >= 'A' && c <= 'Z')
+            out += char(c - 'A' + 'a');
+        else if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))
+            out += c;
+        else if (c != ' ' && c != '_' && c != '-' && c != '\t')
+            return {};  // another text
     }
     return out;
 }

@@ -43,4 +43,11 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+std::string numberedPath(const std::string& path, int number) {
+    const size_t dot = path.rfind('.');
+    const std::string suffix = "_" + std::to_string(number);
+    if (dot == std::string::npos) return path + suffix;
+    return path.substr(0, dot) + suffix + path.substr(dot);
+}
+
 }  // namespace mirovan

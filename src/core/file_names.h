@@ -18,6 +18,9 @@ std::string folderOf(std::string_view path);
 std::string extensionOf(std::string_view path);
 // The path up to and including its last dot, then `extension`.
 std::string changeExtension(std::string_view path, std::string_view extension);
+// The path with "_N" before its extension (before the last dot of the whole path, else at its
+// end): the names of a route's files when it is written in several (TomTom parts, --parts).
+std::string numberedPath(const std::string& path, int number);
 // The UTF-8 text as UTF-16.
 std::u16string toWide(std::string_view text);
 

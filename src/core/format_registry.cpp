@@ -119,6 +119,7 @@ DispatchResult exportFile(const std::string& path, const Itinerary& itinerary, s
     takeFailureReason();
     clearLossReport();
     try {
+        reportWhatIsNotCarried(itinerary, table[row].carries);
         result = table[row].writer(path, itinerary, option);
     } catch (const std::bad_alloc&) {
         result = writerFailed;
@@ -134,6 +135,25 @@ DispatchResult exportFile(const std::string& path, const Itinerary& itinerary, s
     std::string reason = takeFailureReason();
     if (reason.empty() && result > 0) reason = std::strerror(result);
     return {result, TextId::writeFailed, false, std::move(reason)};
+}
+
+void reportWhatIsNotCarried(const Itinerary& itinerary, uint8_t carries) {
+    if (!(carries & carriesParts) && itinerary.partCount() > 1)
+        reportLoss(LossKind::partsJoined, uint64_t(itinerary.partCount()));
+    const bool besideKept = (carries & carriesSideWaypoints) != 0;
+    if (!besideKept && itinerary.sideWaypointCount() > 0)
+        reportLoss(LossKind::sideWaypointsLeftOut, uint64_t(itinerary.sideWaypointCount()));
+    uint64_t heights = 0, times = 0;
+    if (!(carries & carriesHeights)) heights = uint64_t(itinerary.heightCount());
+    if (!(carries & carriesTimes)) times = uint64_t(itinerary.timeCount());
+    if (besideKept) {
+        for (const Waypoint& w : itinerary.sideWaypoints()) {
+            heights += !(carries & carriesHeights) && w.height ? 1 : 0;
+            times += !(carries & carriesTimes) && w.time ? 1 : 0;
+        }
+    }
+    if (heights > 0) reportLoss(LossKind::heightsLeftOut, heights);
+    if (times > 0) reportLoss(LossKind::timesLeftOut, times);
 }
 
 int32_t leadingWholeNumber(const std::string& text) {

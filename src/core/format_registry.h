@@ -35,6 +35,18 @@ enum class WriterOption {
     splitCount,  // the TomTom split count: presets and a count
 };
 
+// What a writer keeps of a route besides its points' positions and names (flags). What a row's
+// writer does not keep, the dispatch reports for it (exportFile): parts joined into one route,
+// heights, times and waypoints beside the route left out.
+enum RouteCarries : uint8_t {
+    carriesNothing = 0,
+    carriesHeights = 1,
+    carriesTimes = 2,
+    carriesParts = 4,
+    carriesSideWaypoints = 8,
+    carriesEverything = carriesHeights | carriesTimes | carriesParts | carriesSideWaypoints,
+};
+
 // A row names each of its parts (designated initializers); what it leaves out is absent.
 struct FormatEntry {
     const char* extension = "";              // lower case, no dot
@@ -57,6 +69,7 @@ struct FormatEntry {
     TextId optionText = TextId::none;  // the check box's text
     bool usesTemplate = false;         // the writer fills a template the user may choose
     OutputPaths outputPaths = nullptr;  // the files the writer creates; null: the path alone
+    uint8_t carries = carriesNothing;   // RouteCarries: what the writer keeps
 };
 
 // Every row, in table order (the order readers are tried and lists are shown).
@@ -90,8 +103,14 @@ bool anyContentMarks(std::string_view head);
 // Reads the file with the reader of `row` alone, whatever its name.
 DispatchResult loadFileAs(const std::string& path, Itinerary& itinerary, size_t row);
 // Calls the writer of `row`; the caller passes only rows that have a writer. A successful write
-// comes back with the losses its writer reported.
+// comes back with the losses its writer reported, after those of what the row does not carry
+// (reportWhatIsNotCarried).
 DispatchResult exportFile(const std::string& path, const Itinerary& itinerary, size_t row, int32_t option);
+
+// Reports (loss_report.h) what a writer that keeps only `carries` (RouteCarries) drops of the
+// route: its parts joined (the count is the parts), the heights and times of its waypoints (and
+// of the waypoints beside it, when those are kept), the waypoints beside it.
+void reportWhatIsNotCarried(const Itinerary& itinerary, uint8_t carries);
 
 // Every file the writer of `row` creates for `path` (see OutputPaths): the row's own list, or
 // the path alone. May throw std::bad_alloc.

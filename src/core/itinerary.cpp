@@ -58,12 +58,12 @@ std::optional<std::string_view> commentOfValue(const Waypoint& waypoint) {
     return std::string_view(*waypoint.comment);
 }
 
-WaypointView viewOfValue(const Waypoint& waypoint) {
-    return WaypointView{waypoint.longitude, waypoint.latitude, waypoint.kind, commentOfValue(waypoint),
+}  // namespace
+
+WaypointView viewOfWaypoint(const Waypoint& waypoint) {
+    return WaypointView{waypoint.longitude, waypoint.latitude, waypoint.kind,     commentOfValue(waypoint),
                         waypoint.height,    waypoint.time,     waypoint.pointType};
 }
-
-}  // namespace
 
 int setWaypointComment(Waypoint& waypoint, const char* bytes, size_t length) {
     waypoint.comment.reset();
@@ -143,7 +143,8 @@ std::optional<std::string_view> Itinerary::commentOf(const StoredWaypoint& w) co
 WaypointView Itinerary::viewAt(size_t i) const {
     const StoredWaypoint& w = waypoints_[i];
     const int32_t index = int32_t(i);
-    return WaypointView{w.longitude, w.latitude, w.kind, commentOf(w), heightAt(index), timeAt(index), pointTypeAt(index)};
+    return WaypointView{w.longitude,   w.latitude,        w.kind, commentOf(w), heightAt(index),
+                        timeAt(index), pointTypeAt(index)};
 }
 
 const std::optional<WaypointView> Itinerary::waypointAt(int32_t i) const {
@@ -304,7 +305,7 @@ int32_t Itinerary::append(Waypoint waypoint) {
 
 int32_t Itinerary::appendCopy(const Waypoint* waypoint) {
     if (!waypoint) return -1;
-    return appendCopy(viewOfValue(*waypoint));
+    return appendCopy(viewOfWaypoint(*waypoint));
 }
 
 int32_t Itinerary::appendCopy(const std::optional<WaypointView>& waypoint) {
@@ -349,7 +350,7 @@ int Itinerary::insertAt(int32_t i, Waypoint waypoint) {
 
 int Itinerary::assignAt(int32_t i, const Waypoint* waypoint) {
     if (!waypoint) return 0;
-    return assignAt(i, viewOfValue(*waypoint));
+    return assignAt(i, viewOfWaypoint(*waypoint));
 }
 
 int Itinerary::assignAt(int32_t i, const std::optional<WaypointView>& waypoint) {
@@ -555,7 +556,8 @@ int Itinerary::copyRange(const Itinerary& other, int32_t first, int32_t maximum)
     // The parts the range lies in, cut to it.
     if (!other.parts_.empty() && count() > 0) {
         try {
-            for (int32_t p = other.partOf(first); p >= 0 && p < other.partCount() && other.partStart(p) < first + n; ++p) {
+            for (int32_t p = other.partOf(first); p >= 0 && p < other.partCount() && other.partStart(p) < first + n;
+                 ++p) {
                 const std::optional<std::string_view> partName = other.partName(p);
                 parts_.push_back(Part{std::max(other.partStart(p) - first, 0),
                                       partName ? std::optional<std::string>(*partName) : std::nullopt});
@@ -642,6 +644,14 @@ bool Itinerary::hasTimes() const {
     return std::any_of(times_.begin(), times_.end(), [](int64_t t) { return !isAbsent(t); });
 }
 
+int32_t Itinerary::heightCount() const {
+    return int32_t(std::count_if(heights_.begin(), heights_.end(), [](float h) { return !isAbsent(h); }));
+}
+
+int32_t Itinerary::timeCount() const {
+    return int32_t(std::count_if(times_.begin(), times_.end(), [](int64_t t) { return !isAbsent(t); }));
+}
+
 bool Itinerary::hasPointTypes() const {
     return std::any_of(pointTypes_.begin(), pointTypes_.end(), [](CoursePointType t) { return !isAbsent(t); });
 }
@@ -673,7 +683,8 @@ std::optional<std::string_view> Itinerary::partName(int32_t p) const {
 int32_t Itinerary::partOf(int32_t i) const {
     if (!storedAt(i)) return -1;
     if (parts_.empty()) return 0;
-    auto after = std::upper_bound(parts_.begin(), parts_.end(), i, [](int32_t index, const Part& part) { return index < part.start; });
+    auto after = std::upper_bound(parts_.begin(), parts_.end(), i,
+                                  [](int32_t index, const Part& part) { return index < part.start; });
     return int32_t(after - parts_.begin()) - 1;
 }
 

@@ -53,6 +53,8 @@ struct WaypointView {
     CoursePointType pointType = CoursePointType::generic;
 };
 
+// A waypoint value seen as a stored one (for the waypoints beside a route, written as the route's).
+WaypointView viewOfWaypoint(const Waypoint& waypoint);
 // Replaces the comment with `length` bytes. 1, or 0 when memory is exhausted (no comment then).
 int setWaypointComment(Waypoint& waypoint, const char* bytes, size_t length);
 
@@ -129,6 +131,9 @@ public:
     bool hasHeights() const;
     bool hasTimes() const;
     bool hasPointTypes() const;
+    // How many waypoints have a height, a time.
+    int32_t heightCount() const;
+    int32_t timeCount() const;
     // Drops the column (every waypoint's value).
     void clearHeights();
     void clearTimes();
@@ -149,7 +154,6 @@ public:
     // Makes waypoint i the first of a new part, with that name (1 .. count-1, not already a
     // part's start; else 0). The part it cuts keeps its own name.
     int splitPartAt(int32_t i, std::optional<std::string_view> name = std::nullopt);
-    int addPartBoundary(int32_t i, std::optional<std::string_view> name = std::nullopt) { return splitPartAt(i, name); }
     // Joins part p (1 .. partCount-1) to the part before it, which keeps its name. 0 otherwise.
     int joinPartToPrevious(int32_t p);
     // One part again, unnamed.

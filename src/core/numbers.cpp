@@ -175,6 +175,24 @@ void appendFixed(std::string& out, double value, int decimals) {
     appendFixedDecimal(out, value, decimals);
 }
 
+void appendShortestFixed(std::string& out, float value) {
+    if (!std::isfinite(value)) return;
+    char buffer[64];
+    const std::to_chars_result written = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    if (written.ec == std::errc()) out.append(buffer, written.ptr);
+}
+
+bool readWholeDouble(std::string_view text, double& value) {
+    text = skipWhiteSpace(text);
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    double read = 0.0;
+    const std::from_chars_result parsed = std::from_chars(text.data(), text.data() + text.size(), read);
+    if (text.empty() || parsed.ec != std::errc() || parsed.ptr != text.data() + text.size()) return false;
+    value = read;
+    return true;
+}
+
 std::string formatFixed(double value, int decimals) {
     std::string out;
     appendFixed(out, value, decimals);

@@ -33,6 +33,12 @@ std::string_view skipSpaces(std::string_view text);
 // "%.<decimals>f", with the C rounding of the exact binary value.
 void appendFixed(std::string& out, double value, int decimals = 6);
 std::string formatFixed(double value, int decimals = 6);
+// The shortest fixed-point text (no exponent, as xsd:decimal wants) that reads back as the same
+// float: 123.4f gives "123.4", 800.0f "800". Nothing for a value that is not finite.
+void appendShortestFixed(std::string& out, float value);
+// A number that is the whole text (blanks around it allowed, no prefix taken as atof would):
+// false for anything else, `value` untouched then.
+bool readWholeDouble(std::string_view text, double& value);
 // "%d"
 void appendInt(std::string& out, long long value);
 // "%0<width>d": zero-padded to at least `width` characters, a minus sign ahead of the zeros.

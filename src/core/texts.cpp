@@ -113,13 +113,17 @@ constexpr TextEntry textTable[] = {
      "attention : des étapes nommées ont été supprimées, car elles sont à elles seules plus de %d"},
     {TextId::maxWaypointsValue, "--max-waypoints takes a whole number of at least 2 (the first and the last waypoint are always kept)",
      "--max-waypoints demande un nombre entier d'au moins 2 (la première et la dernière étape sont toujours gardées)"},
+    {TextId::routeValue, "--route takes a part's number, 1 for the first",
+     "--route demande le numéro d'une partie, 1 pour la première"},
+    {TextId::noSuchPart, "the route has no part %s", "l'itinéraire n'a pas de partie %s"},
+    {TextId::routeOrParts, "--route and --parts do not go together", "--route et --parts ne vont pas ensemble"},
     {TextId::toleranceValue, "--tolerance takes a distance in metres greater than 0", "--tolerance demande une distance en mètres supérieure à 0"},
     {TextId::unknownOption, "unknown option (see mirovan --help)", "option inconnue (voir mirovan --help)"},
     {TextId::simplifyFailed, "the route cannot be simplified: not enough memory", "impossible de simplifier l'itinéraire : mémoire insuffisante"},
     {TextId::usage,
      "Usage: mirovan [LANG_FRENCH|LANG_ENGLISH] [--force] [--quiet] [--max-waypoints N] [--tolerance METRES]\n"
-     "               [--output DIR|FILE|-] [--from KEY] [--elevation DIR [--elevation-replace]]\n"
-     "               PATTERN EXT [OPTION]\n"
+     "               [--route N|--parts] [--output DIR|FILE|-] [--from KEY]\n"
+     "               [--elevation DIR [--elevation-replace]] PATTERN EXT [OPTION]\n"
      "       mirovan [LANG_FRENCH|LANG_ENGLISH] --info [--json] [--elevation DIR] PATTERN\n"
      "       mirovan [LANG_FRENCH|LANG_ENGLISH] --devices [--device-root DIR]\n"
      "       mirovan [LANG_FRENCH|LANG_ENGLISH] --to-device [--device NAME] [--device-root DIR]\n"
@@ -148,6 +152,11 @@ constexpr TextEntry textTable[] = {
      "                       With both, at most N and no more than the tolerance needs;\n"
      "                       routes are simplified before a TomTom split. A warning says\n"
      "                       when named waypoints had to go.\n"
+     "  --route N            write part N alone (the first is 1) of each route made of\n"
+     "                       several (a file's tracks, track segments or routes)\n"
+     "  --parts              write each part to a file of its own, NAME_1.EXT ...;\n"
+     "                       without either, the parts stay in one file, joined where\n"
+     "                       the format holds one route\n"
      "  --output DIR|FILE|-  write the targets into DIR instead of beside their sources;\n"
      "                       with one source, into FILE, or to standard output (-)\n"
      "  --from KEY           the format of standard input (see --formats); without it\n"
@@ -179,8 +188,8 @@ constexpr TextEntry textTable[] = {
      "Example: mirovan --elevation ~/srtm 'hikes/*.itn' gpx\n\n"
      "Exit status: 0 every file converted, 1 some failed, 2 nothing could be done.\n",
      "Usage : mirovan [LANG_FRENCH|LANG_ENGLISH] [--force] [--quiet] [--max-waypoints N] [--tolerance METRES]\n"
-     "                [--output DOSSIER|FICHIER|-] [--from CLÉ] [--elevation DOSSIER [--elevation-replace]]\n"
-     "                MOTIF EXT [OPTION]\n"
+     "                [--route N|--parts] [--output DOSSIER|FICHIER|-] [--from CLÉ]\n"
+     "                [--elevation DOSSIER [--elevation-replace]] MOTIF EXT [OPTION]\n"
      "        mirovan [LANG_FRENCH|LANG_ENGLISH] --info [--json] [--elevation DOSSIER] MOTIF\n"
      "        mirovan [LANG_FRENCH|LANG_ENGLISH] --devices [--device-root DOSSIER]\n"
      "        mirovan [LANG_FRENCH|LANG_ENGLISH] --to-device [--device NOM] [--device-root DOSSIER]\n"
@@ -209,6 +218,12 @@ constexpr TextEntry textTable[] = {
      "                       Avec les deux, au plus N et pas plus que la tolérance ne\n"
      "                       demande ; la simplification précède le découpage TomTom. Un\n"
      "                       avertissement signale les étapes nommées supprimées.\n"
+     "  --route N            écrire la partie N seule (la première est 1) de chaque\n"
+     "                       itinéraire qui en a plusieurs (traces, segments ou routes\n"
+     "                       d'un fichier)\n"
+     "  --parts              écrire chaque partie dans un fichier à elle, NOM_1.EXT ... ;\n"
+     "                       sans l'une ni l'autre, les parties restent dans un fichier,\n"
+     "                       réunies là où le format ne contient qu'un itinéraire\n"
      "  --output DOSSIER|FICHIER|-  écrire les cibles dans DOSSIER plutôt qu'à côté\n"
      "                       de leurs sources ; avec une seule source, dans FICHIER, ou\n"
      "                       sur la sortie standard (-)\n"

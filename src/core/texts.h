@@ -292,7 +292,10 @@ enum class Language { English, French };
     X(pictureViewSize, 726)  /* "%s": width x height */ \
     X(pictureDoubleSize, 727)  /* "%s": width x height */ \
     X(pictureFilter, 728) \
-    X(pictureNotWritten, 729)  /* "%s": the system's reason */
+    X(pictureNotWritten, 729)  /* "%s": the system's reason */ \
+    X(routeValue, 457) \
+    X(noSuchPart, 458)  /* a batch message: "%s", the part's number */ \
+    X(routeOrParts, 459)
 
 enum class TextId : uint32_t {
     none = 0,

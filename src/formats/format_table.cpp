@@ -27,6 +27,8 @@
 namespace mirovan {
 namespace {
 
+// A row without `carries` has a writer that keeps positions and names only: the dispatch
+// reports the heights, times, parts and waypoints beside the route it leaves out.
 constexpr FormatEntry rows[] = {
     // Journeys: the stops are normalised as they are read.
     {.extension = "axe", .filterTextId = TextId::autorouteFilter, .parse = parseJourney, .after = AfterParse::asParsed,
@@ -44,10 +46,11 @@ constexpr FormatEntry rows[] = {
     {.extension = "rte", .filterTextId = TextId::pcx5Filter, .parse = parsePcx5, .after = AfterParse::asParsed,
      .naming = RouteNaming::asParsed, .writer = writePcx5, .key = "pcx5"},
     {.extension = "gpx", .filterTextId = TextId::gpxFilter, .parse = parseGpx, .after = AfterParse::asParsed,
-     .writer = writeGpx, .key = "gpx", .option = WriterOption::checkBox, .optionText = TextId::removeCommas},
+     .writer = writeGpx, .key = "gpx", .option = WriterOption::checkBox, .optionText = TextId::removeCommas,
+     .carries = carriesEverything},
     // GPX 1.1, read by the row above.
     {.extension = "gpx", .filterTextId = TextId::gpx11Filter, .writer = writeGpx11, .key = "gpx11",
-     .option = WriterOption::checkBox, .optionText = TextId::routeInsteadOfTrack},
+     .option = WriterOption::checkBox, .optionText = TextId::routeInsteadOfTrack, .carries = carriesEverything},
     // TomTom: the waypoints stay in file order, which has no departure or destination to settle.
     {.extension = "itn", .filterTextId = TextId::tomtomFilter, .parse = parseTomTom, .after = AfterParse::asParsed,
      .readLine = readTomTomLine, .writer = writeTomTom, .key = "tomtom", .option = WriterOption::splitCount,

@@ -205,6 +205,62 @@ TEST(Batch, StandardInputAndOutputAndTheOutputOption) {
     EXPECT_FALSE(std::filesystem::exists(folder.file("out/a.itn")));
 }
 
+// The two-day hike of the fixtures (two tracks, a waypoint beside each): --route N takes day
+// N alone with its waypoint; --parts writes a file a day, named as the TomTom parts are; the
+// default keeps both days in one file where the format holds them, else joins them and says so.
+TEST(Batch, RouteAndPartsTakeTheDaysOfAHike) {
+    test::TemporaryFolder folder;
+    const std::string hike = folder.file("hike.gpx");
+    test::writeBytes(hike, test::readBytes(test::fixturePath("xml/two-days.gpx")));
+    struct Case {
+        std::vector<std::string> options;
+        const char* key;
+        int status;
+        std::vector<std::pair<const char*, const char*>> files;  // each file written, and a line it holds
+        const char* said;                                        // a message on standard error, or ""
+    };
+    const Case cases[] = {
+        {{"--route", "2"}, "gpx11", 0, {{"out.gpx", "<name>Day 2</name>"}, {"out.gpx", "<name>Spring</name>"}}, ""},
+        {{"--route", "1"}, "itn", 0, {{"hike.itn", "+688765|+4587821||4|"}}, "4 heights left out"},
+        {{"--route", "3"}, "itn", 1, {}, "hike.gpx: the route has no part 3"},
+        {{"--parts"},
+         "gpx11",
+         0,
+         {{"out_1.gpx", "<name>Day 1</name>"},
+          {"out_1.gpx", "<name>Refuge</name>"},
+          {"out_2.gpx", "<name>Day 2</name>"},
+          {"out_2.gpx", "<name>Spring</name>"}},
+         ""},
+        {{"--parts"},
+         "itn",
+         0,
+         {{"hike_1.itn", "+688765|+4587821||4|"}, {"hike_2.itn", "+696250|+4594530||3|"}},
+         "3 times left out"},
+        {{}, "gpx11", 0, {{"out.gpx", "<name>Day 2</name>"}, {"out.gpx", "<name>Spring</name>"}}, ""},
+        {{}, "itn", 0, {{"hike.itn", "+696250|+4594530||3|"}}, "2 parts joined into one route"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.options.empty() ? std::string("default ") + c.key : c.options[0] + " " + c.key);
+        for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+            if (entry.path() != hike) std::filesystem::remove(entry.path());
+        std::vector<std::string> arguments = c.options;
+        // gpx11 writes .gpx, the source's own name: into out.gpx (out_1.gpx ... for the parts).
+        const bool gpx11 = std::string(c.key) == "gpx11";
+        if (gpx11) arguments.insert(arguments.end(), {"--output", folder.file("out.gpx")});
+        arguments.insert(arguments.end(), {hike, c.key});
+        const test::ProcessResult run = runMirovan(arguments);
+        EXPECT_EQ(run.status, c.status) << run.errors;
+        EXPECT_NE(run.errors.find(c.said), std::string::npos) << run.errors;
+        for (const auto& [file, line] : c.files) {
+            ASSERT_TRUE(std::filesystem::exists(folder.file(file))) << file;
+            EXPECT_NE(test::readBytes(folder.file(file)).find(line), std::string::npos) << file << " lacks " << line;
+        }
+        if (c.files.empty()) {
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
+        }
+    }
+}
+
 TEST(Batch, NothingToDoExitsWithTwo) {
     test::TemporaryFolder folder;
     test::writeBytes(folder.file("a.itn"), itinerary);
@@ -223,11 +279,15 @@ TEST(Batch, NothingToDoExitsWithTwo) {
         {{folder.file("*.itn"), "itn", "1.5"}, "1.5: the option must be a whole number"},
         {{folder.file("*.itn"), "gpx", "yes"}, "yes: the option must be 0 or 1 (Remove commas)"},
         {{folder.file("*.itn"), "csv", "one"}, "one: this format takes no option"},
-        {{"--max-waypoints", "1", folder.file("*.itn"), "csv"}, "--max-waypoints 1: --max-waypoints takes a whole number"},
+        {{"--max-waypoints", "1", folder.file("*.itn"), "csv"},
+         "--max-waypoints 1: --max-waypoints takes a whole number"},
         {{"--max-waypoints=x", folder.file("*.itn"), "csv"}, "--max-waypoints x: --max-waypoints takes"},
         {{"--force", "--max-waypoints"}, "--max-waypoints: --max-waypoints takes"},
         {{"--tolerance", "-5", folder.file("*.itn"), "csv"}, "--tolerance -5: --tolerance takes a distance"},
         {{"--tolerance=nan", folder.file("*.itn"), "csv"}, "--tolerance nan: --tolerance takes"},
+        {{"--route", "0", folder.file("*.itn"), "csv"}, "--route 0: --route takes a part's number"},
+        {{"--route=x", folder.file("*.itn"), "csv"}, "--route x: --route takes"},
+        {{"--route", "1", "--parts", folder.file("*.itn"), "csv"}, "--route and --parts do not go together"},
         {{"--forced", folder.file("*.itn"), "csv"}, "--forced: unknown option"},
         {{"--force", folder.file("*.itn")}, "mirovan: a pattern and an extension are needed"},
         {{"LANG_FRENCH", "--force", folder.file("*.xyz"), "itn"}, "aucun fichier ne correspond"},

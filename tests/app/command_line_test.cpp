@@ -102,6 +102,12 @@ TEST(CommandLine, SimplifyValuesAreCheckedWhole) {
         EXPECT_EQ(readWaypointBudget(typed, budget), expected != 0) << typed;
         EXPECT_EQ(budget, expected) << typed;
     }
+    const std::pair<const char*, int32_t> parts[] = {{"1", 1}, {"12", 12}, {"0", 0}, {"-1", 0}, {"2nd", 0}, {"", 0}};
+    for (const auto& [typed, expected] : parts) {
+        int32_t part = 0;
+        EXPECT_EQ(readPartNumber(typed, part), expected != 0) << typed;
+        EXPECT_EQ(part, expected) << typed;
+    }
     const std::pair<const char*, double> tolerances[] = {{"12.5", 12.5}, {"1e3", 1000}, {"0.001", 0.001}, {"0", 0},
                                                          {"-1", 0},      {"inf", 0},    {"nan", 0},      {"12,5", 0},
                                                          {"5m", 0},      {"", 0}};

@@ -25,7 +25,8 @@ std::string picture(const Itinerary& route) {
             out += ' ';
             const char* comment = route.commentAt(i);
             out += comment ? comment : "-";
-            if (const std::optional<double> height = route.heightAt(i)) out += 'h' + std::to_string(std::lround(*height));
+            if (const std::optional<double> height = route.heightAt(i))
+                out += 'h' + std::to_string(std::lround(*height));
             if (const std::optional<int64_t> time = route.timeAt(i)) out += 't' + std::to_string(*time / 1000);
             if (route.pointTypeAt(i) != CoursePointType::generic) out += '*';
         }
@@ -33,8 +34,8 @@ std::string picture(const Itinerary& route) {
     return out;
 }
 
-Waypoint point(const char* letter, std::optional<double> height = std::nullopt, std::optional<int64_t> time = std::nullopt,
-               CoursePointType type = CoursePointType::generic) {
+Waypoint point(const char* letter, std::optional<double> height = std::nullopt,
+               std::optional<int64_t> time = std::nullopt, CoursePointType type = CoursePointType::generic) {
     Waypoint w;
     w.longitude = 6.0f;
     w.latitude = 45.0f;
@@ -70,23 +71,42 @@ TEST(RouteParts, EveryEditCarriesTheColumnsAndKeepsThePartsWhole) {
     };
     const Case cases[] = {
         {"as read", [](Itinerary&) { return 1; }, 1, twoDaysPicture},
-        {"remove inside a part", [](Itinerary& r) { return r.removeAt(1); }, 1, "[Day 1] Ah100t1 Ch300t3* [Day 2] Dh400 Eh500t5"},
-        {"remove a part's first", [](Itinerary& r) { return r.removeAt(3); }, 1, "[Day 1] Ah100t1 Bt2 Ch300t3* [Day 2] Eh500t5"},
-        {"remove the route's first", [](Itinerary& r) { return r.removeAt(0); }, 1, "[Day 1] Bt2 Ch300t3* [Day 2] Dh400 Eh500t5"},
-        {"a part emptied goes", [](Itinerary& r) { return r.removeAt(4) && r.removeAt(3); }, 1, "[Day 1] Ah100t1 Bt2 Ch300t3*"},
+        {"remove inside a part", [](Itinerary& r) { return r.removeAt(1); }, 1,
+         "[Day 1] Ah100t1 Ch300t3* [Day 2] Dh400 Eh500t5"},
+        {"remove a part's first", [](Itinerary& r) { return r.removeAt(3); }, 1,
+         "[Day 1] Ah100t1 Bt2 Ch300t3* [Day 2] Eh500t5"},
+        {"remove the route's first", [](Itinerary& r) { return r.removeAt(0); }, 1,
+         "[Day 1] Bt2 Ch300t3* [Day 2] Dh400 Eh500t5"},
+        {"a part emptied goes", [](Itinerary& r) { return r.removeAt(4) && r.removeAt(3); }, 1,
+         "[Day 1] Ah100t1 Bt2 Ch300t3*"},
         {"the first part emptied goes", [](Itinerary& r) { return r.removeAt(0) && r.removeAt(0) && r.removeAt(0); }, 1,
          "[Day 2] Dh400 Eh500t5"},
         {"insert before a part's first joins that part", [](Itinerary& r) { return r.insertAt(3, point("X", 7)); }, 1,
          "[Day 1] Ah100t1 Bt2 Ch300t3* [Day 2] Xh7 Dh400 Eh500t5"},
-        {"insert without columns", [](Itinerary& r) { return r.insertAt(1); }, 1, "[Day 1] Ah100t1 - Bt2 Ch300t3* [Day 2] Dh400 Eh500t5"},
+        {"insert without columns", [](Itinerary& r) { return r.insertAt(1); }, 1,
+         "[Day 1] Ah100t1 - Bt2 Ch300t3* [Day 2] Dh400 Eh500t5"},
         {"move: the parts keep their places", [](Itinerary& r) { return r.move(0, 5); }, 1,
          "[Day 1] Bt2 Ch300t3* Dh400 [Day 2] Eh500t5 Ah100t1"},
-        {"move back", [](Itinerary& r) { return r.move(4, 0); }, 1, "[Day 1] Eh500t5 Ah100t1 Bt2 [Day 2] Ch300t3* Dh400"},
-        {"invert reverses the parts too", [](Itinerary& r) { return r.invert(); }, 1, "[Day 2] Eh500t5 Dh400 [Day 1] Ch300t3* Bt2 Ah100t1"},
+        {"move back", [](Itinerary& r) { return r.move(4, 0); }, 1,
+         "[Day 1] Eh500t5 Ah100t1 Bt2 [Day 2] Ch300t3* Dh400"},
+        {"invert reverses the parts too", [](Itinerary& r) { return r.invert(); }, 1,
+         "[Day 2] Eh500t5 Dh400 [Day 1] Ch300t3* Bt2 Ah100t1"},
         {"invert twice", [](Itinerary& r) { return r.invert() && r.invert(); }, 1, twoDaysPicture},
-        {"keep some of each part", [](Itinerary& r) { return r.keepOnly({0, 2, 4}); }, 1, "[Day 1] Ah100t1 Ch300t3* [Day 2] Eh500t5"},
-        {"keep none of a part", [](Itinerary& r) { return r.keepOnly({3, 4}); }, 1, "[Day 2] Dh400 Eh500t5"},
-        {"keep refuses a list out of order", [](Itinerary& r) { return r.keepOnly({2, 1}); }, 0, twoDaysPicture},
+        {"keep some of each part",
+         [](Itinerary& r) {
+             return r.keepOnly({0, 2, 4});
+         },
+         1, "[Day 1] Ah100t1 Ch300t3* [Day 2] Eh500t5"},
+        {"keep none of a part",
+         [](Itinerary& r) {
+             return r.keepOnly({3, 4});
+         },
+         1, "[Day 2] Dh400 Eh500t5"},
+        {"keep refuses a list out of order",
+         [](Itinerary& r) {
+             return r.keepOnly({2, 1});
+         },
+         0, twoDaysPicture},
         {"normalise drops an unplaced point with its columns",
          [](Itinerary& r) {
              r.setLongitude(3, 0.0f);
@@ -95,32 +115,44 @@ TEST(RouteParts, EveryEditCarriesTheColumnsAndKeepsThePartsWhole) {
              return 1;
          },
          1, "[Day 1] Ah100t1 Bt2 Ch300t3* [Day 2] Eh500t5"},
-        {"assign copies the columns",
-         [](Itinerary& r) { return r.assignAt(1, r.waypointAt(2)); }, 1, "[Day 1] Ah100t1 Ch300t3* Ch300t3* [Day 2] Dh400 Eh500t5"},
+        {"assign copies the columns", [](Itinerary& r) { return r.assignAt(1, r.waypointAt(2)); }, 1,
+         "[Day 1] Ah100t1 Ch300t3* Ch300t3* [Day 2] Dh400 Eh500t5"},
         {"assign clears what the copy lacks", [](Itinerary& r) { return r.assignAt(0, r.waypointAt(3)); }, 1,
          "[Day 1] Dh400 Bt2 Ch300t3* [Day 2] Dh400 Eh500t5"},
-        {"split a part", [](Itinerary& r) { return r.splitPartAt(1, "Pass"); }, 1, "[Day 1] Ah100t1 [Pass] Bt2 Ch300t3* [Day 2] Dh400 Eh500t5"},
+        {"split a part", [](Itinerary& r) { return r.splitPartAt(1, "Pass"); }, 1,
+         "[Day 1] Ah100t1 [Pass] Bt2 Ch300t3* [Day 2] Dh400 Eh500t5"},
         {"split at a part's start", [](Itinerary& r) { return r.splitPartAt(3); }, 0, twoDaysPicture},
         {"split at the first", [](Itinerary& r) { return r.splitPartAt(0); }, 0, twoDaysPicture},
         {"split past the end", [](Itinerary& r) { return r.splitPartAt(5); }, 0, twoDaysPicture},
-        {"join keeps the first name", [](Itinerary& r) { return r.joinPartToPrevious(1); }, 1, "[Day 1] Ah100t1 Bt2 Ch300t3* Dh400 Eh500t5"},
+        {"join keeps the first name", [](Itinerary& r) { return r.joinPartToPrevious(1); }, 1,
+         "[Day 1] Ah100t1 Bt2 Ch300t3* Dh400 Eh500t5"},
         {"join the first", [](Itinerary& r) { return r.joinPartToPrevious(0); }, 0, twoDaysPicture},
         {"rename a part", [](Itinerary& r) { return r.setPartName(1, "Zwei") && r.setPartName(0, std::nullopt); }, 1,
          "[] Ah100t1 Bt2 Ch300t3* [Zwei] Dh400 Eh500t5"},
-        {"set and clear values", [](Itinerary& r) { return r.setHeight(1, 250) && r.clearTime(0) && r.setPointType(4, CoursePointType::water); }, 1,
-         "[Day 1] Ah100 Bh250t2 Ch300t3* [Day 2] Dh400 Eh500t5*"},
+        {"set and clear values",
+         [](Itinerary& r) {
+             return r.setHeight(1, 250) && r.clearTime(0) && r.setPointType(4, CoursePointType::water);
+         },
+         1, "[Day 1] Ah100 Bh250t2 Ch300t3* [Day 2] Dh400 Eh500t5*"},
         {"a height that is no number clears", [](Itinerary& r) { return r.setHeight(0, std::nan("")); }, 1,
          "[Day 1] At1 Bt2 Ch300t3* [Day 2] Dh400 Eh500t5"},
-        {"values out of range", [](Itinerary& r) { return r.setHeight(5, 1) + r.setTime(-1, 1) + r.setPointType(5, CoursePointType::food); }, 0,
-         twoDaysPicture},
-        {"columns dropped", [](Itinerary& r) {
+        {"values out of range",
+         [](Itinerary& r) { return r.setHeight(5, 1) + r.setTime(-1, 1) + r.setPointType(5, CoursePointType::food); },
+         0, twoDaysPicture},
+        {"columns dropped",
+         [](Itinerary& r) {
              r.clearHeights();
              r.clearTimes();
              r.clearPointTypes();
              return 1;
          },
          1, "[Day 1] A B C [Day 2] D E"},
-        {"parts dropped", [](Itinerary& r) { r.clearParts(); return 1; }, 1, "[] Ah100t1 Bt2 Ch300t3* Dh400 Eh500t5"},
+        {"parts dropped",
+         [](Itinerary& r) {
+             r.clearParts();
+             return 1;
+         },
+         1, "[] Ah100t1 Bt2 Ch300t3* Dh400 Eh500t5"},
     };
     for (const Case& c : cases) {
         Itinerary route;
@@ -188,8 +220,10 @@ TEST(RouteParts, AppendPartAddsAnotherRouteAtTheEnd) {
         const char* expected;
     };
     const Case cases[] = {
-        {"named parts keep their names", false, nullptr, "[Day 1] Ah100t1 Bt2 Ch300t3* [Day 2] Dh400 Eh500t5 [Day 3] F G [] Ht9"},
-        {"a named first part keeps its name over the route's", false, "Way home", "[Day 1] Ah100t1 Bt2 Ch300t3* [Day 2] Dh400 Eh500t5 [Day 3] F G [] Ht9"},
+        {"named parts keep their names", false, nullptr,
+         "[Day 1] Ah100t1 Bt2 Ch300t3* [Day 2] Dh400 Eh500t5 [Day 3] F G [] Ht9"},
+        {"a named first part keeps its name over the route's", false, "Way home",
+         "[Day 1] Ah100t1 Bt2 Ch300t3* [Day 2] Dh400 Eh500t5 [Day 3] F G [] Ht9"},
         {"onto an empty route", true, nullptr, "[Day 3] F G [] Ht9"},
     };
     for (const Case& c : cases) {
@@ -245,6 +279,8 @@ TEST(RouteParts, ARouteWithoutValuesHasNone) {
     route.setTime(1, 0);  // 1970-01-01T00:00:00Z is a time
     EXPECT_FALSE(route.hasHeights());
     EXPECT_TRUE(route.hasTimes());
+    EXPECT_EQ(route.timeCount(), 1);
+    EXPECT_EQ(route.heightCount(), 0);
     EXPECT_FALSE(route.hasPointTypes());
     route.clearTime(1);
     EXPECT_FALSE(route.hasTimes());

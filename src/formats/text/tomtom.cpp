@@ -1,5 +1,7 @@
 #include "formats/text/tomtom.h"
 
+#include "core/file_names.h"
+
 #include <cerrno>
 #include <new>
 #include <string_view>
@@ -69,12 +71,7 @@ int32_t writeTomTomFile(const std::string& path, const Itinerary& itinerary) {
     return writeStreamedFile(path, [&](TextSink& sink) { putTomTom(sink, itinerary); });
 }
 
-std::string tomTomPartPath(const std::string& path, int part) {
-    size_t dot = path.rfind('.');
-    std::string suffix = "_" + std::to_string(part);
-    if (dot == std::string::npos) return path + suffix;
-    return path.substr(0, dot) + suffix + path.substr(dot);
-}
+std::string tomTomPartPath(const std::string& path, int part) { return numberedPath(path, part); }
 
 int32_t tomTomPartCount(int32_t waypoints, int32_t option) {
     // A count of 1 would add no new waypoint per part and never end: one file, like 0.

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <ctime>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,5 +23,12 @@ int32_t parseGpxInChunks(std::string_view bytes, Itinerary& itinerary, size_t ch
 int32_t writeGpx(const std::string& path, const Itinerary& itinerary, int32_t option);
 // The document writeGpx writes, stamped with the given UTC time.
 std::string gpxText(const Itinerary& itinerary, int32_t option, const std::tm& utc);
+
+// Shared by the GPX 1.0 and 1.1 writers. The name of part p's rte or trk: its own, else the
+// route's when the route is one part (or none), else none.
+std::optional<std::string_view> gpxPartName(const Itinerary& itinerary, int32_t p);
+// A point's <ele> (the shortest text of the stored height) and <time> (UTC, with milliseconds
+// when it has them), where it has them.
+void appendGpxHeightAndTime(std::string& out, const WaypointView& w);
 
 }  // namespace mirovan

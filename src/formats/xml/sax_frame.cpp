@@ -265,15 +265,11 @@ int32_t appendXmlWaypoint(Itinerary& points, int32_t& failure) {
 
 bool replaceWaypoints(Itinerary& target, Itinerary& source, int32_t& failure) {
     while (!target.isEmpty()) target.removeAt(target.lastIndex());
-    try {
-        target.reserve(size_t(source.count()));
-    } catch (const std::bad_alloc&) {
-    }
-    for (int32_t i = 0; i < source.count(); ++i) {
-        if (target.append(source.waypointCopyAt(i)) < 0) {
-            failure = XML_ERROR_NO_MEMORY;
-            return false;
-        }
+    target.clearParts();
+    // The source is unnamed: its parts arrive with their own names and nothing else.
+    if (!target.appendPart(source)) {
+        failure = XML_ERROR_NO_MEMORY;
+        return false;
     }
     return true;
 }

@@ -66,8 +66,8 @@ public:
 // itinerary's indices are exhausted.
 int32_t appendXmlWaypoint(Itinerary& points, int32_t& failure);
 
-// Replaces the waypoints of `target` with those of `source`, moved in order; name and source
-// stay. For readers that gather more than one candidate list in a pass. false when memory is
+// Replaces the waypoints of `target` with those of `source`, copied in order with their columns
+// and parts; name and source stay. For readers that gather more than one candidate list in a pass. false when memory is
 // exhausted, with `failure` set.
 bool replaceWaypoints(Itinerary& target, Itinerary& source, int32_t& failure);
 

@@ -127,6 +127,22 @@ void appendIsoUtcTime(std::string& out, const std::tm& utc) {
     out.push_back('Z');
 }
 
+void appendIsoUtcMilliseconds(std::string& out, int64_t milliseconds) {
+    int64_t seconds = milliseconds / 1000, rest = milliseconds % 1000;
+    if (rest < 0) {
+        rest += 1000;
+        --seconds;
+    }
+    const std::time_t moment = std::time_t(seconds);
+    std::tm utc{};
+    if (!gmtime_r(&moment, &utc)) return;
+    appendIsoUtcTime(out, utc);
+    if (rest == 0) return;
+    out.back() = '.';  // the 'Z' comes after the milliseconds
+    appendZeroPadded(out, rest, 3);
+    out.push_back('Z');
+}
+
 double schemaLatitude(float latitude) {
     if (std::isnan(latitude)) return 0.0;
     return std::clamp(double(latitude), -90.0, 90.0);

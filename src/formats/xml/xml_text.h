@@ -30,6 +30,9 @@ void appendXmlTextUtf8(std::string& out, std::string_view text);
 
 // "YYYY-MM-DDThh:mm:ssZ": a UTC time as xsd:dateTime.
 void appendIsoUtcTime(std::string& out, const std::tm& utc);
+// The same for milliseconds since 1970 (UTC), with ".mmm" before the "Z" when they are not a
+// whole second.
+void appendIsoUtcMilliseconds(std::string& out, int64_t milliseconds);
 
 // A position within what the GPX 1.1 and TCX schemas accept: the latitude held to -90..90
 // (0 for what is not a number), the longitude wrapped into -180 up to but not including 180

@@ -336,10 +336,9 @@ TEST(Gpx11Notice, ARouteLongerThanGarminsLimitIsWrittenWithAWarning) {
     for (const NoticeCase& c : noticeCases) {
         Itinerary itinerary;
         for (int32_t i = 0; i < c.points; ++i) {
-            Waypoint w;
-            w.longitude = float(i) / 1000.0f;
-            w.latitude = 45.0f;
-            itinerary.append(w);
+            const int32_t at = itinerary.append();
+            itinerary.setLongitude(at, float(i) / 1000.0f);
+            itinerary.setLatitude(at, 45.0f);
         }
         const DispatchResult exported = exportFile(folder.file("long.gpx"), itinerary, size_t(row), c.option);
         EXPECT_EQ(exported.result, 0);

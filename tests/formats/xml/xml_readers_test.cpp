@@ -21,9 +21,9 @@ struct FixtureCase {
 };
 
 const FixtureCase fixtureCases[] = {
-    // The route wins over the track; the waypoint before the route names it.
+    // The route wins over the track, and its name names it, not the waypoint before it.
     {"route_and_track_gpx", "route-and-track.gpx", test::RowReader{"gpx"},
-     "name: Parking\n"
+     "name: Tour\n"
      "6.200000 45.200001 4 [Col]\n"
      "6.300000 45.299999 1 -\n"
      "6.400000 45.400002 3 -\n"},
