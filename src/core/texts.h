@@ -219,7 +219,11 @@ enum class Language { English, French };
     X(partJoined, 453) \
     X(partsJoined, 454) \
     X(sideWaypointLeftOut, 455) \
-    X(sideWaypointsLeftOut, 456)
+    X(sideWaypointsLeftOut, 456) \
+    X(sideWaypointTooFar, 470) \
+    X(sideWaypointsTooFar, 471) \
+    X(pointTypeLeftOut, 472) \
+    X(pointTypesLeftOut, 473)
 
 enum class TextId : uint32_t {
     none = 0,
