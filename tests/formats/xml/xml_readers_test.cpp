@@ -271,8 +271,9 @@ const InlineCase inlineCases[] = {
      "</TrainingCenterDatabase>",
      "name: Loop\n2.000000 1.000000 4 -\n4.000000 3.000000 3 -\n"},
     // Course points: at their position; else at their time (a zone offset and fractions of a
-    // second); else the nearest trackpoint; two at one trackpoint keep both names; Notes stand
-    // in for a missing Name and hold the whole of one cut to its limit; a second course is not read.
+    // second); one far from the track ("Near", 1.3 km off) is beside the route; two at one
+    // trackpoint keep both names; Notes stand in for a missing Name and hold the whole of one cut
+    // to its limit; a second course is the route's second part.
     {"TcxCoursePointsNameTheirTrackpoints", "tcx",
      "<TrainingCenterDatabase xmlns='http://www.garmin.com/xmlschemas/TrainingCenterDatabase/v1'><Courses><Course>"
      "<Name>Col de la Croix</Name><Track>"
@@ -298,7 +299,7 @@ const InlineCase inlineCases[] = {
      "<LatitudeDegrees>1</LatitudeDegrees><LongitudeDegrees>1</LongitudeDegrees></Position></Trackpoint></Track>"
      "</Course></Courses></TrainingCenterDatabase>",
      "name: Col de la Croix de Fer\n6.000000 45.000000 4 [Start]\n6.100000 45.099998 1 [By time / Fountain]\n"
-     "6.200000 45.200001 3 [Near / Col de la Croix]\n"},
+     "6.200000 45.200001 1 [Col de la Croix]\n1.000000 1.000000 3 -\n"},
     // Course points without a track are the route, in file order; one without a position is not.
     {"TcxCoursePointsWithoutATrackAreTheRoute", "tcx",
      "<TrainingCenterDatabase><Courses><Course><Name>Pins</Name>"
