@@ -1,6 +1,8 @@
 #include "core/course_clock.h"
 
 #include <algorithm>
+#include <bit>
+#include <utility>
 #include <cmath>
 
 #include "core/loss_report.h"
@@ -54,6 +56,61 @@ std::vector<int32_t> placeSideWaypoints(const Itinerary& itinerary) {
     }
     reportLoss(LossKind::sideWaypointsTooFar, tooFar, uint64_t(coursePointReachMetres));
     return placed;
+}
+
+namespace {
+
+uint64_t positionKey(float longitude, float latitude) {
+    // Equal floats give equal keys; -0 and 0 are the same position.
+    const auto bits = [](float value) {
+        if (value == 0.0f) value = 0.0f;
+        return std::bit_cast<uint32_t>(value);
+    };
+    return (uint64_t(bits(longitude)) << 32) | bits(latitude);
+}
+
+}  // namespace
+
+// Both lists are sorted by position (then by order) and walked together: within one position
+// the k-th Point names the k-th point of the line, in a pass that reads memory in order instead
+// of a search per Point.
+std::vector<Waypoint> nameLinePoints(Itinerary& line, std::vector<Waypoint> points) {
+    std::vector<std::pair<uint64_t, uint32_t>> named;  // position, index in `points`
+    named.reserve(points.size());
+    for (size_t i = 0; i < points.size(); ++i) named.emplace_back(positionKey(points[i].longitude, points[i].latitude), uint32_t(i));
+    std::vector<bool> placed(points.size(), false);
+    const auto give = [&](int32_t vertex, uint32_t index) {
+        Waypoint& point = points[index];
+        placed[index] = true;
+        if (!point.comment) return;
+        line.setComment(vertex, point.comment->data(), point.comment->size());
+        if (point.pointType != CoursePointType::generic) line.setPointType(vertex, point.pointType);
+    };
+    std::vector<std::pair<uint64_t, int32_t>> vertices;
+    vertices.reserve(size_t(line.count()));
+    for (int32_t i = 0; i < line.count(); ++i) vertices.emplace_back(positionKey(line.longitudeAt(i), line.latitudeAt(i)), i);
+    // Points that are the line's points one for one, in its order (what is written of a route
+    // whose every point is named): the k-th Point at a position is then the k-th point of the
+    // line there, its own, and the sort would pair each with itself.
+    const auto samePosition = [](const auto& point, const auto& vertex) { return point.first == vertex.first; };
+    if (!named.empty() && std::equal(named.begin(), named.end(), vertices.begin(), vertices.end(), samePosition)) {
+        for (size_t i = 0; i < named.size(); ++i) give(vertices[i].second, named[i].second);
+        return {};
+    }
+    std::sort(named.begin(), named.end());
+    std::sort(vertices.begin(), vertices.end());
+    size_t vertex = 0;
+    for (const auto& [key, index] : named) {
+        while (vertex < vertices.size() && vertices[vertex].first < key) ++vertex;
+        if (vertex == vertices.size()) break;
+        if (vertices[vertex].first != key) continue;  // no point of the line left there
+        give(vertices[vertex].second, index);
+        ++vertex;
+    }
+    std::vector<Waypoint> aside;
+    for (size_t i = 0; i < points.size(); ++i)
+        if (!placed[i]) aside.push_back(std::move(points[i]));
+    return aside;
 }
 
 void appendUtcDateTime(std::string& out, int64_t utcMilliseconds) {
