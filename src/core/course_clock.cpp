@@ -82,9 +82,8 @@ std::vector<Waypoint> nameLinePoints(Itinerary& line, std::vector<Waypoint> poin
     const auto give = [&](int32_t vertex, uint32_t index) {
         Waypoint& point = points[index];
         placed[index] = true;
-        if (!point.comment) return;
-        line.setComment(vertex, point.comment->data(), point.comment->size());
         if (point.pointType != CoursePointType::generic) line.setPointType(vertex, point.pointType);
+        if (point.comment) line.setComment(vertex, point.comment->data(), point.comment->size());
     };
     std::vector<std::pair<uint64_t, int32_t>> vertices;
     vertices.reserve(size_t(line.count()));

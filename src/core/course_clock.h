@@ -42,9 +42,9 @@ NearestPoint nearestRoutePoint(const Itinerary& itinerary, const Waypoint& waypo
 std::vector<int32_t> placeSideWaypoints(const Itinerary& itinerary);
 
 // A file's points and its line, for the formats that draw a route as lines beside points (KML,
-// GeoJSON): each named Point names the first unnamed point of the line at its very position
-// (Points in file order; its type goes along); the Points at no such point are given back, in
-// file order, to be kept beside the route. Unnamed Points on the line name nothing and go.
+// GeoJSON): each Point names a point of the line at its very position and gives it its type
+// (within one position, the k-th Point the k-th point there); the Points at no such point are
+// given back, in file order, to be kept beside the route.
 std::vector<Waypoint> nameLinePoints(Itinerary& line, std::vector<Waypoint> points);
 
 // "2026-07-01T08:30:00Z", with ".250" before the Z when the milliseconds are not zero.

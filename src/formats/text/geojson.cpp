@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "core/code_page.h"
+#include "core/course_clock.h"
 #include "core/decimal_text.h"
 #include "core/file_frame.h"
 #include "core/output_file.h"
 #include "core/texts.h"
+#include "formats/xml/tcx.h"
 
 namespace mirovan {
 namespace {
@@ -83,21 +85,22 @@ simdjson::error_code checkDocument(ondemand::document& document) {
 struct Position {
     float longitude = 0.0f;
     float latitude = 0.0f;
+    std::optional<double> height;  // the third element
 };
 
-struct NamedPoint {
-    Position position;
-    std::optional<std::string> comment;  // Windows-1252
-};
-
-// What a pass over the document gathers: the route's line goes straight into the itinerary.
+// What a pass over the document gathers: the route's lines go straight into the itinerary, a
+// part each.
 struct GeoJsonReading {
     Itinerary& line;
     bool haveLine = false;
-    std::string routeName;  // UTF-8, from the line's Feature (else the collection)
-    std::vector<NamedPoint> points;
+    std::string routeName;  // UTF-8, from the first line's Feature (else the collection)
+    std::vector<Waypoint> points;
     bool failed = false;  // memory ran out
 };
+
+// The times of a line's positions, by position: togeojson's coordinateProperties.times, else
+// coordTimes; one list a line (a MultiLineString's lists in a list). Absent: no time.
+using LineTimes = std::vector<std::vector<std::optional<int64_t>>>;
 
 // The texts a Feature's properties give its geometry. The views stay valid for the whole parse
 // (they point into the parser's string buffer); they are taken before the geometry is read
@@ -105,6 +108,9 @@ struct GeoJsonReading {
 struct FeatureTexts {
     std::optional<std::string_view> comment;    // a Point's
     std::optional<std::string_view> routeName;  // a line's
+    std::optional<std::string_view> type;       // a Point's course-point type
+    std::optional<int64_t> time;                // a Point's
+    LineTimes times;                            // a line's
 };
 
 std::string_view typeOf(ondemand::object& members) {
@@ -123,6 +129,36 @@ std::optional<std::string_view> firstText(ondemand::object& members, std::initia
     return std::nullopt;
 }
 
+std::optional<int64_t> timeOf(ondemand::value value) {
+    std::string_view text;
+    int64_t time = 0;
+    if (value.get_string().get(text) != simdjson::SUCCESS || !readXsdDateTime(text, time)) return std::nullopt;
+    return time;
+}
+
+// A list of times, or a list of such lists (a MultiLineString's).
+LineTimes readTimes(ondemand::value value) {
+    LineTimes times;
+    ondemand::array items;
+    if (value.get_array().get(items) != simdjson::SUCCESS) return times;
+    for (auto item : items) {
+        ondemand::value element;
+        if (item.get(element) != simdjson::SUCCESS) return times;
+        ondemand::array inner;
+        if (element.get_array().get(inner) == simdjson::SUCCESS) {
+            auto& line = times.emplace_back();
+            for (auto time : inner) {
+                ondemand::value moment;
+                line.push_back(time.get(moment) == simdjson::SUCCESS ? timeOf(moment) : std::nullopt);
+            }
+        } else {
+            if (times.empty()) times.emplace_back();
+            times.back().push_back(timeOf(element));
+        }
+    }
+    return times;
+}
+
 // Properties that are an object name the geometry; null or anything else names nothing.
 FeatureTexts textsOf(ondemand::object& feature) {
     FeatureTexts texts;
@@ -132,33 +168,52 @@ FeatureTexts textsOf(ondemand::object& feature) {
     const auto name = firstText(properties, {"name"});
     texts.comment = name ? name : firstText(properties, {"desc", "description", "cmt"});
     texts.routeName = name ? name : firstText(properties, {"title"});
+    texts.type = firstText(properties, {"type"});
+    if (ondemand::value time; properties["time"].get(time) == simdjson::SUCCESS) texts.time = timeOf(time);
+    ondemand::object coordinateProperties;
+    ondemand::value times;
+    if (properties["coordinateProperties"].get_object().get(coordinateProperties) == simdjson::SUCCESS &&
+        coordinateProperties["times"].get(times) == simdjson::SUCCESS)
+        texts.times = readTimes(times);
+    else if (properties["coordTimes"].get(times) == simdjson::SUCCESS)
+        texts.times = readTimes(times);
     return texts;
 }
 
-// [longitude, latitude, ...]: elements past the second are passed over. False for anything
-// else, and for a position outside -180..180, -90..90.
+// [longitude, latitude, altitude, ...]: elements past the third are passed over. False for
+// anything else, and for a position outside -180..180, -90..90.
 bool readPosition(ondemand::value value, Position& position) {
     ondemand::array numbers;
     if (value.get_array().get(numbers) != simdjson::SUCCESS) return false;
-    double coordinates[2] = {0.0, 0.0};
+    double coordinates[3] = {0.0, 0.0, 0.0};
     size_t read = 0;
     for (auto number : numbers) {
-        if (number.get_double().get(coordinates[read]) != simdjson::SUCCESS) return false;
-        if (++read == 2) break;
+        if (number.get_double().get(coordinates[read]) != simdjson::SUCCESS) {
+            if (read < 2) return false;
+            break;  // an altitude that is no number is none
+        }
+        if (++read == 3) break;
     }
     if (read < 2) return false;
     if (!(coordinates[0] >= -180.0 && coordinates[0] <= 180.0 && coordinates[1] >= -90.0 && coordinates[1] <= 90.0))
         return false;
-    position = {float(coordinates[0]), float(coordinates[1])};
+    position = {float(coordinates[0]), float(coordinates[1]), std::nullopt};
+    if (read == 3) position.height = coordinates[2];
     return true;
 }
 
-void appendLine(ondemand::value coordinates, GeoJsonReading& reading) {
+// One line, a part of the route named after its Feature, with the times given for it.
+void appendLine(ondemand::value coordinates, const FeatureTexts& texts, size_t line, GeoJsonReading& reading) {
     ondemand::array positions;
     if (coordinates.get_array().get(positions) != simdjson::SUCCESS) return;
+    const std::vector<std::optional<int64_t>> none;
+    const auto& times = line < texts.times.size() ? texts.times[line] : none;
+    reading.line.beginPart(texts.routeName);
+    size_t at = 0;
     for (auto item : positions) {
         ondemand::value value;
         Position position;
+        const size_t k = at++;
         if (item.get(value) != simdjson::SUCCESS || !readPosition(value, position)) continue;
         const int32_t index = reading.line.append();
         if (index < 0) {
@@ -167,13 +222,21 @@ void appendLine(ondemand::value coordinates, GeoJsonReading& reading) {
         }
         reading.line.setLongitude(index, position.longitude);
         reading.line.setLatitude(index, position.latitude);
+        if (position.height && !reading.line.setHeight(index, *position.height)) reading.failed = true;
+        if (k < times.size() && times[k] && !reading.line.setTime(index, *times[k])) reading.failed = true;
     }
 }
 
 void addPoint(ondemand::value coordinates, const FeatureTexts& texts, GeoJsonReading& reading) {
-    NamedPoint point;
-    if (!readPosition(coordinates, point.position)) return;
+    Position position;
+    if (!readPosition(coordinates, position)) return;
+    Waypoint point;
+    point.longitude = position.longitude;
+    point.latitude = position.latitude;
+    point.height = position.height;
+    point.time = texts.time;
     if (texts.comment) point.comment = toValidUtf8(*texts.comment);
+    if (texts.type) point.pointType = coursePointTypeFromText(*texts.type).value_or(CoursePointType::generic);
     reading.points.push_back(std::move(point));
 }
 
@@ -188,7 +251,7 @@ void readGeometry(ondemand::object& members, std::string_view type, const Featur
         }
         return;
     }
-    const bool isLine = (type == "LineString" || type == "MultiLineString") && !reading.haveLine;
+    const bool isLine = type == "LineString" || type == "MultiLineString";
     if (type != "Point" && type != "MultiPoint" && !isLine) return;
     ondemand::value coordinates;
     if (members["coordinates"].get(coordinates) != simdjson::SUCCESS) return;
@@ -202,18 +265,21 @@ void readGeometry(ondemand::object& members, std::string_view type, const Featur
             if (item.get(position) == simdjson::SUCCESS) addPoint(position, texts, reading);
         }
     } else {
+        const bool hadLine = reading.haveLine;
         if (type == "LineString") {
-            appendLine(coordinates, reading);
+            appendLine(coordinates, texts, 0, reading);
         } else {
             ondemand::array parts;
             if (coordinates.get_array().get(parts) != simdjson::SUCCESS) return;
+            size_t line = 0;
             for (auto item : parts) {
                 ondemand::value part;
-                if (item.get(part) == simdjson::SUCCESS) appendLine(part, reading);
+                if (item.get(part) == simdjson::SUCCESS) appendLine(part, texts, line, reading);
+                ++line;
             }
         }
         reading.haveLine = !reading.line.isEmpty();
-        if (reading.haveLine && texts.routeName) reading.routeName = *texts.routeName;
+        if (reading.haveLine && !hadLine && texts.routeName) reading.routeName = *texts.routeName;
     }
 }
 
@@ -239,64 +305,10 @@ void readObject(ondemand::object& members, GeoJsonReading& reading) {
     }
 }
 
-uint64_t positionKey(float longitude, float latitude) {
-    // Equal floats give equal keys; -0 and 0 are the same position.
-    const auto bits = [](float value) {
-        if (value == 0.0f) value = 0.0f;
-        uint32_t word = 0;
-        static_assert(sizeof word == sizeof value);
-        std::memcpy(&word, &value, sizeof word);
-        return word;
-    };
-    return (uint64_t(bits(longitude)) << 32) | bits(latitude);
-}
-
-// Each named Point names the first unnamed point of the line at its position, Points taken in
-// file order; a Point off the line names nothing. Both lists are sorted by position (then by
-// order) and walked together: within one position the k-th Point names the k-th point of the
-// line, in a pass that reads memory in order instead of a search per Point.
-void nameLinePoints(Itinerary& line, const std::vector<NamedPoint>& points) {
-    std::vector<std::pair<uint64_t, uint32_t>> named;  // position, index in `points`
-    named.reserve(points.size());
-    for (size_t i = 0; i < points.size(); ++i)
-        if (points[i].comment) named.emplace_back(positionKey(points[i].position.longitude, points[i].position.latitude), uint32_t(i));
-    if (named.empty()) return;
-    std::vector<std::pair<uint64_t, int32_t>> vertices;
-    vertices.reserve(size_t(line.count()));
-    for (int32_t i = 0; i < line.count(); ++i) vertices.emplace_back(positionKey(line.longitudeAt(i), line.latitudeAt(i)), i);
-    // Points that are the line's points one for one, in its order (what is written of a route
-    // whose every point is named): the k-th Point at a position is then the k-th point of the
-    // line there, its own, and the sort would pair each with itself.
-    const auto samePosition = [](const auto& point, const auto& vertex) { return point.first == vertex.first; };
-    if (std::equal(named.begin(), named.end(), vertices.begin(), vertices.end(), samePosition)) {
-        for (size_t i = 0; i < named.size(); ++i) {
-            const std::string& comment = *points[named[i].second].comment;
-            line.setComment(vertices[i].second, comment.data(), comment.size());
-        }
-        return;
-    }
-    std::sort(named.begin(), named.end());
-    std::sort(vertices.begin(), vertices.end());
-    size_t vertex = 0;
-    for (const auto& [key, index] : named) {
-        while (vertex < vertices.size() && vertices[vertex].first < key) ++vertex;
-        if (vertex == vertices.size()) return;
-        if (vertices[vertex].first != key) continue;  // no unnamed point of the line is there
-        const std::string& comment = *points[index].comment;
-        line.setComment(vertices[vertex].second, comment.data(), comment.size());
-        ++vertex;
-    }
-}
-
-bool appendPointsAsRoute(Itinerary& itinerary, const std::vector<NamedPoint>& points) {
+bool appendPointsAsRoute(Itinerary& itinerary, std::vector<Waypoint>& points) {
     itinerary.reserve(points.size());
-    for (const NamedPoint& point : points) {
-        const int32_t index = itinerary.append();
-        if (index < 0) return false;
-        itinerary.setLongitude(index, point.position.longitude);
-        itinerary.setLatitude(index, point.position.latitude);
-        if (point.comment) itinerary.setComment(index, point.comment->data(), point.comment->size());
-    }
+    for (Waypoint& point : points)
+        if (itinerary.append(std::move(point)) < 0) return false;
     return true;
 }
 
@@ -322,7 +334,10 @@ int32_t parseGeoJson(std::string_view bytes, Itinerary& itinerary) {
             return 1;
         }
         if (reading.haveLine) {
-            nameLinePoints(itinerary, reading.points);
+            // One line alone is the route itself: its name is the route's, not a part's.
+            if (itinerary.partCount() == 1) itinerary.setPartName(0, std::nullopt);
+            for (Waypoint& aside : nameLinePoints(itinerary, std::move(reading.points)))
+                if (itinerary.addSideWaypoint(std::move(aside)) < 0) throw std::bad_alloc();
         } else if (!appendPointsAsRoute(itinerary, reading.points)) {
             itinerary.clear();
             return 1;
@@ -365,55 +380,119 @@ void appendJsonString(std::string& out, std::string_view text) {
     out.push_back('"');
 }
 
-void appendPosition(std::string& out, float longitude, float latitude) {
+void appendPosition(std::string& out, float longitude, float latitude, std::optional<double> height = std::nullopt) {
     out.push_back('[');
     appendFixedDecimal(out, double(longitude), 6);
     out.push_back(',');
     appendFixedDecimal(out, double(latitude), 6);
+    if (height) {
+        out.push_back(',');
+        appendFixedDecimal(out, *height, 2);
+    }
     out.push_back(']');
 }
 
-void appendPointFeature(std::string& out, const WaypointView& w) {
+void appendTimeString(std::string& out, int64_t time) {
+    out.push_back('"');
+    appendUtcDateTime(out, time);
+    out.push_back('"');
+}
+
+// A Point: its name (also as the description), time and course-point type, and its height
+// as the position's third element.
+void appendPointFeature(std::string& out, float longitude, float latitude, const std::optional<std::string_view>& comment,
+                        std::optional<double> height, std::optional<int64_t> time, CoursePointType type) {
     out += "{\"type\":\"Feature\",\"properties\":{";
-    if (w.comment) {
+    bool first = true;
+    if (comment) {
         out += "\"name\":";
         const size_t nameStart = out.size();
-        appendJsonString(out, *w.comment);
+        appendJsonString(out, *comment);
         const size_t nameLength = out.size() - nameStart;
         out += ",\"description\":";
         out.append(out, nameStart, nameLength);  // the same string, escaped once
+        first = false;
+    }
+    if (time) {
+        out += first ? "\"time\":" : ",\"time\":";
+        appendTimeString(out, *time);
+        first = false;
+    }
+    if (type != CoursePointType::generic) {
+        out += first ? "\"type\":" : ",\"type\":";
+        appendJsonString(out, gpxTypeName(type));
     }
     out += "},\"geometry\":{\"type\":\"Point\",\"coordinates\":";
-    appendPosition(out, w.longitude, w.latitude);
+    appendPosition(out, longitude, latitude, height);
     out += "}}";
 }
 
+void appendPointFeature(std::string& out, const WaypointView& w) {
+    appendPointFeature(out, w.longitude, w.latitude, w.comment, w.height, std::nullopt, w.pointType);
+}
+
+// One LineString Feature of the points first .. end-1, named, with the times as togeojson
+// writes them (null for a point without one); false when the sink failed.
+bool putLineFeature(TextSink& sink, const Itinerary& itinerary, int32_t first, int32_t end, std::string_view name) {
+    std::string& out = sink.text;
+    out += "{\"type\":\"Feature\",\"properties\":{\"name\":";
+    appendJsonString(out, name);
+    if (itinerary.hasTimes()) {
+        out += ",\"coordinateProperties\":{\"times\":[";
+        for (int32_t i = first; i < end; ++i) {
+            if (i > first) out.push_back(',');
+            if (const std::optional<int64_t> time = itinerary.timeAt(i)) appendTimeString(out, *time);
+            else out += "null";
+            if (!sink.flushIfFull()) return false;
+        }
+        out += "]}";
+    }
+    out += "},\"geometry\":{\"type\":\"LineString\",\"coordinates\":[";
+    for (int32_t i = first; i < end; ++i) {
+        if (i > first) out.push_back(',');
+        appendPosition(out, itinerary.longitudeAt(i), itinerary.latitudeAt(i), itinerary.heightAt(i));
+        if (!sink.flushIfFull()) return false;
+    }
+    out += "]}}";
+    return true;
+}
+
 // A LineString holds two positions or more: a route of one point goes out as that Point alone.
+// A route of several parts is a LineString Feature a part, named by it (else by the route).
 void putGeoJson(TextSink& sink, const Itinerary& itinerary) {
     std::string& out = sink.text;
     const int32_t count = itinerary.count();
     out += "{\"type\":\"FeatureCollection\",\"features\":[\n";
+    bool any = false;
     if (count >= 2) {
         uint32_t nameLength = 0;
         const char* name = itinerary.getName(&nameLength);
-        out += "{\"type\":\"Feature\",\"properties\":{\"name\":";
-        appendJsonString(out, name ? std::string_view(name, nameLength) : std::string_view());
-        out += "},\"geometry\":{\"type\":\"LineString\",\"coordinates\":[";
-        for (int32_t i = 0; i < count; ++i) {
-            if (i > 0) out.push_back(',');
-            appendPosition(out, itinerary.longitudeAt(i), itinerary.latitudeAt(i));
-            if (!sink.flushIfFull()) return;
+        const std::string_view routeName = name ? std::string_view(name, nameLength) : std::string_view();
+        const int32_t parts = std::max(itinerary.partCount(), 1);
+        for (int32_t p = 0; p < parts; ++p) {
+            if (p > 0) out += ",\n";
+            const std::optional<std::string_view> partName = parts > 1 ? itinerary.partName(p) : std::nullopt;
+            if (!putLineFeature(sink, itinerary, parts > 1 ? itinerary.partStart(p) : 0,
+                                parts > 1 ? itinerary.partEnd(p) : count, partName.value_or(routeName)))
+                return;
         }
-        out += "]}}";
+        any = true;
         for (int32_t i = 0; i < count; ++i) {
             const WaypointView w = *itinerary.waypointAt(i);
-            if (!w.comment || w.comment->empty()) continue;
+            if ((!w.comment || w.comment->empty()) && w.pointType == CoursePointType::generic) continue;
             out += ",\n";
             appendPointFeature(out, w);
             if (!sink.flushIfFull()) return;
         }
     } else if (count == 1) {
-        appendPointFeature(out, *itinerary.waypointAt(0));
+        const WaypointView w = *itinerary.waypointAt(0);
+        appendPointFeature(out, w.longitude, w.latitude, w.comment, w.height, w.time, w.pointType);
+        any = true;
+    }
+    for (const Waypoint& w : itinerary.sideWaypoints()) {
+        if (any) out += ",\n";
+        appendPointFeature(out, w.longitude, w.latitude, w.comment, w.height, w.time, w.pointType);
+        any = true;
     }
     out += "\n]}\n";
 }
