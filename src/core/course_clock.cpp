@@ -11,7 +11,8 @@
 
 namespace mirovan {
 
-std::vector<int64_t> courseTimes(const Itinerary& itinerary, const std::vector<double>& metres, double speed) {
+std::vector<int64_t> courseTimes(const Itinerary& itinerary, const std::vector<double>& metres, double speed,
+                                 int64_t earliest, int64_t latest) {
     const size_t count = std::min(size_t(std::max(itinerary.count(), 0)), metres.size());
     std::vector<int64_t> times(count, noCourseTime);
     const auto madeUp = [&](size_t from, size_t to) {  // milliseconds from point `from` to point `to`
@@ -20,7 +21,7 @@ std::vector<int64_t> courseTimes(const Itinerary& itinerary, const std::vector<d
     };
     size_t firstTimed = count;
     for (size_t i = 0; i < count; ++i) {
-        if (const std::optional<int64_t> time = itinerary.timeAt(int32_t(i))) {
+        if (const std::optional<int64_t> time = itinerary.timeAt(int32_t(i)); time && *time >= earliest && *time <= latest) {
             times[i] = *time;
             if (firstTimed == count) firstTimed = i;
         }

@@ -26,8 +26,11 @@ inline constexpr double onRouteMetres = 25.0;
 // times must ascend: the route's own time where the point has one (raised to the time before
 // when it would go back), else made up from the nearest timed point before it at `speed`
 // metres a second along `metres` (each point's cumulative distance), at least a second after
-// it; the points before the first time count back from it the same way.
-std::vector<int64_t> courseTimes(const Itinerary& itinerary, const std::vector<double>& metres, double speed);
+// it; the points before the first time count back from it the same way. A time outside
+// `earliest` .. `latest` (what the format can hold) counts as none.
+std::vector<int64_t> courseTimes(const Itinerary& itinerary, const std::vector<double>& metres, double speed,
+                                 int64_t earliest = std::numeric_limits<int64_t>::min() + 1,
+                                 int64_t latest = std::numeric_limits<int64_t>::max());
 
 // The index of the route point nearest to `waypoint` (on the sphere), and its distance in
 // metres; -1 for an empty route. Linear: for the few waypoints beside a route.

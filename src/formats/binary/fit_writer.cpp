@@ -211,17 +211,15 @@ CoursePlan planCourse(const Itinerary& itinerary, std::time_t created, std::stri
     }
     if (timed && count > 0) {
         // Times a FIT file cannot hold are made up from their neighbours, as absent ones are.
-        const std::vector<int64_t> times = courseTimes(itinerary, metresAt, nominalSpeed);
+        const int64_t earliest = (int64_t(fitEpoch) + firstAbsoluteTime) * 1000;
+        const int64_t latest = (int64_t(fitEpoch) + 0xF0000000LL) * 1000 + 999;
+        const std::vector<int64_t> times = courseTimes(itinerary, metresAt, nominalSpeed, earliest, latest);
         uint64_t unheld = 0;
-        bool any = false;
         for (int32_t i = 0; i < count; ++i) {
-            uint32_t t = 0;
-            const bool held = fitTimeOf(times[size_t(i)], t);
-            if (!held && itinerary.timeAt(i)) ++unheld;
-            if (!held) t = any ? plan.placed[size_t(i) - 1].time + 1 : plan.created;
-            if (any) t = std::max(t, plan.placed[size_t(i) - 1].time);
-            plan.placed[size_t(i)].time = t;
-            any = true;
+            if (const std::optional<int64_t> t = itinerary.timeAt(i); t && (*t < earliest || *t > latest)) ++unheld;
+            uint32_t t = plan.created;
+            if (!fitTimeOf(times[size_t(i)], t)) t = i > 0 ? plan.placed[size_t(i) - 1].time + 1 : plan.created;
+            plan.placed[size_t(i)].time = i > 0 ? std::max(t, plan.placed[size_t(i) - 1].time) : t;
         }
         reportLoss(LossKind::timesLeftOut, unheld);
         plan.start = plan.placed.front().time;
@@ -236,8 +234,14 @@ CoursePlan planCourse(const Itinerary& itinerary, std::time_t created, std::stri
     // A course is one route: its parts are joined.
     if (itinerary.partCount() > 1) reportLoss(LossKind::partsJoined, uint64_t(itinerary.partCount()));
     const std::vector<int32_t> sideRecords = placeSideWaypoints(itinerary);
-    for (size_t k = 0; k < sideRecords.size(); ++k)
-        if (sideRecords[k] >= 0) plan.sides.emplace_back(sideRecords[k], int32_t(k));
+    for (size_t k = 0; k < sideRecords.size(); ++k) {
+        if (sideRecords[k] < 0) continue;
+        plan.sides.emplace_back(sideRecords[k], int32_t(k));
+        // A course point has no height, and its record's time.
+        const Waypoint& w = itinerary.sideWaypoints()[k];
+        if (w.height) reportLoss(LossKind::heightsLeftOut);
+        if (w.time) reportLoss(LossKind::timesLeftOut);
+    }
     std::stable_sort(plan.sides.begin(), plan.sides.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     plan.serial = uint32_t(hash ^ hash >> 32);

@@ -649,8 +649,11 @@ void putTcx(TextSink& sink, const Itinerary& itinerary, std::time_t start) {
     const TcxTimes times(itinerary, start);
     std::vector<std::pair<int32_t, int32_t>> sides;
     const std::vector<int32_t> placed = placeSideWaypoints(itinerary);
-    for (size_t k = 0; k < placed.size(); ++k)
-        if (placed[k] >= 0) sides.emplace_back(placed[k], int32_t(k));
+    for (size_t k = 0; k < placed.size(); ++k) {
+        if (placed[k] < 0) continue;
+        sides.emplace_back(placed[k], int32_t(k));
+        if (itinerary.sideWaypoints()[k].time) reportLoss(LossKind::timesLeftOut);  // its trackpoint's time
+    }
     std::stable_sort(sides.begin(), sides.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     size_t side = 0;
 
