@@ -320,7 +320,8 @@ private:
     void endCoursePoint() {
         if (!inCourse_) return;
         CoursePoint point;
-        point.hasPosition = point_.hasPosition();
+        // 0,0 is where a writer without a fix puts a point: such a point is found by its time.
+        point.hasPosition = point_.hasPosition() && !(point_.latitude == 0.0 && point_.longitude == 0.0);
         point.latitude = narrowToFloat(point_.latitude);
         point.longitude = narrowToFloat(point_.longitude);
         point.time = point_.time;
@@ -354,14 +355,12 @@ private:
             int32_t index = -1;
             if (auto at = byPosition.find(positionKey(point.latitude, point.longitude)); point.hasPosition && at != byPosition.end()) {
                 index = at->second;
-            } else if (auto when = byTime.find(point.time); point.time != noTime && when != byTime.end()) {
+            } else if (auto when = byTime.find(point.time); point.time != noTime && when != byTime.end() &&
+                       (!point.hasPosition || metresFrom(point, when->second) <= onRouteMetres)) {
                 index = when->second;
             } else if (point.hasPosition && budget >= course_.count()) {
                 index = nearestTrackpoint(point, budget);
-                WaypointView here;
-                here.longitude = point.longitude;
-                here.latitude = point.latitude;
-                if (index >= 0 && distanceMetres(*course_.waypointAt(index), here) > onRouteMetres) index = -1;
+                if (index >= 0 && metresFrom(point, index) > onRouteMetres) index = -1;
             }
             if (index < 0) {
                 if (point.hasPosition) addAside(point);
@@ -376,6 +375,13 @@ private:
             comment += point.name;
             course_.setComment(index, comment.data(), comment.size());
         }
+    }
+
+    double metresFrom(const CoursePoint& point, int32_t index) const {
+        WaypointView here;
+        here.longitude = point.longitude;
+        here.latitude = point.latitude;
+        return distanceMetres(*course_.waypointAt(index), here);
     }
 
     void addAside(const CoursePoint& point) {

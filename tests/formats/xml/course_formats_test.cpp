@@ -21,6 +21,7 @@
 #include "formats/xml/gpx11.h"
 #include "formats/xml/kml.h"
 #include "formats/xml/tcx.h"
+#include "formats/two_day_route.h"
 #include "formats/xml/xml_test_helpers.h"
 #include "support/test_support.h"
 
@@ -84,6 +85,8 @@ const SchemaCase schemaCases[] = {
     {"TcxCourse", tcxCourse, fillCourse, "xml/TrainingCenterDatabasev2.xsd"},
     {"TcxAtTheEdges", tcxCourse, fillEdges, "xml/TrainingCenterDatabasev2.xsd"},
     {"TcxEmpty", tcxCourse, fillEmpty, "xml/TrainingCenterDatabasev2.xsd"},
+    // Two Courses (unique names), AltitudeMeters, the route's times, typed CoursePoints.
+    {"TcxTwoDays", tcxCourse, fillTwoDayRoute, "xml/TrainingCenterDatabasev2.xsd"},
 };
 
 class SchemaTest : public testing::TestWithParam<SchemaCase> {};
@@ -335,7 +338,12 @@ TEST(Gpx11Notice, ARouteLongerThanGarminsLimitIsWrittenWithAWarning) {
     TemporaryFolder folder;
     for (const NoticeCase& c : noticeCases) {
         Itinerary itinerary;
-        for (int32_t i = 0; i < c.points; ++i) itinerary.append(Waypoint{.longitude = float(i) / 1000.0f, .latitude = 45.0f});
+        for (int32_t i = 0; i < c.points; ++i) {
+            Waypoint w;
+            w.longitude = float(i) / 1000.0f;
+            w.latitude = 45.0f;
+            itinerary.append(w);
+        }
         const DispatchResult exported = exportFile(folder.file("long.gpx"), itinerary, size_t(row), c.option);
         EXPECT_EQ(exported.result, 0);
         EXPECT_EQ(exported.messageId, TextId::none);
