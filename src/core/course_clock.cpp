@@ -76,6 +76,7 @@ uint64_t positionKey(float longitude, float latitude) {
 // the k-th Point names the k-th point of the line, in a pass that reads memory in order instead
 // of a search per Point.
 std::vector<Waypoint> nameLinePoints(Itinerary& line, std::vector<Waypoint> points) {
+    if (points.empty()) return {};
     std::vector<std::pair<uint64_t, uint32_t>> named;  // position, index in `points`
     named.reserve(points.size());
     for (size_t i = 0; i < points.size(); ++i) named.emplace_back(positionKey(points[i].longitude, points[i].latitude), uint32_t(i));

@@ -159,24 +159,52 @@ LineTimes readTimes(ondemand::value value) {
     return times;
 }
 
-// Properties that are an object name the geometry; null or anything else names nothing.
+// Properties that are an object name the geometry; null or anything else names nothing. The
+// members are read in one pass (a look-up by key scans the object each time); of duplicate
+// keys the first counts.
 FeatureTexts textsOf(ondemand::object& feature) {
     FeatureTexts texts;
     ondemand::object properties;
     if (feature["properties"].get_object().get(properties) != simdjson::SUCCESS) return texts;
-    // Each key is looked up once: a second look-up would move on to a duplicate of it.
-    const auto name = firstText(properties, {"name"});
-    texts.comment = name ? name : firstText(properties, {"desc", "description", "cmt"});
-    texts.routeName = name ? name : firstText(properties, {"title"});
-    texts.type = firstText(properties, {"type"});
-    if (ondemand::value time; properties["time"].get(time) == simdjson::SUCCESS) texts.time = timeOf(time);
-    ondemand::object coordinateProperties;
-    ondemand::value times;
-    if (properties["coordinateProperties"].get_object().get(coordinateProperties) == simdjson::SUCCESS &&
-        coordinateProperties["times"].get(times) == simdjson::SUCCESS)
-        texts.times = readTimes(times);
-    else if (properties["coordTimes"].get(times) == simdjson::SUCCESS)
-        texts.times = readTimes(times);
+    enum Slot { name, title, desc, description, cmt, type, slots };
+    constexpr std::string_view keys[slots] = {"name", "title", "desc", "description", "cmt", "type"};
+    std::optional<std::string_view> found[slots];
+    bool timeSeen = false, timesSeen = false, coordTimesSeen = false;
+    LineTimes coordTimes;
+    for (auto member : properties) {
+        ondemand::field field;
+        std::string_view key;
+        if (std::move(member).get(field) != simdjson::SUCCESS || field.unescaped_key().get(key) != simdjson::SUCCESS) return texts;
+        ondemand::value value = field.value();
+        if (key == "time") {
+            if (!timeSeen) texts.time = timeOf(value);
+            timeSeen = true;
+        } else if (key == "coordinateProperties") {
+            ondemand::object inner;
+            ondemand::value times;
+            if (!timesSeen && value.get_object().get(inner) == simdjson::SUCCESS && inner["times"].get(times) == simdjson::SUCCESS) {
+                texts.times = readTimes(times);
+                timesSeen = true;
+            }
+        } else if (key == "coordTimes") {
+            if (!coordTimesSeen) coordTimes = readTimes(value);
+            coordTimesSeen = true;
+        } else {
+            for (int slot = 0; slot < slots; ++slot) {
+                if (key != keys[slot] || found[slot]) continue;
+                std::string_view text;
+                found[slot] = value.get_string().get(text) == simdjson::SUCCESS ? text : std::string_view();
+            }
+        }
+    }
+    const auto text = [&](Slot slot) -> std::optional<std::string_view> {
+        return found[slot] && !found[slot]->empty() ? found[slot] : std::nullopt;
+    };
+    const auto nameText = text(name);
+    texts.comment = nameText ? nameText : text(desc) ? text(desc) : text(description) ? text(description) : text(cmt);
+    texts.routeName = nameText ? nameText : text(title);
+    texts.type = text(type);
+    if (!timesSeen) texts.times = std::move(coordTimes);
     return texts;
 }
 

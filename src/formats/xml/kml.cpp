@@ -215,10 +215,15 @@ public:
             itinerary_.normalise(true);
             return;
         }
+        const bool named = itinerary_.nameLength() > 0 || !itinerary_.isEmpty();
+        if (namesOneForOne()) {  // a Point a point of the line, in its order, as this program writes
+            itinerary_ = std::move(line_);
+            finishLine(named);
+            return;
+        }
         std::vector<Waypoint> points;
         points.reserve(size_t(itinerary_.count()));
         for (int32_t i = 0; i < itinerary_.count(); ++i) points.push_back(itinerary_.waypointCopyAt(i));
-        const bool named = itinerary_.nameLength() > 0 || !points.empty();
         itinerary_ = std::move(line_);
         // One line alone is the route itself: its name is the route's, not a part's.
         if (itinerary_.partCount() == 1) itinerary_.setPartName(0, std::nullopt);
@@ -227,11 +232,31 @@ public:
         for (Waypoint& aside : nameLinePoints(itinerary_, std::move(points)))
             if (!(aside.longitude == 0.0f && aside.latitude == 0.0f) && itinerary_.addSideWaypoint(std::move(aside)) < 0)
                 failure = 1;
+        finishLine(named);
+    }
+
+private:
+    void finishLine(bool named) {
         itinerary_.normalise(false);
         if (!lineName_.empty() && !named) itinerary_.setName(lineName_);
     }
 
-private:
+    // Whether the Points are the line's points one for one, in its order: their names (and
+    // types) then go to the line's points in one pass, with nothing beside the route.
+    bool namesOneForOne() {
+        if (itinerary_.count() != line_.count()) return false;
+        for (int32_t i = 0; i < line_.count(); ++i)
+            if (itinerary_.longitudeAt(i) != line_.longitudeAt(i) || itinerary_.latitudeAt(i) != line_.latitudeAt(i))
+                return false;
+        for (int32_t i = 0; i < line_.count(); ++i) {
+            uint32_t length = 0;
+            if (const char* comment = itinerary_.commentAt(i, &length); comment && !line_.setComment(i, comment, length))
+                failure = 1;
+        }
+        dropZeroHeights(line_);
+        return true;
+    }
+
     // The `when` of a Track with its coord in order (a gap's coord takes its `when` along).
     void giveTrackTimes() {
         const size_t pairs = std::min(trackIndexes_.size(), trackTimes_.size());
