@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -130,9 +129,11 @@ TEST(CoursePointTypes, AreTheSchemasAndCrossBetweenTcxAndFit) {
     ASSERT_NE(from, std::string::npos);
     const std::string block = schema.substr(from, schema.find("</xsd:simpleType>", from) - from);
     std::vector<std::string> spellings;
-    const std::regex enumeration("<xsd:enumeration value=\"([^\"]*)\"/>");
-    for (std::sregex_iterator it(block.begin(), block.end(), enumeration), end; it != end; ++it)
-        spellings.push_back((*it)[1]);
+    const std::string mark = "<xsd:enumeration value=\"";
+    for (size_t at = block.find(mark); at != std::string::npos; at = block.find(mark, at)) {
+        at += mark.size();
+        spellings.push_back(block.substr(at, block.find('"', at) - at));
+    }
     ASSERT_EQ(spellings.size(), 16u);
 
     Itinerary route;
