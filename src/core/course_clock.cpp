@@ -16,9 +16,14 @@ std::vector<int64_t> courseTimes(const Itinerary& itinerary, const std::vector<d
     const size_t count = std::min(size_t(std::max(itinerary.count(), 0)), metres.size());
     std::vector<int64_t> times(count, noCourseTime);
     const auto madeUp = [&](size_t from, size_t to) {  // milliseconds from point `from` to point `to`
-        const double seconds = std::fabs(metres[to] - metres[from]) / speed;
+        double seconds = std::fabs(metres[to] - metres[from]) / speed;
+        if (!(seconds >= 0.0)) seconds = 0.0;  // a damaged (non-finite) position adds nothing
         return std::max<int64_t>(1000, int64_t(std::llround(std::min(seconds, 1e12) * 1000.0)));
     };
+    // Sums that stay within the 64 bits (a time near either end stops there).
+    constexpr int64_t room = int64_t(1) << 62;
+    const auto later = [&](int64_t t, int64_t by) { return t < room ? t + by : t; };
+    const auto earlier = [&](int64_t t, int64_t by) { return t > -room ? t - by : t; };
     size_t firstTimed = count;
     for (size_t i = 0; i < count; ++i) {
         if (const std::optional<int64_t> time = itinerary.timeAt(int32_t(i)); time && *time >= earliest && *time <= latest) {
@@ -27,9 +32,9 @@ std::vector<int64_t> courseTimes(const Itinerary& itinerary, const std::vector<d
         }
     }
     if (firstTimed == count) return times;
-    for (size_t i = firstTimed; i-- > 0;) times[i] = times[i + 1] - madeUp(i, i + 1);
+    for (size_t i = firstTimed; i-- > 0;) times[i] = earlier(times[i + 1], madeUp(i, i + 1));
     for (size_t i = firstTimed + 1; i < count; ++i) {
-        if (times[i] == noCourseTime) times[i] = times[i - 1] + madeUp(i - 1, i);
+        if (times[i] == noCourseTime) times[i] = later(times[i - 1], madeUp(i - 1, i));
         else times[i] = std::max(times[i], times[i - 1]);
     }
     return times;

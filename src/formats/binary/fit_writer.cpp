@@ -89,9 +89,10 @@ uint32_t fitTime(std::time_t unixTime) {
 }
 
 // A UTC time in milliseconds as a FIT time, to the second below; false when FIT's absolute
-// times (1998 to 2126) do not reach it.
+// times (1998 to 2126) do not reach it, or for no time (noCourseTime).
 bool fitTimeOf(int64_t utcMilliseconds, uint32_t& time) {
-    const int64_t seconds = (utcMilliseconds >= 0 ? utcMilliseconds : utcMilliseconds - 999) / 1000 - int64_t(fitEpoch);
+    if (utcMilliseconds < 0) return false;  // before 1970: far before FIT's times, and no time
+    const int64_t seconds = utcMilliseconds / 1000 - int64_t(fitEpoch);
     if (seconds < int64_t(firstAbsoluteTime) || seconds > 0xF0000000LL) return false;
     time = uint32_t(seconds);
     return true;

@@ -450,6 +450,7 @@ TEST(FitWrite, KeepsTheRoutesTimesAscending) {
         {"absent: a second after the one before", {t0, none, t0 + 10000}, {fit0, fit0 + 1, fit0 + 10}, 0},
         {"absent first: counted back from the first time", {none, t0, t0 + 1000}, {fit0 - 1, fit0, fit0 + 1}, 0},
         {"before 1998: left out, made up as an absent one", {100000, t0, t0 + 3000}, {fit0 - 1, fit0, fit0 + 3}, 1},
+        {"no time FIT holds: made up from the file's creation", {100000, -5000}, {created - 631065600, created - 631065599}, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
