@@ -1,5 +1,6 @@
 #include "core/loss_report.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/code_page.h"
@@ -28,6 +29,8 @@ constexpr LossTexts lossTexts[] = {
     {LossKind::partsJoined, LengthUnit::none, TextId::partJoined, TextId::partsJoined},
     {LossKind::sideWaypointsLeftOut, LengthUnit::none, TextId::sideWaypointLeftOut, TextId::sideWaypointsLeftOut},
     {LossKind::pointsOutsideTiles, LengthUnit::none, TextId::pointOutsideTiles, TextId::pointsOutsideTiles},
+    {LossKind::sideWaypointsTooFar, LengthUnit::none, TextId::sideWaypointTooFar, TextId::sideWaypointsTooFar},
+    {LossKind::pointTypesLeftOut, LengthUnit::none, TextId::pointTypeLeftOut, TextId::pointTypesLeftOut},
 };
 
 void replaceAll(std::string& text, std::string_view placeholder, std::string_view value) {
@@ -41,7 +44,8 @@ void reportLoss(LossKind kind, uint64_t count, uint64_t limit, LengthUnit unit, 
     if (count == 0) return;
     for (Loss& loss : currentLosses) {
         if (loss.kind == kind && loss.limit == limit && loss.unit == unit && loss.why == why) {
-            loss.count += count;
+            // A write joins its parts once, whichever of its layers says so.
+            loss.count = kind == LossKind::partsJoined ? std::max(loss.count, count) : loss.count + count;
             return;
         }
     }

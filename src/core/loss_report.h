@@ -23,6 +23,8 @@ enum class LossKind : uint8_t {
     partsJoined,           // parts joined into one route: the count is the parts (2 or more)
     sideWaypointsLeftOut,  // waypoints beside the route the target cannot hold
     pointsOutsideTiles,    // waypoints the elevation tiles gave no height (no tile, or a void)
+    sideWaypointsTooFar,   // waypoints beside the route too far from it for a course point: limit in metres
+    pointTypesLeftOut,     // course-point types the target cannot hold (written as generic, or not at all)
 };
 
 // The units a field's length is counted in.

@@ -460,6 +460,10 @@ constexpr TextEntry textTable[] = {
     {TextId::pictureDoubleSize, "Twice the view's size (%s)", "Deux fois la taille de la vue (%s)"},
     {TextId::pictureFilter, "PNG pictures (*.png)|*.png|", "Images PNG (*.png)|*.png|"},
     {TextId::pictureNotWritten, "The picture could not be written: %s", "L'image n'a pas pu être écrite : %s"},
+    {TextId::sideWaypointTooFar, "%1 waypoint beside the route left out: %3 holds course points within %2 m of the route only", "%1 point hors de l'itinéraire laissé de côté : %3 ne contient de points de parcours qu'à moins de %2 m de l'itinéraire"},
+    {TextId::sideWaypointsTooFar, "%1 waypoints beside the route left out: %3 holds course points within %2 m of the route only", "%1 points hors de l'itinéraire laissés de côté : %3 ne contient de points de parcours qu'à moins de %2 m de l'itinéraire"},
+    {TextId::pointTypeLeftOut, "%1 course-point type left out: %3 holds none of it", "%1 type de point de parcours laissé de côté : %3 ne le contient pas"},
+    {TextId::pointTypesLeftOut, "%1 course-point types left out: %3 holds none of them", "%1 types de point de parcours laissés de côté : %3 ne les contient pas"},
 };
 
 // How many rows the table has for `id`.

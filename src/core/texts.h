@@ -295,7 +295,11 @@ enum class Language { English, French };
     X(pictureNotWritten, 729)  /* "%s": the system's reason */ \
     X(routeValue, 457) \
     X(noSuchPart, 458)  /* a batch message: "%s", the part's number */ \
-    X(routeOrParts, 459)
+    X(routeOrParts, 459) \
+    X(sideWaypointTooFar, 470) \
+    X(sideWaypointsTooFar, 471) \
+    X(pointTypeLeftOut, 472) \
+    X(pointTypesLeftOut, 473)
 
 enum class TextId : uint32_t {
     none = 0,

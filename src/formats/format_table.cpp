@@ -71,10 +71,10 @@ constexpr FormatEntry rows[] = {
      .key = "csv"},
     // Google Earth
     {.extension = "kml", .filterTextId = TextId::kmlFilter, .parse = parseKml, .after = AfterParse::asParsed,
-     .writer = writeKml, .key = "kml", .option = WriterOption::checkBox, .optionText = TextId::removeAccents},
+     .writer = writeKml, .key = "kml", .option = WriterOption::checkBox, .optionText = TextId::removeAccents, .carries = carriesEverything},
     // Garmin Training Center courses
     {.extension = "tcx", .filterTextId = TextId::tcxFilter, .parse = parseTcx, .after = AfterParse::asParsed,
-     .writer = writeTcx, .key = "tcx"},
+     .writer = writeTcx, .key = "tcx", .carries = carriesEverything},
     // Marco Polo and Falk
     {.extension = "bcr", .filterTextId = TextId::bcrFilter, .parse = parseBcr, .writer = writeBcr, .key = "bcr"},
     // IGN Rando
@@ -82,14 +82,14 @@ constexpr FormatEntry rows[] = {
      .writer = writeRdn, .key = "rdn"},
     // Zipped KML
     {.extension = "kmz", .filterTextId = TextId::kmzFilter, .parse = parseKmz, .after = AfterParse::asParsed,
-     .writer = writeKmz, .key = "kmz", .option = WriterOption::checkBox, .optionText = TextId::removeAccents},
+     .writer = writeKmz, .key = "kmz", .option = WriterOption::checkBox, .optionText = TextId::removeAccents, .carries = carriesEverything},
     {.extension = "geojson", .filterTextId = TextId::geojsonFilter, .parse = parseGeoJson,
-     .parseWithRoom = parseGeoJsonWithRoom, .room = geoJsonRoom, .writer = writeGeoJson, .key = "geojson"},
+     .parseWithRoom = parseGeoJsonWithRoom, .room = geoJsonRoom, .writer = writeGeoJson, .key = "geojson", .carries = carriesEverything},
     // GeoJSON's second extension, read only
     {.extension = "json", .parse = parseGeoJson, .parseWithRoom = parseGeoJsonWithRoom, .room = geoJsonRoom,
      .key = "geojson-json"},
     // Garmin FIT courses
-    {.extension = "fit", .filterTextId = TextId::fitFilter, .parse = parseFit, .writer = writeFit, .key = "fit"},
+    {.extension = "fit", .filterTextId = TextId::fitFilter, .parse = parseFit, .writer = writeFit, .key = "fit", .carries = carriesHeights | carriesTimes | carriesSideWaypoints},
 };
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/clock.h"
+#include "core/course_clock.h"
 #include "core/code_page.h"
 #include "core/file_frame.h"
 #include "core/loss_report.h"
@@ -100,20 +101,25 @@ struct FitRecord {
     int32_t latitude = 0;
     int32_t longitude = 0;
     uint32_t distance = invalidUint32;
+    uint32_t altitude = invalidUint32;  // (metres + 500) * 5
+    uint32_t time = invalidUint32;      // FIT time, absolute
 };
 
 struct FitCoursePoint {
     int32_t latitude = invalidSint32;
     int32_t longitude = invalidSint32;
     uint32_t distance = invalidUint32;
+    uint32_t time = invalidUint32;
+    CoursePointType type = CoursePointType::generic;
     std::string name;
 };
 
-// A course point's name given to a record.
+// A course point's name and type given to a record.
 struct PlacedName {
     size_t record;
     size_t offset;  // in FitContent::names
     size_t length;
+    CoursePointType type = CoursePointType::generic;
 };
 
 struct FitContent {
@@ -124,12 +130,14 @@ struct FitContent {
     std::string names;  // the placed names in UTF-8, one after another
     std::vector<PlacedName> placed;
     std::optional<std::string> courseName;
+    uint32_t lastTime = invalidUint32;  // of the last message with a timestamp, for compressed headers
+    bool heights = false, times = false;
 
-    void place(size_t record, std::string_view utf8Name) {
+    void place(size_t record, std::string_view utf8Name, CoursePointType type) {
         const size_t offset = names.size();
         if (asciiRunEnd(utf8Name) == utf8Name.size()) names.append(utf8Name);
         else names += toValidUtf8(utf8Name);
-        placed.push_back({record, offset, names.size() - offset});
+        placed.push_back({record, offset, names.size() - offset, type});
     }
 };
 
@@ -156,6 +164,16 @@ public:
         const FieldLayout* f = field(number);
         if (!f || f->size < 4 || f->size % 4 != 0) return invalidUint32;
         return unsignedAt(content_ + f->offset, 4, definition_.bigEndian);  // an array's first element
+    }
+    uint32_t u16(uint8_t number) const {
+        const FieldLayout* f = field(number);
+        if (!f || f->size < 2 || f->size % 2 != 0) return invalidUint32;
+        const uint32_t value = unsignedAt(content_ + f->offset, 2, definition_.bigEndian);
+        return value == 0xFFFF ? invalidUint32 : value;
+    }
+    uint32_t u8(uint8_t number) const {
+        const FieldLayout* f = field(number);
+        return f ? content_[f->offset] : invalidUint32;
     }
     int32_t s32(uint8_t number) const {
         const FieldLayout* f = field(number);
@@ -219,14 +237,26 @@ bool readDefinition(ByteCursor& cursor, bool developerFields, Definition& defini
     return true;
 }
 
-void takeMessage(const Definition& definition, const uint8_t* content, FitContent& found) {
+// An absolute FIT time, or invalid (relative times count from a moment the file does not give).
+uint32_t absoluteTime(uint32_t time) { return time >= firstAbsoluteTime ? time : invalidUint32; }
+
+// `compressedTime`: the time a compressed timestamp header gives, else invalid.
+void takeMessage(const Definition& definition, const uint8_t* content, uint32_t compressedTime, FitContent& found) {
     const MessageView message(definition, content);
+    const uint32_t timestamp = compressedTime != invalidUint32 ? compressedTime : message.u32(timestampField);
+    if (timestamp != invalidUint32) found.lastTime = timestamp;
     switch (definition.global) {
     case recordMessage: {
         const int32_t latitude = message.s32(recordLatitude);
         const int32_t longitude = message.s32(recordLongitude);
-        if (latitude != invalidSint32 && longitude != invalidSint32)
-            found.records.push_back({latitude, longitude, message.u32(recordDistance)});
+        if (latitude != invalidSint32 && longitude != invalidSint32) {
+            uint32_t altitude = message.u32(recordEnhancedAltitude);
+            if (altitude == invalidUint32) altitude = message.u16(recordAltitude);
+            const uint32_t time = absoluteTime(timestamp);
+            found.heights |= altitude != invalidUint32;
+            found.times |= time != invalidUint32;
+            found.records.push_back({latitude, longitude, message.u32(recordDistance), altitude, time});
+        }
         break;
     }
     case courseMessage:
@@ -235,13 +265,16 @@ void takeMessage(const Definition& definition, const uint8_t* content, FitConten
         break;
     case coursePointMessage: {
         const std::string_view name = message.text(pointName);
-        if (name.empty()) break;
+        const uint32_t typeValue = message.u8(pointType);
+        const CoursePointType type = typeValue < 0xFF ? coursePointTypeFromFit(uint8_t(typeValue)) : CoursePointType::generic;
+        if (name.empty() && type == CoursePointType::generic) break;
         const int32_t latitude = message.s32(pointLatitude), longitude = message.s32(pointLongitude);
         if (!found.records.empty() && found.records.back().latitude == latitude &&
             found.records.back().longitude == longitude)
-            found.place(found.records.size() - 1, name);
+            found.place(found.records.size() - 1, name, type);
         else
-            found.unplaced.push_back({latitude, longitude, message.u32(pointDistance), std::string(name)});
+            found.unplaced.push_back({latitude, longitude, message.u32(pointDistance),
+                                      absoluteTime(message.u32(pointTimestamp)), type, std::string(name)});
         break;
     }
     default:
@@ -260,8 +293,14 @@ Outcome readData(ByteCursor data, size_t dataStart, Definitions& definitions, Fi
         uint8_t header = 0;
         data.u8(header);
         unsigned localType = 0;
+        uint32_t compressedTime = invalidUint32;
         if (header & 0x80) {
             localType = (header >> 5) & 0x3;  // compressed timestamp: a message, its time in the header
+            if (found.lastTime != invalidUint32) {  // five bits of offset from the last full timestamp
+                const uint32_t offset = header & 0x1F;
+                compressedTime = (found.lastTime & ~0x1Fu) + offset;
+                if (offset < (found.lastTime & 0x1F)) compressedTime += 0x20;
+            }
         } else {
             localType = header & 0xF;
             if (header & 0x40) {
@@ -282,7 +321,7 @@ Outcome readData(ByteCursor data, size_t dataStart, Definitions& definitions, Fi
             setReasonAtByte(TextId::truncatedRecord, recordStart);
             return Outcome::damaged;
         }
-        takeMessage(definition, content, found);
+        takeMessage(definition, content, compressedTime, found);
     }
     return Outcome::read;
 }
@@ -338,9 +377,10 @@ double planeDistanceSquared(int32_t latitudeA, int32_t longitudeA, int32_t latit
 
 double scaleAt(int32_t latitude) { return std::cos(semicirclesToDegrees(latitude) * (3.14159265358979323846 / 180.0)); }
 
-// A course point placed by distance must lie this close to its record (semicircles, ~100 m):
-// further, as in a course whose points all say distance 0, the distance is not trusted.
-constexpr double trustedDistanceSquared = 11000.0 * 11000.0;
+// A course point names the record it lies on: within onRouteMetres of it, in semicircles
+// (about 9.3 mm each); further from every record it is a waypoint beside the route.
+constexpr double onRouteSemicircles = onRouteMetres / (40030173.6 / 4294967296.0);
+constexpr double onRouteSquared = onRouteSemicircles * onRouteSemicircles;
 
 // The record of the point's distance: the first at or beyond it, or the one just before when
 // that is closer. Record distances ascend in every course; a file where they do not is read
@@ -357,7 +397,8 @@ std::optional<size_t> recordAtDistance(const std::vector<FitRecord>& records, ui
 }
 
 // Finds the record of a course point that does not follow its own: by distance when the record
-// there lies at the point, else the first record at its very position, else the nearest record.
+// there lies at the point, else the first record at its very position, else the nearest record
+// when it lies at the point; nothing for a point beside the route.
 // The search for the nearest record is linear, so its total work has a budget: a file of a
 // million points none of which lies on the route must not take hours; past the budget such
 // points stay at their distance's record.
@@ -371,7 +412,7 @@ public:
         if (!hasPosition) return byDistance;
         const double scale = scaleAt(point.latitude);
         if (byDistance && planeDistanceSquared(point.latitude, point.longitude, records_[*byDistance].latitude,
-                                               records_[*byDistance].longitude, scale) <= trustedDistanceSquared)
+                                               records_[*byDistance].longitude, scale) <= onRouteSquared)
             return byDistance;
         if (positions_.empty() && !records_.empty()) {
             positions_.reserve(records_.size());
@@ -390,6 +431,7 @@ public:
                 best = i;
             }
         }
+        if (bestDistance > onRouteSquared) return std::nullopt;
         return best;
     }
 
@@ -408,8 +450,11 @@ void fillItinerary(FitContent& found, Itinerary& itinerary) {
             if (point.latitude != invalidSint32 && point.longitude != invalidSint32)
                 found.records.push_back({point.latitude, point.longitude, point.distance});
     PointPlacer placer(found.records);
-    for (const FitCoursePoint& point : found.unplaced)
-        if (const std::optional<size_t> index = placer.recordOf(point)) found.place(*index, point.name);
+    std::vector<const FitCoursePoint*> aside;
+    for (const FitCoursePoint& point : found.unplaced) {
+        if (const std::optional<size_t> index = placer.recordOf(point)) found.place(*index, point.name, point.type);
+        else if (point.latitude != invalidSint32 && point.longitude != invalidSint32) aside.push_back(&point);
+    }
     const auto byRecord = [](const PlacedName& a, const PlacedName& b) { return a.record < b.record; };
     if (!std::is_sorted(found.placed.begin(), found.placed.end(), byRecord))
         std::stable_sort(found.placed.begin(), found.placed.end(), byRecord);
@@ -421,9 +466,16 @@ void fillItinerary(FitContent& found, Itinerary& itinerary) {
     for (size_t i = 0; i < found.records.size(); ++i) {
         const int32_t index = itinerary.append();
         if (index < 0) throw std::bad_alloc();
-        itinerary.setLatitude(index, float(semicirclesToDegrees(found.records[i].latitude)));
-        itinerary.setLongitude(index, float(semicirclesToDegrees(found.records[i].longitude)));
+        const FitRecord& record = found.records[i];
+        itinerary.setLatitude(index, float(semicirclesToDegrees(record.latitude)));
+        itinerary.setLongitude(index, float(semicirclesToDegrees(record.longitude)));
+        if (record.altitude != invalidUint32 && !itinerary.setHeight(index, double(record.altitude) / altitudeScale - altitudeOffset))
+            throw std::bad_alloc();
+        if (record.time != invalidUint32 && !itinerary.setTime(index, (int64_t(record.time) + fitEpoch) * 1000))
+            throw std::bad_alloc();
         if (next == found.placed.size() || found.placed[next].record != i) continue;
+        if (found.placed[next].type != CoursePointType::generic && !itinerary.setPointType(index, found.placed[next].type))
+            throw std::bad_alloc();
         std::string_view comment = names.substr(found.placed[next].offset, found.placed[next].length);
         // Two points at one record keep both names (a name given twice, once).
         if (++next < found.placed.size() && found.placed[next].record == i) {
@@ -434,7 +486,16 @@ void fillItinerary(FitContent& found, Itinerary& itinerary) {
             }
             comment = joined;
         }
-        if (!itinerary.setComment(index, comment.data(), comment.size())) throw std::bad_alloc();
+        if (!comment.empty() && !itinerary.setComment(index, comment.data(), comment.size())) throw std::bad_alloc();
+    }
+    for (const FitCoursePoint* point : aside) {
+        Waypoint w;
+        w.latitude = float(semicirclesToDegrees(point->latitude));
+        w.longitude = float(semicirclesToDegrees(point->longitude));
+        if (!point->name.empty()) w.comment = toValidUtf8(point->name);
+        if (point->time != invalidUint32) w.time = (int64_t(point->time) + fitEpoch) * 1000;
+        w.pointType = point->type;
+        if (itinerary.addSideWaypoint(std::move(w)) < 0) throw std::bad_alloc();
     }
     if (found.courseName) itinerary.setName(toValidUtf8(*found.courseName));
 }

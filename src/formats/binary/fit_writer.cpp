@@ -8,9 +8,12 @@
 #include <initializer_list>
 #include <limits>
 #include <new>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/clock.h"
+#include "core/course_clock.h"
 #include "core/code_page.h"
 #include "core/file_frame.h"
 #include "core/loss_report.h"
@@ -85,6 +88,21 @@ uint32_t fitTime(std::time_t unixTime) {
     return uint32_t(std::clamp<long long>(t, firstAbsoluteTime, 0xF0000000LL));
 }
 
+// A UTC time in milliseconds as a FIT time, to the second below; false when FIT's absolute
+// times (1998 to 2126) do not reach it, or for no time (noCourseTime).
+bool fitTimeOf(int64_t utcMilliseconds, uint32_t& time) {
+    if (utcMilliseconds < 0) return false;  // before 1970: far before FIT's times, and no time
+    const int64_t seconds = utcMilliseconds / 1000 - int64_t(fitEpoch);
+    if (seconds < int64_t(firstAbsoluteTime) || seconds > 0xF0000000LL) return false;
+    time = uint32_t(seconds);
+    return true;
+}
+
+// Whether waypoint i becomes a course point of its own: named, or of a type other than generic.
+bool isCoursePoint(const Itinerary& itinerary, int32_t i) {
+    return itinerary.commentLengthAt(i) > 0 || itinerary.pointTypeAt(i) != CoursePointType::generic;
+}
+
 uint16_t softwareVersion() {
     // "major.minor" of the program as major * 100 + minor.
     unsigned major = 0, minor = 0;
@@ -112,19 +130,46 @@ struct Placed {
     uint32_t time;      // FIT time
 };
 
+// The altitude fields of a height: enhanced_altitude (uint32) and altitude (uint16), both
+// (metres + 500) * 5; invalid where the height is absent or out of the field's range.
+struct Altitude {
+    uint32_t enhanced = invalidUint32;
+    uint16_t legacy = 0xFFFF;
+};
+
+Altitude altitudeOf(std::optional<double> height) {
+    Altitude a;
+    if (!height) return a;
+    const double raw = std::round((*height + altitudeOffset) * altitudeScale);
+    if (raw >= 0.0 && raw < 4294967295.0) a.enhanced = uint32_t(raw);
+    if (raw >= 0.0 && raw < 65535.0) a.legacy = uint16_t(raw);
+    return a;
+}
+
 // What the writer works out before it writes: every record's place, distance and time, the
-// named waypoints, the serial, and so the size of the data that the header announces.
+// course points (named or typed waypoints, waypoints beside the route near it), the serial, and
+// so the size of the data that the header announces.
 struct CoursePlan {
     std::vector<Placed> placed;
-    size_t named = 0;
-    uint32_t start = 0, end = 0;
+    size_t named = 0;  // course points of the route's own waypoints
+    // The waypoints beside the route that become course points, by record, in record order.
+    std::vector<std::pair<int32_t, int32_t>> sides;  // record, side waypoint
+    uint32_t created = 0, start = 0, end = 0;
     uint32_t serial = 0;
+    bool heights = false;  // the records carry altitudes
+    size_t recordBytes = 17;
 };
 
 CoursePlan planCourse(const Itinerary& itinerary, std::time_t created, std::string_view name) {
     CoursePlan plan;
     const int32_t count = itinerary.count();
-    plan.start = plan.end = fitTime(created);
+    plan.created = plan.start = plan.end = fitTime(created);
+    plan.heights = itinerary.hasHeights();
+    plan.recordBytes = plan.heights ? 17 + 4 + 2 : 17;
+    // The route's own times where it has them; the made-up ones otherwise.
+    std::vector<double> metresAt;
+    const bool timed = itinerary.hasTimes();
+    if (timed) metresAt.reserve(size_t(std::max(count, 0)));
     // The serial: a hash of the course, so that two courses made in the same second differ.
     uint64_t hash = 0xcbf29ce484222325u;
     const auto mix = [&](uint64_t value) {
@@ -148,12 +193,16 @@ CoursePlan planCourse(const Itinerary& itinerary, std::time_t created, std::stri
         p.latitude = toSemicircles(latitude, 90.0);
         p.longitude = toSemicircles(longitude, 180.0);
         p.distance = saturatedU32(std::round(metres * 100.0));
-        const uint32_t byDistance = saturatedU32(double(plan.start) + metres / nominalSpeed);
-        p.time = i == 0 ? plan.start : std::max(byDistance, plan.placed[size_t(i) - 1].time + 1);
+        if (timed) {
+            metresAt.push_back(metres);
+        } else {
+            const uint32_t byDistance = saturatedU32(double(plan.start) + metres / nominalSpeed);
+            p.time = i == 0 ? plan.start : std::max(byDistance, plan.placed[size_t(i) - 1].time + 1);
+        }
         mix(uint64_t(uint32_t(p.latitude)) << 32 | uint32_t(p.longitude));
+        if (isCoursePoint(itinerary, i)) ++plan.named;
         uint32_t length = 0;
         if (const char* comment = itinerary.commentAt(i, &length); comment && length > 0) {
-            ++plan.named;
             for (uint32_t k = 0; k < length; k += 8) {  // eight bytes a step
                 uint64_t word = 0;
                 std::memcpy(&word, comment + k, std::min<uint32_t>(8, length - k));
@@ -161,7 +210,41 @@ CoursePlan planCourse(const Itinerary& itinerary, std::time_t created, std::stri
             }
         }
     }
+    if (timed && count > 0) {
+        // Times a FIT file cannot hold are made up from their neighbours, as absent ones are.
+        const int64_t earliest = (int64_t(fitEpoch) + firstAbsoluteTime) * 1000;
+        const int64_t latest = (int64_t(fitEpoch) + 0xF0000000LL) * 1000 + 999;
+        const std::vector<int64_t> times = courseTimes(itinerary, metresAt, nominalSpeed, earliest, latest);
+        uint64_t unheld = 0;
+        for (int32_t i = 0; i < count; ++i) {
+            if (const std::optional<int64_t> t = itinerary.timeAt(i); t && (*t < earliest || *t > latest)) ++unheld;
+            uint32_t t = plan.created;
+            if (!fitTimeOf(times[size_t(i)], t)) t = i > 0 ? plan.placed[size_t(i) - 1].time + 1 : plan.created;
+            plan.placed[size_t(i)].time = i > 0 ? std::max(t, plan.placed[size_t(i) - 1].time) : t;
+        }
+        reportLoss(LossKind::timesLeftOut, unheld);
+        plan.start = plan.placed.front().time;
+    }
+    if (plan.heights) {
+        uint64_t unheld = 0;
+        for (int32_t i = 0; i < count; ++i)
+            if (const std::optional<double> h = itinerary.heightAt(i); h && altitudeOf(h).enhanced == invalidUint32) ++unheld;
+        reportLoss(LossKind::heightsLeftOut, unheld);
+    }
     if (count > 0) plan.end = plan.placed.back().time;
+    // A course is one route: its parts are joined.
+    if (itinerary.partCount() > 1) reportLoss(LossKind::partsJoined, uint64_t(itinerary.partCount()));
+    const std::vector<int32_t> sideRecords = placeSideWaypoints(itinerary);
+    for (size_t k = 0; k < sideRecords.size(); ++k) {
+        if (sideRecords[k] < 0) continue;
+        plan.sides.emplace_back(sideRecords[k], int32_t(k));
+        // A course point has no height, and its record's time.
+        const Waypoint& w = itinerary.sideWaypoints()[k];
+        if (w.height) reportLoss(LossKind::heightsLeftOut);
+        if (w.time) reportLoss(LossKind::timesLeftOut);
+    }
+    std::stable_sort(plan.sides.begin(), plan.sides.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     plan.serial = uint32_t(hash ^ hash >> 32);
     if (plan.serial == 0) plan.serial = 1;  // 0 is uint32z's invalid value
     return plan;
@@ -172,7 +255,7 @@ void putCoursePointDefinition(std::string& out) {
                   {{1, 4, baseUint32}, {pointLatitude, 4, baseSint32}, {pointLongitude, 4, baseSint32},
                    {pointDistance, 4, baseUint32}, {5, 1, baseEnum}, {pointName, uint8_t(pointNameBytes + 1), baseString}});
 }
-constexpr size_t recordBytes = 17, coursePointBytes = 1 + 16 + 1 + pointNameBytes + 1;
+constexpr size_t recordBytes = 17, recordBytesWithHeights = 17 + 4 + 2, coursePointBytes = 1 + 16 + 1 + pointNameBytes + 1;
 
 // The messages before the records: file id, course, lap, timer start, the record definition.
 void putOpening(std::string& out, const CoursePlan& plan, std::string_view name) {
@@ -184,7 +267,7 @@ void putOpening(std::string& out, const CoursePlan& plan, std::string_view name)
     putU16(out, 1);           // manufacturer: Garmin, as Connect writes it
     putU16(out, 65534);       // product: Connect
     putU32(out, plan.serial);
-    putU32(out, plan.start);  // time created
+    putU32(out, plan.created);  // time created
     putU16(out, 1);           // number
 
     putDefinition(out, localCourse, courseMessage, {{4, 1, baseEnum}, {courseName, uint8_t(name.size() + 1), baseString}});
@@ -213,9 +296,15 @@ void putOpening(std::string& out, const CoursePlan& plan, std::string_view name)
 
     putDefinition(out, localEvent, eventMessage, {{253, 4, baseUint32}, {0, 1, baseEnum}, {1, 1, baseEnum}, {4, 1, baseUint8}});
     putEvent(out, plan.start, 0);  // timer start
-    putDefinition(out, localRecord, recordMessage,
-                  {{253, 4, baseUint32}, {recordLatitude, 4, baseSint32}, {recordLongitude, 4, baseSint32},
-                   {recordDistance, 4, baseUint32}});
+    if (plan.heights)
+        putDefinition(out, localRecord, recordMessage,
+                      {{253, 4, baseUint32}, {recordLatitude, 4, baseSint32}, {recordLongitude, 4, baseSint32},
+                       {recordDistance, 4, baseUint32}, {recordEnhancedAltitude, 4, baseUint32},
+                       {recordAltitude, 2, baseUint16}});
+    else
+        putDefinition(out, localRecord, recordMessage,
+                      {{253, 4, baseUint32}, {recordLatitude, 4, baseSint32}, {recordLongitude, 4, baseSint32},
+                       {recordDistance, 4, baseUint32}});
 }
 
 // The messages after the records: timer stop, file creator.
@@ -238,31 +327,58 @@ void putFileHeader(std::string& out, uint64_t dataSize) {
     out.append(reinterpret_cast<const char*>(header), headerSize);
 }
 
-// The record of waypoint `i`, and its course point when the waypoint is named (the course
-// point definition before the first).
-void putPlacedPoint(std::string& out, const Placed& p, const Itinerary& itinerary, int32_t i,
+// A course point at `p`'s time and distance, at the given place, of that type and name.
+void putCoursePoint(std::string& out, const Placed& p, int32_t latitude, int32_t longitude, CoursePointType type,
+                    std::string_view text) {
+    uint8_t message[coursePointBytes];
+    message[0] = localCoursePoint;
+    storeU32le(message + 1, p.time);
+    storeU32le(message + 5, uint32_t(latitude));
+    storeU32le(message + 9, uint32_t(longitude));
+    storeU32le(message + 13, p.distance);
+    message[17] = uint8_t(type);
+    // The names are UTF-8 inside already; a byte that starts no valid sequence is never passed on.
+    std::string repaired;
+    const std::string_view cut = cutUtf8Reporting(validUtf8(text.substr(0, text.find('\0')), repaired), pointNameBytes);
+    std::fill(std::copy_n(cut.data(), cut.size(), message + 18), message + sizeof message, uint8_t(0));
+    out.append(reinterpret_cast<const char*>(message), sizeof message);
+}
+
+// The record of waypoint `i`, its course point when the waypoint is named or typed, and the
+// course points of the waypoints beside the route placed at it (the course point definition
+// before the first). `side` is the next of plan.sides.
+void putPlacedPoint(std::string& out, const CoursePlan& plan, const Itinerary& itinerary, int32_t i, size_t& side,
                     const std::string& pointDefinition, bool& pointDefined) {
-    uint8_t message[coursePointBytes];  // a record, or a course point (the larger)
+    const Placed& p = plan.placed[size_t(i)];
+    uint8_t message[recordBytesWithHeights];
     message[0] = localRecord;
     storeU32le(message + 1, p.time);
     storeU32le(message + 5, uint32_t(p.latitude));
     storeU32le(message + 9, uint32_t(p.longitude));
     storeU32le(message + 13, p.distance);
-    out.append(reinterpret_cast<const char*>(message), recordBytes);
-    uint32_t commentLength = 0;
-    const char* comment = itinerary.commentAt(i, &commentLength);
-    if (!comment || commentLength == 0) return;
+    if (plan.heights) {
+        const Altitude altitude = altitudeOf(itinerary.heightAt(i));
+        storeU32le(message + 17, altitude.enhanced);
+        message[21] = uint8_t(altitude.legacy & 0xFF);
+        message[22] = uint8_t(altitude.legacy >> 8);
+    }
+    out.append(reinterpret_cast<const char*>(message), plan.recordBytes);
+    const bool own = isCoursePoint(itinerary, i);
+    const bool sides = side < plan.sides.size() && plan.sides[side].first == i;
+    if (!own && !sides) return;
     if (!pointDefined) out.append(pointDefinition);
     pointDefined = true;
-    message[0] = localCoursePoint;  // the same time, place and distance as its record
-    message[17] = 0;                // type: generic
-    const std::string_view text(comment, commentLength);
-    // The names are UTF-8 inside already; a byte that starts no valid sequence is never passed on.
-    std::string repaired;
-    const std::string_view cut = cutUtf8Reporting(validUtf8(text.substr(0, text.find('\0')), repaired), pointNameBytes);
-    const size_t cutEnd = cut.size();
-    std::fill(std::copy_n(cut.data(), cutEnd, message + 18), message + sizeof message, uint8_t(0));
-    out.append(reinterpret_cast<const char*>(message), sizeof message);
+    if (own) {  // the same time, place and distance as its record
+        uint32_t commentLength = 0;
+        const char* comment = itinerary.commentAt(i, &commentLength);
+        putCoursePoint(out, p, p.latitude, p.longitude, itinerary.pointTypeAt(i),
+                       std::string_view(comment ? comment : "", comment ? commentLength : 0));
+    }
+    for (; side < plan.sides.size() && plan.sides[side].first == i; ++side) {  // its own place
+        const Waypoint& w = *itinerary.sideWaypointAt(plan.sides[side].second);
+        putCoursePoint(out, p, toSemicircles(w.latitude, 90.0), toSemicircles(w.longitude, 180.0), w.pointType,
+                       w.comment.value_or(std::string()));
+    }
 }
 
 // Streams the file: the header needs the size of the data, which the plan gives, and the CRC
@@ -281,8 +397,9 @@ bool putFit(TextSink& sink, const Itinerary& itinerary, std::time_t created) {
     putOpening(opening, plan, name);
     putClosing(closing, plan);
     putCoursePointDefinition(pointDefinition);
-    const uint64_t dataSize = opening.size() + closing.size() + uint64_t(plan.placed.size()) * recordBytes +
-                              (plan.named > 0 ? pointDefinition.size() + uint64_t(plan.named) * coursePointBytes : 0);
+    const uint64_t points = uint64_t(plan.named) + plan.sides.size();
+    const uint64_t dataSize = opening.size() + closing.size() + uint64_t(plan.placed.size()) * plan.recordBytes +
+                              (points > 0 ? pointDefinition.size() + points * coursePointBytes : 0);
     if (dataSize > 0xFFFFFFF0u) return false;
 
     std::string& out = sink.text;
@@ -298,8 +415,9 @@ bool putFit(TextSink& sink, const Itinerary& itinerary, std::time_t created) {
     out.append(opening);
 
     bool pointDefined = false;
+    size_t side = 0;
     for (size_t i = 0; i < plan.placed.size(); ++i) {
-        putPlacedPoint(out, plan.placed[i], itinerary, int32_t(i), pointDefinition, pointDefined);
+        putPlacedPoint(out, plan, itinerary, int32_t(i), side, pointDefinition, pointDefined);
         if (out.size() >= OutputFile::bufferCapacity && !flush()) return true;  // the file failed: commit tells
     }
     out.append(closing);
@@ -316,9 +434,9 @@ std::string fitBytes(const Itinerary& itinerary, std::time_t created) {
 
 int32_t writeFit(const std::string& path, const Itinerary& itinerary, int32_t) {
     // A route too long for the 32-bit data size is refused before the target is touched.
-    uint64_t size = 1024;
-    for (int32_t i = 0; i < itinerary.count(); ++i)
-        size += recordBytes + (itinerary.commentLengthAt(i) > 0 ? coursePointBytes : 0);
+    uint64_t size = 1024 + uint64_t(itinerary.sideWaypointCount()) * coursePointBytes;
+    const size_t record = itinerary.hasHeights() ? recordBytesWithHeights : recordBytes;
+    for (int32_t i = 0; i < itinerary.count(); ++i) size += record + (isCoursePoint(itinerary, i) ? coursePointBytes : 0);
     if (size > 0xFFFFFFF0u) return EFBIG;
     return writeStreamedFile(path, [&](TextSink& sink) { putFit(sink, itinerary, currentTime()); });
 }

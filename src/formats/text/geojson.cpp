@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/code_page.h"
+#include "core/course_clock.h"
 #include "core/decimal_text.h"
 #include "core/file_frame.h"
 #include "core/output_file.h"
@@ -217,55 +218,119 @@ void appendJsonString(std::string& out, std::string_view text) {
     out.push_back('"');
 }
 
-void appendPosition(std::string& out, float longitude, float latitude) {
+void appendPosition(std::string& out, float longitude, float latitude, std::optional<double> height = std::nullopt) {
     out.push_back('[');
     appendFixedDecimal(out, double(longitude), 6);
     out.push_back(',');
     appendFixedDecimal(out, double(latitude), 6);
+    if (height) {
+        out.push_back(',');
+        appendFixedDecimal(out, *height, 2);
+    }
     out.push_back(']');
 }
 
-void appendPointFeature(std::string& out, const WaypointView& w) {
+void appendTimeString(std::string& out, int64_t time) {
+    out.push_back('"');
+    appendUtcDateTime(out, time);
+    out.push_back('"');
+}
+
+// A Point: its name (also as the description), time and course-point type, and its height
+// as the position's third element.
+void appendPointFeature(std::string& out, float longitude, float latitude, const std::optional<std::string_view>& comment,
+                        std::optional<double> height, std::optional<int64_t> time, CoursePointType type) {
     out += "{\"type\":\"Feature\",\"properties\":{";
-    if (w.comment) {
+    bool first = true;
+    if (comment) {
         out += "\"name\":";
         const size_t nameStart = out.size();
-        appendJsonString(out, *w.comment);
+        appendJsonString(out, *comment);
         const size_t nameLength = out.size() - nameStart;
         out += ",\"description\":";
         out.append(out, nameStart, nameLength);  // the same string, escaped once
+        first = false;
+    }
+    if (time) {
+        out += first ? "\"time\":" : ",\"time\":";
+        appendTimeString(out, *time);
+        first = false;
+    }
+    if (type != CoursePointType::generic) {
+        out += first ? "\"type\":" : ",\"type\":";
+        appendJsonString(out, gpxTypeName(type));
     }
     out += "},\"geometry\":{\"type\":\"Point\",\"coordinates\":";
-    appendPosition(out, w.longitude, w.latitude);
+    appendPosition(out, longitude, latitude, height);
     out += "}}";
 }
 
+void appendPointFeature(std::string& out, const WaypointView& w) {
+    appendPointFeature(out, w.longitude, w.latitude, w.comment, w.height, std::nullopt, w.pointType);
+}
+
+// One LineString Feature of the points first .. end-1, named, with the times as togeojson
+// writes them (null for a point without one); false when the sink failed.
+bool putLineFeature(TextSink& sink, const Itinerary& itinerary, int32_t first, int32_t end, std::string_view name) {
+    std::string& out = sink.text;
+    out += "{\"type\":\"Feature\",\"properties\":{\"name\":";
+    appendJsonString(out, name);
+    if (itinerary.hasTimes()) {
+        out += ",\"coordinateProperties\":{\"times\":[";
+        for (int32_t i = first; i < end; ++i) {
+            if (i > first) out.push_back(',');
+            if (const std::optional<int64_t> time = itinerary.timeAt(i)) appendTimeString(out, *time);
+            else out += "null";
+            if (!sink.flushIfFull()) return false;
+        }
+        out += "]}";
+    }
+    out += "},\"geometry\":{\"type\":\"LineString\",\"coordinates\":[";
+    for (int32_t i = first; i < end; ++i) {
+        if (i > first) out.push_back(',');
+        appendPosition(out, itinerary.longitudeAt(i), itinerary.latitudeAt(i), itinerary.heightAt(i));
+        if (!sink.flushIfFull()) return false;
+    }
+    out += "]}}";
+    return true;
+}
+
 // A LineString holds two positions or more: a route of one point goes out as that Point alone.
+// A route of several parts is a LineString Feature a part, named by it (else by the route).
 void putGeoJson(TextSink& sink, const Itinerary& itinerary) {
     std::string& out = sink.text;
     const int32_t count = itinerary.count();
     out += "{\"type\":\"FeatureCollection\",\"features\":[\n";
+    bool any = false;
     if (count >= 2) {
         uint32_t nameLength = 0;
         const char* name = itinerary.getName(&nameLength);
-        out += "{\"type\":\"Feature\",\"properties\":{\"name\":";
-        appendJsonString(out, name ? std::string_view(name, nameLength) : std::string_view());
-        out += "},\"geometry\":{\"type\":\"LineString\",\"coordinates\":[";
-        for (int32_t i = 0; i < count; ++i) {
-            if (i > 0) out.push_back(',');
-            appendPosition(out, itinerary.longitudeAt(i), itinerary.latitudeAt(i));
-            if (!sink.flushIfFull()) return;
+        const std::string_view routeName = name ? std::string_view(name, nameLength) : std::string_view();
+        const int32_t parts = std::max(itinerary.partCount(), 1);
+        for (int32_t p = 0; p < parts; ++p) {
+            if (p > 0) out += ",\n";
+            const std::optional<std::string_view> partName = parts > 1 ? itinerary.partName(p) : std::nullopt;
+            if (!putLineFeature(sink, itinerary, parts > 1 ? itinerary.partStart(p) : 0,
+                                parts > 1 ? itinerary.partEnd(p) : count, partName.value_or(routeName)))
+                return;
         }
-        out += "]}}";
+        any = true;
         for (int32_t i = 0; i < count; ++i) {
             const WaypointView w = *itinerary.waypointAt(i);
-            if (!w.comment || w.comment->empty()) continue;
+            if ((!w.comment || w.comment->empty()) && w.pointType == CoursePointType::generic) continue;
             out += ",\n";
             appendPointFeature(out, w);
             if (!sink.flushIfFull()) return;
         }
     } else if (count == 1) {
-        appendPointFeature(out, *itinerary.waypointAt(0));
+        const WaypointView w = *itinerary.waypointAt(0);
+        appendPointFeature(out, w.longitude, w.latitude, w.comment, w.height, w.time, w.pointType);
+        any = true;
+    }
+    for (const Waypoint& w : itinerary.sideWaypoints()) {
+        if (any) out += ",\n";
+        appendPointFeature(out, w.longitude, w.latitude, w.comment, w.height, w.time, w.pointType);
+        any = true;
     }
     out += "\n]}\n";
 }

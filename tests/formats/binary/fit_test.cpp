@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cmath>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <optional>
 #include <set>
@@ -15,9 +16,11 @@
 #include <vector>
 
 #include "core/code_page.h"
+#include "core/format_registry.h"
 #include "core/file_frame.h"
 #include "core/byte_cursor.h"
 #include "formats/gpsbabel_support.h"
+#include "formats/two_day_route.h"
 #include "support/test_support.h"
 
 namespace mirovan {
@@ -429,6 +432,90 @@ TEST(FitPeer, GpsbabelReadsTheWrittenPositions) {
     }
 }
 
+// The times a course gets: the route's own, raised where they would go back, made up (a
+// second apart at least) where a point has none, left out (and said) before FIT's epoch of
+// absolute times (1998-07-04); FIT keeps whole seconds.
+TEST(FitWrite, KeepsTheRoutesTimesAscending) {
+    constexpr int64_t t0 = 1782887400000;  // 2026-07-01T06:30:00Z
+    constexpr int64_t fit0 = t0 / 1000 - 631065600;
+    constexpr int64_t none = INT64_MIN;
+    const struct {
+        const char* what;
+        std::vector<int64_t> times;     // a point each, 1 m apart along the equator
+        std::vector<int64_t> expected;  // FIT seconds
+        uint64_t leftOut;
+    } cases[] = {
+        {"as given, to the second below", {t0, t0 + 60999, t0 + 120000}, {fit0, fit0 + 60, fit0 + 120}, 0},
+        {"a time going back is raised", {t0, t0 - 5000, t0 + 10000}, {fit0, fit0, fit0 + 10}, 0},
+        {"absent: a second after the one before", {t0, none, t0 + 10000}, {fit0, fit0 + 1, fit0 + 10}, 0},
+        {"absent first: counted back from the first time", {none, t0, t0 + 1000}, {fit0 - 1, fit0, fit0 + 1}, 0},
+        {"before 1998: left out, made up as an absent one", {100000, t0, t0 + 3000}, {fit0 - 1, fit0, fit0 + 3}, 1},
+        {"no time FIT holds: made up from the file's creation", {100000, -5000}, {created - 631065600, created - 631065599}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Itinerary route;
+        for (size_t i = 0; i < c.times.size(); ++i) {
+            const int32_t at = route.append();
+            route.setLongitude(at, float(i) * 0.000009f);
+            if (c.times[i] != none) route.setTime(at, c.times[i]);
+        }
+        clearLossReport();
+        const std::string bytes = fitBytes(route, created);
+        const std::vector<Loss> losses = takeLossReport();
+        EXPECT_EQ(losses.empty() ? 0 : losses[0].count, c.leftOut);
+        Itinerary back;
+        ASSERT_EQ(parseFit(bytes, back), 0);
+        ASSERT_EQ(size_t(back.count()), c.expected.size());
+        for (int32_t i = 0; i < back.count(); ++i)
+            EXPECT_EQ(back.timeAt(i), (c.expected[size_t(i)] + 631065600) * 1000) << i;
+    }
+}
+
+// Heights in 0.2 m steps from -500 m: below that none can be written (and that is said).
+TEST(FitWrite, WritesHeightsInTheirRange) {
+    Itinerary route;
+    const double heights[] = {-500.0, -12.3, 0.0, 4807.81, 8848.86, -500.5};
+    for (double h : heights) {
+        const int32_t at = route.append();
+        route.setLatitude(at, float(route.count()) * 0.001f);
+        route.setHeight(at, h);
+    }
+    clearLossReport();
+    const std::string bytes = fitBytes(route, created);
+    const std::vector<Loss> losses = takeLossReport();
+    ASSERT_EQ(losses.size(), 1u);
+    EXPECT_EQ(losses[0].kind, LossKind::heightsLeftOut);
+    EXPECT_EQ(losses[0].count, 1u);
+    Itinerary back;
+    ASSERT_EQ(parseFit(bytes, back), 0);
+    for (int32_t i = 0; i < 5; ++i) EXPECT_NEAR(*back.heightAt(i), heights[i], 0.1 + 1e-3) << i;
+    EXPECT_FALSE(back.heightAt(5));
+}
+
+// A compressed timestamp header gives its message the time of the last full timestamp with
+// its five low bits replaced (rolling over past 31); altitude only (no enhanced_altitude) is read.
+TEST(FitRead, ReadsCompressedTimestampsAndLegacyAltitudes) {
+    std::string data = definition(0, 20, {{253, 4, 0x86}, {0, 4, 0x85}, {1, 4, 0x85}, {2, 2, 0x84}});
+    data += definition(1, 20, {{0, 4, 0x85}, {1, 4, 0x85}, {2, 2, 0x84}});
+    const uint32_t full = 1151000030;  // its low five bits: 30
+    data += record(0, 0).substr(0, 1);
+    putU32le(data, full);
+    data += record(parisLatitude, parisLongitude).substr(1);
+    putU16(data, uint16_t((1035.4 + 500) * 5));
+    for (const int offset : {31, 2}) {  // 30 -> 31, then past 31 to 34
+        data += record(parisLatitude, parisLongitude, false, uint8_t(0x80 | (1 << 5) | offset));
+        putU16(data, 0xFFFF);  // no altitude
+    }
+    Itinerary itinerary;
+    ASSERT_EQ(parseFit(fitFile(data), itinerary), 0);
+    ASSERT_EQ(itinerary.count(), 3);
+    const int64_t expected[] = {full, full + 1, full + 4};
+    for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(itinerary.timeAt(i), (expected[i] + 631065600) * 1000) << i;
+    EXPECT_NEAR(*itinerary.heightAt(0), 1035.4, 1e-3);
+    EXPECT_FALSE(itinerary.heightAt(1));
+}
+
 // ---- Garmin's decoder as the independent reader ----
 
 using Message = std::map<std::string, std::string>;
@@ -638,6 +725,126 @@ TEST_F(FitDecoder, FindsTheRoutesOfRealFiles) {
                                          : positions.empty() ? ""
                                                              : std::filesystem::path(file.name).stem().string();
         EXPECT_EQ(again.of("course").at(0).count("name") ? again.of("course").at(0).at("name") : "", expectedName);
+    }
+}
+
+// The two-day route as Garmin's decoder finds it: the records' altitudes (both fields) and
+// times, one course (its parts joined), the course points of the named points and of the
+// waypoint 35 m beside the route (at its own place, its record's time and distance), typed;
+// the one 2 km away is not there.
+TEST_F(FitDecoder, ConfirmsTheHeightsTimesAndCoursePointsOfTheTwoDayRoute) {
+    Itinerary route;
+    test::fillTwoDayRoute(route);
+    test::TemporaryFolder folder;
+    const std::string path = folder.file("two-days.fit");
+    test::writeBytes(path, fitBytes(route, created));
+    const Decoded decoded = decode(path);
+    EXPECT_TRUE(decoded.whole);
+    const auto records = decoded.of("record");
+    ASSERT_EQ(records.size(), size_t(route.count()));
+    for (int32_t i = 0; i < route.count(); ++i) {
+        const long long raw = std::llround((*route.heightAt(i) + 500.0) * 5.0);  // the profile's scale and offset
+        EXPECT_EQ(number(records[size_t(i)], "enhancedAltitude"), raw) << i;
+        EXPECT_EQ(number(records[size_t(i)], "altitude"), raw) << i;
+        EXPECT_EQ(number(records[size_t(i)], "timestamp"), *route.timeAt(i) / 1000 - 631065600) << i;
+    }
+    const auto points = decoded.of("course_point");
+    ASSERT_EQ(points.size(), 3u);
+    const struct {
+        const char* name;
+        int32_t record;
+        long long type;  // the profile's course_point values
+        float latitude, longitude;
+    } expected[] = {
+        {"Chamonix", 0, 0, route.latitudeAt(0), route.longitudeAt(0)},
+        {"Refuge", 4, 0, route.sideWaypointAt(0)->latitude, route.sideWaypointAt(0)->longitude},
+        {"Col", 6, 1, route.latitudeAt(6), route.longitudeAt(6)},
+    };
+    for (size_t k = 0; k < points.size(); ++k) {
+        SCOPED_TRACE(expected[k].name);
+        const Message& p = points[k];
+        const Message& r = records[size_t(expected[k].record)];
+        EXPECT_EQ(p.at("name"), expected[k].name);
+        EXPECT_EQ(number(p, "type"), expected[k].type);
+        EXPECT_EQ(number(p, "timestamp"), number(r, "timestamp"));
+        EXPECT_EQ(number(p, "distance"), number(r, "distance"));
+        EXPECT_EQ(number(p, "positionLat"), expectedSemicircles(expected[k].latitude, false));
+        EXPECT_EQ(number(p, "positionLong"), expectedSemicircles(expected[k].longitude, true));
+    }
+}
+
+// Every course_point value of Garmin's profile (read from the SDK itself) is written and read
+// back as that value; a value the profile does not give reads as generic.
+TEST_F(FitDecoder, CarriesEveryCoursePointTypeOfTheProfile) {
+    const test::ProcessResult run = test::runProgram(
+        MIROVAN_NODE,
+        {"--input-type=module", "-e",
+         "import { Profile } from '@garmin/fitsdk'; for (const [n, name] of Object.entries(Profile.types.coursePoint)) "
+         "console.log(n, name);"},
+        {}, MIROVAN_FITSDK_DIR);
+    ASSERT_EQ(run.status, 0) << run.errors;
+    std::istringstream lines(run.out);
+    std::map<int, std::string> profile;
+    for (int value = 0; lines >> value;) lines >> profile[value];
+    ASSERT_GT(profile.size(), 50u);
+    for (int value = 0; value < 256; ++value)
+        EXPECT_EQ(coursePointTypeFromFit(uint8_t(value)) != CoursePointType::generic, value != 0 && profile.count(value))
+            << value;
+
+    Itinerary route;
+    for (const auto& [value, name] : profile) {
+        const int32_t i = route.append();
+        route.setLatitude(i, float(i) * 0.001f);
+        route.setCommentText(i, name.c_str());
+        route.setPointType(i, CoursePointType(value));
+    }
+    test::TemporaryFolder folder;
+    const std::string path = folder.file("types.fit");
+    test::writeBytes(path, fitBytes(route, created));
+    const auto points = decode(path).of("course_point");
+    ASSERT_EQ(points.size(), profile.size());
+    Itinerary back;
+    ASSERT_EQ(parseFit(test::readBytes(path), back), 0);
+    size_t k = 0;
+    for (const auto& [value, name] : profile) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(number(points[k], "type"), value);
+        EXPECT_EQ(int(back.pointTypeAt(int32_t(k))), value);
+        ++k;
+    }
+}
+
+// Real files keep their heights and times through a FIT course written from them: the
+// altitudes (enhanced, else the legacy field) and the timestamps Garmin's decoder finds in the
+// original are the ones it finds in the course (Garmin Connect's, an Edge's, a Wahoo's).
+TEST_F(FitDecoder, KeepsTheHeightsAndTimesOfRealFiles) {
+    test::TemporaryFolder folder;
+    for (const RealFile& file : realFiles()) {
+        SCOPED_TRACE(file.name);
+        const std::string path = test::fixturePath(std::string("binary/") + file.name);
+        std::vector<Message> original;
+        for (const Message& r : decode(path).of("record"))
+            if (r.count("positionLat") && r.count("positionLong")) original.push_back(r);
+        Itinerary itinerary;
+        ASSERT_EQ(test::readAs("fit", path, itinerary), 0);
+        const std::string written = folder.file("written.fit");
+        ASSERT_EQ(writeFit(written, itinerary, 0), 0);
+        const auto records = decode(written).of("record");
+        ASSERT_EQ(records.size(), original.size());
+        size_t heights = 0, times = 0;
+        for (size_t i = 0; i < records.size(); ++i) {
+            const long long altitude = original[i].count("enhancedAltitude") ? number(original[i], "enhancedAltitude")
+                                                                            : number(original[i], "altitude");
+            if (altitude >= 0) {
+                EXPECT_EQ(number(records[i], "enhancedAltitude"), altitude) << i;
+                ++heights;
+            }
+            if (original[i].count("timestamp")) {
+                EXPECT_EQ(number(records[i], "timestamp"), number(original[i], "timestamp")) << i;
+                ++times;
+            }
+        }
+        std::cout << file.name << ": " << heights << " heights and " << times << " times compared\n";
     }
 }
 

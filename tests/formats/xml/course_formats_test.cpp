@@ -21,6 +21,7 @@
 #include "formats/xml/gpx11.h"
 #include "formats/xml/kml.h"
 #include "formats/xml/tcx.h"
+#include "formats/two_day_route.h"
 #include "formats/xml/xml_test_helpers.h"
 #include "support/test_support.h"
 
@@ -84,6 +85,8 @@ const SchemaCase schemaCases[] = {
     {"TcxCourse", tcxCourse, fillCourse, "xml/TrainingCenterDatabasev2.xsd"},
     {"TcxAtTheEdges", tcxCourse, fillEdges, "xml/TrainingCenterDatabasev2.xsd"},
     {"TcxEmpty", tcxCourse, fillEmpty, "xml/TrainingCenterDatabasev2.xsd"},
+    // Two Courses (unique names), AltitudeMeters, the route's times, typed CoursePoints.
+    {"TcxTwoDays", tcxCourse, fillTwoDayRoute, "xml/TrainingCenterDatabasev2.xsd"},
 };
 
 class SchemaTest : public testing::TestWithParam<SchemaCase> {};

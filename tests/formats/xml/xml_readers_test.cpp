@@ -42,14 +42,14 @@ const FixtureCase fixtureCases[] = {
      "2.500000 48.000000 1 [Decimal comma]\n"
      "3.250000 0.000000 1 [No latitude]\n"
      "1.500000 0.000000 3 -\n"},
-    // Placemarks with a Point only (the LineString one, the one without geometry and the one at
-    // 0,0 dropped); a Point inside MultiGeometry; a second coordinates element not read.
+    // The lines (a LineString, one inside a MultiGeometry) are the route, the pins beside it
+    // (see KmlReading in course_formats_test.cpp).
     {"placemarks_kml", "placemarks.kml", test::RowReader{"kml"},
      "name: placemarks\n"
-     "2.352200 48.856602 4 [Gare & Buffet]\n"
-     "-3.703800 40.416801 1 [Multi]\n"
-     "12.496400 41.902802 1 [Prefixed &eacute;]\n"
-     "0.000000 51.477901 3 -\n"},
+     "1.000000 2.000000 4 -\n"
+     "3.000000 4.000000 1 -\n"
+     "9.000000 9.000000 1 -\n"
+     "8.000000 8.000000 3 -\n"},
     // A recorder's gx:MultiTrack (GPSBabel's reference/track/opentracks.kml): the empty
     // gx:coord of its first and last moment passed over, the Placemark's name.
     {"opentracks_kml", "opentracks.kml", test::RowReader{"kml"},
@@ -222,7 +222,8 @@ const InlineCase inlineCases[] = {
      "name: Grenoble \xE2\x80\x93 Chamb\xC3\xA9ry\n5.724500 45.188499 4 -\n5.800000 45.299999 1 -\n5.917800 45.564602 3 -\n"},
     // Google Earth: the gx: extensions, a MultiGeometry of two lines, an empty line before them
     // and a second line Placemark after them.
-    {"KmlTheFirstPlacemarkWithLinePointsGivesTheRoute", "kml",
+    // Every line with points is a part of the route, in file order.
+    {"KmlEveryLineWithPointsIsAPartOfTheRoute", "kml",
      "<kml xmlns='http://www.opengis.net/kml/2.2' xmlns:gx='http://www.google.com/kml/ext/2.2'><Document>"
      "<Placemark><name>Empty</name><LineString><coordinates> </coordinates></LineString></Placemark>"
      "<Placemark><name>Tour</name><gx:balloonVisibility>1</gx:balloonVisibility><MultiGeometry>"
@@ -230,11 +231,13 @@ const InlineCase inlineCases[] = {
      "</LineString><LineString><coordinates>7,8 nonsense</coordinates></LineString></MultiGeometry></Placemark>"
      "<Placemark><name>Later</name><LineString><coordinates>9,9</coordinates></LineString></Placemark>"
      "</Document></kml>",
-     "name: Tour\n1.000000 2.000000 4 -\n3.000000 4.000000 1 -\n5.000000 6.000000 1 -\n7.000000 8.000000 3 -\n"},
-    {"KmlPinsWinOverALine", "kml",
+     "name: Tour\n1.000000 2.000000 4 -\n3.000000 4.000000 1 -\n5.000000 6.000000 1 -\n7.000000 8.000000 1 -\n"
+     "9.000000 9.000000 3 -\n"},
+    // A pin off the line is a waypoint beside the route, not the route.
+    {"KmlPinsBesideALineAreBesideTheRoute", "kml",
      "<kml><Placemark><name>Line</name><LineString><coordinates>1,1 2,2</coordinates></LineString></Placemark>"
      "<Placemark><name>Pin</name><Point><coordinates>3,4</coordinates></Point></Placemark></kml>",
-     "name: -\n3.000000 4.000000 4 [Pin]\n"},
+     "name: -\n1.000000 1.000000 4 -\n2.000000 2.000000 3 -\n"},
     // Google Earth tracks: the tracks of a MultiTrack joined, a coord without two numbers or
     // with a comma passed over, the Track's extended data ignored.
     {"KmlTheTracksOfAMultiTrackAreJoined", "kml",
@@ -244,14 +247,14 @@ const InlineCase inlineCases[] = {
      "<gx:SimpleArrayData name='hr'><gx:value>120</gx:value></gx:SimpleArrayData></SchemaData></ExtendedData>"
      "</gx:Track><gx:Track><gx:coord>7 8</gx:coord></gx:Track></gx:MultiTrack></Placemark></kml>",
      "name: Ride\n1.000000 2.000000 4 -\n3.000000 4.000000 1 -\n7.000000 8.000000 3 -\n"},
-    {"KmlAFirstLineWinsOverALaterTrackAndPinsOverBoth", "kml",
+    {"KmlALineAndALaterTrackAreTwoParts", "kml",
      "<kml><Placemark><name>Line</name><LineString><coordinates>1,1 2,2</coordinates></LineString></Placemark>"
      "<Placemark><name>Track</name><Track><coord>3 3</coord></Track></Placemark></kml>",
-     "name: Line\n1.000000 1.000000 4 -\n2.000000 2.000000 3 -\n"},
-    {"KmlPinsWinOverATrack", "kml",
+     "name: Line\n1.000000 1.000000 4 -\n2.000000 2.000000 1 -\n3.000000 3.000000 3 -\n"},
+    {"KmlPinsBesideATrackAreBesideTheRoute", "kml",
      "<kml><Placemark><gx:Track><gx:coord>3 3</gx:coord></gx:Track></Placemark>"
      "<Placemark><name>Pin</name><Point><coordinates>5,6</coordinates></Point></Placemark></kml>",
-     "name: -\n5.000000 6.000000 4 [Pin]\n"},
+     "name: -\n3.000000 3.000000 4 -\n"},
     // TCX: a course after an activity wins; the folders' course references, the creator's and
     // the author's names and the laps' positions are not the route's.
     {"TcxTheCourseWinsOverAnActivity", "tcx",
@@ -271,8 +274,9 @@ const InlineCase inlineCases[] = {
      "</TrainingCenterDatabase>",
      "name: Loop\n2.000000 1.000000 4 -\n4.000000 3.000000 3 -\n"},
     // Course points: at their position; else at their time (a zone offset and fractions of a
-    // second); else the nearest trackpoint; two at one trackpoint keep both names; Notes stand
-    // in for a missing Name and hold the whole of one cut to its limit; a second course is not read.
+    // second); one far from the track ("Near", 1.3 km off) is beside the route; two at one
+    // trackpoint keep both names; Notes stand in for a missing Name and hold the whole of one cut
+    // to its limit; a second course is the route's second part.
     {"TcxCoursePointsNameTheirTrackpoints", "tcx",
      "<TrainingCenterDatabase xmlns='http://www.garmin.com/xmlschemas/TrainingCenterDatabase/v1'><Courses><Course>"
      "<Name>Col de la Croix</Name><Track>"
@@ -298,7 +302,7 @@ const InlineCase inlineCases[] = {
      "<LatitudeDegrees>1</LatitudeDegrees><LongitudeDegrees>1</LongitudeDegrees></Position></Trackpoint></Track>"
      "</Course></Courses></TrainingCenterDatabase>",
      "name: Col de la Croix de Fer\n6.000000 45.000000 4 [Start]\n6.100000 45.099998 1 [By time / Fountain]\n"
-     "6.200000 45.200001 3 [Near / Col de la Croix]\n"},
+     "6.200000 45.200001 1 [Col de la Croix]\n1.000000 1.000000 3 -\n"},
     // Course points without a track are the route, in file order; one without a position is not.
     {"TcxCoursePointsWithoutATrackAreTheRoute", "tcx",
      "<TrainingCenterDatabase><Courses><Course><Name>Pins</Name>"
