@@ -346,6 +346,13 @@ constexpr TextEntry textTable[] = {
     {TextId::partsJoined, "%1 parts joined into one route: %3 holds one route", "%1 parties réunies en un seul itinéraire : %3 ne contient qu'un itinéraire"},
     {TextId::sideWaypointLeftOut, "%1 waypoint beside the route left out: %3 holds none", "%1 point hors de l'itinéraire laissé de côté : %3 n'en contient pas"},
     {TextId::sideWaypointsLeftOut, "%1 waypoints beside the route left out: %3 holds none", "%1 points hors de l'itinéraire laissés de côté : %3 n'en contient pas"},
+    {TextId::heightColumn, "Height (m)", "Altitude (m)"},
+    {TextId::partColumn, "Part", "Partie"},
+    {TextId::appendFileMenu, "Append a file…", "Ajouter un fichier à la suite…"},
+    {TextId::appendFile, "Append a file", "Ajout d'un fichier"},
+    {TextId::splitHere, "Split here", "Couper ici"},
+    {TextId::heightRange, "Height must be a number of metres between %d and %d, or blank for none.",
+     "L'altitude doit être un nombre de mètres compris entre %d et %d, ou vide pour aucune."},
 };
 
 // How many rows the table has for `id`.

@@ -14,7 +14,7 @@ enum class Language { English, French };
 // window's keys and launch, the route picture and the simplification; 260 to 299: the window's
 // document and the new formats' filters and reasons; 300 to 339: devices and the command line's
 // device, output and standard-input options; 340 to 369: the map; 370 to 419: online tiles and
-// map editing; 420 to 439: the window's Send to device). The one list makes both the enum and
+// map editing; 420 to 439: the window's Send to device; 460 to 479: the window's parts and heights). The one list makes both the enum and
 // allTextIds, against which texts.cpp checks at build time that every id has its row.
 #define MIROVAN_TEXT_IDS(X) \
     X(aboutMenu, 101) \
@@ -219,7 +219,13 @@ enum class Language { English, French };
     X(partJoined, 453) \
     X(partsJoined, 454) \
     X(sideWaypointLeftOut, 455) \
-    X(sideWaypointsLeftOut, 456)
+    X(sideWaypointsLeftOut, 456) \
+    X(heightColumn, 460)  /* the list's column and the waypoint dialog's label */ \
+    X(partColumn, 461) \
+    X(appendFileMenu, 462) \
+    X(appendFile, 463)  /* the command's name in the history */ \
+    X(splitHere, 464)  /* the menu entry and the command's name */ \
+    X(heightRange, 465)  /* "%d" twice: the lowest and highest height */
 
 enum class TextId : uint32_t {
     none = 0,
