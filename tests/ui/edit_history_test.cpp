@@ -127,25 +127,30 @@ Q_DECLARE_METATYPE(mirovan::uitest::Edit)
 namespace mirovan::uitest {
 namespace {
 
+// Each command once, with the name undo gives it.
+void addCommandRows() {
+    QTest::addColumn<Edit>("edit");
+    QTest::addColumn<QString>("undoText");
+    QTest::newRow("Up") << Edit::Up << "Undo Up";
+    QTest::newRow("Down") << Edit::Down << "Undo Down";
+    QTest::newRow("Insert") << Edit::Insert << "Undo Insert";
+    QTest::newRow("Insert at (0, 0)") << Edit::InsertZero << "Undo Insert";
+    QTest::newRow("Remove") << Edit::Remove << "Undo Remove";
+    QTest::newRow("Invert") << Edit::Invert << "Undo Invert";
+    QTest::newRow("Modify") << Edit::Modify << "Undo Modify";
+    QTest::newRow("Drag") << Edit::Drag << "Undo Move";
+    QTest::newRow("Simplify") << Edit::Simplify << "Undo Simplify";
+    QTest::newRow("Split here") << Edit::Split << "Undo Split here";
+    QTest::newRow("Append a file") << Edit::Append << "Undo Append a file";
+}
+
 class EditHistoryTests : public QObject {
     Q_OBJECT
 private slots:
     // From A, an unplaced (0, 0) point, B, C, D with a kind of its own on B and journey bytes
     // kept: the tidy after most commands drops the unplaced point, resets B's kind and drops
     // the bytes, and undo must bring all of it back.
-    void undoAndRedoEachCommand_data() {
-        QTest::addColumn<Edit>("edit");
-        QTest::addColumn<QString>("undoText");
-        QTest::newRow("Up") << Edit::Up << "Undo Up";
-        QTest::newRow("Down") << Edit::Down << "Undo Down";
-        QTest::newRow("Insert") << Edit::Insert << "Undo Insert";
-        QTest::newRow("Insert at (0, 0)") << Edit::InsertZero << "Undo Insert";
-        QTest::newRow("Remove") << Edit::Remove << "Undo Remove";
-        QTest::newRow("Invert") << Edit::Invert << "Undo Invert";
-        QTest::newRow("Modify") << Edit::Modify << "Undo Modify";
-        QTest::newRow("Drag") << Edit::Drag << "Undo Move";
-        QTest::newRow("Simplify") << Edit::Simplify << "Undo Simplify";
-    }
+    void undoAndRedoEachCommand_data() { addCommandRows(); }
     void undoAndRedoEachCommand() {
         QFETCH(Edit, edit);
         QFETCH(QString, undoText);
@@ -176,20 +181,7 @@ private slots:
     // A route of two named parts, A O B | C D, with heights and times on A, B and D: every
     // command carries each waypoint's height and time with it, the list's height column shows
     // them, and undo and redo give back the heights, the times and the parts exactly.
-    void heightsTimesAndPartsFollowEachCommand_data() {
-        QTest::addColumn<Edit>("edit");
-        QTest::addColumn<QString>("undoText");
-        QTest::newRow("Up") << Edit::Up << "Undo Up";
-        QTest::newRow("Down") << Edit::Down << "Undo Down";
-        QTest::newRow("Insert") << Edit::Insert << "Undo Insert";
-        QTest::newRow("Remove the first of a part") << Edit::Remove << "Undo Remove";
-        QTest::newRow("Invert") << Edit::Invert << "Undo Invert";
-        QTest::newRow("Modify") << Edit::Modify << "Undo Modify";
-        QTest::newRow("Drag") << Edit::Drag << "Undo Move";
-        QTest::newRow("Simplify") << Edit::Simplify << "Undo Simplify";
-        QTest::newRow("Split") << Edit::Split << "Undo Split here";
-        QTest::newRow("Append") << Edit::Append << "Undo Append a file";
-    }
+    void heightsTimesAndPartsFollowEachCommand_data() { addCommandRows(); }
     void heightsTimesAndPartsFollowEachCommand() {
         QFETCH(Edit, edit);
         QFETCH(QString, undoText);
