@@ -79,6 +79,10 @@ QStringList droppedFiles(const QMimeData* data) {
     return files;
 }
 
+// Whether "Split here" can make `row` the first waypoint of a new part: it lies within a part,
+// after its first waypoint.
+bool splitsAPart(const Itinerary& route, int32_t row) { return row > 0 && route.partStart(route.partOf(row)) != row; }
+
 }  // namespace
 
 // Disables the window and shows the busy cursor for one command; the keyboard focus comes
@@ -531,7 +535,7 @@ void MainDialog::updateControls() {
     invertButton_->setEnabled(n > 1);
     exportButton_->setEnabled(document_->hasRoute() && n > 0);
     sendAction_->setEnabled(document_->hasRoute() && n > 0);
-    splitAction_->setEnabled(row > 0 && route.partStart(route.partOf(row)) != row);
+    splitAction_->setEnabled(splitsAPart(route, row));
     QString count = document_->hasRoute() ? QString::fromStdString(textWith(TextId::waypointCount, n)) : QString();
     if (!countNote_.isEmpty()) count = count.isEmpty() ? countNote_ : count + QStringLiteral("    ") + countNote_;
     countLine_->setText(count);
@@ -704,9 +708,8 @@ int32_t MainDialog::appendFile(const std::string& path) {
 }
 
 void MainDialog::splitHere() {
-    const Itinerary& route = document_->itinerary();
     const int32_t row = selectedRow();
-    if (row <= 0 || route.partStart(route.partOf(row)) == row) return;
+    if (!splitsAPart(document_->itinerary(), row)) return;
     push(makeSplitCommand(document_->editTarget(), row));
 }
 

@@ -294,9 +294,11 @@ void WaypointListModel::replaceAll(std::vector<Waypoint> waypoints) {
 
 TidyRecord WaypointListModel::tidy() {
     TidyRecord record;
-    auto unplaced = [](const WaypointView& waypoint) { return waypoint.longitude == 0.0f && waypoint.latitude == 0.0f; };
+    // Positions and kinds read alone: a whole waypoint's view (comment, height, time, type)
+    // would cost every command a million of them for nothing.
+    auto unplaced = [this](int32_t i) { return itinerary_.longitudeAt(i) == 0.0f && itinerary_.latitudeAt(i) == 0.0f; };
     int32_t keeps = 0;
-    for (int32_t i = 0; i < itinerary_.count(); ++i) keeps += unplaced(*itinerary_.waypointAt(i)) ? 0 : 1;
+    for (int32_t i = 0; i < itinerary_.count(); ++i) keeps += unplaced(i) ? 0 : 1;
     // The kinds the normalisation gives; only those it changes are kept (after the first tidy
     // of a route, two or three).
     auto normalKind = [keeps](int32_t at) {
@@ -304,11 +306,10 @@ TidyRecord WaypointListModel::tidy() {
     };
     int32_t kept = 0;
     for (int32_t i = 0; i < itinerary_.count(); ++i) {
-        const WaypointView waypoint = *itinerary_.waypointAt(i);
-        if (unplaced(waypoint)) {
+        if (unplaced(i)) {
             record.dropped.emplace_back(i, itinerary_.waypointCopyAt(i));
         } else {
-            if (waypoint.kind != normalKind(kept)) record.kinds.emplace_back(kept, waypoint.kind);
+            if (const int32_t kind = itinerary_.kindAt(i); kind != normalKind(kept)) record.kinds.emplace_back(kept, kind);
             ++kept;
         }
     }
