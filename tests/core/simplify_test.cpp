@@ -39,7 +39,9 @@ void expectValidChoice(const Itinerary& route, const SimplifyOutcome& outcome) {
     EXPECT_NEAR(outcome.largestErrorMetres, largestShapeErrorMetres(route, outcome.kept), 1.0);
 }
 
-WaypointView view(const Waypoint& w) { return {w.longitude, w.latitude, w.kind, std::nullopt}; }
+WaypointView view(const Waypoint& w) {
+    return {w.longitude, w.latitude, w.kind, std::nullopt, std::nullopt, std::nullopt, CoursePointType::generic};
+}
 
 TEST(ShapeError, MatchesHandComputedDistances) {
     // On the equator the great circle is the equator itself: the cross-track distance of a

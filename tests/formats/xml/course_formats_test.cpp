@@ -335,7 +335,11 @@ TEST(Gpx11Notice, ARouteLongerThanGarminsLimitIsWrittenWithAWarning) {
     TemporaryFolder folder;
     for (const NoticeCase& c : noticeCases) {
         Itinerary itinerary;
-        for (int32_t i = 0; i < c.points; ++i) itinerary.append(Waypoint{.longitude = float(i) / 1000.0f, .latitude = 45.0f});
+        for (int32_t i = 0; i < c.points; ++i) {
+            const int32_t at = itinerary.append();
+            itinerary.setLongitude(at, float(i) / 1000.0f);
+            itinerary.setLatitude(at, 45.0f);
+        }
         const DispatchResult exported = exportFile(folder.file("long.gpx"), itinerary, size_t(row), c.option);
         EXPECT_EQ(exported.result, 0);
         EXPECT_EQ(exported.messageId, TextId::none);
