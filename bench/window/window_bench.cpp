@@ -125,21 +125,37 @@ void removeFirstOfMillion(benchmark::State& state) {
 }
 BENCHMARK(removeFirstOfMillion)->Unit(benchmark::kMillisecond);
 
+// The list scrolled to its end, its middle and its start, painted at each.
+void scrollEndToEnd(MainDialog& window) {
+    QScrollBar* bar = list(window)->verticalScrollBar();
+    for (int value : {bar->maximum(), bar->maximum() / 2, 0}) {
+        bar->setValue(value);
+        list(window)->viewport()->repaint();
+    }
+}
+
 void scrollMillionEndToEnd(benchmark::State& state) {
     MillionWindow fixture;
     fixture.window.loadFile(fixture.path);
     settle(fixture.window);
-    QScrollBar* bar = list(fixture.window)->verticalScrollBar();
-    for (auto _ : state) {
-        bar->setValue(bar->maximum());
-        list(fixture.window)->viewport()->repaint();
-        bar->setValue(bar->maximum() / 2);
-        list(fixture.window)->viewport()->repaint();
-        bar->setValue(0);
-        list(fixture.window)->viewport()->repaint();
-    }
+    for (auto _ : state) scrollEndToEnd(fixture.window);
 }
 BENCHMARK(scrollMillionEndToEnd)->Unit(benchmark::kMillisecond);
+
+// The same scroll with a height on every waypoint and ten parts: the list shows the height and
+// part columns, each cell's part found among the parts' starts.
+void scrollMillionWithHeightsAndParts(benchmark::State& state) {
+    MillionWindow fixture;
+    Itinerary route;
+    makeRoute(route, routeSize);
+    for (int32_t i = 0; i < routeSize; ++i) route.setHeight(i, 100.0 + i % 1000);
+    for (int32_t p = 1; p < 10; ++p) route.splitPartAt(p * (routeSize / 10));
+    fixture.window.document().replace(std::move(route), -1);
+    settle(fixture.window);
+    for (auto _ : state) scrollEndToEnd(fixture.window);
+    state.counters["columns"] = list(fixture.window)->model()->columnCount();
+}
+BENCHMARK(scrollMillionWithHeightsAndParts)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace mirovan::bench

@@ -464,6 +464,13 @@ constexpr TextEntry textTable[] = {
     {TextId::sideWaypointsTooFar, "%1 waypoints beside the route left out: %3 holds course points within %2 m of the route only", "%1 points hors de l'itinéraire laissés de côté : %3 ne contient de points de parcours qu'à moins de %2 m de l'itinéraire"},
     {TextId::pointTypeLeftOut, "%1 course-point type left out: %3 holds none of it", "%1 type de point de parcours laissé de côté : %3 ne le contient pas"},
     {TextId::pointTypesLeftOut, "%1 course-point types left out: %3 holds none of them", "%1 types de point de parcours laissés de côté : %3 ne les contient pas"},
+    {TextId::heightColumn, "Height (m)", "Altitude (m)"},
+    {TextId::partColumn, "Part", "Partie"},
+    {TextId::appendFileMenu, "Append a file…", "Ajouter un fichier à la suite…"},
+    {TextId::appendFile, "Append a file", "Ajout d'un fichier"},
+    {TextId::splitHere, "Split here", "Couper ici"},
+    {TextId::heightRange, "Height must be a number of metres between %d and %d, or blank for none.",
+     "L'altitude doit être un nombre de mètres compris entre %d et %d, ou vide pour aucune."},
 };
 
 // How many rows the table has for `id`.

@@ -299,7 +299,13 @@ enum class Language { English, French };
     X(sideWaypointTooFar, 470) \
     X(sideWaypointsTooFar, 471) \
     X(pointTypeLeftOut, 472) \
-    X(pointTypesLeftOut, 473)
+    X(pointTypesLeftOut, 473) \
+    X(heightColumn, 460)  /* the list's column and the waypoint dialog's label */ \
+    X(partColumn, 461) \
+    X(appendFileMenu, 462) \
+    X(appendFile, 463)  /* the command's name in the history */ \
+    X(splitHere, 464)  /* the menu entry and the command's name */ \
+    X(heightRange, 465)  /* "%d" twice: the lowest and highest height */
 
 enum class TextId : uint32_t {
     none = 0,

@@ -8,13 +8,16 @@ namespace mirovan {
 namespace {
 
 // An edit of the route: `apply` changes the waypoints and returns the row to select, `revert`
-// takes the change back once the tidy is undone and returns the row to select.
+// takes the change back once the tidy is undone and returns the row to select. The parts as
+// they were before are put back after the revert: a part emptied by an edit is gone from the
+// itinerary, and a revert through whole waypoints knows nothing of parts.
 class RouteCommand : public QUndoCommand {
 public:
     RouteCommand(EditTarget target, const QString& name, bool tidies) : target_(std::move(target)), tidies_(tidies) {
         setText(name);
     }
     void redo() final {
+        parts_ = target_.model.parts();
         const int32_t row = apply();
         record_ = {};
         if (tidies_) record_ = target_.model.tidy();
@@ -25,7 +28,10 @@ public:
         // The tidy came last, so it goes first.
         target_.model.restore(std::move(record_));
         record_ = {};
-        target_.changed(revert());
+        const int32_t row = revert();
+        target_.model.restoreParts(parts_);
+        parts_ = {};
+        target_.changed(row);
     }
 
 protected:
@@ -37,6 +43,7 @@ private:
     EditTarget target_;
     bool tidies_;
     TidyRecord record_;
+    PartsRecord parts_;
 };
 
 class MoveCommand final : public RouteCommand {
@@ -140,6 +147,40 @@ private:
     std::vector<Waypoint> former_;
 };
 
+class AppendCommand final : public RouteCommand {
+public:
+    AppendCommand(EditTarget target, Itinerary route)
+        : RouteCommand(std::move(target), uiText(TextId::appendFile), true), route_(std::move(route)) {}
+
+private:
+    int32_t apply() override {
+        first_ = model().rowCount();
+        return model().appendRoute(route_);
+    }
+    int32_t revert() override {
+        model().truncate(first_);
+        return -1;
+    }
+    Itinerary route_;
+    int32_t first_ = 0;
+};
+
+class SplitCommand final : public RouteCommand {
+public:
+    SplitCommand(EditTarget target, int32_t row) : RouteCommand(std::move(target), uiText(TextId::splitHere), false), row_(row) {}
+
+private:
+    int32_t apply() override {
+        model().splitPart(row_);
+        return row_;
+    }
+    int32_t revert() override {
+        model().joinPart(row_);
+        return row_;
+    }
+    int32_t row_;
+};
+
 constexpr int routeNameCommandId = 1;
 
 class RouteNameCommand final : public QUndoCommand {
@@ -193,6 +234,12 @@ QUndoCommand* makeModifyCommand(EditTarget target, int32_t row, Waypoint before,
 QUndoCommand* makeSimplifyCommand(EditTarget target, SimplifyOutcome outcome) {
     return new SimplifyCommand(std::move(target), std::move(outcome));
 }
+
+QUndoCommand* makeAppendCommand(EditTarget target, Itinerary route) {
+    return new AppendCommand(std::move(target), std::move(route));
+}
+
+QUndoCommand* makeSplitCommand(EditTarget target, int32_t row) { return new SplitCommand(std::move(target), row); }
 
 QUndoCommand* makeRouteNameCommand(std::function<void(const QString&)> show, const QString& before,
                                    const QString& after) {

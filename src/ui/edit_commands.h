@@ -28,10 +28,14 @@ QUndoCommand* makeMoveCommand(EditTarget target, int32_t from, int32_t to, const
 QUndoCommand* makeInsertCommand(EditTarget target, int32_t at, Waypoint waypoint, const QString& name);
 QUndoCommand* makeRemoveCommand(EditTarget target, int32_t at, const QString& name);
 QUndoCommand* makeInvertCommand(EditTarget target);
-// Gives the waypoint at `row` the position and comment of `after`; no tidy.
+// Gives the waypoint at `row` the position, comment and height of `after`; no tidy.
 QUndoCommand* makeModifyCommand(EditTarget target, int32_t row, Waypoint before, Waypoint after, const QString& name);
 // Keeps the waypoints of `outcome`; no tidy, so kinds stay on the kept points.
 QUndoCommand* makeSimplifyCommand(EditTarget target, SimplifyOutcome outcome);
+// Appends `route` at the end as new parts (its first unnamed part named after it), then tidies.
+QUndoCommand* makeAppendCommand(EditTarget target, Itinerary route);
+// Makes `row` the first waypoint of a new part; no tidy.
+QUndoCommand* makeSplitCommand(EditTarget target, int32_t row);
 // The route name typed from `before` to `after`, already shown by `show` when pushed.
 // Consecutive typing merges into one command.
 QUndoCommand* makeRouteNameCommand(std::function<void(const QString&)> show, const QString& before,

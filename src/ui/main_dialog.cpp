@@ -79,6 +79,10 @@ QStringList droppedFiles(const QMimeData* data) {
     return files;
 }
 
+// Whether "Split here" can make `row` the first waypoint of a new part: it lies within a part,
+// after its first waypoint.
+bool splitsAPart(const Itinerary& route, int32_t row) { return row > 0 && route.partStart(route.partOf(row)) != row; }
+
 }  // namespace
 
 // Disables the window and shows the busy cursor for one command; the keyboard focus comes
@@ -398,13 +402,42 @@ void MainDialog::buildWaypointList(const DialogUnits& units) {
     waypointList_->header()->setSectionsMovable(false);
     // The number columns keep room for "-180.000000" (63 pixels at an 8-point font, the least
     // they get) and the comment takes the rest of the list's width.
-    const int numberWidth = std::max(63, waypointList_->fontMetrics().horizontalAdvance(QStringLiteral("-180.000000")) + 12);
+    numberWidth_ = std::max(63, waypointList_->fontMetrics().horizontalAdvance(QStringLiteral("-180.000000")) + 12);
     const int listInside = waypointList_->width() - 2 * waypointList_->frameWidth() -
                            style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, waypointList_);
-    waypointList_->setColumnWidth(0, std::max(100, listInside - 2 * numberWidth));
-    waypointList_->setColumnWidth(1, numberWidth);
-    waypointList_->setColumnWidth(2, numberWidth);
-    commentWidth_ = waypointList_->columnWidth(0);
+    commentWidth_ = std::max(100, listInside - 2 * numberWidth_);
+    sizeColumns(0);
+    // The height and part columns come and go with the route: each time, the comment makes room.
+    const WaypointListModel* model = &document_->model();
+    for (auto signal : {&WaypointListModel::columnsInserted, &WaypointListModel::columnsRemoved})
+        connect(model, signal, this, [this] { sizeColumns(listExtra_); });
+    connect(model, &WaypointListModel::modelReset, this, [this] { sizeColumns(listExtra_); });
+}
+
+void MainDialog::sizeColumns(int listExtra) {
+    listExtra_ = listExtra;
+    const WaypointListModel& model = document_->model();
+    const QFontMetrics metrics = waypointList_->fontMetrics();
+    auto headerWidth = [&](WaypointListModel::Column column, const QString& widest) {
+        const QString header = model.headerData(model.columnOf(column), Qt::Horizontal).toString();
+        return std::max(metrics.horizontalAdvance(header), metrics.horizontalAdvance(widest)) + 12;
+    };
+    int others = 2 * numberWidth_;
+    waypointList_->setColumnWidth(model.columnOf(WaypointListModel::Column::longitude), numberWidth_);
+    waypointList_->setColumnWidth(model.columnOf(WaypointListModel::Column::latitude), numberWidth_);
+    if (const int height = model.columnOf(WaypointListModel::Column::height); height >= 0) {
+        const int width = headerWidth(WaypointListModel::Column::height, QStringLiteral("-10000.00"));
+        waypointList_->setColumnWidth(height, width);
+        others += width;
+    }
+    if (const int part = model.columnOf(WaypointListModel::Column::part); part >= 0) {
+        const int width = headerWidth(WaypointListModel::Column::part, QStringLiteral("000"));
+        waypointList_->setColumnWidth(part, width);
+        others += width;
+    }
+    // The comment keeps at least a third of its own width beside the optional columns.
+    const int comment = std::max(commentWidth_ / 3, commentWidth_ + 2 * numberWidth_ - others);
+    waypointList_->setColumnWidth(model.columnOf(WaypointListModel::Column::comment), comment + listExtra);
 }
 
 void MainDialog::place(QWidget* widget, Anchor anchor) {
@@ -446,6 +479,9 @@ void MainDialog::buildActions() {
     addCommand(pictureAction_, {QKeySequence(Qt::Key_F3)});
     command(TextId::simplifyMenu, {QKeySequence(Qt::CTRL | Qt::Key_M)}, &MainDialog::simplifyRoute)
         ->setObjectName("simplifyAction");
+    command(TextId::appendFileMenu, {}, &MainDialog::appendFileCommand)->setObjectName("appendFileAction");
+    splitAction_ = command(TextId::splitHere, {}, &MainDialog::splitHere);
+    splitAction_->setObjectName("splitHereAction");
     sendAction_ = command(TextId::sendToDeviceMenu, {QKeySequence(Qt::CTRL | Qt::Key_D)}, &MainDialog::sendToDevice);
     sendAction_->setObjectName("sendToDeviceAction");
     command(TextId::mapMenu, {}, &MainDialog::showMapDialog)->setObjectName("mapAction");
@@ -499,6 +535,7 @@ void MainDialog::updateControls() {
     invertButton_->setEnabled(n > 1);
     exportButton_->setEnabled(document_->hasRoute() && n > 0);
     sendAction_->setEnabled(document_->hasRoute() && n > 0);
+    splitAction_->setEnabled(splitsAPart(route, row));
     QString count = document_->hasRoute() ? QString::fromStdString(textWith(TextId::waypointCount, n)) : QString();
     if (!countNote_.isEmpty()) count = count.isEmpty() ? countNote_ : count + QStringLiteral("    ") + countNote_;
     countLine_->setText(count);
@@ -650,6 +687,32 @@ void MainDialog::simplifyRoute() {
     push(makeSimplifyCommand(document_->editTarget(), std::move(*outcome)));
 }
 
+void MainDialog::appendFileCommand() {
+    const QString chosen = seams_.chooseFileToOpen(qtFilter(openFilter()), openFolder_);
+    if (chosen.isEmpty()) return;
+    appendFile(toPath(chosen));
+}
+
+int32_t MainDialog::appendFile(const std::string& path) {
+    Itinerary route;
+    DispatchResult loaded;
+    {
+        BusyFrame busy(*this);
+        loaded = mirovan::loadFile(path, route);
+    }
+    if (loaded.messageId != TextId::none) showDispatchMessage(loaded.messageId, loaded.isWarning, loaded.reason);
+    if (loaded.result != 0 || route.count() == 0) return loaded.result;
+    openFolder_ = QFileInfo(fromPath(path)).absolutePath();
+    push(makeAppendCommand(document_->editTarget(), std::move(route)));
+    return loaded.result;
+}
+
+void MainDialog::splitHere() {
+    const int32_t row = selectedRow();
+    if (!splitsAPart(document_->itinerary(), row)) return;
+    push(makeSplitCommand(document_->editTarget(), row));
+}
+
 void MainDialog::sendToDevice() {
     if (!document_->hasRoute() || document_->itinerary().count() == 0) return;
     std::optional<Device> device = seams_.chooseDevice(DeviceSearch{seams_.deviceRoots, seams_.mountTable});
@@ -771,7 +834,7 @@ void MainDialog::layOut() {
         item.widget->setGeometry(at);
     }
     exportPanel_->setExtraWidth(extraWidth);
-    waypointList_->setColumnWidth(0, commentWidth_ + listExtra);
+    sizeColumns(listExtra);
     const QRect list = waypointList_->geometry();
     const int gap = list.x();
     picture_->setGeometry(list.right() + 1 + gap / 2, list.y(), std::max(0, extraWidth - listExtra - gap), list.height());

@@ -90,6 +90,12 @@ public:
     void invertRoute();
     void modifyWaypoint(int32_t row);
     void simplifyRoute();
+    // Another file's route added at the end as new parts (one undoable edit): the file chosen,
+    // or the one at `path` (the dispatch's result; nothing changes on a failure).
+    void appendFileCommand();
+    int32_t appendFile(const std::string& path);
+    // Divides the selected waypoint's part there: the waypoint begins a new part.
+    void splitHere();
     // Writes the route onto the device chosen, as it prefers, fitted to its waypoint budget
     // (kept in the list, as one undoable edit, only when the user says so), and says where.
     void sendToDevice();
@@ -152,6 +158,9 @@ private:
     void connectControls();
     void restoreSettings();
     void place(QWidget* widget, Anchor anchor);
+    // The widths of the list's columns, the comment taking what the others leave of `listExtra`
+    // more than the list's least width.
+    void sizeColumns(int listExtra);
     void followDocument(RouteDocument::Change what, int32_t select);
     // The one place that derives the lines and the enabled states from the document and the
     // selection.
@@ -189,6 +198,7 @@ private:
     RoutePicture* picture_;
     QAction* pictureAction_;
     QAction* sendAction_;
+    QAction* splitAction_;
 
     std::vector<Placed> placed_;
     QSize smallest_;
@@ -200,6 +210,8 @@ private:
     int grownForPicture_ = 0;
     bool pictureSharesWidth_ = false;
     int commentWidth_ = 0;
+    int numberWidth_ = 0;
+    int listExtra_ = 0;
 
     QString openFolder_;
     QString fileLineText_;

@@ -177,8 +177,8 @@ void RouteEditor::paint(QPainter& painter, const map::MapView& view, double) {
     painter.setRenderHint(QPainter::Antialiasing, true);
     if (dragRow_ >= 0 && dragRow_ < count) {
         painter.setPen(QPen(selectedColour, 2, Qt::DashLine));
-        if (dragRow_ > 0) painter.drawLine(route_.pixelOf(dragRow_ - 1, view), dragPixel_);
-        if (dragRow_ + 1 < count) painter.drawLine(dragPixel_, route_.pixelOf(dragRow_ + 1, view));
+        if (route_.legEndsAt(dragRow_)) painter.drawLine(route_.pixelOf(dragRow_ - 1, view), dragPixel_);
+        if (route_.legEndsAt(dragRow_ + 1)) painter.drawLine(dragPixel_, route_.pixelOf(dragRow_ + 1, view));
         painter.setPen(QPen(Qt::white, 1.5));
         painter.setBrush(selectedColour);
         painter.drawEllipse(dragPixel_, 5.5, 5.5);

@@ -22,10 +22,14 @@ const QColor lastColour(0xc8, 0x32, 0x2c);
 const QColor selectedColour(0xff, 0x9a, 0x00);
 const QColor textColour(0x20, 0x20, 0x20);
 
-// The pixels a polyline inks, about: each segment counts as far as it can run inside the view.
-double inkLength(const std::vector<QPointF>& line, double longest) {
+// The pixels the pieces of a line ink, about: each segment counts as far as it can run inside
+// the view.
+double inkLength(const std::vector<QPointF>& line, const std::vector<size_t>& pieces, double longest) {
     double length = 0;
+    auto nextPiece = pieces.begin();
     for (size_t i = 1; i < line.size(); ++i) {
+        while (nextPiece != pieces.end() && *nextPiece < i) ++nextPiece;
+        if (nextPiece != pieces.end() && *nextPiece == i) continue;
         const QPointF step = line[i] - line[i - 1];
         length += std::min(std::abs(step.x()) + std::abs(step.y()), longest);
     }
@@ -53,10 +57,12 @@ void RouteLayer::routeChanged() {
 const std::vector<QPointF>& RouteLayer::points() const {
     if (stale_) {
         stale_ = false;
-        if (itinerary_)
+        if (itinerary_) {
             totalKilometres_ = projectRoute(*itinerary_, projected_);
-        else {
+            partStarts_ = laterPartStarts(*itinerary_);
+        } else {
             projected_.clear();
+            partStarts_.clear();
             totalKilometres_ = 0;
         }
     }
@@ -68,8 +74,13 @@ double RouteLayer::totalKilometres() const {
     return totalKilometres_;
 }
 
+bool RouteLayer::legEndsAt(int row) const {
+    const size_t count = points().size();
+    return row > 0 && size_t(row) < count && !std::binary_search(partStarts_.begin(), partStarts_.end(), int32_t(row));
+}
+
 double RouteLayer::selectedLegKilometres() const {
-    if (!itinerary_ || selected_ < 1 || selected_ >= itinerary_->count()) return -1;
+    if (!itinerary_ || selected_ >= itinerary_->count() || !legEndsAt(selected_)) return -1;
     const LonLat from{double(itinerary_->longitudeAt(selected_ - 1)), double(itinerary_->latitudeAt(selected_ - 1))};
     const LonLat to{double(itinerary_->longitudeAt(selected_)), double(itinerary_->latitudeAt(selected_))};
     return greatCircleMetres(from, to) / 1000.0;
@@ -80,7 +91,7 @@ void RouteLayer::setSelectedRow(int row) { selected_ = row >= 0 && row < count_ 
 const RouteTrace& RouteLayer::traced(const map::MapView& view) const {
     Traced& t = traced_;
     if (t.generation == generation_ && t.view == view) return t.trace;
-    traceRoute(points(), view, t.trace);
+    traceRoute(points(), view, t.trace, partStarts_);
     t.view = view;
     t.generation = generation_;
     std::vector<QPointF> pixels;
@@ -119,9 +130,12 @@ void RouteLayer::paint(QPainter& painter, const map::MapView& view, double) {
     painter.setPen(linePen);
     painter.setBrush(Qt::NoBrush);
     if (t.line.size() > 1) {
-        if (inkLength(t.line, view.width + view.height) <= inkBudget * view.width * view.height)
-            painter.drawPolyline(t.line.data(), int(t.line.size()));
-        else
+        if (inkLength(t.line, t.pieces, view.width + view.height) <= inkBudget * view.width * view.height) {
+            for (size_t k = 0; k < t.pieces.size(); ++k) {
+                const size_t end = k + 1 < t.pieces.size() ? t.pieces[k + 1] : t.line.size();
+                if (end - t.pieces[k] > 1) painter.drawPolyline(t.line.data() + t.pieces[k], int(end - t.pieces[k]));
+            }
+        } else
             drawPointCloud(painter, view, t.line);
     }
     if (t.dotsShown) {

@@ -27,8 +27,10 @@ public:
     int32_t count() const { return count_; }
     // The projected waypoints (map_view.h's world), projected again first when stale.
     const std::vector<QPointF>& points() const;
-    // The route's great-circle length, and that of the leg ending at the selected waypoint
-    // (-1 when no row after the first is selected), in kilometres.
+    // Whether a leg of the line ends at `row`: any row but the first of the route or of a part.
+    bool legEndsAt(int row) const;
+    // The route's great-circle length (the gaps between parts left out), and that of the leg
+    // ending at the selected waypoint (-1 when no leg ends there), in kilometres.
     double totalKilometres() const;
     double selectedLegKilometres() const;
 
@@ -54,6 +56,7 @@ private:
     int selected_ = -1;
     QFont font_;
     mutable std::vector<QPointF> projected_;
+    mutable std::vector<int32_t> partStarts_;  // the parts' first rows after the first
     mutable double totalKilometres_ = 0;
     mutable bool stale_ = false;
     uint64_t generation_ = 1;

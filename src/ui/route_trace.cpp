@@ -52,6 +52,8 @@ double projectRoute(const Itinerary& route, std::vector<QPointF>& projected) {
         helpers.push_back(QtConcurrent::run(projectShare, Share{n * k / shareCount, n * (k + 1) / shareCount}));
     projectShare({n * (shareCount - 1) / shareCount, n});
     for (QFuture<void>& helper : helpers) helper.waitForFinished();  // a share no thread took yet runs here
+    // No length across the gap between two parts.
+    for (int32_t p = 1; p < route.partCount(); ++p) legs[size_t(route.partStart(p))] = 0.0;
 
     // Longitudes unwrapped the shorter way round: a step over the antimeridian continues past ±180.
     double kilometres = 0;
@@ -69,8 +71,16 @@ double projectRoute(const Itinerary& route, std::vector<QPointF>& projected) {
     return kilometres * earthRadiusMetres / 1000.0;
 }
 
-void traceRoute(const std::vector<QPointF>& projected, const map::MapView& view, RouteTrace& t) {
+std::vector<int32_t> laterPartStarts(const Itinerary& route) {
+    std::vector<int32_t> starts;
+    for (int32_t p = 1; p < route.partCount(); ++p) starts.push_back(route.partStart(p));
+    return starts;
+}
+
+void traceRoute(const std::vector<QPointF>& projected, const map::MapView& view, RouteTrace& t,
+                const std::vector<int32_t>& partStarts) {
     t.line.clear();
+    t.pieces.clear();
     t.dots.clear();
     t.legs.clear();
     t.dotsShown = true;
@@ -98,23 +108,32 @@ void traceRoute(const std::vector<QPointF>& projected, const map::MapView& view,
     QPointF lastDot;
     QPointF previous;
     int previousSides = 0;
+    auto nextBreak = partStarts.begin();
     for (size_t i = 0; i < projected.size(); ++i) {
         const QPointF p = projected[i] * view.scale + offset;
         const int sides = outside(p);
+        // A part's first point begins a piece of its own: the run before it ends at its last point.
+        const bool partBegins = nextBreak != partStarts.end() && size_t(*nextBreak) == i;
+        if (partBegins) {
+            ++nextBreak;
+            if (havePending) line.push_back(pending);
+            havePending = false;
+        }
         if (t.dotsShown) {
             if (sides == 0 && (dots.empty() || !samePixel(p, lastDot))) {
                 dots.push_back(int(i));
                 lastDot = p;
                 t.dotsShown = dots.size() <= dotLimit;
             }
-            if (i > 0 && t.legsKnown && (previousSides & sides) == 0 && !samePixel(p, previous)) {
+            if (i > 0 && !partBegins && t.legsKnown && (previousSides & sides) == 0 && !samePixel(p, previous)) {
                 t.legs.push_back(int(i));
                 t.legsKnown = t.legs.size() <= legLimit;
             }
             previous = p;
             previousSides = sides;
         }
-        if (line.empty()) {
+        if (line.empty() || partBegins) {
+            t.pieces.push_back(line.size());
             line.push_back(p);
             last = p;
             lastSides = runSides = sides;

@@ -26,8 +26,8 @@ inline constexpr double offscreenMargin = 4.0;
 
 // Projects the waypoints of `route` into `projected` (x east and y south, the world from 0 to
 // 1; longitudes unwrapped the shorter way round, so that a route over the antimeridian stays
-// one piece) and returns the route's great-circle length in kilometres. A long route is shared
-// out over Qt's thread pool.
+// one piece) and returns the route's great-circle length in kilometres, the gaps between its
+// parts left out. A long route is shared out over Qt's thread pool.
 double projectRoute(const Itinerary& route, std::vector<QPointF>& projected);
 
 // The route as drawn in one view, in the view's pixels.
@@ -35,19 +35,26 @@ struct RouteTrace {
     // The line decimated: a point only where it lands on another pixel than the last one
     // kept, and a run of points beyond one side of the view shrunk to its two ends.
     std::vector<QPointF> line;
+    // Where each piece of the line begins in `line` (the first at 0): a piece for each part of
+    // the route, so that no line crosses the gap between two parts.
+    std::vector<size_t> pieces;
     // The rows of the visible points on distinct pixels, while there are few enough to tell
     // apart (dotsShown); empty otherwise.
     std::vector<int> dots;
     // The legs that may cross the view, each by the row it ends at (legsKnown: few enough to
-    // search at a hover).
+    // search at a hover); none ends at the first waypoint of a part.
     std::vector<int> legs;
     bool dotsShown = false;
     bool legsKnown = false;
 };
 
 // Traces the projected route in `view` into `trace`, in one pass over the points (its
-// vectors' room is kept for the next view).
-void traceRoute(const std::vector<QPointF>& projected, const map::MapView& view, RouteTrace& trace);
+// vectors' room is kept for the next view). `partStarts`: the first rows of the route's parts
+// after the first, ascending; the line breaks before each.
+void traceRoute(const std::vector<QPointF>& projected, const map::MapView& view, RouteTrace& trace,
+                const std::vector<int32_t>& partStarts = {});
+// The first rows of the parts of `route` after the first, as traceRoute takes them.
+std::vector<int32_t> laterPartStarts(const Itinerary& route);
 
 // The view that shows all of `projected` in `width` x `height` pixels, `margin` pixels inside
 // the sides and below a band of `topBand` pixels at the top (where the lengths stand); the

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QSvgRenderer>
 #include <algorithm>
+#include <array>
 #include <vector>
 
 #include "core/code_page.h"
@@ -39,9 +40,13 @@ QString uiTextWith(TextId id, const QString& argument) {
 }
 
 QLocale interfaceLocale() {
-    QLocale locale(currentLanguage() == Language::French ? QLocale::French : QLocale::English);
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale;
+    // Made once for each language: the list asks for one at every height it shows.
+    static const std::array<QLocale, 2> locales = [] {
+        std::array<QLocale, 2> made{QLocale(QLocale::English), QLocale(QLocale::French)};
+        for (QLocale& locale : made) locale.setNumberOptions(QLocale::OmitGroupSeparator);
+        return made;
+    }();
+    return locales[currentLanguage() == Language::French ? 1 : 0];
 }
 
 QString localNumber(double value, int decimals) { return interfaceLocale().toString(value, 'f', decimals); }

@@ -30,6 +30,17 @@ float readCoordinate(std::string_view text) {
     return float(value);
 }
 
+bool readHeight(const QString& text, std::optional<double>& metres) {
+    const QString typed = text.trimmed();
+    metres.reset();
+    if (typed.isEmpty()) return true;
+    bool isNumber = false;
+    const double value = interfaceLocale().toDouble(typed, &isNumber);
+    if (!isNumber || !std::isfinite(value) || value < lowestHeight || value > highestHeight) return false;
+    metres = value;
+    return true;
+}
+
 WaypointDialog::WaypointDialog(Waypoint* existing, QWidget* owner)
     : QDialog(owner, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), existing_(existing) {
     const DialogUnits units(font());
@@ -46,17 +57,19 @@ WaypointDialog::WaypointDialog(Waypoint* existing, QWidget* owner)
         return label;
     };
 
-    // Creation order is the tab order: OK, Cancel, then the three fields.
+    // Creation order is the tab order: OK, Cancel, then the four fields.
     okButton_ = namedControl<QPushButton>(this, "okButton", units.rect(162, 7, 50, 14), uiText(TextId::ok));
     okButton_->setDefault(true);
     cancelButton_ = namedControl<QPushButton>(this, "cancelButton", units.rect(162, 24, 50, 14), uiText(TextId::cancel));
     latitudeEdit_ = makeEdit("latitudeEdit", 7, 67, 15);
     longitudeEdit_ = makeEdit("longitudeEdit", 24, 67, 15);
-    commentEdit_ = makeEdit("commentEdit", 41, 149, 0);
+    heightEdit_ = makeEdit("heightEdit", 41, 67, 15);
+    commentEdit_ = makeEdit("commentEdit", 58, 149, 0);
     makeLabel(7, TextId::latitude);
     makeLabel(24, TextId::longitude);
-    makeLabel(41, TextId::comment);
-    setFixedSize(units.x(219), units.y(62));
+    makeLabel(41, TextId::heightColumn);
+    makeLabel(58, TextId::comment);
+    setFixedSize(units.x(219), units.y(79));
 
     connect(okButton_, &QPushButton::clicked, this, &WaypointDialog::accept);
     connect(cancelButton_, &QPushButton::clicked, this, &WaypointDialog::reject);
@@ -66,6 +79,8 @@ WaypointDialog::WaypointDialog(Waypoint* existing, QWidget* owner)
         commentEdit_->setText(fromProgramText(std::string_view(comment, std::strlen(comment))));
         latitudeEdit_->setText(WaypointListModel::coordinateText(existing_->latitude));
         longitudeEdit_->setText(WaypointListModel::coordinateText(existing_->longitude));
+        shownHeight_ = WaypointListModel::heightText(existing_->height);
+        heightEdit_->setText(shownHeight_);
         setWindowTitle(uiText(TextId::modify));
     } else {
         setWindowTitle(uiText(TextId::insert));
@@ -92,6 +107,13 @@ void WaypointDialog::accept() {
         return;
     }
     Waypoint& target = existing_ ? *existing_ : created_;
+    std::optional<double> height = target.height;
+    if (heightEdit_->text() != shownHeight_ && !readHeight(heightEdit_->text(), height)) {
+        showError(uiTextWithRange(TextId::heightRange, lowestHeight, highestHeight));
+        heightEdit_->setFocus();
+        return;
+    }
+    target.height = height;
     target.longitude = longitude;
     target.latitude = latitude;
     const std::string comment = toProgramText(commentEdit_->text());

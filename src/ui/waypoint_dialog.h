@@ -1,9 +1,10 @@
-// The waypoint dialog: latitude, longitude and comment of one waypoint, with the range checks
-// made before the values are taken.
+// The waypoint dialog: latitude, longitude, height and comment of one waypoint, with the range
+// checks made before the values are taken.
 #pragma once
 
 #include <QDialog>
 #include <functional>
+#include <optional>
 #include <string_view>
 
 #include "core/itinerary.h"
@@ -19,6 +20,15 @@ namespace mirovan {
 // not fit, no digit gives 0. No hexadecimal form, no inf or nan; too large gives infinity.
 // Rounded to single precision.
 float readCoordinate(std::string_view text);
+
+// The heights the dialog takes, in metres.
+inline constexpr int lowestHeight = -100000;
+inline constexpr int highestHeight = 100000;
+
+// A height as typed in the interface language's way ("1234.5", "1234,5" in French): nothing
+// for a blank text, and false when the text is no such number or lies beyond the heights the
+// dialog takes.
+bool readHeight(const QString& text, std::optional<double>& metres);
 
 class WaypointDialog : public QDialog {
     Q_OBJECT
@@ -37,12 +47,15 @@ public slots:
     void accept() override;
 
 private:
-    // Named okButton, cancelButton, latitudeEdit, longitudeEdit and commentEdit.
+    // Named okButton, cancelButton, latitudeEdit, longitudeEdit, heightEdit and commentEdit.
     QPushButton* okButton_;
     QPushButton* cancelButton_;
     QLineEdit* latitudeEdit_;
     QLineEdit* longitudeEdit_;
+    QLineEdit* heightEdit_;
     QLineEdit* commentEdit_;
+    // The height as shown: left as it is, the waypoint keeps its height to the last bit.
+    QString shownHeight_;
     Waypoint* existing_;
     Waypoint created_;
 };

@@ -2,7 +2,9 @@
 
 #include <QMimeData>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <numeric>
 #include <utility>
 
 #include "core/numbers.h"
@@ -16,11 +18,47 @@ const QString rowMimeType = QStringLiteral("application/x-mirovan-waypoint-row")
 }  // namespace
 
 WaypointListModel::WaypointListModel(Itinerary& itinerary, QObject* parent)
-    : QAbstractTableModel(parent), itinerary_(itinerary), rows_(itinerary.count()) {}
+    : QAbstractTableModel(parent), itinerary_(itinerary), rows_(itinerary.count()), columns_(wantedColumns()) {}
 
 int WaypointListModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : rows_; }
 
-int WaypointListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : 3; }
+int WaypointListModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(columns_.size()); }
+
+std::vector<WaypointListModel::Column> WaypointListModel::wantedColumns() const {
+    std::vector<Column> wanted{Column::comment, Column::longitude, Column::latitude};
+    if (itinerary_.hasHeights()) wanted.push_back(Column::height);
+    if (itinerary_.partCount() > 1) wanted.push_back(Column::part);
+    return wanted;
+}
+
+int WaypointListModel::columnOf(Column column) const {
+    const auto at = std::find(columns_.begin(), columns_.end(), column);
+    return at == columns_.end() ? -1 : int(at - columns_.begin());
+}
+
+void WaypointListModel::refreshColumns() {
+    std::vector<Column> wanted = wantedColumns();
+    if (wanted == columns_) return;
+    // The first three never change: the optional ones go and come back as needed.
+    constexpr int fixed = 3;
+    if (columns_.size() > fixed) {
+        beginRemoveColumns(QModelIndex(), fixed, int(columns_.size()) - 1);
+        columns_.resize(fixed);
+        endRemoveColumns();
+    }
+    if (wanted.size() > fixed) {
+        beginInsertColumns(QModelIndex(), fixed, int(wanted.size()) - 1);
+        columns_ = std::move(wanted);
+        endInsertColumns();
+    }
+}
+
+void WaypointListModel::partsChangedFrom(int32_t first) {
+    refreshColumns();
+    const int column = columnOf(Column::part);
+    if (column >= 0 && rows_ > 0)
+        emit dataChanged(index(std::clamp(first, 0, rows_ - 1), column), index(rows_ - 1, column), {Qt::DisplayRole});
+}
 
 QString WaypointListModel::commentText(const Itinerary& itinerary, int32_t row) {
     const char* comment = itinerary.commentAt(row);
@@ -31,28 +69,54 @@ QString WaypointListModel::coordinateText(float value) {
     return QString::fromStdString(formatFixed(double(value), 6));
 }
 
+QString WaypointListModel::heightText(std::optional<double> metres) {
+    if (!metres || !std::isfinite(*metres)) return QString();
+    // To the centimetre, trailing zeros left out ("1234.5", "300"); + 0.0 makes -0 plain 0.
+    return interfaceLocale().toString(std::round(*metres * 100.0) / 100.0 + 0.0, 'g', 15);
+}
+
+QString WaypointListModel::partText(const Itinerary& itinerary, int32_t row) {
+    const int32_t part = itinerary.partOf(row);
+    if (part < 0) return QString();
+    QString text = QString::number(part + 1);
+    if (itinerary.partStart(part) == row)
+        if (const std::optional<std::string_view> name = itinerary.partName(part); name && !name->empty())
+            text += QLatin1Char(' ') + fromProgramText(*name);
+    return text;
+}
+
 QVariant WaypointListModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rows_) return {};
+    if (size_t(index.column()) >= columns_.size()) return {};
+    const Column column = columns_[size_t(index.column())];
+    const bool leftAligned = column == Column::comment || column == Column::part;
     if (role == Qt::TextAlignmentRole)
-        return QVariant::fromValue(Qt::Alignment(index.column() == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
+        return QVariant::fromValue(Qt::Alignment(leftAligned ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
     if (role != Qt::DisplayRole) return {};
     // Between a change behind the model's back and the reload that follows it, a row may
     // outlive its waypoint: it shows nothing.
     if (index.row() >= itinerary_.count()) return QString();
-    switch (index.column()) {
-    case 0: return commentText(itinerary_, index.row());
-    case 1: return coordinateText(itinerary_.longitudeAt(index.row()));
-    default: return coordinateText(itinerary_.latitudeAt(index.row()));
+    switch (column) {
+    case Column::comment: return commentText(itinerary_, index.row());
+    case Column::longitude: return coordinateText(itinerary_.longitudeAt(index.row()));
+    case Column::latitude: return coordinateText(itinerary_.latitudeAt(index.row()));
+    case Column::height: return heightText(itinerary_.heightAt(index.row()));
+    case Column::part: return partText(itinerary_, index.row());
     }
+    return {};
 }
 
 QVariant WaypointListModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal) return {};
-    if (role == Qt::TextAlignmentRole)
-        return QVariant::fromValue(Qt::Alignment(section == 0 ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
+    if (orientation != Qt::Horizontal || section < 0 || size_t(section) >= columns_.size()) return {};
+    const Column column = columns_[size_t(section)];
+    if (role == Qt::TextAlignmentRole) {
+        const bool leftAligned = column == Column::comment || column == Column::part;
+        return QVariant::fromValue(Qt::Alignment(leftAligned ? Qt::AlignLeft : Qt::AlignRight) | Qt::AlignVCenter);
+    }
     if (role != Qt::DisplayRole) return {};
-    static constexpr TextId headers[] = {TextId::comment, TextId::longitude, TextId::latitude};
-    return section >= 0 && section < 3 ? uiText(headers[section]) : QVariant();
+    static constexpr TextId headers[] = {TextId::comment, TextId::longitude, TextId::latitude, TextId::heightColumn,
+                                         TextId::partColumn};
+    return uiText(headers[size_t(column)]);
 }
 
 Qt::ItemFlags WaypointListModel::flags(const QModelIndex& index) const {
@@ -88,6 +152,7 @@ bool WaypointListModel::dropMimeData(const QMimeData* data, Qt::DropAction actio
 void WaypointListModel::reload() {
     beginResetModel();
     rows_ = itinerary_.count();
+    columns_ = wantedColumns();
     endResetModel();
 }
 
@@ -96,6 +161,8 @@ bool WaypointListModel::moveWaypoint(int32_t from, int32_t to) {
     beginMoveRows(QModelIndex(), from, from, QModelIndex(), to);
     itinerary_.move(from, to);
     endMoveRows();
+    // The parts keep their starts: a waypoint moved over a part's end changes part.
+    if (itinerary_.partCount() > 1) partsChangedFrom(std::min(from, to));
     return true;
 }
 
@@ -106,6 +173,7 @@ int32_t WaypointListModel::insertWaypoint(int32_t at, Waypoint waypoint) {
                                                    : itinerary_.insertAt(at, std::move(waypoint)) != 0;
     rows_ = itinerary_.count();
     endInsertRows();
+    refreshColumns();
     return inserted ? at : -1;
 }
 
@@ -116,6 +184,7 @@ Waypoint WaypointListModel::takeWaypoint(int32_t at) {
     itinerary_.removeAt(at);
     rows_ = itinerary_.count();
     endRemoveRows();
+    refreshColumns();
     return taken;
 }
 
@@ -125,16 +194,79 @@ void WaypointListModel::invert() {
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     itinerary_.invert();
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    if (itinerary_.partCount() > 1) partsChangedFrom(0);
 }
 
 void WaypointListModel::setWaypoint(int32_t row, const Waypoint& waypoint) {
-    // Position and comment, an absent comment kept absent (undo gives back exactly what was);
-    // the kind stays the row's own.
+    // Position, comment and columns, an absent comment kept absent (undo gives back exactly
+    // what was); the kind stays the row's own.
     if (!itinerary_.setLongitude(row, waypoint.longitude) || !itinerary_.setLatitude(row, waypoint.latitude)) return;
     if (waypoint.comment ? !itinerary_.setComment(row, waypoint.comment->data(), waypoint.comment->size())
                          : !itinerary_.clearComment(row))
         return;
-    emit dataChanged(index(row, 0), index(row, 2), {Qt::DisplayRole});
+    if (waypoint.height) itinerary_.setHeight(row, *waypoint.height);
+    else itinerary_.clearHeight(row);
+    if (waypoint.time) itinerary_.setTime(row, *waypoint.time);
+    else itinerary_.clearTime(row);
+    if (waypoint.pointType != itinerary_.pointTypeAt(row)) itinerary_.setPointType(row, waypoint.pointType);
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1), {Qt::DisplayRole});
+    refreshColumns();
+}
+
+int32_t WaypointListModel::appendRoute(const Itinerary& other) {
+    const int32_t first = rows_;
+    if (other.count() == 0) return -1;
+    beginInsertRows(QModelIndex(), first, first + other.count() - 1);
+    const bool appended = itinerary_.appendPart(other) != 0;
+    rows_ = itinerary_.count();
+    endInsertRows();
+    partsChangedFrom(first);
+    return appended ? first : -1;
+}
+
+void WaypointListModel::truncate(int32_t first) {
+    if (first < 0 || first >= rows_) return;
+    std::vector<int32_t> kept(static_cast<size_t>(first));
+    std::iota(kept.begin(), kept.end(), 0);
+    beginRemoveRows(QModelIndex(), first, rows_ - 1);
+    itinerary_.keepOnly(kept);
+    rows_ = itinerary_.count();
+    endRemoveRows();
+    partsChangedFrom(first);
+}
+
+bool WaypointListModel::splitPart(int32_t row) {
+    if (!itinerary_.splitPartAt(row)) return false;
+    partsChangedFrom(row);
+    return true;
+}
+
+void WaypointListModel::joinPart(int32_t row) {
+    const int32_t part = itinerary_.partOf(row);
+    if (part < 1 || itinerary_.partStart(part) != row || !itinerary_.joinPartToPrevious(part)) return;
+    partsChangedFrom(row);
+}
+
+PartsRecord WaypointListModel::parts() const {
+    PartsRecord record;
+    for (int32_t p = 0; p < itinerary_.partCount(); ++p) {
+        const std::optional<std::string_view> name = itinerary_.partName(p);
+        record.parts.emplace_back(itinerary_.partStart(p), name ? std::optional<std::string>(*name) : std::nullopt);
+    }
+    return record;
+}
+
+void WaypointListModel::restoreParts(const PartsRecord& record) {
+    if (parts() == record) return;
+    itinerary_.clearParts();
+    for (const auto& [start, name] : record.parts) {
+        const std::optional<std::string_view> named = name ? std::optional<std::string_view>(*name) : std::nullopt;
+        if (start == 0)
+            itinerary_.setPartName(0, named);
+        else
+            itinerary_.splitPartAt(start, named);
+    }
+    partsChangedFrom(0);
 }
 
 std::vector<Waypoint> WaypointListModel::keepOnly(const SimplifyOutcome& outcome) {
@@ -144,6 +276,7 @@ std::vector<Waypoint> WaypointListModel::keepOnly(const SimplifyOutcome& outcome
     beginResetModel();
     if (!keepWaypoints(itinerary_, outcome)) former.clear();
     rows_ = itinerary_.count();
+    columns_ = wantedColumns();
     endResetModel();
     return former;
 }
@@ -155,14 +288,17 @@ void WaypointListModel::replaceAll(std::vector<Waypoint> waypoints) {
     itinerary_.reserve(waypoints.size());
     for (Waypoint& waypoint : waypoints) itinerary_.append(std::move(waypoint));
     rows_ = itinerary_.count();
+    columns_ = wantedColumns();
     endResetModel();
 }
 
 TidyRecord WaypointListModel::tidy() {
     TidyRecord record;
-    auto unplaced = [](const WaypointView& waypoint) { return waypoint.longitude == 0.0f && waypoint.latitude == 0.0f; };
+    // Positions and kinds read alone: a whole waypoint's view (comment, height, time, type)
+    // would cost every command a million of them for nothing.
+    auto unplaced = [this](int32_t i) { return itinerary_.longitudeAt(i) == 0.0f && itinerary_.latitudeAt(i) == 0.0f; };
     int32_t keeps = 0;
-    for (int32_t i = 0; i < itinerary_.count(); ++i) keeps += unplaced(*itinerary_.waypointAt(i)) ? 0 : 1;
+    for (int32_t i = 0; i < itinerary_.count(); ++i) keeps += unplaced(i) ? 0 : 1;
     // The kinds the normalisation gives; only those it changes are kept (after the first tidy
     // of a route, two or three).
     auto normalKind = [keeps](int32_t at) {
@@ -170,11 +306,10 @@ TidyRecord WaypointListModel::tidy() {
     };
     int32_t kept = 0;
     for (int32_t i = 0; i < itinerary_.count(); ++i) {
-        const WaypointView waypoint = *itinerary_.waypointAt(i);
-        if (unplaced(waypoint)) {
+        if (unplaced(i)) {
             record.dropped.emplace_back(i, itinerary_.waypointCopyAt(i));
         } else {
-            if (waypoint.kind != normalKind(kept)) record.kinds.emplace_back(kept, waypoint.kind);
+            if (const int32_t kind = itinerary_.kindAt(i); kind != normalKind(kept)) record.kinds.emplace_back(kept, kind);
             ++kept;
         }
     }
@@ -193,7 +328,11 @@ TidyRecord WaypointListModel::tidy() {
     }
     itinerary_.normalise(true);
     rows_ = itinerary_.count();
-    if (drops && !fewDrops) endResetModel();
+    if (drops && !fewDrops) {
+        columns_ = wantedColumns();
+        endResetModel();
+    }
+    if (drops && fewDrops) partsChangedFrom(record.dropped.front().first);
     return record;
 }
 

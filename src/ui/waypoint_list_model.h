@@ -2,10 +2,18 @@
 // change goes through it with the begin/end notifications of the change, so that each edit
 // costs the view only the rows it touches. Texts are made when the view asks for them, so a
 // route of a million waypoints costs no text up front.
+//
+// Columns: comment, longitude, latitude, then the height while any waypoint has one, then the
+// part while the route has several. The parts are a column rather than separator rows: a row
+// stays a waypoint's index (the selection, the drags, the picture's rows and the commands need
+// no mapping), and a row's part is a binary search among the parts' starts, made only for the
+// rows shown.
 #pragma once
 
 #include <QAbstractTableModel>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "core/itinerary.h"
@@ -22,6 +30,12 @@ struct TidyRecord {
     std::vector<uint8_t> source;
     int32_t sourceTag = 0;
     bool hadSource = false;
+};
+
+// The parts of a route, each by its first row and its name, to be put back after an edit.
+struct PartsRecord {
+    std::vector<std::pair<int32_t, std::optional<std::string>>> parts;
+    bool operator==(const PartsRecord&) const = default;
 };
 
 class WaypointListModel : public QAbstractTableModel {
@@ -54,8 +68,20 @@ public:
     // Removes the waypoint at `at` and hands it back (kind included).
     Waypoint takeWaypoint(int32_t at);
     void invert();
-    // Position and comment of the waypoint at `row`, kind kept.
+    // Position, comment, height, time and course-point type of the waypoint at `row`, kind kept.
     void setWaypoint(int32_t row, const Waypoint& waypoint);
+    // Appends the waypoints of `other` as new parts at the end (an unnamed first part takes its
+    // route name); the first new row, or -1 when nothing changed.
+    int32_t appendRoute(const Itinerary& other);
+    // Drops the waypoints from `first` to the end.
+    void truncate(int32_t first);
+    // Makes `row` the first waypoint of a new part, unnamed; false when it is a part's first
+    // already (or the route's). joinPart takes it back.
+    bool splitPart(int32_t row);
+    void joinPart(int32_t row);
+    // The parts as they are, and the parts put back as recorded (nothing when they are so).
+    PartsRecord parts() const;
+    void restoreParts(const PartsRecord& record);
     // Keeps only the chosen waypoints; the former ones, in order, for taking it back.
     std::vector<Waypoint> keepOnly(const SimplifyOutcome& outcome);
     // Puts back every waypoint (what keepOnly handed out).
@@ -68,17 +94,31 @@ public:
     // what they were.
     void dropSource(TidyRecord& record);
 
-    // Column texts: the comment up to its first zero byte, and "%f" of each coordinate.
+    // Column texts: the comment up to its first zero byte, "%f" of each coordinate, the height
+    // in metres to the centimetre in the interface language's way ("" for none), and the part's
+    // number (with its name on the part's first row).
     static QString commentText(const Itinerary& itinerary, int32_t row);
     static QString coordinateText(float value);
+    static QString heightText(std::optional<double> metres);
+    static QString partText(const Itinerary& itinerary, int32_t row);
+    // The optional columns, and where one is (-1: not shown).
+    enum class Column { comment, longitude, latitude, height, part };
+    int columnOf(Column column) const;
 
 signals:
     // A drag within the list asks to move a row; the dialog makes it an undoable command.
     void moveRequested(int32_t from, int32_t to);
 
 private:
+    std::vector<Column> wantedColumns() const;
+    // Shows the height and part columns as the route now needs them.
+    void refreshColumns();
+    // The part column from `first` to the end changed.
+    void partsChangedFrom(int32_t first);
+
     Itinerary& itinerary_;
     int rows_ = 0;
+    std::vector<Column> columns_;
 };
 
 }  // namespace mirovan

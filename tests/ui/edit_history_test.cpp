@@ -1,6 +1,7 @@
 // The edit history: every command of the list undoes and redoes exactly (order, positions,
-// comments, kinds, dropped waypoints and kept journey bytes), through the context menu's
-// entries and their keys; a load starts a new history; closing with edits not exported asks.
+// comments, kinds, dropped waypoints and kept journey bytes; heights, times and parts), through
+// the context menu's entries and their keys; a load starts a new history; closing with edits not
+// exported asks.
 #include <QAction>
 #include <QLineEdit>
 #include <QMimeData>
@@ -10,6 +11,8 @@
 #include <QTest>
 #include <QTreeView>
 #include <QUndoStack>
+#include <map>
+#include <optional>
 
 #include "dialog_fixture.h"
 #include "ui/waypoint_list_model.h"
@@ -19,7 +22,15 @@
 namespace mirovan::uitest {
 namespace {
 
-enum class Edit { Up, Down, Insert, InsertZero, Remove, Invert, Modify, Drag, Simplify };
+enum class Edit { Up, Down, Insert, InsertZero, Remove, Invert, Modify, Drag, Simplify, Split, Append };
+
+// A route of two points in a file called Trail.itn, for Append (written once).
+QString trailFile() {
+    static QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("Trail.itn"));
+    if (!QFile::exists(path) && !writeTomTomRoute(path.toStdString(), {{5, 5, "T1"}, {6, 6, "T2"}})) return {};
+    return path;
+}
 
 // Everything an edit may change: each waypoint as "comment kind longitude latitude", then the
 // kept journey bytes.
@@ -38,6 +49,25 @@ QStringList state(DialogFixture& f) {
     int32_t tag = 0;
     const uint8_t* source = route.getSource(&size, &tag);
     rows << (source ? QStringLiteral("source %1 %2").arg(size).arg(tag) : QStringLiteral("no source"));
+    return rows;
+}
+
+// `state` with each waypoint's height and time, then the parts as "part START NAME".
+QStringList wholeState(DialogFixture& f) {
+    QStringList rows = state(f);
+    const Itinerary& route = f->document().itinerary();
+    for (int32_t i = 0; i < route.count(); ++i) {
+        const std::optional<double> height = route.heightAt(i);
+        const std::optional<int64_t> time = route.timeAt(i);
+        rows << QStringLiteral("%1 height %2 time %3")
+                    .arg(i)
+                    .arg(height ? QString::number(*height) : QStringLiteral("-"))
+                    .arg(time ? QString::number(*time) : QStringLiteral("-"));
+    }
+    for (int32_t p = 0; p < route.partCount(); ++p) {
+        const std::optional<std::string_view> name = route.partName(p);
+        rows << QStringLiteral("part %1 %2").arg(route.partStart(p)).arg(name ? QString::fromUtf8(name->data(), qsizetype(name->size())) : QStringLiteral("-"));
+    }
     return rows;
 }
 
@@ -78,6 +108,14 @@ void run(DialogFixture& f, Edit edit) {
         f.simplifications.push_back(SimplifyOutcome{{0, 2, 4}, 10.0, false});
         f->simplifyRoute();
         break;
+    case Edit::Split:
+        f.selectRow(1);
+        f.get<QAction>("splitHereAction")->trigger();
+        break;
+    case Edit::Append:
+        f.openAnswers.push_back(trailFile());
+        f.get<QAction>("appendFileAction")->trigger();
+        break;
     }
 }
 
@@ -89,25 +127,30 @@ Q_DECLARE_METATYPE(mirovan::uitest::Edit)
 namespace mirovan::uitest {
 namespace {
 
+// Each command once, with the name undo gives it.
+void addCommandRows() {
+    QTest::addColumn<Edit>("edit");
+    QTest::addColumn<QString>("undoText");
+    QTest::newRow("Up") << Edit::Up << "Undo Up";
+    QTest::newRow("Down") << Edit::Down << "Undo Down";
+    QTest::newRow("Insert") << Edit::Insert << "Undo Insert";
+    QTest::newRow("Insert at (0, 0)") << Edit::InsertZero << "Undo Insert";
+    QTest::newRow("Remove") << Edit::Remove << "Undo Remove";
+    QTest::newRow("Invert") << Edit::Invert << "Undo Invert";
+    QTest::newRow("Modify") << Edit::Modify << "Undo Modify";
+    QTest::newRow("Drag") << Edit::Drag << "Undo Move";
+    QTest::newRow("Simplify") << Edit::Simplify << "Undo Simplify";
+    QTest::newRow("Split here") << Edit::Split << "Undo Split here";
+    QTest::newRow("Append a file") << Edit::Append << "Undo Append a file";
+}
+
 class EditHistoryTests : public QObject {
     Q_OBJECT
 private slots:
     // From A, an unplaced (0, 0) point, B, C, D with a kind of its own on B and journey bytes
     // kept: the tidy after most commands drops the unplaced point, resets B's kind and drops
     // the bytes, and undo must bring all of it back.
-    void undoAndRedoEachCommand_data() {
-        QTest::addColumn<Edit>("edit");
-        QTest::addColumn<QString>("undoText");
-        QTest::newRow("Up") << Edit::Up << "Undo Up";
-        QTest::newRow("Down") << Edit::Down << "Undo Down";
-        QTest::newRow("Insert") << Edit::Insert << "Undo Insert";
-        QTest::newRow("Insert at (0, 0)") << Edit::InsertZero << "Undo Insert";
-        QTest::newRow("Remove") << Edit::Remove << "Undo Remove";
-        QTest::newRow("Invert") << Edit::Invert << "Undo Invert";
-        QTest::newRow("Modify") << Edit::Modify << "Undo Modify";
-        QTest::newRow("Drag") << Edit::Drag << "Undo Move";
-        QTest::newRow("Simplify") << Edit::Simplify << "Undo Simplify";
-    }
+    void undoAndRedoEachCommand_data() { addCommandRows(); }
     void undoAndRedoEachCommand() {
         QFETCH(Edit, edit);
         QFETCH(QString, undoText);
@@ -133,6 +176,89 @@ private slots:
         // The list shows what the route holds, row by row.
         for (int row = 0; row < f.listRows(); ++row)
             QCOMPARE(f.cell(row, 0), QString::fromLatin1(f->document().itinerary().commentAt(row)));
+    }
+
+    // A route of two named parts, A O B | C D, with heights and times on A, B and D: every
+    // command carries each waypoint's height and time with it, the list's height column shows
+    // them, and undo and redo give back the heights, the times and the parts exactly.
+    void heightsTimesAndPartsFollowEachCommand_data() { addCommandRows(); }
+    void heightsTimesAndPartsFollowEachCommand() {
+        QFETCH(Edit, edit);
+        QFETCH(QString, undoText);
+        DialogFixture f;
+        f.setRoute({{1, 1, "A"}, {0, 0, "O"}, {2, 2, "B"}, {3, 3, "C"}, {4, 4, "D"}}, -1, [](Itinerary& route) {
+            for (int32_t i : {0, 2, 4}) {
+                route.setHeight(i, 100.5 * (i + 1));
+                route.setTime(i, 1000 * (i + 1));
+            }
+            route.setPartName(0, "Day 1");
+            route.splitPartAt(3, "Day 2");
+        });
+        std::map<std::string, std::pair<std::optional<double>, std::optional<int64_t>>> carried;
+        const Itinerary& route = f->document().itinerary();
+        for (int32_t i = 0; i < route.count(); ++i) carried[route.commentAt(i)] = {route.heightAt(i), route.timeAt(i)};
+        const QStringList before = wholeState(f);
+        run(f, edit);
+        const QStringList after = wholeState(f);
+        QVERIFY(after != before);
+        const WaypointListModel& model = f->document().model();
+        const int heightColumn = model.columnOf(WaypointListModel::Column::height);
+        QVERIFY(heightColumn >= 0);
+        for (int32_t i = 0; i < route.count(); ++i) {
+            const auto known = carried.find(route.commentAt(i));
+            if (known != carried.end()) {
+                QCOMPARE(route.heightAt(i), known->second.first);
+                QCOMPARE(route.timeAt(i), known->second.second);
+            }
+            const std::optional<double> height = route.heightAt(i);
+            QCOMPARE(f.cell(i, heightColumn), height ? QString::number(*height) : QString());
+        }
+        QCOMPARE(f.get<QAction>("undoAction")->text(), undoText);
+        f.get<QAction>("undoAction")->trigger();
+        QCOMPARE(wholeState(f), before);
+        f.get<QAction>("redoAction")->trigger();
+        QCOMPARE(wholeState(f), after);
+    }
+
+    // Append puts the file's route at the end as a part named after the file, Split makes the
+    // selected waypoint a part's first; the part column shows where each part begins, and goes
+    // when one part is left.
+    void appendAndSplitMarkThePartsInTheList() {
+        DialogFixture f;
+        f.setRoute({{1, 1, "A"}, {2, 2, "B"}, {3, 3, "C"}});
+        const WaypointListModel& model = f->document().model();
+        QCOMPARE(model.columnOf(WaypointListModel::Column::part), -1);
+        f.openAnswers.push_back(trailFile());
+        f.get<QAction>("appendFileAction")->trigger();
+        QCOMPARE(f.comments(), (std::vector<std::string>{"A", "B", "C", "T1", "T2"}));
+        const int part = model.columnOf(WaypointListModel::Column::part);
+        QCOMPARE(part, 3);
+        QCOMPARE(model.headerData(part, Qt::Horizontal).toString(), QStringLiteral("Part"));
+        QCOMPARE(f.cell(2, part), QStringLiteral("1"));
+        QCOMPARE(f.cell(3, part), QStringLiteral("2 Trail"));
+        QCOMPARE(f.cell(4, part), QStringLiteral("2"));
+        // The first of a part is no place to split; the one after it is.
+        f.selectRow(3);
+        QVERIFY(!f.get<QAction>("splitHereAction")->isEnabled());
+        f.selectRow(1);
+        QVERIFY(f.get<QAction>("splitHereAction")->isEnabled());
+        f.get<QAction>("splitHereAction")->trigger();
+        QCOMPARE(f->document().itinerary().partCount(), 3);
+        QCOMPARE(f.cell(1, part), QStringLiteral("2"));
+        QCOMPARE(f.cell(4, part), QStringLiteral("3"));
+        f.get<QAction>("undoAction")->trigger();
+        f.get<QAction>("undoAction")->trigger();
+        QCOMPARE(f.comments(), (std::vector<std::string>{"A", "B", "C"}));
+        QCOMPARE(model.columnOf(WaypointListModel::Column::part), -1);
+        QCOMPARE(model.columnCount(), 3);
+        // A file that cannot be read changes nothing and says why.
+        f.openAnswers.push_back(QStringLiteral("/nonexistent/None.itn"));
+        f.get<QAction>("appendFileAction")->trigger();
+        QCOMPARE(f.comments(), (std::vector<std::string>{"A", "B", "C"}));
+        QCOMPARE(f.messages.size(), size_t(1));
+        // Nothing was pushed: the two undone commands still wait to be redone.
+        QCOMPARE(f->document().undoStack().count(), 2);
+        QCOMPARE(f->document().undoStack().index(), 0);
     }
 
     // What the screen shows follows an edit and its undo, for the rows in sight.

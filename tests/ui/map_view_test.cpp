@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QPointF>
+#include <algorithm>
 #include <vector>
 
 #include "support/test_support.h"
@@ -107,26 +108,42 @@ std::vector<QPointF> pointsAlong(const MapView& view, int n, double first, doubl
 
 TEST(TraceRoute, DecimatesPerPixelAndShrinksRunsOutside) {
     const MapView view{0.5, 0.5, 1 << 20, 200, 200};
-    struct TraceCase { const char* label; std::vector<QPointF> points; size_t line, dots, legs; };
+    struct TraceCase {
+        const char* label;
+        std::vector<QPointF> points;
+        size_t line, dots, legs;
+        std::vector<int32_t> partStarts = {};
+        size_t pieces = 1;
+    };
+    auto runBeyondARightSide = [&] {
+        std::vector<QPointF> points = pointsAlong(view, 1, 100, 0);
+        for (QPointF p : pointsAlong(view, 50, 300, 7)) points.push_back(p);
+        points.push_back(view.toWorld({120, 100}));
+        return points;
+    };
     const TraceCase cases[] = {
         // Four points a tenth of a pixel apart land on one pixel: one point of line, one dot.
         {"same_pixel", pointsAlong(view, 4, 50.2, 0.1), 1, 1, 0},
         {"apart", pointsAlong(view, 5, 20, 30), 5, 5, 4},
         // Fifty points beyond the right side, then back: the run keeps its two ends.
-        {"run_beyond_a_side", [&] {
-             std::vector<QPointF> points = pointsAlong(view, 1, 100, 0);
-             for (QPointF p : pointsAlong(view, 50, 300, 7)) points.push_back(p);
-             points.push_back(view.toWorld({120, 100}));
-             return points;
-         }(), 4, 2, 2},
+        {"run_beyond_a_side", runBeyondARightSide(), 4, 2, 2},
         // A leg between two points off opposite sides crosses the view: it is searched.
         {"leg_across", {view.toWorld({-50, 100}), view.toWorld({250, 100})}, 2, 0, 1},
+        // A second part from the third point: two pieces, and no leg across the gap.
+        {"two_parts", pointsAlong(view, 5, 20, 30), 5, 5, 3, {2}, 2},
+        // A part that begins beyond the side: the run before it ends at its last point, and
+        // the part's own run starts at its first.
+        {"part_beyond_a_side", runBeyondARightSide(), 6, 2, 2, {26}, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         RouteTrace trace;
-        traceRoute(c.points, view, trace);
+        traceRoute(c.points, view, trace, c.partStarts);
         EXPECT_EQ(trace.line.size(), c.line);
+        EXPECT_EQ(trace.pieces.size(), c.pieces);
+        for (size_t k = 0; k < c.partStarts.size(); ++k)
+            EXPECT_EQ(trace.line[trace.pieces[k + 1]], view.toPixel(c.points[size_t(c.partStarts[k])]));
+        for (int end : trace.legs) EXPECT_EQ(std::count(c.partStarts.begin(), c.partStarts.end(), end), 0);
         EXPECT_TRUE(trace.dotsShown);
         EXPECT_EQ(trace.dots.size(), c.dots);
         EXPECT_EQ(trace.legs.size(), c.legs);

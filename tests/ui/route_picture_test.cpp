@@ -68,6 +68,35 @@ bool bluish(QRgb colour) { return qBlue(colour) > qRed(colour) + 40; }
 class RoutePictureTests : public QObject {
     Q_OBJECT
 private slots:
+    // Two parts over central France (land, where the base map is not blue), 2 degrees apart:
+    // no line crosses the gap between the end of the first and the start of the second, and the
+    // route's length leaves the gap out. The same points as one part draw the line there.
+    void aGapBetweenPartsIsNotDrawnNorCounted() {
+        const Positions positions{{0.5f, 46.5f}, {1.5f, 46.5f}, {3.5f, 46.5f}, {4.5f, 46.5f}};
+        auto inkedAtGap = [&](bool twoParts) {
+            Shown shown(positions);
+            if (twoParts) shown.route.splitPartAt(2);
+            shown.picture.routeChanged();
+            QImage image(shown.picture.size(), QImage::Format_ARGB32);
+            shown.picture.render(&image);
+            // Halfway between the first part's end and the second's start, a pixel or two
+            // around the line's height: the line's blue, even blended, outweighs its red.
+            const QPointF middle = (shown.picture.pixelOf(1) + shown.picture.pixelOf(2)) / 2;
+            bool inked = false;
+            for (int dy = -2; dy <= 2; ++dy) {
+                const QColor c = image.pixelColor(int(middle.x()), int(middle.y()) + dy);
+                inked = inked || c.blue() > c.red() + 40;
+            }
+            return std::pair{inked, shown.picture.totalKilometres()};
+        };
+        const auto [inkedAsOne, kilometresAsOne] = inkedAtGap(false);
+        const auto [inkedAsTwo, kilometresAsTwo] = inkedAtGap(true);
+        QVERIFY(inkedAsOne);
+        QVERIFY(!inkedAsTwo);
+        const double gap = greatCircleMetres({1.5, 46.5}, {3.5, 46.5}) / 1000.0;
+        QVERIFY(std::abs(kilometresAsOne - kilometresAsTwo - gap) < 0.01);
+    }
+
     void fitsEveryWaypointInside_data() {
         QTest::addColumn<Positions>("positions");
         QTest::addColumn<bool>("small");  // the route spans a small part of the world

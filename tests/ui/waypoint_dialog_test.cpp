@@ -169,6 +169,67 @@ private slots:
         QVERIFY(!waypoint.comment.has_value());
     }
 
+    // The height as the Modify dialog shows it and takes it back: in the interface language's
+    // way, blank for none, an invalid one refused with the focus on it and the waypoint as it was.
+    void showsAndTakesTheHeight_data() {
+        QTest::addColumn<bool>("french");
+        QTest::addColumn<double>("before");  // NaN: none
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("typed");  // null: left as shown
+        QTest::addColumn<double>("after");   // NaN: none
+        QTest::addColumn<bool>("refused");
+        const double none = std::nan("");
+        QTest::newRow("left as shown keeps every bit") << false << 1234.567f * 1.0 << "1234.57" << QString() << 1234.567f * 1.0 << false;
+        QTest::newRow("none shows blank") << false << none << "" << QString() << none << false;
+        QTest::newRow("typed in English") << false << none << "" << "1234.5" << 1234.5 << false;
+        QTest::newRow("typed in French") << true << 10.0 << "10" << "1234,5" << 1234.5 << false;
+        QTest::newRow("French shows a comma") << true << 2.25 << "2,25" << QString() << 2.25 << false;
+        QTest::newRow("below the sea") << false << none << "" << " -28 " << -28.0 << false;
+        QTest::newRow("blanked: none") << false << 300.0 << "300" << "" << none << false;
+        QTest::newRow("a point in French refused") << true << 10.0 << "10" << "1234.5" << 10.0 << true;
+        QTest::newRow("letters refused") << false << 10.0 << "10" << "12a" << 10.0 << true;
+        QTest::newRow("beyond the heights refused") << false << none << "" << "100001" << none << true;
+        QTest::newRow("infinite refused") << false << none << "" << "1e999" << none << true;
+    }
+    void showsAndTakesTheHeight() {
+        QFETCH(bool, french);
+        QFETCH(double, before);
+        QFETCH(QString, shown);
+        QFETCH(QString, typed);
+        QFETCH(double, after);
+        QFETCH(bool, refused);
+        setLanguage(french ? Language::French : Language::English);
+        auto height = [](double metres) { return std::isnan(metres) ? std::optional<double>() : std::optional<double>(metres); };
+        Waypoint waypoint;
+        waypoint.latitude = 45.0f;
+        waypoint.height = height(before);
+        WaypointDialog dialog(&waypoint, nullptr);
+        std::vector<QString> errors;
+        dialog.showError = [&errors](const QString& text) { errors.push_back(text); };
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        QLineEdit* edit = control<QLineEdit>(dialog, "heightEdit");
+        QCOMPARE(edit->text(), shown);
+        if (!typed.isNull()) edit->setText(typed);
+        dialog.accept();
+        setLanguage(Language::English);
+        QCOMPARE(errors.size(), size_t(refused ? 1 : 0));
+        QCOMPARE(dialog.isVisible(), refused);
+        if (refused) QCOMPARE(QApplication::focusWidget(), edit);
+        QCOMPARE(waypoint.height, height(after));
+    }
+
+    void aNewWaypointTakesItsHeight() {
+        WaypointDialog dialog(nullptr, nullptr);
+        control<QLineEdit>(dialog, "latitudeEdit")->setText(QStringLiteral("45"));
+        control<QLineEdit>(dialog, "heightEdit")->setText(QStringLiteral("812.5"));
+        dialog.accept();
+        QCOMPARE(dialog.accepted().height, std::optional<double>(812.5));
+        WaypointDialog blank(nullptr, nullptr);
+        blank.accept();
+        QVERIFY(!blank.accepted().height);
+    }
+
     void fieldsTakeFifteenCharactersAndTabInCreationOrder() {
         WaypointDialog dialog(nullptr, nullptr);
         dialog.show();
@@ -181,7 +242,8 @@ private slots:
         QCOMPARE(control<QPushButton>(dialog, "okButton")->nextInFocusChain(), control<QPushButton>(dialog, "cancelButton"));
         QCOMPARE(control<QPushButton>(dialog, "cancelButton")->nextInFocusChain(), control<QLineEdit>(dialog, "latitudeEdit"));
         QCOMPARE(control<QLineEdit>(dialog, "latitudeEdit")->nextInFocusChain(), control<QLineEdit>(dialog, "longitudeEdit"));
-        QCOMPARE(control<QLineEdit>(dialog, "longitudeEdit")->nextInFocusChain(), control<QLineEdit>(dialog, "commentEdit"));
+        QCOMPARE(control<QLineEdit>(dialog, "longitudeEdit")->nextInFocusChain(), control<QLineEdit>(dialog, "heightEdit"));
+        QCOMPARE(control<QLineEdit>(dialog, "heightEdit")->nextInFocusChain(), control<QLineEdit>(dialog, "commentEdit"));
         QVERIFY(control<QPushButton>(dialog, "okButton")->isDefault());
         QCOMPARE(dialog.minimumSize(), dialog.maximumSize());
     }
