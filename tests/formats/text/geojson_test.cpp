@@ -129,11 +129,11 @@ TEST(GeoJsonRead, TakesTheLineAndNamesItsPointsFromThePoints) {
              {"type":"Feature","properties":{"name":"x"},"geometry":{"type":"Point","coordinates":[9,9]}},
              {"type":"Feature","properties":{"name":"c"},"geometry":{"type":"Point","coordinates":[1,2]}}]})",
          {{1, 2, "a"}, {3, 4, {}}, {1, 2, "c"}}, ""},
-        {"MultiLineString parts joined in order; a later line ignored",
+        {"a MultiLineString's lines and a later line: the route's parts in order",
          R"({"type":"FeatureCollection","features":[
              {"type":"Feature","properties":{},"geometry":{"type":"MultiLineString","coordinates":[[[1,2],[3,4]],[[5,6],[7,8]]]}},
              {"type":"Feature","properties":{},"geometry":{"type":"LineString","coordinates":[[9,9],[9,8]]}}]})",
-         {{1, 2, {}}, {3, 4, {}}, {5, 6, {}}, {7, 8, {}}}, ""},
+         {{1, 2, {}}, {3, 4, {}}, {5, 6, {}}, {7, 8, {}}, {9, 9, {}}, {9, 8, {}}}, ""},
         {"no line: the Points are the route in file order, MultiPoint and GeometryCollection included",
          R"({"type":"FeatureCollection","name":"Stops","features":[
              {"type":"Feature","properties":{"name":"B"},"geometry":{"type":"Point","coordinates":[3,4]}},
@@ -157,11 +157,11 @@ TEST(GeoJsonRead, TakesTheLineAndNamesItsPointsFromThePoints) {
         {"a Feature's own coordinates, met before its type, are not its geometry",
          R"({"coordinates":[[5,6],[7,8]],"geometry":{"type":"LineString","coordinates":[[1,2],[3,4]]},"type":"Feature"})",
          {{1, 2, {}}, {3, 4, {}}}, ""},
-        {"coordinates before their type, each read as its geometry reads them; the later line ignored",
+        {"coordinates before their type, each read as its geometry reads them, every line in turn",
          R"({"geometries":[
              {"coordinates":[[[1,2],[3,4]],[5,5],[[5,6],[7]]],"type":"MultiLineString"},
              {"coordinates":[[9,9],[8,8]],"type":"LineString"}],"type":"GeometryCollection"})",
-         {{1, 2, {}}, {3, 4, {}}, {5, 6, {}}}, ""},
+         {{1, 2, {}}, {3, 4, {}}, {5, 6, {}}, {9, 9, {}}, {8, 8, {}}}, ""},
         {"coordinates before their type, as Points: a MultiPoint's then a Point's",
          R"({"geometries":[{"coordinates":[[7,8],[[1,2]],[9,10,11]],"type":"MultiPoint"},{"coordinates":[1,2,3],"type":"Point"},
              {"coordinates":[[1,2],[3,4]],"type":"Point"}],"type":"GeometryCollection"})",
@@ -345,8 +345,9 @@ struct ReferenceCase {
     const char* routeName;
 };
 
-// GPSBabel's own reference files: Mirovan's route is what GPSBabel reads as the first line
-// (after a Polygon, which Mirovan does not take) or, without a line, as the waypoints.
+// GPSBabel's own reference files: the first part of Mirovan's route is what GPSBabel reads as
+// the first line (after a Polygon, which Mirovan does not take) or, without a line, the
+// route is the waypoints.
 TEST_F(GeoJsonGpsbabel, ReadsGpsbabelReferenceFilesAsGpsbabelDoes) {
     const ReferenceCase cases[] = {
         {"text/gpsbabel-geojson.geojson", "-r", 4, 2, ""},  // after the Polygon's ring of 4
@@ -357,11 +358,11 @@ TEST_F(GeoJsonGpsbabel, ReadsGpsbabelReferenceFilesAsGpsbabelDoes) {
         SCOPED_TRACE(c.fixture);
         Itinerary route;
         ASSERT_EQ(parseGeoJson(readBytes(fixturePath(c.fixture)), route), 0);
-        ASSERT_EQ(route.count(), c.count);
+        ASSERT_EQ(route.partEnd(0), c.count);
         const std::vector<Record> records =
             asGpsbabelReadsIt(c.gpsbabelKind, "geojson", fixturePath(c.fixture), folder.file("gpsbabel.csv"));
         ASSERT_GE(records.size(), c.firstRecord + size_t(c.count));
-        for (int32_t i = 0; i < route.count(); ++i) {
+        for (int32_t i = 0; i < c.count; ++i) {
             const Record& record = records[c.firstRecord + size_t(i)];
             // A float holds about 7 digits: near 90 degrees its step is 7.6e-6.
             EXPECT_NEAR(route.longitudeAt(i), std::stod(record.at("Longitude")), 5e-6);
