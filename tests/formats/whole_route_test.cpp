@@ -50,8 +50,6 @@ class WholeRoute : public testing::TestWithParam<RoundTrip> {};
 
 TEST_P(WholeRoute, ComesBackWhereTheFormatHoldsIt) {
     const RoundTrip& c = GetParam();
-    if (std::string_view(c.key) == "geojson")
-        GTEST_SKIP() << "the GeoJSON walk reads positions and names only, for now: heights, times and parts are written, not read back";
     Itinerary route;
     fillTwoDayRoute(route);
     TemporaryFolder folder;
@@ -216,8 +214,6 @@ TEST(WholeRoute, ReadersTakeHeightsTimesAndPartsFromOtherWriters) {
     TemporaryFolder folder;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        // The GeoJSON walk (geojson_walk.cpp) reads positions and names only, for now.
-        if (std::string_view(c.extension) == "geojson") continue;
         const std::string path = folder.file(std::string("file.") + c.extension);
         writeBytes(path, c.text);
         Itinerary itinerary;

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <random>
 #include <string_view>
 #include <utility>
@@ -13,8 +14,10 @@
 #include "core/decimal_text.h"
 #include "core/file_frame.h"
 #include "core/output_file.h"
+#include "core/course_point.h"
 #include "core/texts.h"
 #include "formats/text/geojson_module.h"
+#include "formats/xml/tcx.h"
 
 namespace mirovan {
 namespace {
@@ -57,27 +60,59 @@ uint64_t slotHash(uint64_t key) {
 
 // The walk hands back well-formed UTF-8 only (the parser checks the file's, and an escape that
 // gives no character is refused), kept as it is.
-void nameVertex(Itinerary& line, int32_t vertex, const Text& comment) { line.setComment(vertex, comment.data, comment.size); }
+std::optional<std::string_view> textOf(const Text& text) {
+    if (!text.data) return std::nullopt;
+    return viewOf(text);
+}
 
-// Each named Point names the first unnamed point of the line at its position, Points taken in
-// file order; a Point off the line names nothing. The named Points are placed in a hash table by
-// position, those of one position chained in file order; the line is then walked once, each of
-// its points taking the next Point still waiting at its position. A route's Points are few, so
-// the table stays small and the walk reads the line in order, with no sort of either list.
-void nameLinePoints(Itinerary& line, const geojson::WalkResult& found) {
-    std::vector<uint32_t> named;  // indexes in found.points
-    for (size_t i = 0; i < found.pointCount; ++i)
-        if (found.points[i].comment.data) named.push_back(uint32_t(i));
-    if (named.empty()) return;
+std::optional<int64_t> timeOf(const Text& text) {
+    int64_t time = 0;
+    if (!text.data || !readXsdDateTime(viewOf(text), time)) return std::nullopt;
+    return time;
+}
+
+CoursePointType typeOf(const geojson::Point& point) {
+    if (!point.type.data) return CoursePointType::generic;
+    return coursePointTypeFromText(viewOf(point.type)).value_or(CoursePointType::generic);
+}
+
+// A Point as a waypoint: its name, height, time and course-point type.
+Waypoint waypointOf(const geojson::Point& point) {
+    Waypoint waypoint;
+    waypoint.longitude = point.position.longitude;
+    waypoint.latitude = point.position.latitude;
+    if (point.comment.data) waypoint.comment.emplace(viewOf(point.comment));
+    if (point.position.hasHeight) waypoint.height = point.position.height;
+    waypoint.time = timeOf(point.time);
+    waypoint.pointType = typeOf(point);
+    return waypoint;
+}
+
+// A Point at a point of the line gives it its name and type.
+void namePoint(Itinerary& line, int32_t vertex, const geojson::Point& point) {
+    if (point.comment.data) line.setComment(vertex, point.comment.data, point.comment.size);
+    const CoursePointType type = typeOf(point);
+    if (type != CoursePointType::generic) line.setPointType(vertex, type);
+}
+
+// Each Point names the first point of the line at its position not yet taken by another, Points
+// taken in file order; the Points at no such point are given back, to be kept beside the route.
+// The Points are placed in a hash table by position, those of one position chained in file
+// order; the line is then walked once, each of its points taking the next Point still waiting at
+// its position. A route's Points are few, so the table stays small and the walk reads the line
+// in order, with no sort of either list.
+std::vector<uint32_t> nameLinePoints(Itinerary& line, const geojson::WalkResult& found) {
+    const size_t count = found.pointCount;
+    if (count == 0) return {};
     // Points that are the line's points one for one, in its order (what is written of a route
     // whose every point is named): each then names its own, with no table.
-    if (named.size() == found.lineCount) {
+    if (count == found.lineCount) {
         bool inOrder = true;
-        for (size_t i = 0; i < named.size() && inOrder; ++i)
-            inOrder = positionKey(found.points[named[i]].position) == positionKey(found.line[i]);
+        for (size_t i = 0; i < count && inOrder; ++i)
+            inOrder = positionKey(found.points[i].position) == positionKey(found.line[i]);
         if (inOrder) {
-            for (size_t i = 0; i < named.size(); ++i) nameVertex(line, int32_t(i), found.points[named[i]].comment);
-            return;
+            for (size_t i = 0; i < count; ++i) namePoint(line, int32_t(i), found.points[i]);
+            return {};
         }
     }
     constexpr uint32_t none = UINT32_MAX;
@@ -87,17 +122,18 @@ void nameLinePoints(Itinerary& line, const geojson::WalkResult& found) {
         uint32_t last = none;  // the last one, where the chain grows
     };
     size_t size = 16;
-    while (size < 2 * named.size()) size *= 2;
+    while (size < 2 * count) size *= 2;
     const size_t mask = size - 1;
     std::vector<Slot> table(size);
-    std::vector<uint32_t> after(named.size(), none);  // the chain, by index in `named`
+    std::vector<uint32_t> after(count, none);  // the chain, by index in found.points
+    std::vector<bool> placed(count, false);
     const auto slotOf = [&](uint64_t key) -> Slot& {
         size_t at = size_t(slotHash(key)) & mask;
         while (table[at].next != none && table[at].key != key) at = (at + 1) & mask;
         return table[at];
     };
-    for (uint32_t i = 0; i < named.size(); ++i) {
-        const uint64_t key = positionKey(found.points[named[i]].position);
+    for (uint32_t i = 0; i < count; ++i) {
+        const uint64_t key = positionKey(found.points[i].position);
         Slot& slot = slotOf(key);
         if (slot.next == none) {
             slot.key = key;
@@ -107,19 +143,25 @@ void nameLinePoints(Itinerary& line, const geojson::WalkResult& found) {
         }
         slot.last = i;
     }
-    size_t waiting = named.size();
+    size_t waiting = count;
     for (size_t vertex = 0; vertex < found.lineCount && waiting > 0; ++vertex) {
         Slot& slot = slotOf(positionKey(found.line[vertex]));
         if (slot.next == none || slot.next == none - 1) continue;
-        nameVertex(line, int32_t(vertex), found.points[named[slot.next]].comment);
+        namePoint(line, int32_t(vertex), found.points[slot.next]);
+        placed[slot.next] = true;
         --waiting;
         // A used-up position keeps its slot (none - 1), so that the probes past it still run on.
         slot.next = after[slot.next] == none ? none - 1 : after[slot.next];
     }
+    std::vector<uint32_t> aside;
+    for (uint32_t i = 0; i < count; ++i)
+        if (!placed[i]) aside.push_back(i);
+    return aside;
 }
 
-// Builds the itinerary from what the walk found: the line with its points named, or without a
-// line the Points as the route.
+// Builds the itinerary from what the walk found: the lines, a part each, with their points
+// named by the Points at them and the other Points beside the route; or without a line the
+// Points as the route.
 class ItineraryReceiver final : public geojson::WalkReceiver {
 public:
     explicit ItineraryReceiver(Itinerary& itinerary) : itinerary_(itinerary) {}
@@ -128,15 +170,28 @@ public:
         try {
             if (found.lineCount > 0) {
                 itinerary_.reserve(found.lineCount);
-                for (size_t i = 0; i < found.lineCount; ++i)
-                    if (!appendAt(found.line[i])) return false;
-                nameLinePoints(itinerary_, found);
+                for (size_t p = 0; p < found.partCount; ++p) {
+                    const geojson::Part& part = found.parts[p];
+                    const size_t end = p + 1 < found.partCount ? found.parts[p + 1].start : found.lineCount;
+                    itinerary_.beginPart(textOf(part.name));
+                    for (size_t i = part.start; i < end; ++i) {
+                        const Position& position = found.line[i];
+                        if (!appendAt(position)) return false;
+                        const size_t element = position.element;
+                        if (element < part.timeCount) {
+                            const std::optional<int64_t> time = timeOf(found.times[part.timeStart + element]);
+                            if (time && !itinerary_.setTime(itinerary_.lastIndex(), *time)) return false;
+                        }
+                    }
+                }
+                // One line alone is the route itself: its name is the route's, not a part's.
+                if (itinerary_.partCount() == 1) itinerary_.setPartName(0, std::nullopt);
+                for (const uint32_t aside : nameLinePoints(itinerary_, found))
+                    if (itinerary_.addSideWaypoint(waypointOf(found.points[aside])) < 0) return false;
             } else {
                 itinerary_.reserve(found.pointCount);
-                for (size_t i = 0; i < found.pointCount; ++i) {
-                    if (!appendAt(found.points[i].position)) return false;
-                    if (found.points[i].comment.data) nameVertex(itinerary_, itinerary_.lastIndex(), found.points[i].comment);
-                }
+                for (size_t i = 0; i < found.pointCount; ++i)
+                    if (itinerary_.append(waypointOf(found.points[i])) < 0) return false;
             }
             if (found.routeName.size > 0) itinerary_.setName(viewOf(found.routeName));
             return true;
@@ -151,6 +206,7 @@ private:
         if (index < 0) return false;
         itinerary_.setLongitude(index, position.longitude);
         itinerary_.setLatitude(index, position.latitude);
+        if (position.hasHeight && !itinerary_.setHeight(index, position.height)) return false;
         return true;
     }
 

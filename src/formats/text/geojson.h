@@ -1,9 +1,14 @@
 // GeoJSON (.geojson, .json; RFC 7946). Read: a FeatureCollection, a Feature or a bare geometry;
-// the first LineString (a MultiLineString's parts joined in order) is the route, named from its
-// Feature's "name" (else "title"), and every Point names the route's point at its position
-// (from "name", else "desc", "description", "cmt"); without a line the Points are the route, in
-// file order. Written: one LineString Feature with the route's name, then a Point Feature per
-// named waypoint, coordinates with 6 decimals, texts in UTF-8.
+// every LineString (and each line of a MultiLineString) is a part of the route, in file order,
+// named from its Feature's "name" (else "title"), the first such name the route's; a position's
+// third element is its height, the times those of its Feature's
+// "coordinateProperties"."times" (as togeojson writes them; else "coordTimes"), a list a line,
+// lists of lists for a MultiLineString. Each Point names the route's point at its position
+// (from "name", else "desc", "description", "cmt") and gives it its "type" as a course-point
+// type; the Points at no point of the route are kept beside it, with their heights, "time" and
+// "type". Without a line the Points are the route, in file order. Written: a LineString Feature
+// a part, then a Point Feature per named waypoint and per waypoint beside the route,
+// coordinates with 6 decimals, texts in UTF-8.
 #pragma once
 
 #include <cstddef>

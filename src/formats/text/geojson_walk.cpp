@@ -226,6 +226,26 @@ error_code forEachElement(ondemand::value& value, size_t depth, Each&& each) {
     return SUCCESS;
 }
 
+// The members of an object given one by one to `each` (its key checked); any other value is
+// checked only.
+template <typename Each>
+error_code forEachMember(ondemand::value& value, size_t depth, Each&& each) {
+    ondemand::json_type type;
+    if (const auto error = value.type().get(type)) return error;
+    if (type != ondemand::json_type::object) return check(value, depth);
+    ondemand::object members;
+    if (const auto error = value.get_object().get(members)) return error;
+    for (auto entry : members) {
+        ondemand::field field;
+        if (const auto error = std::move(entry).get(field)) return error;
+        const ondemand::raw_json_string key = field.key();
+        if (const auto error = scanString(key)) return error;
+        ondemand::value member = field.value();
+        if (const auto error = each(key, member)) return error;
+    }
+    return SUCCESS;
+}
+
 // A list of plain values grown with realloc: a large block lives in its own mapping, which the
 // C library moves with mremap as it grows, so a million positions are never copied nor their
 // pages touched twice, as a vector's doubling would.
@@ -313,9 +333,18 @@ Member geometryMemberOf(Kind kind) {
     }
 }
 
+// A Feature's lists of times, kept in the walk's list of times: list j from starts[j] to the next
+// list's start (the last to `end`).
+struct TimeLists {
+    bool present = false;
+    PlainList<size_t> starts;
+    size_t end = 0;
+};
+
 // A Feature's texts, from its properties: the first member of each key counts.
 struct FeatureTexts {
-    Text name, desc, description, cmt, title;
+    Text name, desc, description, cmt, title, time, type;
+    TimeLists times, coordTimes;  // "coordinateProperties"."times", "coordTimes"
 
     Text comment() const {
         for (const Text* text : {&name, &desc, &description, &cmt})
@@ -325,10 +354,11 @@ struct FeatureTexts {
     Text routeName() const { return name.size > 0 ? name : title.size > 0 ? title : Text{}; }
 };
 
-// Where each of the walk's two lists stands, to tell what a member added to them.
+// Where each of the walk's lists stands, to tell what a member added to them.
 struct Marks {
     size_t line = 0;
     size_t points = 0;
+    size_t parts = 0;
 };
 
 // A member read before its object's type: what it added to the lists (from `from` to `to`),
@@ -340,15 +370,23 @@ struct Speculation {
     Text routeName;
 };
 
+// A MultiLineString's line read before its type: its first position among AnyCoordinates::parts
+// and its index among the lines.
+struct Piece {
+    size_t start = 0;
+    uint32_t line = 0;
+};
+
 // Coordinates met before their object's type, read as each geometry reads them: a position (a
 // Point's), the positions among its elements (a MultiPoint's or a LineString's), the positions
-// among its elements' elements (a MultiLineString's parts, joined).
+// among its elements' elements (a MultiLineString's lines, one after the other).
 struct AnyCoordinates {
     bool present = false;
     bool pointValid = false;
     Position point;
     PlainList<Position> elements;
     PlainList<Position> parts;
+    PlainList<Piece> pieces;
 };
 
 // What the pass over an object learnt.
@@ -357,25 +395,31 @@ struct ObjectFacts {
     bool seen[memberKinds] = {};
     FeatureTexts texts;
     Text name;
-    size_t pointsBefore = 0;
     bool lineBefore = false;
+    Marks geometryFrom, geometryTo;  // what the member the kind reads (a Feature's geometry) added
     Speculation speculations[memberKinds];
     size_t speculationCount = 0;
     AnyCoordinates coordinates;
 };
 
-// The first two elements of a position, as they are met: valid once both are numbers within
-// -180..180, -90..90. Elements past the second count for nothing.
+// The first three elements of a position, as they are met: valid once the first two are numbers
+// within -180..180, -90..90; the third, when a number, is its height. Elements past the third
+// count for nothing.
 struct PositionReader {
-    double coordinates[2] = {0.0, 0.0};
+    double coordinates[3] = {0.0, 0.0, 0.0};
     size_t read = 0;
     bool numbers = true;
+    bool height = false;
 
     // The element at `index`, whose type it gives: `taken` when it is one of the position's
     // numbers, read then; else the caller checks it, or reads it as something else.
     error_code offer(ondemand::value& element, size_t index, ondemand::json_type& type, bool& taken) {
         taken = false;
         if (const auto error = element.type().get(type)) return error;
+        if (index == 2 && type == ondemand::json_type::number && valid()) {
+            taken = height = true;
+            return readNumber(element, coordinates[2]);
+        }
         if (index >= 2) return SUCCESS;
         read = index + 1;
         if (type != ondemand::json_type::number) {
@@ -389,15 +433,19 @@ struct PositionReader {
         return numbers && read == 2 && coordinates[0] >= -180.0 && coordinates[0] <= 180.0 &&
                coordinates[1] >= -90.0 && coordinates[1] <= 90.0;
     }
-    Position position() const { return {float(coordinates[0]), float(coordinates[1])}; }
+    Position position(size_t element) const {
+        return {float(coordinates[0]), float(coordinates[1]), height ? coordinates[2] : 0.0, uint32_t(element), height};
+    }
 };
 
 class Walker {
 public:
     PlainList<Position> line;
+    PlainList<Part> parts;
     bool haveLine = false;
     Text routeName;
     PlainList<Point> points;
+    PlainList<Text> times;
 
     error_code document(ondemand::document& document);
     // The lists without what was left out.
@@ -407,9 +455,9 @@ private:
     std::deque<std::string> unescaped_;  // kept texts that had escapes (a deque never moves them)
     // What was left out of the lists, dropped once at the end: dropping it at once would move
     // what follows, once for each object around it.
-    std::vector<std::pair<size_t, size_t>> lineLeftOut_, pointsLeftOut_;
+    std::vector<std::pair<size_t, size_t>> lineLeftOut_, pointsLeftOut_, partsLeftOut_;
 
-    Marks marks() const { return {line.size(), points.size()}; }
+    Marks marks() const { return {line.size(), points.size(), parts.size()}; }
 
     // A string's text kept; any other value checked, leaving `kept` absent.
     error_code text(ondemand::value& value, size_t depth, Text& kept) {
@@ -428,8 +476,17 @@ private:
     error_code object(ondemand::value& value, Place place, size_t depth);
     error_code member(Member member, ondemand::value& value, Kind kind, size_t depth);
     error_code properties(ondemand::value& value, size_t depth, FeatureTexts& texts);
-    error_code position(ondemand::value& value, size_t depth, Position& position, bool& valid);
+    error_code coordinateProperties(ondemand::value& value, size_t depth, TimeLists& times);
+    error_code timeLists(ondemand::value& value, size_t depth, TimeLists& lists);
+    error_code position(ondemand::value& value, size_t depth, size_t element, Position& position, bool& valid);
     error_code positions(ondemand::value& value, size_t depth, bool toLine);
+    error_code lineOf(ondemand::value& value, size_t depth, uint32_t index);
+    void beginPart(uint32_t index) { parts.push_back({line.size(), {}, index, 0, 0}); }
+    // The part just begun dropped when it took no position; else the route has a line.
+    void endPart() {
+        if (parts[parts.size() - 1].start == line.size()) parts.truncate(parts.size() - 1);
+        else haveLine = true;
+    }
     error_code coordinates(ondemand::value& value, Kind kind, size_t depth);
     error_code anyCoordinates(ondemand::value& value, size_t depth, AnyCoordinates& found);
     void takeCoordinates(const AnyCoordinates& found, Kind kind);
@@ -459,7 +516,6 @@ Kind impliedKind(Member member, Place place) {
 }
 
 error_code Walker::members(ondemand::object& members, Place place, size_t depth, ObjectFacts& facts) {
-    facts.pointsBefore = points.size();
     facts.lineBefore = haveLine;
     for (auto entry : members) {
         ondemand::field field;
@@ -500,8 +556,11 @@ error_code Walker::members(ondemand::object& members, Place place, size_t depth,
         case Member::geometries:
             if (facts.kind == Kind::unknown && impliedKind(kind, place) != Kind::other)
                 error = speculate(kind, value, depth + 1, facts);
-            else if (geometryMemberOf(facts.kind) == kind)
+            else if (geometryMemberOf(facts.kind) == kind) {
+                facts.geometryFrom = marks();
                 error = member(kind, value, facts.kind, depth + 1);
+                facts.geometryTo = marks();
+            }
             else
                 error = check(value, depth + 1);
             break;
@@ -539,27 +598,45 @@ void Walker::settle(ObjectFacts& facts) {
         if (speculation.member == wanted) {
             haveLine = haveLine || speculation.gaveLine;
             routeName = speculation.routeName;
+            facts.geometryFrom = speculation.from;
+            facts.geometryTo = speculation.to;
             continue;
         }
         if (speculation.to.line > speculation.from.line)
             lineLeftOut_.emplace_back(speculation.from.line, speculation.to.line);
         if (speculation.to.points > speculation.from.points)
             pointsLeftOut_.emplace_back(speculation.from.points, speculation.to.points);
+        if (speculation.to.parts > speculation.from.parts)
+            partsLeftOut_.emplace_back(speculation.from.parts, speculation.to.parts);
     }
     facts.speculationCount = 0;
     if (facts.coordinates.present && wanted == Member::coordinates) takeCoordinates(facts.coordinates, facts.kind);
     facts.coordinates.present = false;
 }
 
-// The Feature's texts given to what its geometry gave, and a collection's name to a route still
-// unnamed.
+// The Feature's texts and times given to what its geometry gave (only that: what other members
+// gave is left out, and each Point or line is so reached by one Feature alone), and a
+// collection's name to a route still unnamed.
 void Walker::finish(ObjectFacts& facts) {
     if (facts.kind == Kind::unknown) settle(facts);
     if (facts.kind == Kind::feature) {
-        const Text comment = facts.texts.comment();
-        if (comment.data)
-            for (size_t i = facts.pointsBefore; i < points.size(); ++i) points[i].comment = comment;
-        const Text name = facts.texts.routeName();
+        const FeatureTexts& texts = facts.texts;
+        const Text comment = texts.comment();
+        for (size_t i = facts.geometryFrom.points; i < facts.geometryTo.points; ++i) {
+            points[i].comment = comment;
+            points[i].time = texts.time;
+            points[i].type = texts.type;
+        }
+        const Text name = texts.routeName();
+        const TimeLists& lists = texts.times.present ? texts.times : texts.coordTimes;
+        for (size_t p = facts.geometryFrom.parts; p < facts.geometryTo.parts; ++p) {
+            Part& part = parts[p];
+            part.name = name;
+            const size_t j = part.line;
+            if (!lists.present || j >= lists.starts.size()) continue;
+            part.timeStart = lists.starts[j];
+            part.timeCount = (j + 1 < lists.starts.size() ? lists.starts[j + 1] : lists.end) - part.timeStart;
+        }
         if (!facts.lineBefore && haveLine && name.size > 0) routeName = name;
     } else if (facts.kind == Kind::featureCollection && facts.name.size > 0 && routeName.size == 0) {
         routeName = facts.name;
@@ -574,81 +651,117 @@ error_code Walker::member(Member kind, ondemand::value& value, Kind objectKind, 
 }
 
 error_code Walker::properties(ondemand::value& value, size_t depth, FeatureTexts& texts) {
-    ondemand::json_type type;
-    if (const auto error = value.type().get(type)) return error;
-    if (type != ondemand::json_type::object) return check(value, depth);
-    ondemand::object members;
-    if (const auto error = value.get_object().get(members)) return error;
-    bool seen[5] = {};
-    for (auto entry : members) {
-        ondemand::field field;
-        if (const auto error = std::move(entry).get(field)) return error;
-        const ondemand::raw_json_string key = field.key();
-        if (const auto error = scanString(key)) return error;
-        ondemand::value member = field.value();
+    bool seen[8] = {};
+    return forEachMember(value, depth, [&](ondemand::raw_json_string key, ondemand::value& member) -> error_code {
+        if (keyIs(key, "coordinateProperties")) {
+            return !std::exchange(seen[7], true) ? coordinateProperties(member, depth + 1, texts.times)
+                                                  : check(member, depth + 1);
+        }
+        if (keyIs(key, "coordTimes")) {
+            return !std::exchange(seen[6], true) ? timeLists(member, depth + 1, texts.coordTimes)
+                                                  : check(member, depth + 1);
+        }
         Text* slot = nullptr;
         size_t index = 0;
         for (const auto& [name, target] : {std::pair{"name", &texts.name}, std::pair{"desc", &texts.desc},
                                            std::pair{"description", &texts.description}, std::pair{"cmt", &texts.cmt},
-                                           std::pair{"title", &texts.title}}) {
+                                           std::pair{"title", &texts.title}, std::pair{"time", &texts.time},
+                                           std::pair{"type", &texts.type}}) {
             if (keyIs(key, name)) {
                 if (!std::exchange(seen[index], true)) slot = target;
                 break;
             }
             ++index;
         }
-        if (const auto error = slot ? text(member, depth + 1, *slot) : check(member, depth + 1)) return error;
-    }
-    return SUCCESS;
+        return slot ? text(member, depth + 1, *slot) : check(member, depth + 1);
+    });
 }
 
-// [longitude, latitude, ...]: `valid` when the first two elements are numbers within -180..180,
-// -90..90; the elements after them are checked only.
-error_code Walker::position(ondemand::value& value, size_t depth, Position& position, bool& valid) {
-    PositionReader reader;
-    size_t index = 0;
+// togeojson's {"times": [...]}: the first "times" member read as lists of times.
+error_code Walker::coordinateProperties(ondemand::value& value, size_t depth, TimeLists& lists) {
+    bool seen = false;
+    return forEachMember(value, depth, [&](ondemand::raw_json_string key, ondemand::value& member) {
+        const bool wanted = keyIs(key, "times") && !std::exchange(seen, true);
+        return wanted ? timeLists(member, depth + 1, lists) : check(member, depth + 1);
+    });
+}
+
+// A list of times (one line's), or a list of such lists (a MultiLineString's, a list a line); a
+// time after a list goes on with that list. What is no string is a time absent.
+error_code Walker::timeLists(ondemand::value& value, size_t depth, TimeLists& lists) {
+    lists.present = true;
+    const auto time = [&](ondemand::value& element, size_t at) {
+        Text kept;
+        const error_code error = text(element, at, kept);
+        times.push_back(kept);
+        return error;
+    };
     const error_code error = forEachElement(value, depth, [&](ondemand::value& element) {
         ondemand::json_type type;
+        if (const auto failure = element.type().get(type)) return failure;
+        if (type == ondemand::json_type::array) {
+            lists.starts.push_back(times.size());
+            return forEachElement(element, depth + 1, [&](ondemand::value& moment) { return time(moment, depth + 2); });
+        }
+        if (lists.starts.empty()) lists.starts.push_back(times.size());
+        return time(element, depth + 1);
+    });
+    lists.end = times.size();
+    return error;
+}
+
+// [longitude, latitude, height, ...], the element `element` of its array: `valid` when the first
+// two elements are numbers within -180..180, -90..90; a number as the third is its height; the
+// elements after them are checked only.
+error_code Walker::position(ondemand::value& value, size_t depth, size_t element, Position& position, bool& valid) {
+    PositionReader reader;
+    size_t index = 0;
+    const error_code error = forEachElement(value, depth, [&](ondemand::value& item) {
+        ondemand::json_type type;
         bool taken = false;
-        if (const auto failure = reader.offer(element, index++, type, taken)) return failure;
-        return taken ? SUCCESS : check(element, depth + 1);
+        if (const auto failure = reader.offer(item, index++, type, taken)) return failure;
+        return taken ? SUCCESS : check(item, depth + 1);
     });
     if (error) return error;
     valid = reader.valid();
-    if (valid) position = reader.position();
+    if (valid) position = reader.position(element);
     return SUCCESS;
 }
 
 // An array of positions, to the line or as Points; what is not a position is passed over.
 error_code Walker::positions(ondemand::value& value, size_t depth, bool toLine) {
+    size_t index = 0;
     return forEachElement(value, depth, [&](ondemand::value& element) {
         Position at;
         bool valid = false;
-        if (const auto error = position(element, depth + 1, at, valid)) return error;
+        if (const auto error = position(element, depth + 1, index++, at, valid)) return error;
         if (valid && toLine) line.push_back(at);
-        else if (valid) points.push_back({at, {}});
+        else if (valid) points.push_back({at, {}, {}, {}});
         return SUCCESS;
     });
 }
 
+// One line, a part of its own when it holds a position: `index` is its place among its
+// geometry's lines.
+error_code Walker::lineOf(ondemand::value& value, size_t depth, uint32_t index) {
+    beginPart(index);
+    const error_code error = positions(value, depth, true);
+    endPart();
+    return error;
+}
+
 error_code Walker::coordinates(ondemand::value& value, Kind kind, size_t depth) {
-    const bool isLine = kind == Kind::lineString || kind == Kind::multiLineString;
-    if (isLine && haveLine) return check(value, depth);  // the first line is the route
     if (kind == Kind::point) {
         Position at;
         bool valid = false;
-        if (const auto error = position(value, depth, at, valid)) return error;
-        if (valid) points.push_back({at, {}});
+        if (const auto error = position(value, depth, 0, at, valid)) return error;
+        if (valid) points.push_back({at, {}, {}, {}});
         return SUCCESS;
     }
-    const size_t before = line.size();
-    const error_code error =
-        kind != Kind::multiLineString
-            ? positions(value, depth, isLine)
-            : forEachElement(value, depth, [&](ondemand::value& part) { return positions(part, depth + 1, true); });
-    if (error) return error;
-    if (isLine) haveLine = line.size() > before;
-    return SUCCESS;
+    if (kind == Kind::lineString) return lineOf(value, depth, 0);
+    if (kind != Kind::multiLineString) return positions(value, depth, false);
+    uint32_t index = 0;
+    return forEachElement(value, depth, [&](ondemand::value& part) { return lineOf(part, depth + 1, index++); });
 }
 
 // Coordinates of a type still unknown, read once as each geometry would read them (see
@@ -659,65 +772,95 @@ error_code Walker::anyCoordinates(ondemand::value& value, size_t depth, AnyCoord
     const error_code error = forEachElement(value, depth, [&](ondemand::value& element) {
         ondemand::json_type type;
         bool taken = false;
-        if (const auto failure = point.offer(element, index++, type, taken)) return failure;
+        const size_t at = index++;
+        if (const auto failure = point.offer(element, at, type, taken)) return failure;
         if (taken) return SUCCESS;
         if (type != ondemand::json_type::array) return check(element, depth + 1);
-        // The element as a position, and its own elements as positions.
+        // The element as a position, and its own elements as positions (a line).
         PositionReader inner;
         size_t innerIndex = 0;
+        const size_t pieceStart = found.parts.size();
         const error_code failure = forEachElement(element, depth + 1, [&](ondemand::value& part) {
             ondemand::json_type partType;
             bool number = false;
-            if (const auto wrong = inner.offer(part, innerIndex++, partType, number)) return wrong;
+            const size_t partAt = innerIndex++;
+            if (const auto wrong = inner.offer(part, partAt, partType, number)) return wrong;
             if (number) return SUCCESS;
             Position position;
             bool valid = false;
-            if (const auto wrong = this->position(part, depth + 2, position, valid)) return wrong;
+            if (const auto wrong = this->position(part, depth + 2, partAt, position, valid)) return wrong;
             if (valid) found.parts.push_back(position);
             return SUCCESS;
         });
         if (failure) return failure;
-        if (inner.valid()) found.elements.push_back(inner.position());
+        if (found.parts.size() > pieceStart) found.pieces.push_back({pieceStart, uint32_t(at)});
+        if (inner.valid()) found.elements.push_back(inner.position(at));
         return SUCCESS;
     });
     if (error) return error;
     found.pointValid = point.valid();
-    if (found.pointValid) found.point = point.position();
+    if (found.pointValid) found.point = point.position(0);
     return SUCCESS;
 }
 
 // Coordinates read before their type, taken as that type reads them (see coordinates).
 void Walker::takeCoordinates(const AnyCoordinates& found, Kind kind) {
     if (kind == Kind::point) {
-        if (found.pointValid) points.push_back({found.point, {}});
+        if (found.pointValid) points.push_back({found.point, {}, {}, {}});
     } else if (kind == Kind::multiPoint) {
-        for (size_t i = 0; i < found.elements.size(); ++i) points.push_back({found.elements[i], {}});
-    } else if (!haveLine) {
-        const PlainList<Position>& taken = kind == Kind::lineString ? found.elements : found.parts;
-        for (size_t i = 0; i < taken.size(); ++i) line.push_back(taken[i]);
-        haveLine = taken.size() > 0;
+        for (size_t i = 0; i < found.elements.size(); ++i) points.push_back({found.elements[i], {}, {}, {}});
+    } else if (kind == Kind::lineString) {
+        beginPart(0);
+        for (size_t i = 0; i < found.elements.size(); ++i) line.push_back(found.elements[i]);
+        endPart();
+    } else {
+        for (size_t p = 0; p < found.pieces.size(); ++p) {
+            beginPart(found.pieces[p].line);
+            const size_t end = p + 1 < found.pieces.size() ? found.pieces[p + 1].start : found.parts.size();
+            for (size_t i = found.pieces[p].start; i < end; ++i) line.push_back(found.parts[i]);
+            endPart();
+        }
     }
 }
 
-// The ranges left out, in any order and some within others, dropped in one pass.
-template <typename T>
-void dropRanges(PlainList<T>& list, std::vector<std::pair<size_t, size_t>>& ranges) {
-    if (ranges.empty()) return;
+// The ranges left out (in any order, some within others), sorted and joined where they meet.
+std::vector<std::pair<size_t, size_t>> joined(std::vector<std::pair<size_t, size_t>>& ranges) {
     std::sort(ranges.begin(), ranges.end());
-    size_t kept = ranges.front().first, next = kept;
-    for (size_t r = 0; r < ranges.size();) {
-        size_t end = ranges[r].second;
-        while (++r < ranges.size() && ranges[r].first <= end) end = std::max(end, ranges[r].second);
-        next = std::max(next, end);
-        const size_t until = r < ranges.size() ? ranges[r].first : list.size();
-        for (; next < until; ++next) list[kept++] = list[next];
+    std::vector<std::pair<size_t, size_t>> out;
+    for (const auto& range : ranges) {
+        if (!out.empty() && range.first <= out.back().second) out.back().second = std::max(out.back().second, range.second);
+        else out.push_back(range);
+    }
+    return out;
+}
+
+// Joined ranges dropped from a list in one pass.
+template <typename T>
+void dropJoined(PlainList<T>& list, const std::vector<std::pair<size_t, size_t>>& ranges) {
+    if (ranges.empty()) return;
+    size_t kept = ranges.front().first;
+    for (size_t r = 0; r < ranges.size(); ++r) {
+        const size_t until = r + 1 < ranges.size() ? ranges[r + 1].first : list.size();
+        for (size_t next = ranges[r].second; next < until; ++next) list[kept++] = list[next];
     }
     list.truncate(kept);
 }
 
+// The parts left out are those whose positions are left out: the others' starts move back by
+// the positions dropped before them.
 void Walker::dropLeftOut() {
-    dropRanges(line, lineLeftOut_);
-    dropRanges(points, pointsLeftOut_);
+    const auto lineRanges = joined(lineLeftOut_);
+    dropJoined(parts, joined(partsLeftOut_));
+    size_t range = 0, dropped = 0;
+    for (size_t p = 0; p < parts.size(); ++p) {
+        while (range < lineRanges.size() && lineRanges[range].second <= parts[p].start) {
+            dropped += lineRanges[range].second - lineRanges[range].first;
+            ++range;
+        }
+        parts[p].start -= dropped;
+    }
+    dropJoined(line, lineRanges);
+    dropJoined(points, joined(pointsLeftOut_));
 }
 
 error_code Walker::document(ondemand::document& document) {
@@ -750,8 +893,9 @@ int32_t walk(const char* bytes, size_t length, size_t capacity, WalkReceiver* re
             *reason = simdjson::error_message(error);
             return walkNotJson;
         }
-        const WalkResult result{walker.line.data(), walker.line.size(), walker.points.data(), walker.points.size(),
-                                walker.routeName};
+        const WalkResult result{walker.line.data(),  walker.line.size(),   walker.times.data(),
+                                walker.times.size(), walker.parts.data(),  walker.parts.size(),
+                                walker.points.data(), walker.points.size(), walker.routeName};
         return receiver->take(result) ? walkTaken : walkNoMemory;
     } catch (const std::bad_alloc&) {
         return walkNoMemory;
@@ -762,8 +906,8 @@ int32_t walk(const char* bytes, size_t length, size_t capacity, WalkReceiver* re
 }  // namespace mirovan::geojson
 
 // The module's one entry point; its name and signature are those of geojson_walk.h.
-extern "C" __attribute__((visibility("default"))) int32_t mirovan_geojson_walk_1(
+extern "C" __attribute__((visibility("default"))) int32_t mirovan_geojson_walk_2(
     const char* bytes, size_t length, size_t capacity, mirovan::geojson::WalkReceiver* receiver, const char** reason) {
-    static_assert(std::is_same_v<decltype(&mirovan_geojson_walk_1), mirovan::geojson::WalkFunction>);
+    static_assert(std::is_same_v<decltype(&mirovan_geojson_walk_2), mirovan::geojson::WalkFunction>);
     return mirovan::geojson::walk(bytes, length, capacity, receiver, reason);
 }

@@ -22,9 +22,14 @@ inline constexpr size_t byteLimit = size_t(256) << 20;
 // it keeps a file made of one huge string from taking more memory than the file itself.
 inline constexpr size_t textLimit = size_t(1) << 20;
 
+// A position's longitude and latitude, its height when the file gives a number as its third
+// element, and its element's index among its line's elements (what the line's times go by).
 struct Position {
     float longitude = 0.0f;
     float latitude = 0.0f;
+    double height = 0.0;
+    uint32_t element = 0;
+    bool hasHeight = false;
 };
 
 // UTF-8, unescaped; `data` is null when the text is absent. Valid while the receiver runs.
@@ -33,16 +38,40 @@ struct Text {
     size_t size = 0;
 };
 
+// From its Feature's properties: "name", else "desc", "description", "cmt"; "time" (as the file
+// writes it: the reader reads the date); "type" (a course-point type's name).
 struct Point {
     Position position;
-    Text comment;  // its Feature's "name", else "desc", "description", "cmt"
+    Text comment;
+    Text time;
+    Text type;
 };
 
-// What the walk found: the first line (a MultiLineString's parts joined), every Point in file
-// order, and the route's name (the line's Feature's "name" or "title", else the collection's).
+// A line of the route (a LineString, or one line of a MultiLineString): its first position in
+// WalkResult::line, its Feature's "name" (else "title"), and its index among its geometry's
+// lines (what the Feature's list of lists of times goes by).
+struct Part {
+    size_t start = 0;
+    Text name;
+    uint32_t line = 0;
+    // Its times: WalkResult::times[timeStart + e] is the time of the line's element e, for e
+    // below timeCount (the list may be shorter or longer than the line).
+    size_t timeStart = 0;
+    size_t timeCount = 0;
+};
+
+// What the walk found: every line's positions one after the other, the parts they form in file
+// order, the lines' times as their Features give them ("coordinateProperties"."times", else
+// "coordTimes": a list a line, lists of lists for a MultiLineString; a time absent where the
+// list holds no string), every Point in file order, and the route's name (the first line's
+// Feature's "name" or "title", else the collection's).
 struct WalkResult {
     const Position* line = nullptr;
     size_t lineCount = 0;
+    const Text* times = nullptr;
+    size_t timeCount = 0;
+    const Part* parts = nullptr;
+    size_t partCount = 0;
     const Point* points = nullptr;
     size_t pointCount = 0;
     Text routeName;
@@ -74,7 +103,7 @@ using WalkFunction = int32_t (*)(const char* bytes, size_t length, size_t capaci
 
 // The entry point's name in the module; the number changes with any change of this header, so
 // that a module of another build is refused instead of misread.
-inline constexpr const char walkSymbol[] = "mirovan_geojson_walk_1";
+inline constexpr const char walkSymbol[] = "mirovan_geojson_walk_2";
 inline constexpr const char moduleFileName[] = "mirovan-geojson.so";
 
 }  // namespace mirovan::geojson

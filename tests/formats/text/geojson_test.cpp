@@ -2,7 +2,9 @@
 // geojson format on both sides (its reference files read here, Mirovan's files read by it).
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "core/code_page.h"
@@ -129,11 +131,11 @@ TEST(GeoJsonRead, TakesTheLineAndNamesItsPointsFromThePoints) {
              {"type":"Feature","properties":{"name":"x"},"geometry":{"type":"Point","coordinates":[9,9]}},
              {"type":"Feature","properties":{"name":"c"},"geometry":{"type":"Point","coordinates":[1,2]}}]})",
          {{1, 2, "a"}, {3, 4, {}}, {1, 2, "c"}}, ""},
-        {"MultiLineString parts joined in order; a later line ignored",
+        {"a MultiLineString's lines and a later line: the route's parts in order",
          R"({"type":"FeatureCollection","features":[
              {"type":"Feature","properties":{},"geometry":{"type":"MultiLineString","coordinates":[[[1,2],[3,4]],[[5,6],[7,8]]]}},
              {"type":"Feature","properties":{},"geometry":{"type":"LineString","coordinates":[[9,9],[9,8]]}}]})",
-         {{1, 2, {}}, {3, 4, {}}, {5, 6, {}}, {7, 8, {}}}, ""},
+         {{1, 2, {}}, {3, 4, {}}, {5, 6, {}}, {7, 8, {}}, {9, 9, {}}, {9, 8, {}}}, ""},
         {"no line: the Points are the route in file order, MultiPoint and GeometryCollection included",
          R"({"type":"FeatureCollection","name":"Stops","features":[
              {"type":"Feature","properties":{"name":"B"},"geometry":{"type":"Point","coordinates":[3,4]}},
@@ -157,11 +159,11 @@ TEST(GeoJsonRead, TakesTheLineAndNamesItsPointsFromThePoints) {
         {"a Feature's own coordinates, met before its type, are not its geometry",
          R"({"coordinates":[[5,6],[7,8]],"geometry":{"type":"LineString","coordinates":[[1,2],[3,4]]},"type":"Feature"})",
          {{1, 2, {}}, {3, 4, {}}}, ""},
-        {"coordinates before their type, each read as its geometry reads them; the later line ignored",
+        {"coordinates before their type, each read as its geometry reads them, every line in turn",
          R"({"geometries":[
              {"coordinates":[[[1,2],[3,4]],[5,5],[[5,6],[7]]],"type":"MultiLineString"},
              {"coordinates":[[9,9],[8,8]],"type":"LineString"}],"type":"GeometryCollection"})",
-         {{1, 2, {}}, {3, 4, {}}, {5, 6, {}}}, ""},
+         {{1, 2, {}}, {3, 4, {}}, {5, 6, {}}, {9, 9, {}}, {8, 8, {}}}, ""},
         {"coordinates before their type, as Points: a MultiPoint's then a Point's",
          R"({"geometries":[{"coordinates":[[7,8],[[1,2]],[9,10,11]],"type":"MultiPoint"},{"coordinates":[1,2,3],"type":"Point"},
              {"coordinates":[[1,2],[3,4]],"type":"Point"}],"type":"GeometryCollection"})",
@@ -197,6 +199,98 @@ TEST(GeoJsonRead, TakesTheLineAndNamesItsPointsFromThePoints) {
         uint32_t length = 0;
         const char* name = itinerary.getName(&length);
         EXPECT_EQ(std::string(name ? name : "", length), c.routeName);
+    }
+}
+
+struct WholeLineCase {
+    const char* name;
+    const char* text;
+    std::vector<int32_t> partStarts;
+    std::vector<std::optional<std::string>> partNames;  // when there are several parts
+    std::vector<double> heights;                         // NaN: none
+    std::vector<int64_t> seconds;                        // since 2024-01-01T00:00:00Z, -1: none
+    std::vector<CoursePointType> types;
+    std::vector<Waypoint> sides;
+};
+
+// Heights (a position's third element), times as togeojson writes them, parts and the Points
+// beside the route, whatever the order of the members.
+TEST(GeoJsonRead, TakesHeightsTimesPartsAndThePointsBesideTheLine) {
+    constexpr double none = NAN;
+    constexpr int64_t epoch = 1704067200000;  // 2024-01-01T00:00:00Z
+    const auto side = [](float longitude, float latitude, const char* comment, std::optional<double> height,
+                         std::optional<int64_t> seconds, CoursePointType type) {
+        Waypoint w;
+        w.longitude = longitude;
+        w.latitude = latitude;
+        if (comment) w.comment = comment;
+        w.height = height;
+        if (seconds) w.time = epoch + *seconds * 1000;
+        w.pointType = type;
+        return w;
+    };
+    const auto generic = CoursePointType::generic;
+    const WholeLineCase cases[] = {
+        {"keys sorted: the times after the geometry; a position passed over keeps the others' times",
+         R"({"geometry":{"coordinates":[[6,45,100.5],[200,1],[7,46,"high"]],"type":"LineString"},
+             "properties":{"coordinateProperties":{"times":["2024-01-01T00:00:00Z","2024-01-01T00:00:05Z","2024-01-01T00:00:10Z"]},
+             "name":"Ride"},"type":"Feature"})",
+         {0}, {}, {100.5, none}, {0, 10}, {generic, generic}, {}},
+        {"two Features, two named parts; a Point on the line types it, one off it is kept beside",
+         R"({"type":"FeatureCollection","features":[
+             {"type":"Feature","properties":{"name":"Refuge","type":"water","time":"2024-01-01T02:00:00Z"},
+              "geometry":{"type":"Point","coordinates":[8,47,1500]}},
+             {"type":"Feature","properties":{"name":"Day 1"},"geometry":{"type":"LineString","coordinates":[[6,45,10],[7,46,20]]}},
+             {"type":"Feature","properties":{"title":"Day 2"},"geometry":{"type":"LineString","coordinates":[[7,46,30],[7.5,46.5,40]]}},
+             {"type":"Feature","properties":{"type":"Summit"},"geometry":{"type":"Point","coordinates":[7.5,46.5]}}]})",
+         {0, 2}, {"Day 1", "Day 2"}, {10, 20, 30, 40}, {-1, -1, -1, -1},
+         {generic, generic, generic, CoursePointType::summit},
+         {side(8, 47, "Refuge", 1500, 7200, CoursePointType::water)}},
+        {"coordTimes, lists of lists, for a MultiLineString; coordinateProperties wins wherever it stands",
+         R"({"type":"Feature","properties":{"coordTimes":[["2024-01-01T09:00:00Z"],["2024-01-01T09:00:00Z"]],
+             "coordinateProperties":{"times":[["2024-01-01T00:00:01Z",7],["2024-01-01T00:00:03Z"]]}},
+             "geometry":{"type":"MultiLineString","coordinates":[[[1,2],[3,4]],[[5,6],[7,8]]]}})",
+         {0, 2}, {std::nullopt, std::nullopt}, {none, none, none, none}, {1, -1, 3, -1},
+         {generic, generic, generic, generic}, {}},
+        {"a line met before a type that reads it not is no part; the Feature's own line is",
+         R"({"features":[{"type":"Feature","geometry":{"type":"LineString","coordinates":[[9,9],[8,8]]}}],
+             "properties":{"coordTimes":["2024-01-01T00:00:04Z"]},"type":"Feature",
+             "geometry":{"type":"LineString","coordinates":[[1,2,3],[3,4]]}})",
+         {0}, {}, {3, none}, {4, -1}, {generic, generic}, {}},
+    };
+    for (const WholeLineCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Itinerary itinerary;
+        ASSERT_EQ(parseGeoJson(c.text, itinerary), 0);
+        ASSERT_EQ(size_t(itinerary.count()), c.heights.size());
+        ASSERT_EQ(size_t(itinerary.partCount()), c.partStarts.size());
+        for (size_t p = 0; p < c.partStarts.size(); ++p) {
+            EXPECT_EQ(itinerary.partStart(int32_t(p)), c.partStarts[p]);
+            if (c.partStarts.size() > 1) {
+                const std::optional<std::string_view> name = itinerary.partName(int32_t(p));
+                EXPECT_EQ(name ? std::optional<std::string>(*name) : std::nullopt, c.partNames[p]);
+            }
+        }
+        for (int32_t i = 0; i < itinerary.count(); ++i) {
+            SCOPED_TRACE(i);
+            const std::optional<double> height = itinerary.heightAt(i);
+            if (std::isnan(c.heights[size_t(i)])) EXPECT_FALSE(height);
+            else EXPECT_NEAR(height.value_or(-1e9), c.heights[size_t(i)], 0.01);
+            const int64_t seconds = c.seconds[size_t(i)];
+            EXPECT_EQ(itinerary.timeAt(i), seconds < 0 ? std::nullopt : std::optional<int64_t>(epoch + seconds * 1000));
+            EXPECT_EQ(itinerary.pointTypeAt(i), c.types[size_t(i)]);
+        }
+        ASSERT_EQ(size_t(itinerary.sideWaypointCount()), c.sides.size());
+        for (size_t k = 0; k < c.sides.size(); ++k) {
+            const Waypoint& found = *itinerary.sideWaypointAt(int32_t(k));
+            const Waypoint& expected = c.sides[k];
+            EXPECT_EQ(found.longitude, expected.longitude);
+            EXPECT_EQ(found.latitude, expected.latitude);
+            EXPECT_EQ(found.comment, expected.comment);
+            EXPECT_EQ(found.height, expected.height);
+            EXPECT_EQ(found.time, expected.time);
+            EXPECT_EQ(found.pointType, expected.pointType);
+        }
     }
 }
 
@@ -345,8 +439,9 @@ struct ReferenceCase {
     const char* routeName;
 };
 
-// GPSBabel's own reference files: Mirovan's route is what GPSBabel reads as the first line
-// (after a Polygon, which Mirovan does not take) or, without a line, as the waypoints.
+// GPSBabel's own reference files: the first part of Mirovan's route is what GPSBabel reads as
+// the first line (after a Polygon, which Mirovan does not take) or, without a line, the
+// route is the waypoints.
 TEST_F(GeoJsonGpsbabel, ReadsGpsbabelReferenceFilesAsGpsbabelDoes) {
     const ReferenceCase cases[] = {
         {"text/gpsbabel-geojson.geojson", "-r", 4, 2, ""},  // after the Polygon's ring of 4
@@ -357,11 +452,11 @@ TEST_F(GeoJsonGpsbabel, ReadsGpsbabelReferenceFilesAsGpsbabelDoes) {
         SCOPED_TRACE(c.fixture);
         Itinerary route;
         ASSERT_EQ(parseGeoJson(readBytes(fixturePath(c.fixture)), route), 0);
-        ASSERT_EQ(route.count(), c.count);
+        ASSERT_EQ(route.partEnd(0), c.count);
         const std::vector<Record> records =
             asGpsbabelReadsIt(c.gpsbabelKind, "geojson", fixturePath(c.fixture), folder.file("gpsbabel.csv"));
         ASSERT_GE(records.size(), c.firstRecord + size_t(c.count));
-        for (int32_t i = 0; i < route.count(); ++i) {
+        for (int32_t i = 0; i < c.count; ++i) {
             const Record& record = records[c.firstRecord + size_t(i)];
             // A float holds about 7 digits: near 90 degrees its step is 7.6e-6.
             EXPECT_NEAR(route.longitudeAt(i), std::stod(record.at("Longitude")), 5e-6);
