@@ -8,6 +8,10 @@
 
 namespace mirovan {
 
+std::string tileProblemLine(const TileProblem& problem) {
+    return problem.path + ": " + textWith(TextId::elevationTileSkipped, textWith(problem.reason, problem.detail));
+}
+
 bool openElevationTiles(const std::string& folder, ElevationTiles& tiles, std::ostream& errors) {
     std::vector<TileProblem> problems;
     std::string listingError;
@@ -15,9 +19,7 @@ bool openElevationTiles(const std::string& folder, ElevationTiles& tiles, std::o
         errors << "mirovan: " << folder << ": " << textWith(TextId::elevationFolderNotListed, listingError) << '\n';
         return false;
     }
-    for (const TileProblem& problem : problems)
-        errors << "mirovan: " << problem.path << ": "
-               << textWith(TextId::elevationTileSkipped, textWith(problem.reason, problem.detail)) << '\n';
+    for (const TileProblem& problem : problems) errors << "mirovan: " << tileProblemLine(problem) << '\n';
     if (tiles.tileCount() == 0) {
         errors << "mirovan: " << folder << ": " << text(TextId::noElevationTiles) << '\n';
         return false;

@@ -12,6 +12,10 @@ namespace mirovan {
 
 class Itinerary;
 
+// "FILE: elevation tile skipped: WHY", the one line that says a file not taken (the window's
+// message lists them too).
+std::string tileProblemLine(const TileProblem& problem);
+
 // Opens the tiles of `folder`, saying "mirovan: FILE: elevation tile skipped: WHY" for each file
 // not taken; false after a message when the folder cannot be listed or holds no tile.
 bool openElevationTiles(const std::string& folder, ElevationTiles& tiles, std::ostream& errors);

@@ -471,6 +471,11 @@ constexpr TextEntry textTable[] = {
     {TextId::splitHere, "Split here", "Couper ici"},
     {TextId::heightRange, "Height must be a number of metres between %d and %d, or blank for none.",
      "L'altitude doit être un nombre de mètres compris entre %d et %d, ou vide pour aucune."},
+    {TextId::elevationFolderMenu, "Elevation tiles folder…", "Dossier des dalles d'altitude…"},
+    {TextId::elevationFolderTitle, "Elevation tiles folder", "Dossier des dalles d'altitude"},
+    {TextId::fillHeights, "Fill heights", "Compléter les altitudes"},
+    {TextId::heightsFilledCount, "Points given a height: %s", "Points ayant reçu une altitude : %s"},
+    {TextId::heightsOutsideCount, "Points outside the elevation tiles: %s", "Points hors des dalles d'altitude : %s"},
 };
 
 // How many rows the table has for `id`.

@@ -305,7 +305,12 @@ enum class Language { English, French };
     X(appendFileMenu, 462) \
     X(appendFile, 463)  /* the command's name in the history */ \
     X(splitHere, 464)  /* the menu entry and the command's name */ \
-    X(heightRange, 465)  /* "%d" twice: the lowest and highest height */
+    X(heightRange, 465)  /* "%d" twice: the lowest and highest height */ \
+    X(elevationFolderMenu, 480) \
+    X(elevationFolderTitle, 481)  /* the folder chooser's title */ \
+    X(fillHeights, 482)  /* the menu entry and the command's name */ \
+    X(heightsFilledCount, 483)  /* "%s": a number of points */ \
+    X(heightsOutsideCount, 484)  /* "%s": a number of points */
 
 enum class TextId : uint32_t {
     none = 0,

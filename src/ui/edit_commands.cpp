@@ -147,6 +147,24 @@ private:
     std::vector<Waypoint> former_;
 };
 
+class HeightsCommand final : public RouteCommand {
+public:
+    HeightsCommand(EditTarget target, HeightsRecord before, HeightsRecord after)
+        : RouteCommand(std::move(target), uiText(TextId::fillHeights), false), before_(std::move(before)),
+          after_(std::move(after)) {}
+
+private:
+    int32_t apply() override {
+        model().setHeights(after_);
+        return -1;
+    }
+    int32_t revert() override {
+        model().setHeights(before_);
+        return -1;
+    }
+    HeightsRecord before_, after_;
+};
+
 class AppendCommand final : public RouteCommand {
 public:
     AppendCommand(EditTarget target, Itinerary route)
@@ -233,6 +251,10 @@ QUndoCommand* makeModifyCommand(EditTarget target, int32_t row, Waypoint before,
 
 QUndoCommand* makeSimplifyCommand(EditTarget target, SimplifyOutcome outcome) {
     return new SimplifyCommand(std::move(target), std::move(outcome));
+}
+
+QUndoCommand* makeHeightsCommand(EditTarget target, HeightsRecord before, HeightsRecord after) {
+    return new HeightsCommand(std::move(target), std::move(before), std::move(after));
 }
 
 QUndoCommand* makeAppendCommand(EditTarget target, Itinerary route) {

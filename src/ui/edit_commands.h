@@ -32,6 +32,8 @@ QUndoCommand* makeInvertCommand(EditTarget target);
 QUndoCommand* makeModifyCommand(EditTarget target, int32_t row, Waypoint before, Waypoint after, const QString& name);
 // Keeps the waypoints of `outcome`; no tidy, so kinds stay on the kept points.
 QUndoCommand* makeSimplifyCommand(EditTarget target, SimplifyOutcome outcome);
+// Gives the route the heights of `after`, and those of `before` back on undo; no tidy.
+QUndoCommand* makeHeightsCommand(EditTarget target, HeightsRecord before, HeightsRecord after);
 // Appends `route` at the end as new parts (its first unnamed part named after it), then tidies.
 QUndoCommand* makeAppendCommand(EditTarget target, Itinerary route);
 // Makes `row` the first waypoint of a new part; no tidy.

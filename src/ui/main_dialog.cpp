@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QStringList>
 #include <QStyle>
 #include <QTimer>
 #include <QTreeView>
@@ -24,10 +26,12 @@
 #include <new>
 #include <utility>
 
+#include "app/elevation_fill.h"
 #include "core/file_names.h"
 #include "core/format_registry.h"
 #include "core/output_file.h"
 #include "devices/device_sending.h"
+#include "elevation/elevation_tiles.h"
 #include "ui/about_dialog.h"
 #include "ui/edit_commands.h"
 #include "ui/export_panel.h"
@@ -215,6 +219,7 @@ void MainDialog::connectControls() {
 void MainDialog::restoreSettings() {
     QSettings settings = windowSettings();
     openFolder_ = settings.value(QStringLiteral("openFolder")).toString();
+    elevationFolder_ = settings.value(QStringLiteral("elevationFolder")).toString();
     // At the first start the picture shows when the screen has room for the window with it.
     const QRect room = seams_.availableArea();
     const bool roomForPicture = !room.isEmpty() && room.width() >= smallest_.width() + pictureWidth_;
@@ -246,6 +251,9 @@ void MainDialog::fillInFileSeams() {
         dialog.selectFile(name);
         if (dialog.exec() != QDialog::Accepted) return QString();
         return dialog.selectedFiles().value(0);
+    };
+    if (!seams_.chooseFolder) seams_.chooseFolder = [this](const QString& current) {
+        return QFileDialog::getExistingDirectory(this, uiText(TextId::elevationFolderTitle), current);
     };
     if (!seams_.chooseTemplate) seams_.chooseTemplate = [this](const QString& filter) {
         return chooseExistingFile(this, uiText(TextId::change), filter, QString());
@@ -482,6 +490,9 @@ void MainDialog::buildActions() {
     command(TextId::appendFileMenu, {}, &MainDialog::appendFileCommand)->setObjectName("appendFileAction");
     splitAction_ = command(TextId::splitHere, {}, &MainDialog::splitHere);
     splitAction_->setObjectName("splitHereAction");
+    command(TextId::elevationFolderMenu, {}, &MainDialog::chooseElevationFolder)->setObjectName("elevationFolderAction");
+    fillHeightsAction_ = command(TextId::fillHeights, {}, &MainDialog::fillHeightsCommand);
+    fillHeightsAction_->setObjectName("fillHeightsAction");
     sendAction_ = command(TextId::sendToDeviceMenu, {QKeySequence(Qt::CTRL | Qt::Key_D)}, &MainDialog::sendToDevice);
     sendAction_->setObjectName("sendToDeviceAction");
     command(TextId::mapMenu, {}, &MainDialog::showMapDialog)->setObjectName("mapAction");
@@ -536,6 +547,7 @@ void MainDialog::updateControls() {
     exportButton_->setEnabled(document_->hasRoute() && n > 0);
     sendAction_->setEnabled(document_->hasRoute() && n > 0);
     splitAction_->setEnabled(splitsAPart(route, row));
+    fillHeightsAction_->setEnabled(!elevationFolder_.isEmpty() && n > 0);
     QString count = document_->hasRoute() ? QString::fromStdString(textWith(TextId::waypointCount, n)) : QString();
     if (!countNote_.isEmpty()) count = count.isEmpty() ? countNote_ : count + QStringLiteral("    ") + countNote_;
     countLine_->setText(count);
@@ -685,6 +697,50 @@ void MainDialog::simplifyRoute() {
     std::optional<SimplifyOutcome> outcome = seams_.chooseSimplification(route);
     if (!outcome || outcome->kept.size() >= size_t(route.count())) return;
     push(makeSimplifyCommand(document_->editTarget(), std::move(*outcome)));
+}
+
+void MainDialog::chooseElevationFolder() {
+    const QString chosen = seams_.chooseFolder(elevationFolder_);
+    if (chosen.isEmpty()) return;
+    elevationFolder_ = chosen;
+    QSettings settings = windowSettings();
+    settings.setValue(QStringLiteral("elevationFolder"), elevationFolder_);
+    updateControls();
+}
+
+void MainDialog::fillHeightsCommand() {
+    if (elevationFolder_.isEmpty() || document_->itinerary().count() == 0) return;
+    ElevationTiles tiles;
+    std::vector<TileProblem> problems;
+    std::string listingError;
+    bool listed = false;
+    HeightFill fill;
+    std::optional<HeightsRecord> before;
+    {
+        BusyFrame busy(*this);
+        listed = tiles.open(toPath(elevationFolder_), problems, listingError);
+        if (listed && tiles.tileCount() > 0) {
+            before = document_->model().heights();
+            fill = document_->model().fillHeights(tiles);
+        }
+    }
+    // The heights are in the route already: the command keeps both sides for undo and redo.
+    if (before && fill.filled > 0) push(makeHeightsCommand(document_->editTarget(), std::move(*before), document_->model().heights()));
+    QStringList skipped;
+    for (const TileProblem& problem : problems) skipped << fromProgramText(tileProblemLine(problem));
+    const QString detail = skipped.join(QLatin1Char('\n'));
+    const QString folder = QDir::toNativeSeparators(elevationFolder_);
+    if (!listed)
+        seams_.showMessage(QMessageBox::Warning,
+                           folder + QStringLiteral(": ") + fromProgramText(textWith(TextId::elevationFolderNotListed, listingError)),
+                           detail);
+    else if (tiles.tileCount() == 0)
+        seams_.showMessage(QMessageBox::Warning, folder + QStringLiteral(": ") + uiText(TextId::noElevationTiles), detail);
+    else
+        seams_.showMessage(QMessageBox::Information,
+                           uiTextWith(TextId::heightsFilledCount, localNumber(double(fill.filled), 0)) + QLatin1Char('\n') +
+                               uiTextWith(TextId::heightsOutsideCount, localNumber(double(fill.outside), 0)),
+                           detail);
 }
 
 void MainDialog::appendFileCommand() {

@@ -59,6 +59,8 @@ struct DesktopSeams {
     // the tile cache.
     std::function<std::optional<map::TileSettings>(const map::TileSettings& current, const std::function<void()>& clearCache)>
         chooseTileSettings;
+    // A folder (the elevation tiles'), starting at `current`; an empty answer is a cancel.
+    std::function<QString(const QString& current)> chooseFolder;
     // The screen's room for the window, its panels and docks left out (empty: no limit);
     // by default the available area of the window's screen.
     std::function<QRect()> availableArea;
@@ -102,6 +104,13 @@ public:
     void sendRouteTo(const Device& device);
     // The Map dialog: the online tiles' settings, kept in the user's settings.
     void showMapDialog();
+    // The folder of the elevation tiles, chosen and kept in the user's settings (empty: none).
+    void chooseElevationFolder();
+    const QString& elevationFolder() const { return elevationFolder_; }
+    // Gives every waypoint without a height the height of the tiles in that folder (one undoable
+    // edit), and says how many got one, how many lay outside the tiles and which files were not
+    // taken, and why.
+    void fillHeightsCommand();
     // Moves the waypoint at `from` before position `to`, as a drag in the list does.
     void moveWaypoint(int32_t from, int32_t to);
     void showAbout();
@@ -199,6 +208,7 @@ private:
     QAction* pictureAction_;
     QAction* sendAction_;
     QAction* splitAction_;
+    QAction* fillHeightsAction_;
 
     std::vector<Placed> placed_;
     QSize smallest_;
@@ -214,6 +224,7 @@ private:
     int listExtra_ = 0;
 
     QString openFolder_;
+    QString elevationFolder_;
     QString fileLineText_;
     // Shown after the count: the files of a drop that were not loaded. Gone at the next change.
     QString countNote_;

@@ -292,6 +292,43 @@ void WaypointListModel::replaceAll(std::vector<Waypoint> waypoints) {
     endResetModel();
 }
 
+HeightsRecord WaypointListModel::heights() const {
+    HeightsRecord record;
+    record.heights.reserve(size_t(rows_));
+    for (int32_t i = 0; i < rows_; ++i) {
+        const std::optional<double> height = itinerary_.heightAt(i);
+        record.heights.push_back(height ? float(*height) : std::nanf(""));
+    }
+    record.side = itinerary_.sideWaypoints();
+    return record;
+}
+
+void WaypointListModel::setHeights(const HeightsRecord& record) {
+    const bool none = std::all_of(record.heights.begin(), record.heights.end(), [](float h) { return std::isnan(h); });
+    // A route that had no height has no height column again.
+    if (none) itinerary_.clearHeights();
+    else
+        for (int32_t i = 0; i < rows_ && size_t(i) < record.heights.size(); ++i) {
+            if (std::isnan(record.heights[size_t(i)])) itinerary_.clearHeight(i);
+            else itinerary_.setHeight(i, double(record.heights[size_t(i)]));
+        }
+    itinerary_.clearSideWaypoints();
+    for (const Waypoint& waypoint : record.side) itinerary_.addSideWaypoint(waypoint);
+    heightsChanged();
+}
+
+HeightFill WaypointListModel::fillHeights(ElevationTiles& tiles) {
+    const HeightFill fill = mirovan::fillHeights(itinerary_, tiles, false);
+    heightsChanged();
+    return fill;
+}
+
+void WaypointListModel::heightsChanged() {
+    refreshColumns();
+    const int column = columnOf(Column::height);
+    if (column >= 0 && rows_ > 0) emit dataChanged(index(0, column), index(rows_ - 1, column), {Qt::DisplayRole});
+}
+
 TidyRecord WaypointListModel::tidy() {
     TidyRecord record;
     // Positions and kinds read alone: a whole waypoint's view (comment, height, time, type)

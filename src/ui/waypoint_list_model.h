@@ -18,6 +18,7 @@
 
 #include "core/itinerary.h"
 #include "core/simplify.h"
+#include "elevation/elevation_tiles.h"
 
 namespace mirovan {
 
@@ -36,6 +37,13 @@ struct TidyRecord {
 struct PartsRecord {
     std::vector<std::pair<int32_t, std::optional<std::string>>> parts;
     bool operator==(const PartsRecord&) const = default;
+};
+
+// The heights of a route, to be put back exactly: every waypoint's as kept (NaN for none) and
+// the waypoints beside the route.
+struct HeightsRecord {
+    std::vector<float> heights;
+    std::vector<Waypoint> side;
 };
 
 class WaypointListModel : public QAbstractTableModel {
@@ -87,6 +95,12 @@ public:
     // Puts back every waypoint (what keepOnly handed out).
     void replaceAll(std::vector<Waypoint> waypoints);
 
+    // The route's heights as they are, and put back as recorded.
+    HeightsRecord heights() const;
+    void setHeights(const HeightsRecord& record);
+    // Gives every waypoint without a height (those beside the route too) the tiles' height.
+    HeightFill fillHeights(ElevationTiles& tiles);
+
     // Normalises with dropping and says what it changed; restore takes it back.
     TidyRecord tidy();
     void restore(TidyRecord record);
@@ -113,6 +127,8 @@ private:
     std::vector<Column> wantedColumns() const;
     // Shows the height and part columns as the route now needs them.
     void refreshColumns();
+    // The height column of every row changed.
+    void heightsChanged();
     // The part column from `first` to the end changed.
     void partsChangedFrom(int32_t first);
 

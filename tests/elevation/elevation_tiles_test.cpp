@@ -14,6 +14,7 @@
 #include "core/itinerary.h"
 #include "elevation/elevation_tiles.h"
 #include "formats/archive/zip_archive.h"
+#include "support/hgt_tiles.h"
 #include "support/test_support.h"
 
 namespace mirovan {
@@ -23,37 +24,19 @@ using test::ProcessResult;
 using test::TemporaryFolder;
 using test::runProgram;
 
-using Height = std::function<int(int row, int column)>;
-
-std::string hgtBytes(int side, const Height& height) {
-    std::string bytes(size_t(side) * size_t(side) * 2, '\0');
-    for (int r = 0; r < side; ++r)
-        for (int c = 0; c < side; ++c) {
-            const uint16_t v = uint16_t(int16_t(height(r, c)));
-            bytes[2 * (size_t(r) * size_t(side) + size_t(c))] = char(v >> 8);
-            bytes[2 * (size_t(r) * size_t(side) + size_t(c)) + 1] = char(v & 0xff);
-        }
-    return bytes;
-}
+using test::Height;
+using test::hgtBytes;
+using test::plane;
+using test::planeAt;
+using test::planeAtPoint;
 
 void writeFile(const std::string& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-// The plane's height at grid coordinates (column x, row y, from the north-west corner).
-double plane(double x, double y) { return 100 + 2 * x + 3 * y; }
-int planeAt(int row, int column) { return int(plane(column, row)); }
-
 // The cone: 3000 m at the tile's centre node, 4 m lower a grid step away, rounded to the metre.
 int coneAt(int row, int column) {
     return int(std::lround(std::max(0.0, 3000 - 4 * std::hypot(row - 600.0, column - 600.0))));
-}
-
-// The plane read back at a point of tile (south, west) with `side` nodes a row, from the float
-// coordinates the itinerary keeps.
-double planeAtPoint(int south, int west, int side, float longitude, float latitude) {
-    const int n = side - 1;
-    return plane((double(longitude) - west) * n, (south + 1 - double(latitude)) * n);
 }
 
 class ElevationTilesTest : public ::testing::Test {

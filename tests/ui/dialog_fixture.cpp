@@ -70,6 +70,10 @@ DialogFixture::DialogFixture(Language language, std::vector<std::string> deviceR
         openFolders.push_back(folder);
         return next(openAnswers);
     };
+    seams.chooseFolder = [this](const QString& current) {
+        foldersOffered.push_back(current);
+        return next(folderAnswers);
+    };
     seams.chooseFileToSave = [this](const QString& filter, const QString& suffix, const QString& name) {
         saveFilters.push_back(filter);
         saveSuffixes.push_back(suffix);

@@ -74,7 +74,7 @@ public:
 
     std::vector<ShownMessage> messages;
     std::vector<QUrl> openedAddresses;
-    std::deque<QString> openAnswers, saveAnswers, templateAnswers;
+    std::deque<QString> openAnswers, saveAnswers, templateAnswers, folderAnswers;
     std::deque<PlannedEdit> edits;
     // Set: the add and modify commands open the real waypoint dialog, which this types into
     // before OK is pressed (the planned edits are not used then).
@@ -92,7 +92,7 @@ public:
     std::vector<std::vector<std::string>> devicesOffered;
     std::vector<QString> keepQuestions;
     // What the seams were asked.
-    std::vector<QString> openFolders, openFilters, saveFilters, saveSuffixes, saveNames;
+    std::vector<QString> openFolders, foldersOffered, openFilters, saveFilters, saveSuffixes, saveNames;
     std::vector<bool> editsWereNew;
     // The window's state while a seam ran: enabled, and the override cursor's shape.
     std::vector<bool> enabledDuringEdit;
