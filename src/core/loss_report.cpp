@@ -1,6 +1,5 @@
 #include "core/loss_report.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "core/code_page.h"
@@ -44,8 +43,7 @@ void reportLoss(LossKind kind, uint64_t count, uint64_t limit, LengthUnit unit, 
     if (count == 0) return;
     for (Loss& loss : currentLosses) {
         if (loss.kind == kind && loss.limit == limit && loss.unit == unit && loss.why == why) {
-            // A write joins its parts once, whichever of its layers says so.
-            loss.count = kind == LossKind::partsJoined ? std::max(loss.count, count) : loss.count + count;
+            loss.count += count;
             return;
         }
     }

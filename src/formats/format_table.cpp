@@ -88,8 +88,9 @@ constexpr FormatEntry rows[] = {
     // GeoJSON's second extension, read only
     {.extension = "json", .parse = parseGeoJson, .parseWithRoom = parseGeoJsonWithRoom, .room = geoJsonRoom,
      .key = "geojson-json"},
-    // Garmin FIT courses
-    {.extension = "fit", .filterTextId = TextId::fitFilter, .parse = parseFit, .writer = writeFit, .key = "fit", .carries = carriesHeights | carriesTimes | carriesSideWaypoints},
+    // Garmin FIT courses: a course is one route, so the dispatch says its parts are joined.
+    {.extension = "fit", .filterTextId = TextId::fitFilter, .parse = parseFit, .writer = writeFit, .key = "fit",
+     .carries = carriesHeights | carriesTimes | carriesSideWaypoints},
 };
 
 }  // namespace

@@ -232,8 +232,6 @@ CoursePlan planCourse(const Itinerary& itinerary, std::time_t created, std::stri
         reportLoss(LossKind::heightsLeftOut, unheld);
     }
     if (count > 0) plan.end = plan.placed.back().time;
-    // A course is one route: its parts are joined.
-    if (itinerary.partCount() > 1) reportLoss(LossKind::partsJoined, uint64_t(itinerary.partCount()));
     const std::vector<int32_t> sideRecords = placeSideWaypoints(itinerary);
     for (size_t k = 0; k < sideRecords.size(); ++k) {
         if (sideRecords[k] < 0) continue;

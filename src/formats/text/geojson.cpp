@@ -17,7 +17,7 @@
 #include "core/course_point.h"
 #include "core/texts.h"
 #include "formats/text/geojson_module.h"
-#include "formats/xml/tcx.h"
+#include "formats/xml/xml_text.h"
 
 namespace mirovan {
 namespace {

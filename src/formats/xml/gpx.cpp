@@ -19,7 +19,6 @@
 #include "core/output_file.h"
 #include "core/texts.h"
 #include "formats/xml/sax_frame.h"
-#include "formats/xml/tcx.h"
 #include "formats/xml/xml_text.h"
 
 namespace mirovan {

@@ -35,8 +35,5 @@ inline constexpr double tcxNominalSpeed = 5.0;
 // collapsed into single blanks, none at either end, cut to the limit. Windows-1252 in and out.
 std::string tcxToken(std::string_view text, size_t limit);
 
-// The milliseconds since 1970 of an xsd:dateTime ("2012-01-04T00:00:42Z", with or without
-// fractions of a second and a zone offset); false when the text is not one.
-bool readXsdDateTime(std::string_view text, int64_t& milliseconds);
 
 }  // namespace mirovan

@@ -33,6 +33,9 @@ void appendIsoUtcTime(std::string& out, const std::tm& utc);
 // The same for milliseconds since 1970 (UTC), with ".mmm" before the "Z" when they are not a
 // whole second.
 void appendIsoUtcMilliseconds(std::string& out, int64_t milliseconds);
+// The milliseconds since 1970 of an xsd:dateTime ("2012-01-04T00:00:42Z", with or without
+// fractions of a second and a zone offset); false when the text is not one.
+bool readXsdDateTime(std::string_view text, int64_t& milliseconds);
 
 // A position within what the GPX 1.1 and TCX schemas accept: the latitude held to -90..90
 // (0 for what is not a number), the longitude wrapped into -180 up to but not including 180

@@ -21,6 +21,7 @@
 #include "formats/xml/gpx11.h"
 #include "formats/xml/kml.h"
 #include "formats/xml/tcx.h"
+#include "formats/xml/xml_text.h"
 #include "formats/two_day_route.h"
 #include "formats/xml/xml_test_helpers.h"
 #include "support/test_support.h"
